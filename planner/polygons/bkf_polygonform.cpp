@@ -74,6 +74,9 @@ constexpr EntryRules kTrees = EntryRules::Amounts;
 constexpr FieldBound kDensityEntry{0, 32767, "The density", "stems/ha", kTrees, kWhole};
 constexpr FieldBound kCrownClosureEntry{0, 100, "The crown closure", "%", kPlain, kWhole};
 constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain};
+// The unmanaged stand's site index as the MORV line carries it: one
+// decimal, up to the model's 70 m.
+constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1};
 constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain};
 
 int16_t to16(double v) {
@@ -713,8 +716,14 @@ bool PolygonFormModel::validate() {
     runReasons_.clear();
     markedTips_.clear();
     const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
-    if (t == LandKind::NoTimber) return true;  // no timber: neither name nor area is required
     bool ok = true;
+    if (t == LandKind::NoTimber) {
+        // Neither name nor area is required, but a typed area is held to
+        // the bound a project file's polygons are read with.
+        markOk(area);
+        checkArea(t, ok);
+        return ok;
+    }
     for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
     return ok;
 }
@@ -798,13 +807,22 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
         else
             markOk(regen);
         const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
-        if (p.InitialDensity <= 330) {
+        // A density past what the record holds reads as 0: it is told so.
+        auto beyondRecord = [](const TextCtl& box) {
+            const auto v = typedNumber(box.text, kTrees);
+            return v && *v > kDensityEntry.high;
+        };
+        if (beyondRecord(density)) {
+            markError(density, boundMessage(kDensityEntry), ok);
+        } else if (p.InitialDensity <= 330) {
             markError(density, kMsgDensity, ok);
         } else {
             density.colour = pass;
             density.tip.clear();
         }
-        if (p.Thin == 1 && p.ThinToDensity <= 330) {
+        if (p.Thin == 1 && beyondRecord(thinTo)) {
+            markError(thinTo, boundMessage(kDensityEntry), ok);
+        } else if (p.Thin == 1 && p.ThinToDensity <= 330) {
             markError(thinTo, kMsgThinTo330, ok);
         } else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) {
             markError(thinTo, kMsgThinToInitial, ok);
@@ -828,6 +846,8 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
     const std::string firstCode = (t == LandKind::Unmanaged ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
     if (!firstCode.empty() && si == 0)
         markError(siteIndex[b], kMsgSiteIndex, ok);
+    else if (t == LandKind::Unmanaged && !withinBound(si, kMorvSiteIndexEntry))
+        markError(siteIndex[b], boundMessage(kMorvSiteIndexEntry), ok);  // before the run refuses it
     else
         markOk(siteIndex[b]);
     if (t != LandKind::Managed) return;
@@ -837,7 +857,7 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
         const auto range = grovaSiteIndexRange(firstCode, interior);
         const int run = grovaSiteIndex(si);
-        if (si != 0 && range && (run < range->low || run > range->high)) {
+        if (si != 0 && range && (si < range->low || si > range->high || run < range->low || run > range->high)) {
             const ListCtl& l = species[6];
             const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
                                          ? l.items[static_cast<std::size_t>(l.index)]
@@ -914,18 +934,20 @@ void PolygonFormModel::checkKnownMai(LandKind t, bool& ok) {
 }
 
 void PolygonFormModel::checkArea(LandKind t, bool& ok) {
-    if (!hasTimber(t)) return;
+    const bool required = hasTimber(t);  // land without timber may have no area
+    if (!required && TrimFixStr(area.text).empty()) return;
     const PolygonRec& p = ws_.CurPolyRec;
+    // The bound in the unit the area is typed in: acres up to the whole
+    // acres within it, which the message names.
+    const bool acres = p.AreaUnit == 1.0f;
+    const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
+                       acres ? "acres" : kAreaBound.unit};
     std::string reason;
     if (!typedNumber(area.text, kPlain, &reason)) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
-    } else if (!(p.Area > 0)) {
+    } else if (required && !(p.Area > 0)) {
         markError(area, kMsgArea, ok);
-    } else if (p.AreaHa > kAreaBound.high) {
-        // In the unit the area is typed in.
-        const bool acres = p.AreaUnit == 1.0f;
-        const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high,
-                           kAreaBound.what, acres ? "acres" : kAreaBound.unit};
+    } else if (!(p.Area >= 0) || p.Area > b.high || p.AreaHa > kAreaBound.high) {
         markError(area, boundMessage(b), ok);
     }
 }
@@ -940,7 +962,7 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
     if (t == LandKind::Unmanaged) {
         rows(0, 5, kSpeciesPercentBound);
         boxes.insert(boxes.end(),
-                     {{&siteIndex[0], &kSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
+                     {{&siteIndex[0], &kMorvSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
     } else if (t == LandKind::Managed) {
         rows(6, 10, kSpeciesPercentBound);
         boxes.insert(boxes.end(), {{&siteIndex[1], &kSiteIndexEntry}, {&density, &kDensityEntry}});

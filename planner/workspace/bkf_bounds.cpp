@@ -26,8 +26,9 @@ bool decimalsHeld(std::string_view text, const FieldBound& bound) {
 }
 
 std::string decimalsProblem(const FieldBound& bound) {
-    return bound.decimals == kWhole ? "Type a whole number: "
-                                    : "Type at most " + std::to_string(bound.decimals) + " decimals: ";
+    if (bound.decimals == kWhole) return "Type a whole number: ";
+    if (bound.decimals == 1) return "Type at most one decimal: ";
+    return "Type at most " + std::to_string(bound.decimals) + " decimals: ";
 }
 
 }  // namespace

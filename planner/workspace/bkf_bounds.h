@@ -9,7 +9,8 @@
 // reader refuses ("12,5") is refused like a number outside the bound.
 // A field holds at most the decimals its record can hold: a whole number
 // (percents, ages, years, numbers of trees), 4 decimals (money and the
-// figures stored through it), or any. A text written with more is refused
+// figures stored through it), those a yield model's input line carries,
+// or any. A text written with more is refused
 // with its reason, never rounded: "12.5" is no age.
 #pragma once
 
@@ -103,7 +104,8 @@ std::string boundMessage(const FieldBound& bound);
 // whole-number reader's ("Enter a whole number with no commas, like 12.").
 // In a field of whole numbers, a text with a fraction ("12.5") gets "Type a
 // whole number: " before the message; in one of 4 decimals, a text with
-// more gets "Type at most 4 decimals: ".
+// more gets "Type at most 4 decimals: " (of one, "Type at most one
+// decimal: ").
 std::string boundProblem(std::string_view text, const FieldBound& bound);
 
 // Why a text cannot be read as the field's number whatever its size, ""

@@ -519,13 +519,20 @@ TEST(PolygonForm, ValidationMarks) {
          },
          true, [](F f) { return markOf(f.m.thinTo); }, ""},
         // The yield tables of coastal Douglas-fir hold site indices 15 to 40;
-        // the run takes whole metres, halves up.
-        {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].text = "40.4"; }, true,
+        // the run takes whole metres, so a site index past an end that would
+        // round to it is refused as well: it would not be the one run.
+        {"site index 40", 3, [](F f) { f.m.siteIndex[1].text = "40"; }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].text = "40.4"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); },
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].text = "40.5"; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, true,
+        {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); },
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"site index 15", 3, [](F f) { f.m.siteIndex[1].text = "15"; }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
         {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,

@@ -449,8 +449,11 @@ TEST(PolygonWindows, ARefusedSiteIndexShowsItsRangeInTheMessage) {
 
 TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     Main m;
+    // A utilization level the model refuses (the form refuses a site index
+    // outside the model's range itself).
+    m.ws.CurProject.Utilization = 65.0f;
     m.addPolygon([&](PolygonForm& f) {
-        unmanagedEntries(f, "-5");
+        unmanagedEntries(f, "5");
         EXPECT_EQ(ctl<QComboBox>(&f, "cmbSiteClass_0")->currentIndex(), 5);  // custom
         m.ui.answerModal(Main::runCalc);
         m.ui.answerModal([](QDialog& d) {
@@ -459,7 +462,7 @@ TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
             auto* e = qobject_cast<ErrorForm*>(&d);
             EXPECT_NE(e, nullptr);
             if (e) {
-                EXPECT_NE(e->text()->toPlainText().indexOf("SiteIndex -5.0 out of range"), -1);
+                EXPECT_NE(e->text()->toPlainText().indexOf("Utilizationlevel 65.0 out of range"), -1);
             }
             return 0;
         });
@@ -471,6 +474,7 @@ TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     });
     EXPECT_EQ(m.ws.PolyCount, 0);
     EXPECT_EQ(m.ui.modals, (std::vector<std::string>{"frmPolygon", "frmCalc", "frmError"}));
+    m.ws.CurProject.Utilization = 12.5f;
 
     // A bgrova report with an error fails the run; its text is shown whole,
     // the long line wrapped in the box rather than cut at its edge.

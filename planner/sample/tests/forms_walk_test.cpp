@@ -1,0 +1,728 @@
+// The walk of every numeric entry box of the planner's forms, opened from
+// the main window over the shipped sample. Each box is typed key by key
+// with both ends of its bound, a value between them (with every decimal the
+// box holds), one step past each end, a fraction where whole numbers are
+// held, one decimal more than the box holds and, where amounts are taken,
+// "1,500". A taken text is stored as typed, shown again on reopening, and
+// a Done with no edit on the reopened form changes no byte of the project's
+// save image; a refused one gets a message box, the box turns to the error
+// colour with the reason as its tip, and no byte changes.
+//
+// A form joins the walk by a row of kForms; a box by a row of its form.
+#include "bkf_calcwindow.h"  // the planner's headers before Qt's
+#include "bkf_economicswindows.h"
+#include "bkf_polygonwindow.h"
+#include "bkf_prices.h"
+#include "bkf_projectfile.h"
+#include "bkf_reportwindows.h"
+#include "../../main/tests/main_window_host.h"
+#include "../../workspace/tests/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "aktesting.h"
+
+using namespace bkf;
+
+namespace {
+
+// ---------------------------------------------------------------- the cases
+
+// One typed text and what the walk expects of it.
+struct WalkCase {
+    std::string text;
+    bool taken = false;
+    double value = 0;    // the number a taken text stands for
+    std::string what;    // "the highest end", ...
+    std::string reason;  // what a refused text's tip must hold
+};
+
+// "1234567" with 4 decimals is "123.4567"; negative scaled numbers get a
+// minus sign. Integer arithmetic, so no rounding can creep into the text.
+std::string scaledText(long long scaled, int decimals) {
+    const bool negative = scaled < 0;
+    const unsigned long long a = negative ? static_cast<unsigned long long>(-scaled)
+                                          : static_cast<unsigned long long>(scaled);
+    unsigned long long unit = 1;
+    for (int i = 0; i < decimals; ++i) unit *= 10;
+    std::string s = std::to_string(a / unit);
+    if (decimals > 0) {
+        std::string frac = std::to_string(a % unit);
+        s += "." + std::string(static_cast<std::size_t>(decimals) - frac.size(), '0') + frac;
+    }
+    return negative ? "-" + s : s;
+}
+
+double scaledValue(long long scaled, int decimals) { return static_cast<double>(scaled) / std::pow(10.0, decimals); }
+
+// The reasons a box gives at and past its ends, where they are not its
+// bound's message: an end that is itself refused (an area must be greater
+// than 0), and the reason for a text past an end.
+struct EndReasons {
+    std::string lowRefused = {}, highRefused = {};
+    std::string belowLow = {}, aboveHigh = {};
+    std::string unheld = {};  // after "Type a whole number: " and the like
+};
+
+// The texts typed into a box with this bound. A box of any decimals steps
+// by hundredths. Where an end is refused, the text one step inside it is
+// taken instead.
+std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, const EndReasons& r) {
+    const int held = b.decimals == kAnyDecimals ? 2 : b.decimals;
+    long long unit = 1;
+    for (int i = 0; i < held; ++i) unit *= 10;
+    const auto low = static_cast<long long>(b.low), high = static_cast<long long>(b.high);
+    const long long mid = (low + high) / 2;
+    // Between the ends, with every decimal the box holds: 0.1234, 0.25 or 0.5.
+    const long long midScaled = mid * unit + (held == 4 ? 1234 : held == 2 ? 25 : held == 1 ? 5 : 0);
+    auto at = [&](long long scaled, bool taken, const char* what, const std::string& reason) {
+        return WalkCase{scaledText(scaled, held), taken, scaledValue(scaled, held), what, reason};
+    };
+    std::vector<WalkCase> out;
+    if (r.lowRefused.empty())
+        out.push_back({scaledText(low, 0), true, static_cast<double>(low), "the lowest end", ""});
+    else
+        out.push_back({scaledText(low, 0), false, static_cast<double>(low), "the lowest end, refused", r.lowRefused}),
+            out.push_back(at(low * unit + 1, true, "one step above the lowest end", ""));
+    if (r.highRefused.empty())
+        out.push_back({scaledText(high, 0), true, static_cast<double>(high), "the highest end", ""});
+    else
+        out.push_back(
+            {scaledText(high, 0), false, static_cast<double>(high), "the highest end, refused", r.highRefused}),
+            out.push_back(at(high * unit - 1, true, "one step below the highest end", ""));
+    const std::string below = !r.belowLow.empty() ? r.belowLow : !r.lowRefused.empty() ? r.lowRefused : message;
+    const std::string above = !r.aboveHigh.empty() ? r.aboveHigh : !r.highRefused.empty() ? r.highRefused : message;
+    const std::string unheld = r.unheld.empty() ? message : r.unheld;
+    out.push_back(at(midScaled, true, "a value between the ends", ""));
+    out.push_back(at(low * unit - 1, false, "one step below the lowest end", below));
+    out.push_back(at(high * unit + 1, false, "one step above the highest end", above));
+    if (b.decimals == kWhole)
+        out.push_back({scaledText(mid * 10 + 5, 1), false, scaledValue(mid * 10 + 5, 1), "a fraction",
+                       "Type a whole number: " + unheld});
+    if (b.decimals == kMoneyDecimals)
+        out.push_back({scaledText(mid * 100000 + 12345, 5), false, scaledValue(mid * 100000 + 12345, 5),
+                       "one decimal more than held", "Type at most 4 decimals: " + unheld});
+    if (b.decimals == 1)
+        out.push_back({scaledText(mid * 100 + 55, 2), false, scaledValue(mid * 100 + 55, 2),
+                       "one decimal more than held", "Type at most one decimal: " + unheld});
+    if (b.rules == EntryRules::Amounts && b.low <= 1500 && b.high >= 1500)
+        out.push_back({"1,500", true, 1500, "thousands marked", ""});
+    return out;
+}
+
+// The number a box shows, read here (marks and "$" dropped, then the C
+// reader); NaN when it shows none.
+double shownNumber(const QString& shown) {
+    std::string t;
+    for (char c : shown.toStdString())
+        if (c != ',' && c != '$' && c != ' ') t += c;
+    if (t.empty()) return std::nan("");
+    std::istringstream in(t);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    return in.fail() || !in.eof() ? std::nan("") : v;
+}
+
+// Where two save images first differ, "" when they are the same.
+std::string firstChange(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    auto near = [i](const std::string& s) {
+        std::string out;
+        for (std::size_t k = i >= 8 ? i - 8 : 0; k < s.size() && k < i + 24; ++k)
+            out += std::isprint(static_cast<unsigned char>(s[k]))
+                       ? std::string(1, s[k])
+                       : "\\x" + std::to_string(static_cast<unsigned char>(s[k]));
+        return out;
+    };
+    return near(a) + " / " + near(b) + " byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " / " +
+           std::to_string(b.size());
+}
+
+// ---------------------------------------------------------------- the table
+
+struct Planner;
+
+// A box: its control, its bound and the message of its bound (written out
+// here, not worked out by the program), the figure it is stored into, and
+// what makes it typable (an option chosen).
+struct WalkedBox {
+    const char* name;
+    FieldBound bound;
+    std::string message;
+    std::function<double(const Workspace&)> stored;
+    bool single = false;  // stored as a 32-bit float
+    std::function<void(QDialog&)> prepare = {};
+    EndReasons reasons = {};
+    // Made ready for a case (a species' percent needs another that makes
+    // up 100 with it).
+    std::function<void(QDialog&, const WalkCase&)> prepareCase = {};
+    // Texts walked besides the generated ones.
+    std::vector<WalkCase> more = {};
+};
+
+// A form: how it is opened over the sample (the script answers it), the
+// button that confirms it, its boxes.
+struct WalkedForm {
+    std::string name;
+    std::function<void(Planner&, std::function<int(QDialog&)>)> open;
+    const char* done;
+    std::vector<WalkedBox> boxes;
+    // The form stores each keystroke as it comes and cannot be left while
+    // a box holds a refused text: after a refusal the walk types the box's
+    // text back and confirms again.
+    bool live = false;
+    // Done runs the yield model (the run form, run to its end).
+    bool runs = false;
+    // A window with no confirming button, which takes an entry as the box
+    // loses the focus and tells a refusal by the box's colour and tip
+    // alone (no message box).
+    bool modeless = false;
+};
+
+struct Planner : bkftest::MainWindowHost {
+    Planner() {
+        installPolygonForms(main);
+        installEconomicsForms(main);
+        reports = &installReportForms(main);
+        main.startUp({program + "samples/Sample Woodlot.BKF"});
+        ui.messages.clear();
+    }
+    void command(const std::function<void(PlannerMain&)>& c) {
+        main.model().run([&] { c(main.model()); });
+    }
+    // Opens a form of polygon p through a polygon command.
+    void polygonForm(int p, int cmd, std::function<int(QDialog&)> script) {
+        command([p](PlannerMain& m) { m.GridMouseDown(p + 2); });
+        ui.answerModal(std::move(script));
+        command([cmd](PlannerMain& m) { m.PolygonCmd(cmd); });
+    }
+    std::string image() const { return serializeProject(ws, 0.0); }
+    // Opens the silviculture window; the script looks at it, then it is
+    // closed (which takes the entry in the box that has the focus).
+    void silviForm(const std::function<int(QDialog&)>& script) {
+        command([](PlannerMain& m) { m.SilvicultureCmd(); });
+        SilviForm* f = reports->silviForm();
+        if (!f) return;
+        script(*f);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ReportForms* reports = nullptr;
+};
+
+void click(QDialog& d, const char* name) {
+    auto* b = d.findChild<QAbstractButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
+void choose(QDialog& d, const char* name, const char* item) {
+    auto* c = d.findChild<QComboBox*>(name);
+    ASSERT_NE(c, nullptr) << name;
+    const int i = c->findText(item);
+    ASSERT_GE(i, 0) << name << " " << item;
+    c->setCurrentIndex(i);
+    Q_EMIT c->activated(i);
+}
+
+std::function<void(QDialog&)> option(const char* name) {
+    return [name](QDialog& d) {
+        if (auto* o = d.findChild<QRadioButton*>(name); o && !o->isChecked()) o->click();
+    };
+}
+void advanced(QDialog& d) {
+    if (auto* c = d.findChild<QCheckBox*>("chkExtra"); c && !c->isChecked()) c->click();
+}
+// A typed increment, so that the cruised volumes and age need not estimate one.
+void typedMai(QDialog& d) {
+    advanced(d);
+    auto* e = d.findChild<QLineEdit*>("txtMAI");
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, "5");
+}
+// A second price line (Peeler, $80 for 50 %), so that the species keeps a
+// price, and its place in the list of priced species, whatever the first
+// line holds.
+void secondLine(QDialog& d) {
+    auto* product = d.findChild<QComboBox*>("cmbProduct_1");
+    ASSERT_NE(product, nullptr);
+    product->setCurrentText("Peeler");
+    for (auto [name, text] : {std::pair{"txtValue_1", "80"}, std::pair{"txtPerc_1", "50"}}) {
+        auto* e = d.findChild<QLineEdit*>(name);
+        ASSERT_NE(e, nullptr) << name;
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+}
+const char* const kPlantedDensities =
+    "The initial density of planted Douglas-fir (FD) and Western hemlock (HW) on "
+    "the coast must lie between 1,200 and 2,400 stems/ha";
+// Thinning ticked (under Advanced), from the initial density of 1,600.
+void thinning(QDialog& d) {
+    advanced(d);
+    if (auto* c = d.findChild<QCheckBox*>("chkThin"); c && !c->isChecked()) c->click();
+}
+
+// The percent of species row `row` typed to make up 100 with a taken
+// percent below 100, cleared (with its code) for 100, left for the rest.
+std::function<void(QDialog&, const WalkCase&)> complementIn(int row, const char* species) {
+    return [row, species](QDialog& d, const WalkCase& c) {
+        if (!(c.value >= 0 && c.value <= 100)) return;
+        auto* code = d.findChild<QLineEdit*>(QString("txtCode_%1").arg(row));
+        auto* number = d.findChild<QLineEdit*>(QString("txtSpeciesPercent_%1").arg(row));
+        ASSERT_TRUE(code && number);
+        number->selectAll();
+        if (c.value < 100) {
+            QTest::keyClicks(number, QString::number(100 - static_cast<int>(c.value)));
+            code->selectAll();
+            QTest::keyClicks(code, species);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(code, &out);
+        } else {
+            QTest::keyClick(number, Qt::Key_Backspace);
+            code->selectAll();
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(code, &out);
+        }
+    };
+}
+std::function<void(QDialog&)> level(const char* list, const char* item) {
+    return [list, item](QDialog& d) { choose(d, list, item); };
+}
+
+// The sample's polygons (grid columns from 3) and its catalogue.
+constexpr int kManaged = 1, kUnmanaged = 2, kNoTimber = 3, kCruised = 4;
+
+int productIndex(const Workspace& ws, const std::string& name) {
+    for (std::size_t i = 0; i < ws.NTPCatalogue.size(); ++i)
+        if (TrimFixStr(ws.NTPCatalogue[i].Name) == name) return static_cast<int>(i);
+    return -1;
+}
+const NTPProductRec& chanterelles(const Workspace& ws) {
+    return ws.NTPCatalogue.at(static_cast<std::size_t>(productIndex(ws, "Chanterelles")));
+}
+
+const char* const kCostM3 = "A cost must lie between 0 and 10,000 $/m\u00b3";
+const char* const kCostHa = "A cost must lie between 0 and 1,000,000 $/ha";
+
+const char* const kYears = "The years must lie between 0 and 300 years";
+
+// The first treatment ticked, with the advanced columns shown.
+void treatment(QDialog& d) {
+    if (auto* c = d.findChild<QCheckBox*>("chkAdvanced"); c && !c->isChecked()) c->click();
+    if (auto* c = d.findChild<QCheckBox*>("chkCost_0"); c && !c->isChecked()) c->click();
+}
+
+const HarvCostRec& harv(const Workspace& ws) { return ws.PolyHarvCost.at(kManaged); }
+const PolyNTPRec& slot(const Workspace& ws) { return ws.ntpSlot(kNoTimber, 0); }
+const SpeciesPriceRec& firPrices(const Workspace& ws) {
+    return const_cast<SpeciesPriceRec&>(speciesPriceRec(const_cast<Workspace&>(ws), 1, 0));
+}
+
+std::vector<WalkedBox> catalogueBoxes() {
+    std::vector<WalkedBox> out;
+    static const char* volHa[] = {"txtVolHa_0", "txtVolHa_1", "txtVolHa_2"};
+    static const char* cycle[] = {"txtCycle_0", "txtCycle_1", "txtCycle_2"};
+    static const char* dol[] = {"txtDol_0", "txtDol_1", "txtDol_2"};
+    static const char* cost[5][3] = {{"txtCult_0", "txtCult_1", "txtCult_2"},
+                                     {"txtHarv_0", "txtHarv_1", "txtHarv_2"},
+                                     {"txtTran_0", "txtTran_1", "txtTran_2"},
+                                     {"txtProc_0", "txtProc_1", "txtProc_2"},
+                                     {"txtOthe_0", "txtOthe_1", "txtOthe_2"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        out.push_back({volHa[i], kProductUnitsBound, "The units per hectare must lie between 0 and 100,000",
+                       [i](const Workspace& ws) { return chanterelles(ws).UnitsPerHa[i]; }});
+        out.push_back({cycle[i], kProductCycleBound, "The cycle must lie between 0 and 1,000 years",
+                       [i](const Workspace& ws) { return chanterelles(ws).Cycle[i]; }});
+        out.push_back({dol[i], kProductPriceBound, "The price must lie between 0 and 10,000 $ per unit",
+                       [i](const Workspace& ws) { return chanterelles(ws).Price[i].asDouble(); }});
+        using Costs = std::array<Money, 3> NTPProductRec::*;
+        static const Costs costs[5] = {&NTPProductRec::CultCost, &NTPProductRec::HarvCost, &NTPProductRec::TranCost,
+                                       &NTPProductRec::ProcCost, &NTPProductRec::OtherCost};
+        for (std::size_t c = 0; c < 5; ++c)
+            out.push_back({cost[c][i], kProductCostBound, "A cost must lie between 0 and 100,000 $",
+                           [i, c](const Workspace& ws) { return (chanterelles(ws).*costs[c])[i].asDouble(); }});
+    }
+    return out;
+}
+
+const std::vector<WalkedForm>& walkedForms() {
+    static const std::vector<WalkedForm> table = {
+        {"frmPolygon (cruised)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kCruised, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea",
+              kAreaBound,
+              "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).AreaHa); },
+              true,
+              {},
+              "The area must be greater than 0"},
+             // The area typed in acres: the bound of 100,000 ha, in whole acres.
+             {"txtArea", FieldBound{0, 247105, "The area", "acres"}, "The area must lie between 0 and 247,105 acres",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).Area); }, true,
+              level("cmbArea", "acre"), {"The area must be greater than 0"}},
+             {"txtSpeciesPercent_11", kCruisedVolumeBound,
+              "A cruised volume must lie between 0 and 100,000,000 m\u00b3",
+              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, false, typedMai,
+              {.belowLow = "Species cannot have less than 0m\u00b3 composition"}},
+             {"txtAge_2", kAgeBound, "The age must lie between 0 and 1,000 years",
+              [](const Workspace& ws) { return static_cast<double>(ws.PolyCruise.at(kCruised).Age); }, false, typedMai},
+             {"txtMAI", kMaiBound, "The MAI must lie between 0 and 100 m\u00b3/ha/yr",
+              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, false, advanced},
+         }},
+        {"frmPolygon (managed)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kManaged, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kAreaBound, "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).AreaHa); }, true, {},
+              {"The area must be greater than 0"}},
+             {"txtHarvPerc", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).HarvestPercent); }},
+             // The first species leads: from 50 % up, the second making up 100.
+             {"txtSpeciesPercent_6", FieldBound{50, 100, "", "", EntryRules::Plain, kWhole},
+              "Species cannot have more than 100% composition",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVAPercent[0]); },
+              false, {}, {.belowLow = "The first species must have the largest percent: the site index is its own"},
+              complementIn(7, "HW")},
+             {"txtAge_1", kAgeBound, "The age must lie between 0 and 1,000 years",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVAAge); }, false,
+              level("cmbAgeClass_1", "Custom Age ->")},
+             // The range of the yield model's tables for Douglas-fir on the coast.
+             {"txtSiteIndex_1", FieldBound{15, 40, "The site index", "m"},
+              "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); }, true,
+              level("cmbSiteClass_1", "Custom Site Index ->")},
+             // The densities the yield model's tables of planted Douglas-fir
+             // and hemlock hold; past the 16 bits of the record, that limit.
+             {"txtDensity", FieldBound{1200, 2400, "", "", EntryRules::Amounts, kWhole}, kPlantedDensities,
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).InitialDensity); }, false,
+              advanced, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
+              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+               {"330", false, 330, "the least density", "The initial Density must be greater than 330 stems/ha"}}},
+             {"txtThinTo", FieldBound{700, 1000, "", "", EntryRules::Amounts, kWhole},
+              "The thin-to density of Douglas-fir (FD) and Western hemlock (HW) on the coast must lie between 700 "
+              "and 1,000 stems/ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).ThinToDensity); }, false,
+              thinning, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
+              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+               {"330", false, 330, "the least density", "The Thinto Density must be greater than 330 stems/ha"},
+               {"1600", false, 1600, "the initial density",
+                "The Thinto Density must be less than the initial density"}}},
+         },
+         false, true},
+        {"frmPolygon (unmanaged)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kUnmanaged, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kAreaBound, "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).AreaHa); }, true, {},
+              {"The area must be greater than 0"}},
+             {"txtHarvPerc", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).HarvestPercent); }},
+             {"txtSpeciesPercent_0", kSpeciesPercentBound, "Species cannot have than 100% composition",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVPercent[0]); },
+              false, {},
+              {.lowRefused = "Species cannot have a 0% composition",
+               .belowLow = "Species cannot have less than 0% composition"},
+              complementIn(1, "HW")},
+             {"txtAge_0", kAgeBound, "The age must lie between 0 and 1,000 years",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVAge); }, false,
+              level("cmbAgeClass_0", "Custom Age ->")},
+             // One decimal up to 70 m, as the unmanaged stand's model takes it.
+             {"txtSiteIndex_0", FieldBound{0, 70, "", "", EntryRules::Plain, 1}, "The site index must lie between 0 and 70 m",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, true,
+              level("cmbSiteClass_0", "Custom Site Index ->"), {.lowRefused = "The site index must be greater than 0", .belowLow = "The site index must lie between 0 and 70 m"}},
+             {"txtCrownClosure", FieldBound{0, 100, "", "", EntryRules::Plain, kWhole},
+              "The Crown Closure must be greater than 0 and less than 100",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).CrownClosure); }, false,
+              advanced},
+             {"txtVAF", FieldBound{0, 10, "", ""}, "The VAF must be greater than 0 and Less than 10",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).VAF); }, true, advanced,
+              {"The VAF must be greater than 0 and Less than 10", "The VAF must be greater than 0 and Less than 10"}},
+         },
+         false, true},
+        {"frmPolygon (no timber)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kAreaBound, "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kNoTimber).AreaHa); }, true},
+         }},
+        {"frmHarvMeth",
+         [](Planner& pl, std::function<int(QDialog&)> s) {
+             pl.command([](PlannerMain& m) { m.GridMouseDown(kUnmanaged + 2); });
+             pl.ui.answerModal(std::move(s));
+             pl.command([](PlannerMain& m) { m.YieldCmd(1); });
+         },
+         "cmdDone",
+         {
+             {"txtPercent", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).HarvestPercent); }, false,
+              option("optSilv_1")},
+         }},
+        {"frmHarvest",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kManaged, 4, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtDolM_0", kCostPerM3Bound, kCostM3, [](const Workspace& ws) { return harv(ws).LogCost.asDouble(); },
+              false, option("optDiff_3")},
+             {"txtDolM_1", kCostPerM3Bound, kCostM3,
+              [](const Workspace& ws) { return harv(ws).SilvSystemCost.asDouble(); }, false, option("optSilvi_2")},
+             {"txtDolM_2", kCostPerM3Bound, kCostM3, [](const Workspace& ws) { return harv(ws).RoadCost.asDouble(); },
+              false, option("optRoad_4")},
+             {"txtDolM_3", kCostPerM3Bound, kCostM3, [](const Workspace& ws) { return harv(ws).HaulCost.asDouble(); },
+              false, option("optHaul_1")},
+             {"txtDolM_4", kCostPerM3Bound, kCostM3,
+              [](const Workspace& ws) { return harv(ws).ReforestCost.asDouble(); }, false, option("optBasic_1")},
+             {"txtDolM_5", kCostPerM3Bound, kCostM3, [](const Workspace& ws) { return harv(ws).OtherCost.asDouble(); },
+              false, option("optOther_2")},
+             {"txtDist", kHaulDistanceBound, "The haul distance must lie between 0 and 2,000 km",
+              [](const Workspace& ws) { return harv(ws).HaulDistance; }, false, option("optHaul_0")},
+             {"txtBasic", kCostPerHaBound, kCostHa,
+              [](const Workspace& ws) { return harv(ws).ReforestPerHa.asDouble(); }, false, option("optBasic_0")},
+             {"txtOther_0", kCostAmountBound, "The other costs must lie between 0 and 1,000,000,000 $",
+              [](const Workspace& ws) { return harv(ws).OtherAmount.asDouble(); }, false, option("optOther_0")},
+             {"txtOther_1", kCostPerHaBound, kCostHa,
+              [](const Workspace& ws) { return harv(ws).OtherPerHa.asDouble(); }, false, option("optOther_1")},
+         }},
+        {"frmNTFP",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 5, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kProductAreaBound, "The product's area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(slot(ws).Area); }, true},
+             {"txtDol", kProductPriceBound, "The price must lie between 0 and 10,000 $ per unit",
+              [](const Workspace& ws) { return slot(ws).PriceCustom.asDouble(); }, false, level("cmbDol", "$")},
+             {"txtUnit", kProductUnitsBound, "The units per hectare must lie between 0 and 100,000",
+              [](const Workspace& ws) { return slot(ws).UnitsCustom; }, false, level("cmbUnit", "Unit")},
+             {"txtCult", kProductCostBound, "A cost must lie between 0 and 100,000 $",
+              [](const Workspace& ws) { return slot(ws).CultCustom.asDouble(); }, false, level("cmbCult", "$/ha")},
+             {"txtHarv", kProductCostBound, "A cost must lie between 0 and 100,000 $",
+              [](const Workspace& ws) { return slot(ws).HarvCustom.asDouble(); }, false, level("cmbHarv", "$/unit")},
+             {"txtTran", kProductCostBound, "A cost must lie between 0 and 100,000 $",
+              [](const Workspace& ws) { return slot(ws).TranCustom.asDouble(); }, false, level("cmbTran", "$/ha")},
+             {"txtProc", kProductCostBound, "A cost must lie between 0 and 100,000 $",
+              [](const Workspace& ws) { return slot(ws).ProcCustom.asDouble(); }, false, level("cmbProc", "$/ha")},
+             {"txtOthe", kProductCostBound, "A cost must lie between 0 and 100,000 $",
+              [](const Workspace& ws) { return slot(ws).OtherCustom.asDouble(); }, false, level("cmbOthe", "$/ha")},
+         }},
+        {"frmAddNF",
+         [](Planner& pl, std::function<int(QDialog&)> s) {
+             pl.polygonForm(kNoTimber, 5, [&pl, s](QDialog& d) {
+                 pl.ui.answerModal(s);
+                 if (QAction* a = forms::findAction(&d, "mnuEdit")) a->trigger();
+                 return 0;
+             });
+         },
+         "cmdUpdate", catalogueBoxes()},
+        {"frmSilvi",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.silviForm(s); },
+         nullptr,
+         {
+             {"txtNat_0", kSilviYearsBound, kYears, [](const Workspace& ws) { return 1.0 * ws.SilviInfo.RegenDelay[0]; }},
+             {"txtNat_1", kSilviYearsBound, kYears,
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.YearsToHarvest[0]; }},
+             {"txtMan_4", kSilviAgeBound, "The age must lie between 0 and 300 years",
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.CurrentAge[1]; }},
+             {"txtHarv", kCostPerM3Bound, kCostM3,
+              [](const Workspace& ws) { return ws.SilviInfo.HarvestCostRate.asDouble(); }},
+             {"txtWhenM_0", kSilviYearsBound, kYears,
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.TreatmentYear[0]; }, false, treatment},
+             {"txtSI_0", kTreatmentCostBound, "A treatment's cost must lie between -1,000,000 and 1,000,000 $/ha",
+              [](const Workspace& ws) { return ws.SilviInfo.TreatmentCost[0].asDouble(); }, false, treatment},
+             {"txtVol_0", kMaiGainBound, "The MAI gain must lie between 0 and 100 m\u00b3/ha/yr",
+              [](const Workspace& ws) { return ws.SilviInfo.MAIGain[0].asDouble(); }, false, treatment},
+             {"txtVal_0", kValueGainBound, "The value gain must lie between 0 and 1,000 %",
+              [](const Workspace& ws) { return ws.SilviInfo.ValueGain[0].asDouble(); }, false, treatment},
+         },
+         false, false, true},
+        {"frmSpec",
+         [](Planner& pl, std::function<int(QDialog&)> s) {
+             pl.ui.answerModal([&pl, s](QDialog& d) {
+                 auto* list = d.findChild<QTreeWidget*>();
+                 if (!list || list->topLevelItemCount() == 0) return 0;
+                 for (int i = 0; i < list->topLevelItemCount(); ++i)
+                     if (list->topLevelItem(i)->text(1) == "Douglas-fir") list->setCurrentItem(list->topLevelItem(i));
+                 pl.ui.answerModal(s);
+                 if (auto* b = d.findChild<QPushButton*>("cmdEditCost")) b->click();
+                 return 0;
+             });
+             pl.command([](PlannerMain& m) { m.SellingPricesCmd(); });
+         },
+         "cmdDone",
+         {
+             {"txtValue_0", kTimberPriceBound, "The value must lie between 0 and 10,000 $/m\u00b3",
+              [](const Workspace& ws) { return firPrices(ws).Value[0].asDouble(); }, false, secondLine},
+             {"txtPerc_0", kPricePercentBound, "The percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(firPrices(ws).Percent[0]); }, false, secondLine},
+         },
+         true},
+    };
+    return table;
+}
+
+// What a form did with one typed text.
+struct Typed {
+    bool opened = false;
+    std::string before;     // the save image once the form is prepared
+    int mendedResult = 0;   // a live form's, with the text typed back
+    int maxLength = 32767;  // the box's
+    QString held;           // the box's text after the keys
+    bool marked = false;
+    std::string tip;
+    int result = 0;
+};
+
+int runToEnd(QDialog& d) {
+    auto* calc = qobject_cast<CalcForm*>(&d);
+    if (!calc) return 0;
+    calc->runToEnd();
+    return calc->result();
+}
+
+// Presses the form's confirming button; a run it starts runs to its end.
+void confirm(Planner& pl, const WalkedForm& f, QDialog& d) {
+    if (f.modeless) return;  // taken as the box lost the focus
+    const std::size_t modals = pl.ui.modals.size();
+    if (f.runs) pl.ui.answerModal(runToEnd);
+    click(d, f.done);
+    if (f.runs && pl.ui.modals.size() == modals) {  // refused before the run: the answer is not wanted
+        QDialog none;
+        pl.ui.runModal(none);
+        pl.ui.modals.pop_back();
+    }
+}
+
+// Opens the form, types the text into the box (key by key, then the box
+// loses the focus) and confirms the form.
+Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const WalkCase* c) {
+    const std::string* text = c ? &c->text : nullptr;
+    Typed t;
+    f.open(pl, [&](QDialog& d) {
+        t.opened = true;
+        if (b.prepare && text) b.prepare(d);
+        if (b.prepareCase && c) b.prepareCase(d, *c);
+        t.before = pl.image();
+        auto* e = d.findChild<QLineEdit*>(b.name);
+        if (!e) return 0;
+        const QString original = e->text();
+        t.maxLength = e->maxLength();
+        if (text) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QString::fromStdString(*text));
+            t.held = e->text();
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(e, &out);
+        }
+        if (!text) t.held = e->text();
+        confirm(pl, f, d);
+        t.marked = e->palette().color(QPalette::Base) == errorColour();
+        t.tip = e->toolTip().toStdString();
+        t.result = !f.modeless ? d.result() : t.tip.empty() ? QDialog::Accepted : QDialog::Rejected;
+        if (f.live && text && t.result != QDialog::Accepted) {
+            e->selectAll();
+            QTest::keyClicks(e, original);
+            confirm(pl, f, d);
+            t.mendedResult = d.result();
+        }
+        return d.result();
+    });
+    return t;
+}
+
+bool sameStored(double stored, double value, bool single) {
+    return single ? static_cast<float>(stored) == static_cast<float>(value) : stored == value;
+}
+
+// Walks one box: answers what went wrong, one line each.
+std::vector<std::string> walkBox(Planner& pl, const WalkedForm& f, const WalkedBox& b) {
+    std::vector<std::string> faults;
+    const Workspace fresh = pl.ws;
+    std::vector<WalkCase> cases = casesFor(b.bound, b.message, b.reasons);
+    cases.insert(cases.end(), b.more.begin(), b.more.end());
+    for (const WalkCase& c : cases) {
+        const std::string where = f.name + " " + b.name + ", " + c.what + " \"" + c.text + "\": ";
+        auto fault = [&](const std::string& s) { faults.push_back(where + s); };
+        pl.ws = fresh;
+        const std::size_t messages = pl.ui.messages.size();
+        const Typed t = typeAndConfirm(pl, f, b, &c);
+        if (!t.opened) {
+            fault("the form did not open");
+            continue;
+        }
+        if (t.maxLength < static_cast<int>(c.text.size())) continue;  // no such text can be typed
+        if (t.held != QString::fromStdString(c.text)) fault("the box holds \"" + t.held.toStdString() + "\"");
+        const bool messaged = pl.ui.messages.size() > messages;
+        const std::string message = messaged ? pl.ui.messages.back().text : "";
+        if (c.taken) {
+            if (messaged) fault("refused: " + message + " / " + t.tip);
+            if (t.result != QDialog::Accepted) {
+                if (!messaged) fault("the form stayed open");
+                continue;
+            }
+            const double stored = b.stored(pl.ws);
+            if (!sameStored(stored, c.value, b.single)) {
+                std::ostringstream s;
+                s.precision(17);
+                s << "stored " << stored << " for " << c.value;
+                fault(s.str());
+            }
+            const std::string after = pl.image();
+            const Typed again = typeAndConfirm(pl, f, b, nullptr);
+            if (!sameStored(shownNumber(again.held), c.value, b.single))
+                fault("reopened, the box shows \"" + again.held.toStdString() + "\"");
+            if (pl.image() != after) fault("Done with no edit on the reopened form changed the project");
+        } else {
+            if (!messaged && !f.modeless) fault("taken with no message");
+            if (messaged && f.modeless) fault("a message box from a window that marks its boxes: " + message);
+            if (!t.marked) fault("the box is not marked");
+            if (t.tip.find(c.reason) == std::string::npos && message.find(c.reason) == std::string::npos)
+                fault("the reason is \"" + t.tip + "\" / \"" + message + "\", not \"" + c.reason + "\"");
+            if (t.result == QDialog::Accepted) fault("the form closed");
+            if (f.live && t.mendedResult != QDialog::Accepted) fault("the text typed back is refused");
+            if (pl.image() != t.before) fault("the project changed");
+        }
+    }
+    pl.ws = fresh;
+    return faults;
+}
+
+}  // namespace
+
+TEST(FormsWalk, DoneWithNoEditOnEveryFormChangesNoByte) {
+    Planner pl;
+    for (const WalkedForm& f : walkedForms()) {
+        const std::string before = pl.image();
+        const Typed t = typeAndConfirm(pl, f, f.boxes.front(), nullptr);
+        EXPECT_TRUE(t.opened) << f.name;
+        EXPECT_EQ(firstChange(before, pl.image()), "") << f.name;
+    }
+    for (const auto& m : pl.ui.messages) ADD_FAILURE() << m.text;
+}
+
+TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
+    Planner pl;
+    for (const WalkedForm& f : walkedForms())
+        for (const WalkedBox& b : f.boxes)
+            for (const std::string& fault : walkBox(pl, f, b)) ADD_FAILURE() << fault;
+}
