@@ -113,6 +113,10 @@ TEST(FileNumbers, BeyondTheCallersLimitsIsOutOfRange) {
     EXPECT_EQ(f.outcome, FileRead::OutOfRange);
     EXPECT_EQ(f.value, 1e39);
     EXPECT_EQ(ReadFileNumber("-5", 0.0, 100.0).outcome, FileRead::OutOfRange);
+    // The limits themselves are within.
+    EXPECT_EQ(ReadFileNumber("0", 0.0, 100.0).outcome, FileRead::Whole);
+    EXPECT_EQ(ReadFileNumber("100", 0.0, 100.0).outcome, FileRead::Whole);
+    EXPECT_EQ(ReadFileNumber("-0.5e1", -5.0, 5.0).outcome, FileRead::Whole);
     EXPECT_EQ(ReadFileNumber("100 ha", 0.0, 100.0).outcome, FileRead::MoreAfter);
     EXPECT_EQ(ReadFileNumber("nan", 0.0, 100.0).outcome, FileRead::NoNumber);
     const FileWholeNumber w = ReadFileWholeNumber("4294967298", -2147483648LL, 2147483647LL);
