@@ -139,9 +139,13 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
         f.dispersedArea = Taken(dispArea_);
         f.aggregateSize = Taken(aggSize_);
         f.dispersedCover = Taken(dispCover_);
-        // The computed edge still showing the stored one keeps it.
+        // The computed edge still showing the stored one keeps it; one
+        // worked here is stored with every digit it was worked to.
         const double storedEdge = u_.EdgeShown(in_.vraf_edge);
-        f.edgeStatic = text(153) == cfmt("%.1f", storedEdge) ? Exact(storedEdge) : text(153);
+        const std::string shownEdge = text(153);
+        f.edgeStatic = shownEdge == cfmt("%.1f", storedEdge) ? Exact(storedEdge)
+                       : shownEdge == workedEdgeText_        ? Exact(workedEdge_)
+                                                             : shownEdge;
         f.edgeSlider = Taken(edge_);
         // So does the cover worked from basal area while it has not moved
         // since the dialog opened (the same basal area, height and shares).
@@ -294,9 +298,10 @@ void VRAFDialog::ShowEdge(double metricEdge) {
         setText(153, "");
         return;
     }
-    const std::string t = cfmt("%.1f", u_.EdgeShown(metricEdge));
-    setText(153, t);
-    edge_->SetText(t);
+    workedEdge_ = u_.EdgeShown(metricEdge);
+    workedEdgeText_ = cfmt("%.1f", workedEdge_);
+    setText(153, workedEdgeText_);
+    edge_->SetText(workedEdgeText_);
 }
 
 void VRAFDialog::GeometryEdge() { ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150))); }
@@ -311,7 +316,10 @@ void VRAFDialog::BasalAreaBox() {
         setText(128, cover_->GetText());
         Calculate();
     } else {
-        cover_->SetText(cfmt("%.1f", std::min(Read(128), kVrafCoverCap)));
+        // The cover the basal area gave, every digit of it, becomes the
+        // crown cover the box holds.
+        const double cc = std::min(cover_->TypedValue(), kVrafCoverCap);
+        cover_->SetText(cfmt("%.1f", cc), cc);
         in_.vraf_basal_area = -1.0f;
         FormulaEdge();
     }

@@ -11,6 +11,8 @@
 // through its two result pointers. Neither runs the model.
 #pragma once
 
+#include <string>
+
 #include <functional>
 
 #include "akdialog.h"
@@ -71,6 +73,10 @@ private:
     // The cover worked from the basal area as the dialog opened (NaN when
     // it opened without one): while it has not moved, OK keeps the stored.
     double openedCover_;
+    // The edge last worked and shown (in the shown units, every digit) and
+    // its text: OK stores the edge itself, never the tenth it shows.
+    double workedEdge_ = 0;
+    std::string workedEdgeText_;
 };
 
 class VRAFDialogCC : public appkit::Dialog {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <cstring>
 #include <memory>
@@ -330,6 +332,41 @@ TEST_F(VrafDialogTest, CoverFromBasalAreaIsStoredAsWorked) {
     d.command(IdOk);
     ASSERT_EQ(d.result(), IdOk);
     EXPECT_NEAR(in().vraf_percent, 23.23, 1e-5);
+}
+
+// Figures the dialog works are stored with every digit, never as the
+// tenth they show: a circular group of 500 m2 at 20 % cover gives 2000 /
+// 500 = 4 groups a hectare of 2 sqrt(500 pi) = 79.266 m each, an edge of
+// 317.066 m/ha (shown 317.1); unticking the basal area keeps the cover it
+// gave, 25.25 % (shown 25.3), as the crown cover.
+TEST_F(VrafDialogTest, WorkedFiguresAreStoredNotTheirTenths) {
+    {
+        in().vraf_calctype = 0;  // geometry
+        in().vraf_clumpshape = 0;
+        in().vraf_percent = 20.0f;
+        VRAFDialog d(nullptr, *doc, &fake);
+        ASSERT_TRUE(d.isChecked(106));
+        Type(d, 156, "500");
+        ASSERT_EQ(d.text(153), "317.1");
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+        EXPECT_NEAR(in().vraf_edge, 4.0 * 2.0 * std::sqrt(500.0 * 3.14159265358979), 1e-3);
+    }
+    in().vraf_calctype = 1;
+    in().vraf_calcba_method = 1;
+    in().vraf_basal_area = 10.1f;
+    in().vraf_regr_combo = 50.0f;
+    in().vraf_dispsize = 5.0f;
+    in().vraf_aggsize = 500.0f;
+    in().vraf_percent = 25.137f;
+    VRAFDialog d(nullptr, *doc, &fake);
+    ASSERT_EQ(d.text(128), "25.3");
+    Click(d, 123);
+    ASSERT_FALSE(d.isChecked(123));
+    d.command(IdOk);
+    ASSERT_EQ(d.result(), IdOk);
+    EXPECT_NEAR(in().vraf_percent, 25.25, 1e-4);
+    EXPECT_EQ(+in().vraf_calcba_method, 0);
 }
 
 // A reopened dialog closed with OK and nothing typed stores every byte as
