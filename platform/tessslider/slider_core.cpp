@@ -219,16 +219,16 @@ bool onGrid(const SliderRange& r, double value) {
     return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-// The value at the precision it is held with: the fewest significant
-// digits that give it back (as a float when it is one).
+// The value as a user types it (no exponent), to the precision a stored
+// value has: the fewest decimals that give it back as a float (a stored
+// 0.1 PD/ha shown per acre is 0.040469446, not its seventeen digits).
 std::string heldText(double value) {
-    const bool single = static_cast<double>(static_cast<float>(value)) == value;
-    for (int p = 1; p <= 17; ++p) {
-        const std::string t = appkit::cfmt("%.*g", p, value);
-        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %g cfmt wrote above
-        if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return t;
+    for (int d = 0; d <= 20; ++d) {
+        const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
+        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %f cfmt wrote above
+        if (static_cast<float>(back) == static_cast<float>(value)) return t;
     }
-    return appkit::cfmt("%.17g", value);
+    return appkit::cfmt("%.9g", value);
 }
 
 }  // namespace
