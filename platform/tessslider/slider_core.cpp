@@ -219,26 +219,16 @@ bool onGrid(const SliderRange& r, double value) {
     return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-// The value at the precision it is held with, written as a box writes
-// numbers (no exponent): the fewest decimals that give it back (as a float
-// when it is one).
+// The value as a user types it (no exponent), to the precision a stored
+// value has: the fewest decimals that give it back as a float (a stored
+// 0.1 PD/ha shown per acre is 0.040469446, not its seventeen digits).
 std::string heldText(double value) {
-    const bool single = static_cast<double>(static_cast<float>(value)) == value;
-    auto givesBack = [&](const std::string& t) {
-        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the cfmt just above
-        return single ? static_cast<float>(back) == static_cast<float>(value) : back == value;
-    };
-    if (std::fabs(value) < 1e15) {
-        for (int p = 0; p <= 17; ++p) {
-            const std::string t = appkit::cfmt("%.*f", p, value);
-            if (givesBack(t)) return t;
-        }
+    for (int d = 0; d <= 20; ++d) {
+        const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
+        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %f cfmt wrote above
+        if (static_cast<float>(back) == static_cast<float>(value)) return t;
     }
-    for (int p = 1; p <= 17; ++p) {
-        const std::string t = appkit::cfmt("%.*g", p, value);
-        if (givesBack(t)) return t;
-    }
-    return appkit::cfmt("%.17g", value);
+    return appkit::cfmt("%.9g", value);
 }
 
 }  // namespace

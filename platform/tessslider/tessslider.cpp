@@ -80,7 +80,7 @@ TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, int min, int m
     TessSliderLockFocus = 0;
     r_.decimals = std::min(decimals, kSliderMaxDecimals);
     SliderSetInt(r_, min, max, value, step);
-    bind(scrollId);
+    bind(scrollId, value);
 }
 
 TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step,
@@ -89,7 +89,7 @@ TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long
     TessSliderLockFocus = 0;
     r_.decimals = std::min(decimals, kSliderMaxDecimals);
     SliderSetLong(r_, min, max, value, step);
-    bind(scrollId);
+    bind(scrollId, static_cast<double>(value));
 }
 
 TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, double min, double max, double value, double step,
@@ -97,7 +97,7 @@ TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, double min, do
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
     TessSliderLockFocus = 0;
     SliderSetDouble(r_, min, max, value, step, decimals);
-    bind(scrollId);
+    bind(scrollId, value);
 }
 
 TessSlider::~TessSlider() {
@@ -107,7 +107,7 @@ TessSlider::~TessSlider() {
     if (scrollPart_ && scrollBar()) scrollBar()->removeEventFilter(scrollPart_);
 }
 
-void TessSlider::bind(int scrollId) {
+void TessSlider::bind(int scrollId, double given) {
     if (auto* e = qobject_cast<QLineEdit*>(findById(parent_, editId_))) {
         editPart_ = new TessSlider_Edit(this, e);
     }
@@ -116,7 +116,9 @@ void TessSlider::bind(int scrollId) {
     }
     applyRange();
     showValue();
-    SliderShow(r_, SliderFormatValue(r_, r_.value), r_.value);
+    // The text shows the value within the range; it stands for the value
+    // given, which a stored value past an end keeps (and the note says so).
+    SliderShow(r_, SliderFormatValue(r_, r_.value), given);
     holdsStored_ = true;
     showNote();
 }

@@ -65,7 +65,9 @@ class TessSlider : public QObject {
 public:
     // parent: the dialog holding an edit (objectName "id<editId>") and a
     // scroll bar ("id<scrollId>"), e.g. made by appkit::Dialog::addEdit and
-    // addScroll. The scroll bar takes its range and the edit the value at once.
+    // addScroll. The scroll bar takes its range and the edit the value at once
+    // (within the range); the text stands for the value given, not clamped
+    // (a stored value past an end is kept and noted, as SetText(text, stands)).
     TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value, unsigned step,
                unsigned decimals);
     TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step, unsigned decimals);
@@ -110,6 +112,9 @@ public:
     // constructor's, or SetText with `stands`) that cannot be typed into it
     // (SliderUntypableNote); empty when none is shown.
     std::string UntypableNote() const;
+    // The program's text stands for a stored value (the constructor's, or
+    // SetText with `stands`), not for a figure the dialog worked out.
+    bool HoldsStored() const { return holdsStored_; }
     // Whether leaving the edit now would accept its text (a number the
     // slider takes, within its range). A figure computed from the slider is
     // shown only while this holds.
@@ -148,7 +153,7 @@ private:
     friend class TessSlider_Edit;
     friend class TessSlider_Scroll;
 
-    void bind(int scrollId);
+    void bind(int scrollId, double given);
     void applyRange();
     void showValue();
     void readEdit();       // after typing and on command 20419

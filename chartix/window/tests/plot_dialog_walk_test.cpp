@@ -51,6 +51,12 @@ TEST(PlotDialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
         d.bytes = bytes;
         d.restore = [restoreFor] { restoreFor(0); };
         d.restoreFor = restoreFor;
+        // A plot's From with more decimals than the axis shows (from a file
+        // or another program): the box notes it. The Y axis joins within.
+        d.plantUntypable = [&] {
+            axes.xFrom = 12.555;
+            axes.yAxisAtX = 50;
+        };
         const std::string fromTo = "From lies below To: the axes' check refuses the other";
         const std::string steps = "From to To in this step are too many steps: the axes' check says so";
         d.crossLimited = {{IdXFrom, fromTo}, {IdXTo, fromTo},  {IdYFrom, fromTo},

@@ -108,6 +108,89 @@ void walkCase(const WalkedDialog& d, const std::string& where, int editId, const
     close(*again);
 }
 
+// Puts the record back as the walk began, with the planted values when asked.
+void prepare(const WalkedDialog& d, bool planted) {
+    d.restore();
+    if (planted) d.plantUntypable();
+}
+
+// A box as the dialog opened it: its text and the note beside it.
+struct Opened {
+    int editId;
+    std::string text;
+    std::string note;
+};
+
+// The shown, enabled boxes the walk takes, as opened; a box that counts as
+// edited before anyone typed is reported.
+std::vector<Opened> openedBoxes(const WalkedDialog& d, Dialog& dlg, const std::string& where,
+                                std::vector<std::string>& found) {
+    std::vector<Opened> boxes;
+    for (TessSlider* s : dlg.findChildren<TessSlider*>()) {
+        QLineEdit* e = s->edit();
+        if (!e || !e->isVisibleTo(&dlg) || !e->isEnabled() || d.skip.count(s->editId())) continue;
+        if (d.worked.count(s->editId()) && !s->HoldsStored()) continue;
+        if (!s->Untouched())
+            found.push_back(where + ", box " + std::to_string(s->editId()) + ": opened, it counts as edited");
+        else
+            boxes.push_back({s->editId(), s->GetText(), s->UntypableNote()});
+    }
+    return boxes;
+}
+
+// The box's own text typed back over it, and OK: true when the record is
+// then what OK with no edit keeps (the text stands for the value kept);
+// `refused` tells a refusal from other bytes stored.
+bool typedBackKeeps(const WalkedDialog& d, bool planted, const Opened& box, const std::string& kept, bool& refused) {
+    prepare(d, planted);
+    ScriptedUi ui;
+    std::unique_ptr<Dialog> dlg = opened(d);
+    if (!dlg) return refused = true, false;
+    replaceText(dlg.get(), box.editId, box.text);
+    processEvents();
+    refused = !pressOk(*dlg);
+    const bool same = !refused && d.bytes() == kept;
+    close(*dlg);
+    return same;
+}
+
+// The notes beside the boxes of the dialog opened over its stored record
+// (the planted one when asked): a box whose text, typed back, does not
+// keep what OK with no edit keeps must show its note, and only such a box.
+void checkNotes(const WalkedDialog& d, const std::string& where, bool planted, std::vector<std::string>& found) {
+    prepare(d, planted);
+    const std::string before = d.bytes();
+    std::string kept = before;  // what OK with no edit keeps
+    std::vector<Opened> boxes;
+    {
+        ScriptedUi ui;
+        std::unique_ptr<Dialog> dlg = opened(d);
+        if (!dlg) return found.push_back(where + ": the dialog did not open");
+        boxes = openedBoxes(d, *dlg, where, found);
+        // Over the stored record the walk reports these itself.
+        const bool ended = pressOk(*dlg);
+        if (ended) kept = d.bytes();
+        if (planted && !ended)
+            found.push_back(where + ": OK with no edit is refused");
+        else if (planted && kept != before)
+            found.push_back(where + ": OK with no edit changed the record");
+        close(*dlg);
+    }
+    bool needed = false;
+    for (const Opened& b : boxes) {
+        bool refused = false;
+        const bool same = typedBackKeeps(d, planted, b, kept, refused);
+        needed = needed || !same;
+        const std::string at = where + ", box " + std::to_string(b.editId) + " showing \"" + b.text + "\": ";
+        if (!same && b.note.empty())
+            found.push_back(at + "it keeps another value, with no note (its text typed back is " +
+                            (refused ? "refused)" : "stored as another value)"));
+        else if (same && !b.note.empty())
+            found.push_back(at + "it says " + b.note + ", yet its text typed back keeps every byte");
+    }
+    if (planted && !needed) found.push_back(where + ": no box holds a planted value it cannot show");
+}
+
 void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& found) {
     d.units(metric);
     const std::string where = d.name + (metric ? ", metric" : ", imperial");
@@ -126,6 +209,8 @@ void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& fou
         close(*dlg);
     }
     if (boxes.empty()) found.push_back(where + ": no numeric box to walk");
+    checkNotes(d, where, false, found);
+    if (d.plantUntypable) checkNotes(d, where + ", planted", true, found);
     for (const Box& b : boxes) {
         if (d.skip.count(b.editId)) continue;
         for (const WalkCase& c : WalkCasesFor(b.range)) walkCase(d, where, b.editId, c, found);

@@ -7,6 +7,14 @@
 // no byte), that the rest are refused with a message and store nothing,
 // and that OK with no edit on a fresh dialog changes no byte.
 //
+// Each dialog is also opened over its stored record and checked for the
+// notes beside its boxes: a box whose shown text does not stand for exactly
+// the value the dialog keeps (typed back as shown, it is refused or stores
+// other bytes than OK with no edit) must say so ("keeps 4.05, which cannot
+// be typed here"), and a box that says so must keep another value than its
+// text. An entry's `plantUntypable` gives the check stored values of that
+// kind to find.
+//
 // A dialog joins the walk by being listed (a WalkedDialog in a table of the
 // test that walks its program), not by a test of its own. The caller runs
 // the walk with a ScriptedUi installed; the walk never checks the boxes
@@ -45,6 +53,17 @@ struct WalkedDialog {
     // with the reason: a value the box takes that the dialog's own check
     // then refuses, with a message and nothing stored, is no fault.
     std::map<int, std::string> crossLimited;
+    // When given, plants into the record `restore` put back stored values
+    // that cannot be typed into the boxes that show them (a rate of 4.05 in
+    // a box of one decimal, a value past its label's end): the note check
+    // then runs over them too, and at least one box must need a note.
+    std::function<void()> plantUntypable;
+    // Boxes that may show a figure the dialog works out rather than a
+    // stored value (a rate of the chosen function; typing into one makes it
+    // the user's own), by edit id, with the reason: the note check passes
+    // them by while their text is such a figure (TessSlider::HoldsStored
+    // false). Every other box's text stands for what the dialog keeps.
+    std::map<int, std::string> worked;
 };
 
 // One typed text and what the walk expects of it.
@@ -60,7 +79,7 @@ std::vector<WalkCase> WalkCasesFor(const SliderRange& r);
 
 // Walks the dialog in metric and imperial; answers what went wrong, one line
 // each ("<dialog>, imperial, box 25020, the lowest end "486": refused: ...");
-// empty when every box holds what was typed.
+// empty when every box holds what was typed and says what it keeps.
 std::vector<std::string> WalkDialog(const WalkedDialog& d);
 
 }  // namespace slider_walk

@@ -341,9 +341,17 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
         {"above the label", oaf, "1.70", 1.7, "keeps 1.7, which cannot be typed here"},
         {"at the label's end", oaf, "1.50", 1.5, ""},
         {"at the end but for single precision", rate, "20.0", 0.2f * 100.0, ""},
-        // Written as the box writes numbers, never with an exponent.
+        // Written as typed, never with an exponent.
+        {"a whole number past the label", rate, "20.0", 20000.0f, "keeps 20000, which cannot be typed here"},
+        {"a small fraction", rate, "0.0", 0.0555f, "keeps 0.0555, which cannot be typed here"},
+        {"a number below the label", rate, "0.0", -3000.0, "keeps -3000, which cannot be typed here"},
+        // A stored float shown in other units, to a float's precision:
+        // floats near 0.04 lie 2^-28 (3.7e-9) apart, so eight decimals do
+        // not tell them apart and nine do.
+        {"a converted rate", rate, "0.0", static_cast<double>(0.1f) / 2.471,
+         "keeps 0.040469446, which cannot be typed here"},
         {"a whole number far above the label", delay, "50", 1500, "keeps 1500, which cannot be typed here"},
-        {"a small fraction", rate, "0.0", 0.00012, "keeps 0.00012, which cannot be typed here"},
+        {"a smaller fraction", rate, "0.0", 0.00012, "keeps 0.00012, which cannot be typed here"},
         {"a large figure", rate, "20.0", 1234567.3, "keeps 1234567.3, which cannot be typed here"},
     };
     for (const Case& c : cases) {

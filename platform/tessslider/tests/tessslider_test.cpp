@@ -374,6 +374,34 @@ TEST(TessSliderShown, TheConstructorsTextStandsForItsValue) {
     EXPECT_EQ(s->TypedValue(), stored);
 }
 
+// A stored value given to the constructor past either end is shown at the
+// end, kept as given while untouched, and noted beside the box; a value
+// within the ends on the box's grid is shown as it is, with no note.
+TEST(TessSliderShown, TheConstructorsValuePastAnEndIsKeptAndNoted) {
+    struct Case {
+        double given;
+        const char* shown;
+        const char* note;
+    } cases[] = {
+        {12.0, "10.0", "keeps 12, which cannot be typed here"},
+        {-0.5, "0.0", "keeps -0.5, which cannot be typed here"},
+        {4.05, "4.0", "keeps 4.05, which cannot be typed here"},  // "%.1f" of 4.04999...
+        {7.5, "7.5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        Dialog d(nullptr, 1, "");
+        d.addEdit(1);
+        d.addScroll(2);
+        auto* s = new TessSlider(&d, 1, 2, 0.0, 10.0, c.given, 0.1, 1);
+        EXPECT_EQ(s->GetText(), c.shown);
+        EXPECT_TRUE(s->Untouched());
+        EXPECT_TRUE(s->TextAcceptable());
+        EXPECT_EQ(s->TypedValue(), c.given);
+        EXPECT_EQ(s->UntypableNote(), c.note);
+    }
+}
+
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
     Dialog d(nullptr, 1, "");
     d.addEdit(1);

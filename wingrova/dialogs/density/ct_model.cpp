@@ -52,6 +52,7 @@ const CTModel::Slider& CTModel::applyLimits(long max, long min) {
     // Rounded, not cut: 242 trees/a stored as 597.98 trees/ha shows 242 again.
     const long shown = std::lround(ctrt_ / units::AreaFactor(metric_));
     slider_.text = cfmt("%ld", std::clamp<long>(shown, slider_.min, std::max(slider_.min, slider_.max)));
+    slider_.value = ctrt_ / units::AreaFactor(metric_);
     slider_.lowText = cfmt("%d", slider_.min);
     slider_.highText = cfmt("%d", slider_.max);
     return slider_;
@@ -69,8 +70,8 @@ CTModel::Result CTModel::Ok(int index, double sliderValue, bool heightChecked) c
     return {sliderValue * units::AreaFactor(metric_), heights_[i], ages_[i], heightChecked ? 1 : 0};
 }
 
-void CTModel::DensityTyped(const std::string& text, double shown) {
-    if (text != slider_.text) ctrt_ = shown * units::AreaFactor(metric_);
+void CTModel::DensityTyped(bool edited, double shown) {
+    if (edited) ctrt_ = shown * units::AreaFactor(metric_);
 }
 
 CTModel::Result CTModel::Ok(int index, bool heightChecked) const {

@@ -41,6 +41,7 @@ public:
     struct Slider {
         int min = 0, max = 0;
         std::string text, lowText, highText;  // "%ld"; the ends rounded inward
+        double value = 0;                     // the density held, display units, unrounded
     };
     template <class Limit> const Slider& SelectCandidate(int index, double sliderValue, Limit limit) {
         ctrt_ = sliderValue * units::AreaFactor(metric_);
@@ -52,11 +53,11 @@ public:
         limit(heights_[clampIndex(index)], &max, &min);
         return applyLimits(static_cast<long>(max), static_cast<long>(min));
     }
-    // The slider's text as the user left it: a text other than the one the
-    // model last wrote is the density typed (`shown`, display units); the
-    // text it wrote keeps the density held, so that OK with no change
-    // stores what was stored.
-    void DensityTyped(const std::string& text, double shown);
+    // The slider as the user left it: edited since the model's text was
+    // written, `shown` (display units) is the density typed; unedited, the
+    // density held is kept, so that OK with no change stores what was
+    // stored.
+    void DensityTyped(bool edited, double shown);
     // The database's limits of a one-species record at a candidate height.
     static void DatabaseLimits(const Document_Output_Tables& rec, double height, float* max, float* min);
 

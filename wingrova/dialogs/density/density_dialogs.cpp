@@ -193,10 +193,14 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     spacing_slider_ = new TessSlider(this, 2427, 2428, model_.spacingMin(), model_.spacingMax(), model_.spacingValue(),
                                      0.1, 2);
     density_slider_->ReadAmounts(true);
+    // The stored density, which per acre, or past a label's end, the box may
+    // not take as typed: noted beside it.
+    density_slider_->SetText(model_.DensityText(), *density / units::AreaFactor(displayMetric()));
     spacing_slider_->SetText(model_.SpacingText());  // the density's own spacing, past the label's end too
 
     // Set-up.
-    openedDensity_ = model_.density();
+    // OK with no edit keeps the stored density, past the label's ends too.
+    openedDensity_ = *density;
     setText(2430, model_.DensityTitle());
     setText(2431, model_.SpacingTitle());
     setText(2434, model_.LowText());
@@ -402,20 +406,21 @@ void CThinningDensityDialog::takeLimits() {
         return;
     }
     selected_ = selIndex(16503);
-    model_.DensityTyped(slider_->GetText(), slider_->TypedValue());
+    model_.DensityTyped(!slider_->Untouched(), slider_->TypedValue());
     showLimits(model_.SelectCandidate(selected_, databaseLimits()));
 }
 
 void CThinningDensityDialog::showLimits(const CTModel::Slider& s) {
     slider_->ResetSlider(s.min, s.max, static_cast<int>(model_.ctrt() / units::AreaFactor(displayMetric())), 1u);
-    slider_->SetText(s.text);
+    // The density held, which per acre the box may not take as typed: noted.
+    slider_->SetText(s.text, s.value);
     setText(2634, s.lowText);
     setText(2633, s.highText);
 }
 
 void CThinningDensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    model_.DensityTyped(slider_->GetText(), slider_->TypedValue());
+    model_.DensityTyped(!slider_->Untouched(), slider_->TypedValue());
     const auto r = model_.Ok(selIndex(16503), isChecked(16501));
     *ctrt_ = static_cast<float>(r.ctrt);
     *ctht_ = static_cast<float>(r.ctht);

@@ -151,8 +151,8 @@ FinanceDialog::FinanceDialog(QWidget* parent, EconomicSpecs& econ)
 }
 
 void FinanceDialog::WriteFields() {
-    setSliderText(IdProperty, cfmt("%.0f", es_.property_value / u_.areaFactor()));
-    setSliderText(IdMillRate, cfmt("%.3f", static_cast<double>(es_.mill_rate)));
+    setSliderText(IdProperty, cfmt("%.0f", es_.property_value / u_.areaFactor()), es_.property_value / u_.areaFactor());
+    setSliderText(IdMillRate, cfmt("%.3f", static_cast<double>(es_.mill_rate)), static_cast<double>(es_.mill_rate));
     setCheck(IdWithTax, es_.include_tax != 0);
     setCheck(IdWithoutTax, es_.include_tax == 0);
 }

@@ -248,9 +248,10 @@ MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
 }
 
 void MiscDialog::WriteFields() {
-    setSliderText(IdMiscOverhead, cfmt("%.0f", es_.other_cost / u_.areaFactor()));
-    setSliderText(IdMiscAnnual, cfmt("%.0f", es_.annual_cost / u_.areaFactor()));
-    setSliderText(IdMiscHarvest, cfmt("%.2f", es_.other_harvest_cost / u_.volumeFactor()));
+    setSliderText(IdMiscOverhead, cfmt("%.0f", es_.other_cost / u_.areaFactor()), es_.other_cost / u_.areaFactor());
+    setSliderText(IdMiscAnnual, cfmt("%.0f", es_.annual_cost / u_.areaFactor()), es_.annual_cost / u_.areaFactor());
+    setSliderText(IdMiscHarvest, cfmt("%.2f", es_.other_harvest_cost / u_.volumeFactor()),
+                  es_.other_harvest_cost / u_.volumeFactor());
 }
 
 void MiscDialog::ReadFields() {
@@ -323,9 +324,12 @@ MillingDialog::MillingDialog(QWidget* parent, EconomicSpecs& econ, Document_Outp
 void MillingDialog::WriteFields() {
     setText(IdMillAgeLabel, MillingAgeLabel(es_, rec_));
     method_ = std::clamp<int>(es_.mill_method, 0, 2);
-    setSliderText(IdMillConst, cfmt("%.0f", static_cast<double>(es_.mill_constant_cost)));
-    setSliderText(IdMillCap, cfmt("%.2f", static_cast<double>(es_.mill_cap_cost)));
-    setSliderText(IdMillAdd, cfmt("%.2f", static_cast<double>(es_.mill_add_cost)));
+    setSliderText(IdMillConst, cfmt("%.0f", static_cast<double>(es_.mill_constant_cost)),
+                  static_cast<double>(es_.mill_constant_cost));
+    setSliderText(IdMillCap, cfmt("%.2f", static_cast<double>(es_.mill_cap_cost)),
+                  static_cast<double>(es_.mill_cap_cost));
+    setSliderText(IdMillAdd, cfmt("%.2f", static_cast<double>(es_.mill_add_cost)),
+                  static_cast<double>(es_.mill_add_cost));
     additive_ = static_cast<int>(es_.mill_add_check) != 0;
     UpdateTotal();
     setCheck(IdMillQuadratic, method_ == 0);

@@ -97,6 +97,15 @@ public:
     // Writes the text for a value it stands for (TessSlider::SetText): the
     // slider's value is that value, at every bit, while the text is left.
     void setSliderText(int editId, const std::string& text, double stands);
+    // Writes a stored value through the field that remembers it (a
+    // ShownValue: Show(stored, divisor, format) answers the text), the box
+    // standing for stored / divisor: a value it cannot take as typed is
+    // noted beside it.
+    template <class Shown>
+    void showStored(int editId, Shown& field, double stored, double divisor, const char* format) {
+        const std::string text = field.Show(stored, divisor, format);
+        setSliderText(editId, text, stored / divisor);
+    }
     // The slider still holds the text written for it (or there is none).
     bool sliderUntouched(int editId) const;
     // Takes a slider's value back into a stored field: the field keeps

@@ -214,10 +214,16 @@ float PriceEditorModel::value(int row, int k) const {
 
 std::vector<std::string> PriceEditorModel::FieldTexts() const {
     std::vector<std::string> out;
+    for (double x : FieldValues()) out.push_back(increases() ? cfmt("%.1f", x) : cfmt("%.2f", x));
+    return out;
+}
+
+std::vector<double> PriceEditorModel::FieldValues() const {
+    std::vector<double> out;
     for (int k = 0; k < fieldCount(); ++k) {
         double x = value(current_, k);
         if (table_ == PriceTable::LogPrices) x = units::OverInImperial(x, units::kM3ToFt3, u_.metric);
-        out.push_back(increases() ? cfmt("%.1f", x) : cfmt("%.2f", x));
+        out.push_back(x);
     }
     return out;
 }

@@ -124,6 +124,8 @@ public:
 
     // The current row's fields as the sliders show them.
     std::vector<std::string> FieldTexts() const;
+    // The values those texts stand for, in the shown units, unrounded.
+    std::vector<double> FieldValues() const;
     // Reads the sliders' texts into the current row of the editor's rows; an
     // empty text (a box the user has not edited) leaves its value.
     void ReadBack(const std::vector<std::string>& texts);

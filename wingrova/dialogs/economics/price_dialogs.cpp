@@ -82,7 +82,8 @@ std::vector<std::string> PriceEditorDialog::Texts() const {
 void PriceEditorDialog::WriteFields() {
     setSelIndex(IdSpecies, model_->current());
     const std::vector<std::string> t = model_->FieldTexts();
-    for (int k = 0; k < model_->fieldCount(); ++k) setSliderText(editId(k), t[k]);
+    const std::vector<double> v = model_->FieldValues();
+    for (int k = 0; k < model_->fieldCount(); ++k) setSliderText(editId(k), t[k], v[k]);
 }
 
 void PriceEditorDialog::Defaults() { model_->UseDefault(); }

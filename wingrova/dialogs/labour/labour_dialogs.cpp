@@ -137,19 +137,18 @@ float LabourDialog::AreaShownHa() const {
 
 void LabourDialog::WriteFields() {
     const double f = u_.areaFactor(), v = u_.volumeFactor();
-    setSliderText(IdJobsSurvey, survey_.Show(es_.lr_survey, f, kRate));
-    setSliderText(IdJobsSitePrep, prep_.Show(es_.lr_site_prep, f, kRate));
-    setSliderText(IdJobsHarvest, harvest_.Show(es_.labour_rates[LABOUR_HARVESTING], v, kRate));
-    setSliderText(IdJobsManufacturing, manufacturing_.Show(es_.labour_rates[LABOUR_MANUFACTURING], v, kRate));
+    showStored(IdJobsSurvey, survey_, es_.lr_survey, f, kRate);
+    showStored(IdJobsSitePrep, prep_, es_.lr_site_prep, f, kRate);
+    showStored(IdJobsHarvest, harvest_, es_.labour_rates[LABOUR_HARVESTING], v, kRate);
+    showStored(IdJobsManufacturing, manufacturing_, es_.labour_rates[LABOUR_MANUFACTURING], v, kRate);
     const bool ct = CtRatesEnabled(rec_.input);
     for (int id : std::initializer_list<int>{IdJobsCtHarvest, IdJobsCtHarvestScroll, IdJobsCtHarvestUnit,
                                              IdJobsCtHarvestLabel, IdJobsCtManufacturing, IdJobsCtManufacturingScroll,
                                              IdJobsCtManufacturingUnit, IdJobsCtManufacturingLabel})
         enable(id, ct);
     if (ct) {
-        setSliderText(IdJobsCtHarvest, ctHarvest_.Show(es_.labour_rates[LABOUR_CT], v, kRate));
-        setSliderText(IdJobsCtManufacturing,
-                      ctManufacturing_.Show(es_.labour_rates[LABOUR_CT_MANUFACTURING], v, kRate));
+        showStored(IdJobsCtHarvest, ctHarvest_, es_.labour_rates[LABOUR_CT], v, kRate);
+        showStored(IdJobsCtManufacturing, ctManufacturing_, es_.labour_rates[LABOUR_CT_MANUFACTURING], v, kRate);
     } else {
         setSliderText(IdJobsCtHarvest, "");
         setSliderText(IdJobsCtManufacturing, "");
@@ -174,7 +173,7 @@ void LabourDialog::EnableArea(bool refill) {
         enable(id, on);
     // Enabled again: the record's area, not the one typed before.
     if (on && (refill || !was))
-        setSliderText(IdJobsArea, area_.Show(es_.total_area, 1.0 / u_.areaFactor(), "%.0f"));
+        showStored(IdJobsArea, area_, es_.total_area, 1.0 / u_.areaFactor(), "%.0f");
     else if (!on)
         setSliderText(IdJobsArea, "");
 }
@@ -286,9 +285,12 @@ void RateDialog::SetSource(int s) {
     Refresh();
 }
 
-void RateDialog::ShowRate(double perHa, const char* format) {
+void RateDialog::ShowRate(double perHa, const char* format, bool stored) {
     // The dialog's own write: no change notice, so it never counts as typing.
-    setSliderText(rateId_, rate_.Show(perHa, u_.areaFactor(), format));
+    if (stored)
+        showStored(rateId_, rate_, perHa, u_.areaFactor(), format);
+    else
+        setSliderText(rateId_, rate_.Show(perHa, u_.areaFactor(), format));
 }
 
 float RateDialog::TakeRate() const { return rate_.Take(slider(rateId_)->GetText(), !slider(rateId_)->Untouched()); }
@@ -323,7 +325,7 @@ LR_PlantingDialog::LR_PlantingDialog(QWidget* parent, EconomicSpecs& econ, const
 void LR_PlantingDialog::WriteFields() {
     const int s = es_.lr_planting_use;
     source_ = (s == 0 || s == 1) ? s : 2;
-    if (source_ == 2 || !es_.planted) ShowRate(es_.lr_planting, "%.2f");
+    if (source_ == 2 || !es_.planted) ShowRate(es_.lr_planting, "%.2f", true);
     SetSource(source_);
 }
 
@@ -333,7 +335,8 @@ void LR_PlantingDialog::Refresh() {
         return;
     }
     if (source_ != 2)
-        ShowRate(PlantingLabourRate(geo_.region, density_, geo_.slope, static_cast<short>(source_), 0.0f), "%.1f");
+        ShowRate(PlantingLabourRate(geo_.region, density_, geo_.slope, static_cast<short>(source_), 0.0f), "%.1f",
+                 false);
 }
 
 void LR_PlantingDialog::Defaults() { SetPlantingLabourDefault(&es_, &geo_, density_); }
@@ -385,7 +388,7 @@ void LR_PCTDialog::WriteFields() {
     const int s = es_.lr_pct_use;
     source_ = (s == 0 || s == 1) ? s : 2;
     if (mechanical && source_ == 0) source_ = 1;
-    if (source_ == 2) ShowRate(es_.lr_pct, "%.2f");
+    if (source_ == 2) ShowRate(es_.lr_pct, "%.2f", true);
     SetSource(source_);
     Enable();
 }
@@ -397,7 +400,7 @@ void LR_PCTDialog::Refresh() {
     const short type = isChecked(IdPctMechanical) ? 1 : 0;
     ShowRate(PCTLabourRate(geo_.region, area_, geo_.slope, es_.thin_to, es_.labour_rates[LABOUR_PCT_INPUT], type,
                            static_cast<short>(source_), 0.0f),
-             "%.2f");
+             "%.2f", false);
 }
 
 void LR_PCTDialog::Defaults() { SetPCTLabourDefault(&es_, &geo_); }
@@ -459,7 +462,7 @@ LR_BrushingDialog::LR_BrushingDialog(QWidget* parent, EconomicSpecs& econ, const
 }
 
 void LR_BrushingDialog::WriteFields() {
-    setSliderText(IdBrushAge, cfmt("%.0f", static_cast<double>(es_.brush_age)));
+    setSliderText(IdBrushAge, cfmt("%.0f", static_cast<double>(es_.brush_age)), es_.brush_age);
     const bool chemical = es_.brush_method != 0;
     setCheck(IdBrushManual, !chemical);
     setCheck(IdBrushChemical, chemical);
@@ -468,7 +471,7 @@ void LR_BrushingDialog::WriteFields() {
     const int s = es_.lr_brush_use;
     source_ = (s == 0 || s == 1) ? s : 2;
     if (chemical && source_ == 0) source_ = 1;
-    if (source_ == 2) ShowRate(es_.lr_brushing, "%.2f");
+    if (source_ == 2) ShowRate(es_.lr_brushing, "%.2f", true);
     SetSource(source_);
     Enable();
 }
@@ -490,7 +493,7 @@ void LR_BrushingDialog::Refresh() {
     ShowRate(BrushingLabourRate(&rec_, geo_.region, chemical ? 1 : 0, area_, geo_.slope,
                                 static_cast<float>(sliderValue(IdBrushAge)), static_cast<short>(row),
                                 static_cast<short>(source_), 0.0f),
-             "%.2f");
+             "%.2f", false);
 }
 
 void LR_BrushingDialog::Defaults() { SetBrushingLabourDefault(&rec_, &es_, &geo_); }
@@ -523,8 +526,8 @@ LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Ou
 
 void LR_OtherDialog::WriteFields() {
     setText(IdOtherName, OtherTreatmentName(es_));
-    setSliderText(IdOtherRate, rate_.Show(es_.labour_rates[LABOUR_OTHER], u_.areaFactor(), "%.2f"));
-    setSliderText(IdOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)));
+    showStored(IdOtherRate, rate_, es_.labour_rates[LABOUR_OTHER], u_.areaFactor(), "%.2f");
+    setSliderText(IdOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)), es_.other_treat_age);
 }
 
 void LR_OtherDialog::ReadFields() {

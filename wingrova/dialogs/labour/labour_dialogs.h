@@ -88,7 +88,9 @@ protected:
     void AddSources(const std::array<int, 3>& ids, const std::array<const char*, 3>& texts, int row);
     void AddRate(int editId, int scrollId, int unitId, double max, int row);
     void SetSource(int s);  // checks the radio, refreshes
-    void ShowRate(double perHa, const char* format);
+    // `stored`: the record's own rate (noted when it cannot be typed), else
+    // the chosen source's rate, worked out.
+    void ShowRate(double perHa, const char* format, bool stored);
     float TakeRate() const;
     virtual void Refresh() = 0;  // computes for sources 0 and 1
     void SliderChanged(int editId) override;

@@ -144,11 +144,13 @@ PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeo
 void PruneLRDialog::WriteFields() {
     const int s = es_.prune_labour_use[k_];
     source_ = (s == 0 || s == 1) ? s : 2;
-    setSliderText(IdPruneAge, cfmt("%.0f", static_cast<double>(es_.prune_age[k_])));
-    setSliderText(IdPruneHours, cfmt("%.1f", static_cast<double>(es_.labour_rates[LABOUR_PRUNE_HOURS + k_])));
-    setSliderText(IdPruneTrees, trees_.Show(es_.silv_costs[SILV_PRUNE_TREES_HA + k_], u_.areaFactor(), "%.0f"));
-    setSliderText(IdPrunePerHour, cfmt("%.0f", static_cast<double>(es_.silv_costs[SILV_PRUNE_TREES_HR + k_])));
-    setSliderText(IdPruneTotal, total_.Show(es_.labour_rates[LABOUR_PRUNE_JOBS + k_], u_.areaFactor(), "%.2f"));
+    setSliderText(IdPruneAge, cfmt("%.0f", static_cast<double>(es_.prune_age[k_])), es_.prune_age[k_]);
+    setSliderText(IdPruneHours, cfmt("%.1f", static_cast<double>(es_.labour_rates[LABOUR_PRUNE_HOURS + k_])),
+                  es_.labour_rates[LABOUR_PRUNE_HOURS + k_]);
+    showStored(IdPruneTrees, trees_, es_.silv_costs[SILV_PRUNE_TREES_HA + k_], u_.areaFactor(), "%.0f");
+    setSliderText(IdPrunePerHour, cfmt("%.0f", static_cast<double>(es_.silv_costs[SILV_PRUNE_TREES_HR + k_])),
+                  es_.silv_costs[SILV_PRUNE_TREES_HR + k_]);
+    showStored(IdPruneTotal, total_, es_.labour_rates[LABOUR_PRUNE_JOBS + k_], u_.areaFactor(), "%.2f");
     Update();
 }
 
@@ -171,7 +173,8 @@ void PruneLRDialog::Compute() {
     const float total = PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
                                           static_cast<float>(sliderValue(IdPruneHours)), geo_.region,
                                           static_cast<short>(source_), 0);
-    // The dialog's own write: no change notice, so it never counts as typing.
+    // The dialog's own write: no change notice, so it never counts as
+    // typing; a figure worked out, not a stored value.
     setSliderText(IdPruneTotal, total_.Show(total, u_.areaFactor(), "%.2f"));
 }
 

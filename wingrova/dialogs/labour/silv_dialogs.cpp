@@ -83,11 +83,11 @@ void SilvDialog::WriteFields() {
     setCheck(IdSilvPruneCheck, false);
     enable(IdSilvPruneCheck, false);
     enable(IdSilvPrune, false);
-    setSliderText(IdSilvPrep, prep_.Show(es_.prep_cost, u_.areaFactor(), "%.0f"));
-    setSliderText(IdSilvSurvey, survey_.Show(es_.survey_cost, u_.areaFactor(), "%.0f"));
+    showStored(IdSilvPrep, prep_, es_.prep_cost, u_.areaFactor(), "%.0f");
+    showStored(IdSilvSurvey, survey_, es_.survey_cost, u_.areaFactor(), "%.0f");
     setText(IdSilvOtherName, OtherTreatmentName(es_));
-    setSliderText(IdSilvOtherCost, other_.Show(es_.other_treat_cost, u_.areaFactor(), "%.0f"));
-    setSliderText(IdSilvOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)));
+    showStored(IdSilvOtherCost, other_, es_.other_treat_cost, u_.areaFactor(), "%.0f");
+    setSliderText(IdSilvOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)), es_.other_treat_age);
     setCheck(IdSilvBrushCheck, es_.brush_flag != 0);
     const bool fert = rec_.input.fert_status != 0;
     for (int id : std::initializer_list<int>{IdSilvTreeImprovement, 10000 + IdSilvTreeImprovement})
@@ -199,7 +199,7 @@ void Silv2Dialog::WriteFields() {
     if (s < 0) s = 0;
     if (s > UserSource()) s = UserSource();
     source_ = s;
-    setSliderText(IdSilv2Cost, cost_.Show(mode_ == 0 ? es_.plant_cost : es_.pct_cost, u_.areaFactor(), "%.0f"));
+    showStored(IdSilv2Cost, cost_, mode_ == 0 ? es_.plant_cost : es_.pct_cost, u_.areaFactor(), "%.0f");
     SetSource(s);
 }
 
@@ -210,6 +210,7 @@ void Silv2Dialog::SetSource(int s) {
     setCheck(IdSilv2Average, s == UserSource() - 1);
     setCheck(IdSilv2User, s == UserSource());
     if (s != UserSource())
+        // The chosen source's cost, worked out: no stored value.
         setSliderText(IdSilv2Cost,
                       cost_.Show(Silv2ComputedCost(es_, geo_, density_, mode_, s), u_.areaFactor(), "%.0f"));
 }
@@ -294,7 +295,7 @@ void TreeImprovementDialog::ShowRow() {
     for (size_t k = 0; k < rows_.size(); ++k)
         if (rows_[k] == row_) setSelIndex(IdTiList, static_cast<int>(k));
     cost_ = es_.ti_species[row_].cost;
-    setSliderText(IdTiCost, costShown_.Show(cost_, 1.0, "%.2f"));
+    showStored(IdTiCost, costShown_, cost_, 1.0, "%.2f");
     ShowPerArea();
 }
 
@@ -327,7 +328,7 @@ void TreeImprovementDialog::SliderChanged(int editId) {
         const double m = TreesPerShownArea(es_, row_, density_, u_);
         if (m <= 0) return;
         cost_ = sliderValue(IdTiArea) / m;
-        setSliderText(IdTiCost, costShown_.Show(cost_, 1.0, "%.2f"));
+        showStored(IdTiCost, costShown_, cost_, 1.0, "%.2f");
     }
 }
 
@@ -375,9 +376,9 @@ BrushDialog::BrushDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeograp
 
 void BrushDialog::WriteFields() {
     method_ = (es_.brush_method >= 0 && es_.brush_method <= 2) ? es_.brush_method : 0;
-    setSliderText(IdBcAge, cfmt("%.0f", static_cast<double>(es_.brush_age)));
+    setSliderText(IdBcAge, cfmt("%.0f", static_cast<double>(es_.brush_age)), es_.brush_age);
     const float costs[3] = {es_.man_brush_cost, es_.chem_brush_cost, es_.chema_brush_cost};
-    for (int m = 0; m < 3; ++m) setSliderText(kBcCost[m], costs_[m].Show(costs[m], u_.areaFactor(), "%.0f"));
+    for (int m = 0; m < 3; ++m) showStored(kBcCost[m], costs_[m], costs[m], u_.areaFactor(), "%.0f");
     Enable();
 }
 

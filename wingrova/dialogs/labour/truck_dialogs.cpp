@@ -117,7 +117,7 @@ TruckDialog::TruckDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& ge
 void TruckDialog::WriteFields() {
     const int m = (es_.harvest_method >= 0 && es_.harvest_method <= 4) ? es_.harvest_method : 0;
     setSelIndex(IdTruckSystem, m);
-    setSliderText(IdTruckDistance, distance_.Show(es_.dist_ss, 1.0 / units::DistanceFactor(u_.metric), "%.0f"));
+    showStored(IdTruckDistance, distance_, es_.dist_ss, 1.0 / units::DistanceFactor(u_.metric), "%.0f");
     ShowMethod(m);
 }
 
@@ -266,14 +266,14 @@ void T2T_CTDialog::EnterMode(int m) {
     for (int id : std::initializer_list<int>{105, 109}) show(id, add);
     if (add) {
         slider(IdT2tRow2)->ResetSlider(0.0, 20.0, es_.t2tct_volrem, 0.01, 2);
-        setSliderText(IdT2tRow1, cfmt("%.2f", static_cast<double>(es_.t2tct_constant)));
-        setSliderText(IdT2tRow2, cfmt("%.2f", static_cast<double>(es_.t2tct_volrem)));
-        setSliderText(IdT2tRow3, cfmt("%.2f", static_cast<double>(es_.t2tct_vpt)));
+        setSliderText(IdT2tRow1, cfmt("%.2f", static_cast<double>(es_.t2tct_constant)), es_.t2tct_constant);
+        setSliderText(IdT2tRow2, cfmt("%.2f", static_cast<double>(es_.t2tct_volrem)), es_.t2tct_volrem);
+        setSliderText(IdT2tRow3, cfmt("%.2f", static_cast<double>(es_.t2tct_vpt)), es_.t2tct_vpt);
     } else {
         ctCost_ = CommercialThinningTreeToTruckCost(&rec_, &es_, &geo_);
         setText(IdT2tRow1, cfmt("$%.2f/%s", ctCost_ / v, u_.volume()));
         slider(IdT2tRow2)->ResetSlider(0.5, 3.0, es_.t2tct_multiplier, 0.01, 2);
-        setSliderText(IdT2tRow2, cfmt("%.2f", static_cast<double>(es_.t2tct_multiplier)));
+        setSliderText(IdT2tRow2, cfmt("%.2f", static_cast<double>(es_.t2tct_multiplier)), es_.t2tct_multiplier);
     }
     Recompute();
 }

@@ -55,7 +55,9 @@ void SiteIndexModel::SliderChanged(double sliderValue) {
         actual_ = AgeHeightRound2(relSI_ * v);
         base_ = AgeHeightRound2(v);
     }
-    if (initialSI_ > 0.0 && v != initialSI_) {
+    // Compared as stored: a feet value typed back converts to the stored
+    // metres up to noise below a float's precision, which is no change.
+    if (initialSI_ > 0.0 && static_cast<float>(v) != static_cast<float>(initialSI_)) {
         overrideEnabled_ = true;
         overrideChecked_ = true;
         initialSI_ = -1.0;

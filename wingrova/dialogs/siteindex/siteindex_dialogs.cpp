@@ -292,6 +292,9 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
     const double u = units::LengthFactor(displayMetric());
     slider_ = new TessSlider(this, 2872, 2821, model_.low() * u, model_.high() * u, model_.startValue() * u, 1.0, 2);
     shownMetres_ = model_.startValue();
+    // The stored site index, which a box of two decimals in feet, or past a
+    // label's end, may not take as typed: noted beside it.
+    slider_->SetText(model_.Format(shownMetres_), shownMetres_ * u);
 
     // Set-up.
     model_.Setup(slider_->value());

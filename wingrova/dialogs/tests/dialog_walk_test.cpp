@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "siteindex_dialogs.h"
 #include "slider_walk.h"
 #include "species_dialogs.h"
+#include "stand_economics.h"
 #include "standsim.h"
 #include "standspec_dialog.h"
 #include "table_dialogs.h"
@@ -106,7 +109,72 @@ protected:
         d.bytes = [this] { return Stored(); };
         d.restore = [this] { Restore(); };
         d.skip = std::move(skip);
+        d.plantUntypable = PlantFor(name);
+        const auto worked = WorkedBoxes().find(name);
+        if (worked != WorkedBoxes().end()) d.worked = worked->second;
         return d;
+    }
+    // Stored values that boxes of a dialog cannot take as typed (more
+    // decimals than the box shows, past its label's end), planted over the
+    // restored record by the dialog's name: the walk wants a note beside
+    // each box showing one.
+    std::function<void()> PlantFor(const std::string& name) {
+        const std::map<std::string, std::function<void()>> plants = {
+            {"Initial Density", [this] { density_ = 3000; }},  // the label ends at 2500/ha
+            {"Table Specifications", [this] { rec->input.range_from = 12.55f; }},
+            {"Genetic Worth", [this] { rec->input.species[0].gw_gain = 12.55f; }},
+            {"Discount Assumptions", [this] { es_.discount_rate = 4.05f; }},
+            {"Finance",
+             [this] {
+                 es_.mill_rate = 0.0555f;
+                 es_.property_value = 20000;  // the label ends at 10000/ha
+             }},
+            {"Stand Specifications",
+             [this] {
+                 rec->input.delay = 12.5f;  // the species hold the stand's delay
+                 for (int i = 0; i < rec->input.num_species; ++i) rec->input.species[i].regen_delay = 12.5f;
+                 rec->input.oaf1 = 0.4f;  // the label begins at 0.50
+             }},
+            {"Site Index",
+             [this] {
+                 // Not repressed: both top heights are the site index.
+                 SPECIES_DESC& sp = rec->input.species[0];
+                 sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = 27.555f;
+             }},
+            {"Fertiliser Costs", [this] { costLab_[0] = 5000; }},  // the label ends at 4000/ha
+            {"Commercial Thinning", [this] { ctrt_ = 512.5f; }},
+            {"Variable Retention", [this] { rec->input.vraf_percent = 25.55f; }},
+            {"Truck",
+             [this] {
+                 es_.t2t_coefs[0][0] = 17.175f;  // with the cost estimate the coefficients give
+                 es_.t2t_cost = TruckCostEstimate(&es_, &geo_, es_.tot_volume, es_.tree_volume, es_.merch);
+             }},
+            {"Other Costs", [this] { es_.other_harvest_cost = 4.555f; }},
+            {"Milling", [this] { es_.mill_cap_cost = 5.555f; }},
+            {"Spacing Labour",
+             [this] {
+                 es_.lr_pct_use = 2;  // the user's own rate, not the function's
+                 es_.lr_pct = 2.345f;
+             }},
+            {"Silviculture", [this] { es_.prep_cost = 150.5f; }},
+        };
+        const auto p = plants.find(name);
+        return p == plants.end() ? std::function<void()>() : p->second;
+    }
+    // Boxes that show a figure the dialog works out while their source is
+    // not the user's own, by the dialog's name.
+    static const std::map<std::string, std::map<int, std::string>>& WorkedBoxes() {
+        static const std::string rate = "the chosen function's or average's rate until a rate is typed";
+        static const std::map<std::string, std::map<int, std::string>> worked = {
+            {"Planting Labour", {{4105, rate}}},
+            {"Spacing Labour", {{4112, rate}}},
+            {"Brushing Labour", {{4112, rate}}},
+            {"Silviculture, Spacing", {{4112, "the chosen equation's or average's cost until a cost is typed"}}},
+            {"Pruning Lift 1", {{13218, "the total worked from the boxes above until a total is typed"}}},
+            {"Pruning Lift 2", {{13218, "the total worked from the boxes above until a total is typed"}}},
+            {"Tree Improvement", {{1103, "the per-tree cost per area, worked from the cost per tree"}}},
+        };
+        return worked;
     }
     // A dialog given the caller's working record, which it marks (ct_variable
     // 1) as its caller does before opening it.

@@ -307,9 +307,10 @@ FertCustRespEdit::FertCustRespEdit(QWidget* parent, float* age, float* response,
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         // The sliders' values: an interior step's fixed age keeps its tenths
-        // although its text shows whole years.
-        *age_ = static_cast<float>(ageSlider_->value());
-        *response_ = static_cast<float>(responseSlider_->value());
+        // although its text shows whole years, and a value left untouched
+        // is kept as stored, past an end too.
+        *age_ = static_cast<float>(ageSlider_->TypedValue());
+        *response_ = static_cast<float>(responseSlider_->TypedValue());
         EndDialog(IdOk);
     });
 }
@@ -531,7 +532,9 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
     });
 }
 
-void FertCostLabDialog::ShowSelected() { slider_->SetText(CostLabShown(kind_, values_[selected_], u_)); }
+void FertCostLabDialog::ShowSelected() {
+    slider_->SetText(CostLabShown(kind_, values_[selected_], u_), values_[selected_] / u_);
+}
 
 void FertCostLabDialog::TakeBack() {
     values_[selected_] = CostLabTakeBack(kind_, values_[selected_], u_, slider_->GetText(), !slider_->Untouched());
