@@ -33,6 +33,7 @@
 #include "table_dialogs.h"
 #include "truck_dialogs.h"
 #include "vraf_dialogs.h"
+#include "vraf_model.h"
 
 using namespace appkit;
 using slider_walk::WalkedDialog;
@@ -165,6 +166,7 @@ protected:
     // not the user's own, by the dialog's name.
     static const std::map<std::string, std::map<int, std::string>>& WorkedBoxes() {
         static const std::string rate = "the chosen function's or average's rate until a rate is typed";
+        static const std::string trees = "the trees the stand holds at the age shown, until trees are typed";
         static const std::map<std::string, std::map<int, std::string>> worked = {
             {"Planting Labour", {{4105, rate}}},
             {"Spacing Labour", {{4112, rate}}},
@@ -173,6 +175,8 @@ protected:
             {"Pruning Lift 1", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Pruning Lift 2", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Tree Improvement", {{1103, "the per-tree cost per area, worked from the cost per tree"}}},
+            {"Density Calculator, Initial Density", {{2442, trees}}},
+            {"Density Calculator, Residual Density", {{2442, trees}}},
         };
         return worked;
     }
@@ -343,8 +347,13 @@ protected:
         d.bytes = [this] { return Stored() + BytesOf(retentionCover_) + BytesOf(retentionBasalArea_); };
         d.restore = [this] {
             Restore();
-            retentionCover_ = 35.0f;
+            // The stored cover is the one the stored basal area gives (a
+            // dispersed half at 30 m), as the calculator's OK stores it.
+            const InRcd& in = rec->input;
+            const std::string code(in.species[0].code, strnlen(in.species[0].code, sizeof in.species[0].code));
             retentionBasalArea_ = 20.0f;
+            retentionCover_ = static_cast<float>(
+                treatments::VrafCoverFromBasalArea(treatments::VrafEngineFor(code), 20.0, 0.5, 30.0));
         };
         return d;
     }
