@@ -239,16 +239,16 @@ void VRAFDialog::SetUp() {
     setCheck(123, in_.vraf_calcba_method != 0);
     setText(104, isChecked(123) ? "Basal area" : "Crown cover");
     setText(122, isChecked(123) ? "Basal area" : "Crown cover");
-    Layout();
+    Layout(true);
     const bool worked = Method() == kVrafFormula && isChecked(123);
     openedCover_ = worked ? cover_->TypedValue() : std::numeric_limits<double>::quiet_NaN();
 }
 
-void VRAFDialog::Layout() {
+void VRAFDialog::Layout(bool opening) {
     const int method = Method();
     if (method == kVrafFormula && isChecked(123)) {
         CoverFromBasalArea();
-    } else if (method != kVrafFormula && Read(128) > kVrafCoverCap) {
+    } else if (!opening && method != kVrafFormula && Read(128) > kVrafCoverCap) {
         setText(128, cfmt("%.1f", kVrafCoverCap));
         cover_->SetText(cfmt("%.1f", kVrafCoverCap));
     }

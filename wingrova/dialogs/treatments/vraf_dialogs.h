@@ -34,7 +34,10 @@ public:
 
 private:
     void SetUp();
-    void Layout();
+    // Shows the boxes of the chosen method. A cover past the Geometry and
+    // User Specified cap is brought down to it when the user switches, not
+    // as the dialog opens: a stored one is kept (and noted) until then.
+    void Layout(bool opening = false);
     void SliderChange(int id);
     void BasalAreaBox();
     void Calculate();

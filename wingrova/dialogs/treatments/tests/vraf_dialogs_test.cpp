@@ -369,6 +369,32 @@ TEST_F(VrafDialogTest, WorkedFiguresAreStoredNotTheirTenths) {
     EXPECT_EQ(+in().vraf_calcba_method, 0);
 }
 
+// A stored cover past the 40 % the Geometry and User Specified methods
+// take (an older or hand-made file) is kept on OK with nothing done, and
+// said beside its box; switching the method brings it down to 40.
+TEST_F(VrafDialogTest, ACoverPastTheCapIsKeptUntilTheMethodIsSwitched) {
+    in().vraf_calctype = 2;  // user specified
+    in().vraf_percent = 45.0f;
+    const auto before = Bytes();
+    {
+        VRAFDialog d(nullptr, *doc, &fake);
+        ASSERT_TRUE(d.isChecked(108));
+        const TessSlider* cover = nullptr;
+        for (const TessSlider* s : d.findChildren<TessSlider*>())
+            if (s->editId() == 154) cover = s;
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->UntypableNote(), "keeps 45, which cannot be typed here");
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+    }
+    EXPECT_EQ(Bytes(), before);
+    VRAFDialog d(nullptr, *doc, &fake);
+    Click(d, 106);
+    d.command(IdOk);
+    ASSERT_EQ(d.result(), IdOk);
+    EXPECT_EQ(in().vraf_percent, 40.0f);
+}
+
 // A reopened dialog closed with OK and nothing typed stores every byte as
 // it was, in either unit system: values at a converted end (14.7 m is
 // 48.2 ft where the box takes 48.3 at least; 90.7 m/ha is 120.4 ft/a where
