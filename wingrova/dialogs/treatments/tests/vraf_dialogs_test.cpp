@@ -52,6 +52,18 @@ protected:
         TessSliderLockFocus = 0;
     }
     InRcd& in() { return doc->input; }
+    // The formula with the cover from a basal area of 10.1 m2/ha, half of
+    // it dispersed; the stored cover, 25.137, from the run's own curves, near
+    // the dialog's 25.25.
+    void FormulaFromBasalArea() {
+        in().vraf_calctype = 1;
+        in().vraf_calcba_method = 1;
+        in().vraf_basal_area = 10.1f;
+        in().vraf_regr_combo = 50.0f;
+        in().vraf_dispsize = 5.0f;
+        in().vraf_aggsize = 500.0f;
+        in().vraf_percent = 25.137f;
+    }
     std::vector<unsigned char> Bytes() const {
         const auto* p = reinterpret_cast<const unsigned char*>(&doc->input);
         return {p, p + sizeof(InRcd)};
@@ -312,13 +324,7 @@ TEST_F(VrafDialogTest, CrownCoverCalculatorStoresTheCoverNotItsTenth) {
 // cover, a new dispersed share stores the new cover with every digit
 // (30 % of 10.1 m2/ha: 3 x 3.03 + 2 x 7.07 = 23.23 %, shown 23.2).
 TEST_F(VrafDialogTest, CoverFromBasalAreaIsStoredAsWorked) {
-    in().vraf_calctype = 1;
-    in().vraf_calcba_method = 1;
-    in().vraf_basal_area = 10.1f;
-    in().vraf_regr_combo = 50.0f;
-    in().vraf_dispsize = 5.0f;
-    in().vraf_aggsize = 500.0f;
-    in().vraf_percent = 25.137f;  // from the run's own curves, near the dialog's 25.25
+    FormulaFromBasalArea();
     {
         VRAFDialog d(nullptr, *doc, &fake);
         ASSERT_EQ(d.text(128), "25.3");  // the float 10.1 is a little above 10.1
@@ -352,13 +358,7 @@ TEST_F(VrafDialogTest, WorkedFiguresAreStoredNotTheirTenths) {
         ASSERT_EQ(d.result(), IdOk);
         EXPECT_NEAR(in().vraf_edge, 4.0 * 2.0 * std::sqrt(500.0 * 3.14159265358979), 1e-3);
     }
-    in().vraf_calctype = 1;
-    in().vraf_calcba_method = 1;
-    in().vraf_basal_area = 10.1f;
-    in().vraf_regr_combo = 50.0f;
-    in().vraf_dispsize = 5.0f;
-    in().vraf_aggsize = 500.0f;
-    in().vraf_percent = 25.137f;
+    FormulaFromBasalArea();
     VRAFDialog d(nullptr, *doc, &fake);
     ASSERT_EQ(d.text(128), "25.3");
     Click(d, 123);
