@@ -364,7 +364,10 @@ void PolygonFormModel::numberShown(int row, const std::string& text) {
     number[r].text = text;
     // A text the reader refuses, or a percent with a fraction, counts for
     // nothing in the totals and shows why at once; Done refuses it.
-    const std::string why = entryProblem(text, row >= 11 ? kCruisedVolumeBound : kSpeciesPercentBound);
+    // A record's figure the box keeps is not read, so has nothing to be refused for.
+    const std::string why = keeps(number[r])
+                                ? std::string()
+                                : entryProblem(text, row >= 11 ? kCruisedVolumeBound : kSpeciesPercentBound);
     const bool read = why.empty();
     number[r].tip = why;
     if (row >= 11) {
