@@ -305,7 +305,6 @@ void PolygonFormModel::siteIndexLostFocus(int b) {
     const auto bi = static_cast<std::size_t>(b);
     // A text the reader refuses stays as typed, for Done to mark.
     if (!TrimFixStr(siteIndex[bi].text).empty() && !isNumber(siteIndex[bi].text)) return;
-    if (keeps(siteIndex[bi])) return;  // the record's figure as the program wrote it: nothing typed
     const float v = SafeSng(siteIndex[bi].text, kPlain);
     if (v == SafeSng(siteClass[bi].tag, kPlain)) return;
     (b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex) = v;
@@ -331,7 +330,6 @@ void PolygonFormModel::ageClassChosen(int k, int index) {
 
 void PolygonFormModel::ageLostFocus(int k) {
     const auto ki = static_cast<std::size_t>(k);
-    if (keeps(age[ki])) return;  // the record's figure as the program wrote it: nothing typed
     // A text that is no age stays as typed, for Done to mark: read as a
     // number it would turn into an age of 0 unseen. The cruise's estimate
     // goes blank meanwhile.

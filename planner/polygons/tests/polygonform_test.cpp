@@ -1125,3 +1125,107 @@ TEST(PolygonForm, ACruiseWithNoIncrementIsRefused) {
         EXPECT_NE(f.m.invalidMessage().find(std::string("\n\n") + c.tip), std::string::npos) << c.what;
     }
 }
+
+// A box the user has not edited since the program wrote the record's figure
+// into it keeps that figure on Done, even one the box would refuse as typed
+// (an older file's); the same characters typed over it are read and
+// checked. Writing a box again (loading) clears its edit.
+// The working copies of the polygon and its cruise as a file holds them.
+std::string recordBytes(const Workspace& ws) {
+    ByteWriter w;
+    write(w, ws.CurPolyRec);
+    write(w, ws.CurCruise);
+    return w.data();
+}
+
+TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
+    using Box = TextCtl& (*)(PolygonFormModel&);
+    struct Case {
+        const char* what;
+        int kind;  // 1 unmanaged, 2 managed, 3 cruised
+        void (*plant)(Workspace&);
+        Box box;
+        const char* shown;
+        bool kept;           // Done with no edit takes it
+        const char* note;    // the box's tooltip on opening
+        const char* reason;  // the tooltip once the text is typed over it
+    } cases[] = {
+        {"an unmanaged site index of two decimals", 1,
+         [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 27.25f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", true,
+         "keeps 27.25, which cannot be typed here",
+         "Type at most one decimal: The site index must lie between 0 and 70 m"},
+        // The run carries one decimal up to 70 m: beyond, it cannot run.
+        {"an unmanaged site index beyond what the run carries", 1,
+         [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 75.5f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "75.5", false,
+         "keeps 75.5, which cannot be typed here", "The site index must lie between 0 and 70 m"},
+        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 runs on 40.
+        {"a managed site index beyond the tables by a fraction", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", true,
+         "keeps 40.4, which cannot be typed here",
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index whose metres lie beyond the tables", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
+         "keeps 41.5, which cannot be typed here",
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index that can be typed", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", true, "", ""},
+        {"a cruised volume of five decimals", 3,
+         [](Workspace& ws) {  // with the total it makes and a typed MAI (an estimate would follow it)
+             ws.CurCruise.Volume[0] = ws.CurCruise.TotalVolume = 300.12345;
+             ws.CurCruise.MAI = 2;
+         },
+
+         [](PolygonFormModel& m) -> TextCtl& { return m.number[11]; }, "300.12345", true,
+         "keeps 300.12345, which cannot be typed here",
+         "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"a typed MAI of five decimals", 3, [](Workspace& ws) { ws.CurCruise.MAI = 2.12345; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.mai; }, "2.12345", true,
+         "keeps 2.12345, which cannot be typed here",
+         "Type at most 4 decimals: The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+    };
+    for (const Case& c : cases) {
+        Form f;
+        if (c.kind == 1) f.unmanaged();
+        if (c.kind == 2) f.managed();
+        if (c.kind == 3) {
+            f.m.include = true;
+            f.m.optionClicked(3);
+            f.m.areaChanged("10");
+            f.choose(11, "Douglas-fir");
+            f.m.numberChanged(11, "300");
+            f.m.age[2].type("30");
+            f.m.ageLostFocus(2);
+        }
+        ASSERT_NE(f.m.done(), PolygonFormModel::DoneAction::Invalid) << c.what << f.m.invalidMessage();
+        c.plant(f.ws());
+        const Workspace planted = f.ws();
+        f.m.load();
+        TextCtl& box = c.box(f.m);
+        EXPECT_EQ(box.text, c.shown) << c.what;
+        EXPECT_FALSE(box.edited) << c.what;
+        EXPECT_EQ(box.tip, c.note) << c.what;
+        // The Enter key reaches Done through the box's leaving reaction.
+        if (&box == &f.m.siteIndex[0] || &box == &f.m.siteIndex[1])
+            f.m.siteIndexLostFocus(&box == &f.m.siteIndex[0] ? 0 : 1);
+        const bool taken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
+        EXPECT_EQ(taken, c.kept) << c.what << f.m.invalidMessage();
+        if (c.kept) {
+            EXPECT_EQ(recordBytes(f.ws()), recordBytes(planted)) << c.what;
+            EXPECT_EQ(box.tip, c.note) << c.what;
+        }
+        box.type(c.shown);
+        EXPECT_TRUE(box.edited) << c.what;
+        if (&box == &f.m.siteIndex[0] || &box == &f.m.siteIndex[1])
+            f.m.siteIndexLostFocus(&box == &f.m.siteIndex[0] ? 0 : 1);
+        const bool typedTaken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
+        EXPECT_EQ(typedTaken, std::string(c.reason).empty()) << c.what;
+        if (!typedTaken) EXPECT_NE(box.tip.find(c.reason), std::string::npos) << c.what << ": " << box.tip;
+        f.m.load();
+        EXPECT_FALSE(box.edited) << c.what << ": loading writes the box";
+    }
+}

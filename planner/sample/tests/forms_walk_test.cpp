@@ -646,6 +646,7 @@ struct Typed {
     int mendedResult = 0;   // a live form's, with the text typed back
     int maxLength = 32767;  // the box's
     QString held;           // the box's text after the keys
+    std::string openedTip;  // the box's tooltip as the form opened
     bool marked = false;
     std::string tip;
     int result = 0;
@@ -684,6 +685,7 @@ Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const
         auto* e = d.findChild<QLineEdit*>(b.name);
         if (!e) return 0;
         const QString original = e->text();
+        t.openedTip = e->toolTip().toStdString();
         t.maxLength = e->maxLength();
         if (text) {
             e->setFocus();
@@ -797,7 +799,9 @@ TEST(FormsWalk, AFigureTheBoxCannotTakeIsKeptUntilEdited) {
             EXPECT_EQ(first.result, QDialog::Accepted) << where << first.tip;
             EXPECT_EQ(p.stored(pl.ws), p.value) << where << "the first Done changed the figure";
             EXPECT_EQ(first.held.toStdString(), p.shown) << where;
-            EXPECT_EQ(first.tip, "keeps " + p.shown + ", which cannot be typed here") << where;
+            const std::string note = "keeps " + p.shown + ", which cannot be typed here";
+            EXPECT_EQ(first.openedTip, note) << where;
+            EXPECT_EQ(first.tip, note) << where;
             const std::string kept = pl.image();
             const Typed again = typeAndConfirm(pl, f, box, nullptr);
             EXPECT_EQ(again.result, QDialog::Accepted) << where;
