@@ -297,7 +297,7 @@ void PolygonFormModel::siteClassChosen(int b, int index) {
     siteClass[bi].index = clampIndex(index, siteClass[bi]);
     if (siteClass[bi].index <= 4)
         siteIndexRefresh(b);
-    else
+    else if (!siteIndex[bi].edited)  // a typed site index stays typed, for Done to read
         siteIndex[bi].show(floatText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex, 0));
 }
 

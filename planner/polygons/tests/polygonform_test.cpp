@@ -1220,11 +1220,19 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
         }
         box.type(c.shown);
         EXPECT_TRUE(box.edited) << c.what;
-        if (&box == &f.m.siteIndex[0] || &box == &f.m.siteIndex[1])
-            f.m.siteIndexLostFocus(&box == &f.m.siteIndex[0] ? 0 : 1);
+        const int b = &box == &f.m.siteIndex[0] ? 0 : &box == &f.m.siteIndex[1] ? 1 : -1;
+        if (b >= 0) {
+            f.m.siteIndexLostFocus(b);
+            f.m.siteClassChosen(b, 5);  // Custom chosen again: the typed text stays typed
+        }
         const bool typedTaken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
         EXPECT_EQ(typedTaken, std::string(c.reason).empty()) << c.what;
         if (!typedTaken) EXPECT_NE(box.tip.find(c.reason), std::string::npos) << c.what << ": " << box.tip;
+        if (b >= 0) {
+            f.m.siteClassChosen(b, 1);
+            EXPECT_FALSE(box.edited) << c.what << ": the site class writes the box";
+            box.type(c.shown);
+        }
         f.m.load();
         EXPECT_FALSE(box.edited) << c.what << ": loading writes the box";
     }
