@@ -60,6 +60,19 @@ double cruisedVolume(const std::string& text) {
     return SafeCur(text, kCruisedVolumeBound.rules).asDouble();
 }
 
+// A figure held as a double as a box shows it: the fewest decimals, at
+// least minDecimals, that the reader of typed numbers gives back as the
+// same double ("12.123456", "5.00"), so that the text stands for the
+// figure exactly.
+std::string heldText(double v, int minDecimals) {
+    std::string t;
+    for (int d = minDecimals; d <= 17; ++d) {
+        t = formatNumber(v, d == 0 ? std::string("0") : "0." + std::string(static_cast<std::size_t>(d), '0'));
+        if (typedNumber(t, EntryRules::Plain) == v) break;
+    }
+    return t;
+}
+
 // A cruised volume or their total as the form shows them: with the
 // decimals they are held with, so that a Done with no change keeps them.
 std::string volumeText(double v) { return formatNumber(v, "0.####"); }
@@ -95,9 +108,10 @@ bool typedIncrement(const std::string& text) {
 
 std::string code2(const std::string& text) { return TrimFixStr(text).substr(0, 2); }
 
+// A box found right says what it keeps that cannot be typed, if anything.
 void markOk(TextCtl& c) {
     c.colour = FieldColour::Entry;
-    c.tip.clear();
+    c.tip = c.edited ? std::string() : c.note;
 }
 void markOk(ListCtl& c) {
     c.colour = FieldColour::Entry;
@@ -132,9 +146,10 @@ void PolygonFormModel::fillSpeciesList(int row) {
 void PolygonFormModel::load() {
     const PolygonRec& p = ws_.CurPolyRec;
     const CruiseRec& c = ws_.CurCruise;
+    for (TextCtl* box : textBoxes()) box->edited = false;  // the program fills every box
     // The increment box first, so that a typed increment stands through the
     // estimates the loading runs.
-    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00##") : "[TBA]";  // a typed MAI with its decimals
+    mai.show(c.MAI >= 0 ? heldText(c.MAI, 2) : "[TBA]");  // a typed MAI with its decimals
 
     // The lists.
     regen = listOf(kRegenItems);
@@ -148,49 +163,51 @@ void PolygonFormModel::load() {
     include = isIncluded(p.ManagementType);
     const LandKind t = landKind(p.ManagementType);
     optionClicked(t >= LandKind::NoTimber && t <= LandKind::Cruised ? static_cast<int>(t) - 1 : timber);
-    oaf[0].text = numText(p.OAF1);
-    oaf[1].text = numText(p.OAF2);
+    oaf[0].show(numText(p.OAF1));
+    oaf[1].show(numText(p.OAF2));
     for (auto& o : oaf) {
         o.readOnly = true;
         o.colour = FieldColour::Form;  // shown, not typed
     }
-    vaf.text = floatText(p.VAF, 2);  // the figures with the decimals they hold
-    age[0].text = numText(p.MORVAge);
-    age[1].text = numText(p.GROVAAge);
-    siteIndex[0].text = formatNumber(p.MORVSiteIndex, "0");
-    siteIndex[1].text = formatNumber(p.GROVASiteIndex, "0");
-    harvPerc.text = numText(p.HarvestPercent);
+    vaf.show(floatText(p.VAF, 2));  // the figures with the decimals they hold
+    age[0].show(numText(p.MORVAge));
+    age[1].show(numText(p.GROVAAge));
+    siteIndex[0].show(floatText(p.MORVSiteIndex, 0));
+    siteIndex[1].show(floatText(p.GROVASiteIndex, 0));
+    harvPerc.show(numText(p.HarvestPercent));
     advancedClicked(p.Advanced != 0);
-    name.text = p.Name.trimmed();
-    areaChanged(floatText(p.Area, 1));
+    name.show(p.Name.trimmed());
+    area.show(floatText(p.Area, 1));
+    maiEstimate();
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
     for (int r = 0; r < 6; ++r) {
-        code[static_cast<std::size_t>(r)].text = p.MORVSpecies[static_cast<std::size_t>(r)].trimmed();
+        code[static_cast<std::size_t>(r)].show(p.MORVSpecies[static_cast<std::size_t>(r)].trimmed());
         codeLostFocus(r);
-        numberChanged(r, numText(p.MORVPercent[static_cast<std::size_t>(r)]));
+        numberShown(r, numText(p.MORVPercent[static_cast<std::size_t>(r)]));
     }
     for (int r = 6; r < 11; ++r) {
-        code[static_cast<std::size_t>(r)].text = p.GROVASpecies[static_cast<std::size_t>(r - 6)].trimmed();
+        code[static_cast<std::size_t>(r)].show(p.GROVASpecies[static_cast<std::size_t>(r - 6)].trimmed());
         codeLostFocus(r);
-        numberChanged(r, numText(p.GROVAPercent[static_cast<std::size_t>(r - 6)]));
+        numberShown(r, numText(p.GROVAPercent[static_cast<std::size_t>(r - 6)]));
     }
     stocking.index = clampIndex(p.StockingClass, stocking);
     ageClassChosen(0, p.MORVAgeClass);
     ageClassChosen(1, p.GROVAAgeClass);
     siteClassChosen(0, p.MORVSiteClass);
     siteClassChosen(1, p.GROVASiteClass);
-    density.text = numText(p.InitialDensity);
-    thinTo.text = numText(p.ThinToDensity);
+    density.show(numText(p.InitialDensity));
+    thinTo.show(numText(p.ThinToDensity));
     thinClicked(p.Thin != 0);
     regen.index = clampIndex(p.Regeneration, regen);
-    crownClosure.text = numText(p.CrownClosure);
-    age[2].text = numText(c.Age);
+    crownClosure.show(numText(p.CrownClosure));
+    age[2].show(numText(c.Age));
     ageClassChosen(2, c.AgeClass);
     for (int r = 11; r < kRows; ++r) {
-        code[static_cast<std::size_t>(r)].text = c.Species[static_cast<std::size_t>(r - 11)].trimmed();
+        code[static_cast<std::size_t>(r)].show(c.Species[static_cast<std::size_t>(r - 11)].trimmed());
         codeLostFocus(r);
-        numberChanged(r, volumeText(c.Volume[static_cast<std::size_t>(r - 11)]));
+        numberShown(r, heldText(c.Volume[static_cast<std::size_t>(r - 11)], 0));
     }
+    noteUntypable();
 }
 
 void PolygonFormModel::optionClicked(int k) {
@@ -220,7 +237,7 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     const auto r = static_cast<std::size_t>(row);
     species[r].index = clampIndex(index, species[r]);
     const int s = speciesOf(row);
-    code[r].text = s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "";
+    code[r].show(s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "");
     if (row == 0) siteIndexRefresh(0);
     if (row == 6) siteIndexRefresh(1);
     // A managed row holds the species' model code, whether the species was
@@ -248,7 +265,7 @@ void PolygonFormModel::codeLostFocus(int row) {
             }
     if (found < 0) {
         speciesChosen(row, 0);
-        code[r].text.clear();
+        code[r].show("");
         if (group(row) == 1) ws_.CurPolyRec.GROVAModelCode[r - 6] = "";
         return;
     }
@@ -264,14 +281,14 @@ void PolygonFormModel::siteIndexRefresh(int b) {
     const auto z = static_cast<std::size_t>(zone());
     const int first = speciesOf(b == 0 ? 0 : 6);
     const SpeciesRec& sp = ws_.SpeciesTable.at(static_cast<std::size_t>(first));
-    crownClosure.text = b == 0 ? numText(sp.CrownClosure[z]) : "0";
+    crownClosure.show(b == 0 ? numText(sp.CrownClosure[z]) : "0");
     const int c = siteClass[bi].index;
     if (c == 0) {
-        siteIndex[bi].text.clear();
+        siteIndex[bi].show("");
     } else if (c >= 1 && c <= 4) {
         const int16_t si = sp.siteIndex(c, zone());
         siteClass[bi].tag = numText(si);
-        siteIndex[bi].text = numText(si);
+        siteIndex[bi].show(numText(si));
     }
 }
 
@@ -280,8 +297,8 @@ void PolygonFormModel::siteClassChosen(int b, int index) {
     siteClass[bi].index = clampIndex(index, siteClass[bi]);
     if (siteClass[bi].index <= 4)
         siteIndexRefresh(b);
-    else
-        siteIndex[bi].text = numText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex);
+    else if (!siteIndex[bi].edited)  // a typed site index stays typed, for Done to read
+        siteIndex[bi].show(floatText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex, 0));
 }
 
 void PolygonFormModel::siteIndexLostFocus(int b) {
@@ -291,7 +308,8 @@ void PolygonFormModel::siteIndexLostFocus(int b) {
     const float v = SafeSng(siteIndex[bi].text, kPlain);
     if (v == SafeSng(siteClass[bi].tag, kPlain)) return;
     (b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex) = v;
-    siteClassChosen(b, static_cast<int>(siteClass[bi].items.size()) - 1);
+    // Custom, the typed text left as typed (Done reads it).
+    siteClass[bi].index = static_cast<int>(siteClass[bi].items.size()) - 1;
 }
 
 void PolygonFormModel::ageClassChosen(int k, int index) {
@@ -300,12 +318,12 @@ void PolygonFormModel::ageClassChosen(int k, int index) {
     const int v = kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)];
     if (v == -1) {
         const int16_t stored = k == 0 ? ws_.CurPolyRec.MORVAge : k == 1 ? ws_.CurPolyRec.GROVAAge : ws_.CurCruise.Age;
-        age[ki].text = numText(stored);
+        age[ki].show(numText(stored));
         if (k == 2) maiEstimate();
     } else if (v == 0) {
-        age[ki].text.clear();
+        age[ki].show("");
     } else {
-        age[ki].text = numText(v);
+        age[ki].show(numText(v));
         maiEstimate();
     }
 }
@@ -330,19 +348,29 @@ void PolygonFormModel::ageLostFocus(int k) {
         ws_.CurCruise.Age = a;
         maiEstimate();
     }
-    ageClassChosen(k, static_cast<int>(kAgeClassItems.size()) - 1);
+    // Custom, the typed text left as typed (Done reads it).
+    ageClass[ki].index = static_cast<int>(kAgeClassItems.size()) - 1;
 }
 
 void PolygonFormModel::numberChanged(int row, const std::string& text) {
+    number[static_cast<std::size_t>(row)].edited = true;
+    numberShown(row, text);
+}
+
+void PolygonFormModel::numberShown(int row, const std::string& text) {
     const auto r = static_cast<std::size_t>(row);
     number[r].text = text;
     // A text the reader refuses, or a percent with a fraction, counts for
     // nothing in the totals and shows why at once; Done refuses it.
-    const std::string why = entryProblem(text, row >= 11 ? kCruisedVolumeBound : kSpeciesPercentBound);
+    // A record's figure the box keeps is not read, so has nothing to be refused for.
+    const std::string why = keeps(number[r])
+                                ? std::string()
+                                : entryProblem(text, row >= 11 ? kCruisedVolumeBound : kSpeciesPercentBound);
     const bool read = why.empty();
     number[r].tip = why;
     if (row >= 11) {
-        ws_.CurCruise.Volume[r - 11] = cruisedVolume(text);
+        // Only a typed volume is read: loading shows the record's own.
+        if (number[r].edited) ws_.CurCruise.Volume[r - 11] = cruisedVolume(text);
         number[r].colour = read ? FieldColour::Entry : FieldColour::Error;
         double sum = 0;
         for (double x : ws_.CurCruise.Volume) sum += x;
@@ -433,17 +461,18 @@ void PolygonFormModel::keepDensitiesInTables() {
     int d = SafeInt(density.text, kTrees);
     if (const auto r = standDensities(stand, regen.index)) {
         d = kept(ws_.BlankPolyRec.InitialDensity, d, *r);
-        density.text = numText(d);
+        density.show(numText(d));
     }
     if (!thin) return;
     if (auto t = standThinTo(stand)) {
         t->high = std::min(t->high, d - 1);  // below the initial density
         if (t->low <= t->high)
-            thinTo.text = numText(kept(ws_.BlankPolyRec.ThinToDensity, SafeInt(thinTo.text, kTrees), *t));
+            thinTo.show(numText(kept(ws_.BlankPolyRec.ThinToDensity, SafeInt(thinTo.text, kTrees), *t)));
     }
 }
 
 void PolygonFormModel::areaChanged(const std::string& text) {
+    area.edited = true;
     area.text = text;
     maiEstimate();
 }
@@ -455,7 +484,7 @@ void PolygonFormModel::areaUnitChosen(int index) {
 
 bool PolygonFormModel::cruisedVolumesRead() const {
     for (std::size_t r = 11; r < kRows; ++r)
-        if (!boundProblem(number[r].text, kCruisedVolumeBound).empty()) return false;
+        if (!keeps(number[r]) && !boundProblem(number[r].text, kCruisedVolumeBound).empty()) return false;
     return true;
 }
 
@@ -487,17 +516,17 @@ void PolygonFormModel::maiEstimate() {
     // estimate is shown: counted as 0 it would be another figure.
     if (!estimateInputsRead()) {
         ws_.CurCruise.MAI = -1;
-        mai.text.clear();
+        mai.show("");
         return;
     }
     const std::optional<double> m = estimatedMai();
     if (!m) {
         ws_.CurCruise.MAI = -1;
-        mai.text = "[ERR]";
+        mai.show("[ERR]");
         return;
     }
     ws_.CurCruise.MAI = -*m;
-    mai.text = "[" + formatNumber(std::fabs(*m), "0.00") + "]";
+    mai.show("[" + formatNumber(std::fabs(*m), "0.00") + "]");
 }
 
 std::optional<double> PolygonFormModel::estimatedMai() const {
@@ -517,14 +546,94 @@ int PolygonFormModel::arrowTarget(int row, bool down) {
     return row == first ? last : row - 1;
 }
 
+std::vector<TextCtl*> PolygonFormModel::textBoxes() {
+    std::vector<TextCtl*> all = {&name, &area, &harvPerc, &crownClosure, &vaf, &density, &thinTo, &mai};
+    for (auto* group : {&code, &number})
+        for (TextCtl& t : *group) all.push_back(&t);
+    for (TextCtl& t : age) all.push_back(&t);
+    for (TextCtl& t : siteIndex) all.push_back(&t);
+    for (TextCtl& t : oaf) all.push_back(&t);
+    return all;
+}
+
+std::optional<std::string> PolygonFormModel::storedText(const TextCtl& box) const {
+    const PolygonRec& p = ws_.CurPolyRec;
+    const CruiseRec& c = ws_.CurCruise;
+    if (&box == &siteIndex[0]) return floatText(p.MORVSiteIndex, 0);
+    if (&box == &siteIndex[1]) return floatText(p.GROVASiteIndex, 0);
+    if (&box == &vaf) return floatText(p.VAF, 2);
+    if (&box == &area) return floatText(p.Area, 1);
+    if (&box == &harvPerc) return numText(p.HarvestPercent);
+    if (&box == &crownClosure) return numText(p.CrownClosure);
+    if (&box == &age[0]) return numText(p.MORVAge);
+    if (&box == &age[1]) return numText(p.GROVAAge);
+    if (&box == &age[2]) return numText(c.Age);
+    if (&box == &mai && c.MAI >= 0) return heldText(c.MAI, 2);
+    for (std::size_t i = 0; i < 6; ++i)
+        if (&box == &number[11 + i]) return heldText(c.Volume[i], 0);
+    return std::nullopt;
+}
+
+bool PolygonFormModel::keeps(const TextCtl& box) const {
+    if (box.edited) return false;
+    const std::optional<std::string> stored = storedText(box);
+    return stored && box.text == *stored;
+}
+
+bool PolygonFormModel::kept(const TextCtl& box) const {
+    return std::find(kept_.begin(), kept_.end(), &box) != kept_.end();
+}
+
+void PolygonFormModel::noteUntypable() {
+    const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
+    const auto managedRange = grovaSiteIndexRange(code2(code[6].text), interior);
+    const float grovaSi = ws_.CurPolyRec.GROVASiteIndex;
+    const std::pair<TextCtl*, const FieldBound*> boxes[] = {
+        {&siteIndex[0], &kMorvSiteIndexEntry},
+        {&siteIndex[1], &kSiteIndexEntry},
+        {&vaf, &kVafEntry},
+        {&area, &kAreaBound},
+        {&harvPerc, &kHarvestPercentBound},
+        {&crownClosure, &kCrownClosureEntry},
+        {&age[0], &kAgeBound},
+        {&age[1], &kAgeBound},
+        {&age[2], &kAgeBound},
+        {&mai, &kMaiBound},
+        {&number[11], &kCruisedVolumeBound},
+        {&number[12], &kCruisedVolumeBound},
+        {&number[13], &kCruisedVolumeBound},
+        {&number[14], &kCruisedVolumeBound},
+        {&number[15], &kCruisedVolumeBound},
+        {&number[16], &kCruisedVolumeBound},
+    };
+    for (const auto& [box, bound] : boxes) {
+        if (!keeps(*box) || TrimFixStr(box->text).empty()) continue;
+        bool untypable = !boundProblem(box->text, *bound).empty();
+        // The managed site index takes only the range of the first species' tables.
+        if (box == &siteIndex[1] && managedRange && grovaSi != 0)
+            untypable = untypable || grovaSi < managedRange->low || grovaSi > managedRange->high;
+        if (!untypable) continue;
+        box->note = "keeps " + box->text + ", which cannot be typed here";
+        box->tip = box->note;
+    }
+}
+
 void PolygonFormModel::formToRecord() {
     PolygonRec& p = ws_.CurPolyRec;
     CruiseRec& c = ws_.CurCruise;
+    // A box not edited since the program wrote the record's figure into it
+    // keeps that figure exactly: it is neither read again nor held to what
+    // can be typed (checked before any figure is overwritten).
+    kept_.clear();
+    for (const TextCtl* box : textBoxes())
+        if (keeps(*box)) kept_.push_back(box);
+    const bool sameUnit = p.AreaUnit == static_cast<float>(areaUnit.index);
     p.Name = TrimFixStr(name.text).substr(0, 64);
-    p.Area = SafeSng(area.text, kPlain);
+    if (!kept(area)) p.Area = SafeSng(area.text, kPlain);
     p.AreaUnit = static_cast<float>(areaUnit.index);
     p.HarvestPercent = SafeInt(harvPerc.text, kPlain);
-    p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
+    if (!kept(area) || !sameUnit)
+        p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
     p.Advanced = advanced ? 1 : 0;
     for (std::size_t i = 0; i < 6; ++i) {
         p.MORVSpecies[i] = code2(code[i].text);
@@ -538,13 +647,13 @@ void PolygonFormModel::formToRecord() {
     p.MORVAgeClass = static_cast<int16_t>(ageClass[0].index);
     p.MORVSiteClass = static_cast<int16_t>(siteClass[0].index);
     p.MORVAge = SafeInt(age[0].text, kPlain);
-    p.MORVSiteIndex = SafeSng(siteIndex[0].text, kPlain);
+    if (!kept(siteIndex[0])) p.MORVSiteIndex = SafeSng(siteIndex[0].text, kPlain);
     p.GROVAAgeClass = static_cast<int16_t>(ageClass[1].index);
     p.GROVASiteClass = static_cast<int16_t>(siteClass[1].index);
     p.GROVAAge = SafeInt(age[1].text, kPlain);
-    p.GROVASiteIndex = SafeSng(siteIndex[1].text, kPlain);
+    if (!kept(siteIndex[1])) p.GROVASiteIndex = SafeSng(siteIndex[1].text, kPlain);
     p.CrownClosure = SafeInt(crownClosure.text, kPlain);
-    p.VAF = SafeSng(vaf.text, kPlain);
+    if (!kept(vaf)) p.VAF = SafeSng(vaf.text, kPlain);
     p.InitialDensity = SafeInt(density.text, kTrees);
     p.ThinToDensity = SafeInt(thinTo.text, kTrees);
     p.Thin = thin ? 1 : 0;
@@ -553,10 +662,10 @@ void PolygonFormModel::formToRecord() {
     p.OAF2 = to16(boxNumber(oaf[1].text, kPlain));
     c.Age = SafeInt(age[2].text, kPlain);
     c.AgeClass = static_cast<int16_t>(ageClass[2].index);
-    if (const auto typed = typedNumber(mai.text, kPlain)) c.MAI = *typed;
+    if (const auto typed = typedNumber(mai.text, kPlain); typed && !kept(mai)) c.MAI = *typed;
     for (std::size_t i = 0; i < 6; ++i) {
         c.Species[i] = code2(code[11 + i].text);
-        c.Volume[i] = cruisedVolume(number[11 + i].text);
+        if (!kept(number[11 + i])) c.Volume[i] = cruisedVolume(number[11 + i].text);
     }
     const LandKind t = landKind(p.ManagementType);
     if (t == LandKind::Unmanaged)
@@ -731,6 +840,7 @@ bool PolygonFormModel::validate() {
 void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {
     markOk(area);
     markOk(harvPerc);
+    if (kept(harvPerc)) return;
     if (const std::string why = harvestPercentProblem(harvPerc.text); !why.empty()) markError(harvPerc, why, ok);
 }
 
@@ -790,14 +900,14 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
             markError(stocking, kMsgStocking, ok);
         else
             markOk(stocking);
-        if (!(p.VAF > 0 && p.VAF < 10))
+        if (!kept(vaf) && !(p.VAF > 0 && p.VAF < 10))
             markError(vaf, kMsgVAF, ok);
         else
             markOk(vaf);
         // A text that is no number is not taken as 0.
         if (!isNumber(crownClosure.text))
             markError(crownClosure, std::string("Type a number: ") + kMsgCrownClosure, ok);
-        else if (p.CrownClosure < 0 || p.CrownClosure > 100)
+        else if (!kept(crownClosure) && (p.CrownClosure < 0 || p.CrownClosure > 100))
             markError(crownClosure, kMsgCrownClosure, ok);
         else
             markOk(crownClosure);
@@ -857,7 +967,10 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
         const auto range = grovaSiteIndexRange(firstCode, interior);
         const int run = grovaSiteIndex(si);
-        if (si != 0 && range && (si < range->low || si > range->high || run < range->low || run > range->high)) {
+        // A kept figure off the range by a fraction still runs on its whole
+        // metres (40.4 on 40); one whose metres lie outside cannot run.
+        const bool fraction = range && !kept(siteIndex[b]) && (si < range->low || si > range->high);
+        if (si != 0 && range && (fraction || run < range->low || run > range->high)) {
             const ListCtl& l = species[6];
             const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
                                          ? l.items[static_cast<std::size_t>(l.index)]
@@ -890,7 +1003,7 @@ void PolygonFormModel::checkAge(LandKind t, bool& ok) {
     TextCtl& ageBox = age[static_cast<std::size_t>(static_cast<int>(t) - 2)];
     markOk(ageBox);
     const std::string why = boundProblem(ageBox.text, kAgeBound);
-    if (!why.empty()) markError(ageBox, why, ok);
+    if (!why.empty() && !kept(ageBox)) markError(ageBox, why, ok);
 }
 
 void PolygonFormModel::checkCruisedRows(LandKind t, bool& ok) {
@@ -904,7 +1017,8 @@ void PolygonFormModel::checkCruisedRows(LandKind t, bool& ok) {
         const double v = c.Volume[i];
         if (v < 0)
             markError(number[r], kMsgNegativeVolume, ok);
-        else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound); !why.empty())
+        else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound);
+                 !why.empty() && !kept(number[r]))
             markError(number[r], why, ok);
         if (v > 0 && c.Species[i].trimmed().empty()) {
             markError(code[r], kMsgNoCode, ok);
@@ -917,7 +1031,7 @@ void PolygonFormModel::checkTypedMai(LandKind t, bool& ok) {
     if (t != LandKind::Cruised) return;
     // A typed increment (an estimate shows in brackets).
     markOk(mai);
-    if (!isNumber(mai.text)) return;
+    if (!isNumber(mai.text) || kept(mai)) return;
     if (const std::string why = boundProblem(mai.text, kMaiBound); !why.empty()) markError(mai, why, ok);
 }
 
@@ -947,7 +1061,7 @@ void PolygonFormModel::checkArea(LandKind t, bool& ok) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
     } else if (required && !(p.Area > 0)) {
         markError(area, kMsgArea, ok);
-    } else if (!(p.Area >= 0) || p.Area > b.high || p.AreaHa > kAreaBound.high) {
+    } else if (!kept(area) && (!(p.Area >= 0) || p.Area > b.high || p.AreaHa > kAreaBound.high)) {
         markError(area, boundMessage(b), ok);
     }
 }
@@ -978,7 +1092,7 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
         // ("12.5" where a whole number goes) is told so: read as 0, it got
         // another reason above.
         std::string why = entryProblem(box->text, *bound);
-        if (why.empty()) continue;
+        if (why.empty() || kept(*box)) continue;
         std::string reason;
         const bool number = typedNumber(box->text, bound->rules, &reason).has_value();
         if (box->colour == FieldColour::Error && !number && box->text.find(',') == std::string::npos) continue;

@@ -29,12 +29,33 @@ namespace bkf {
 
 enum class FieldColour { Entry, Error, Form };
 
+// A text box. `edited` tells the user's entries from the program's: the
+// Qt form sets it on every edit (keys, paste, delete), and the program
+// clears it whenever it writes the text itself (show(), or load() for every
+// box). A box not edited since is never read as typed: Done keeps the
+// figure the program wrote it for. `note` is the box's word on such a
+// figure that cannot be typed into it ("keeps 27.25, which cannot be typed
+// here"), shown as its tooltip while nothing else is to be said.
 struct TextCtl {
     std::string text;
     bool visible = true;
     bool readOnly = false;
     FieldColour colour = FieldColour::Entry;
     std::string tip;
+    bool edited = false;
+    std::string note;
+    // The user types the text (what the Qt form's edits do).
+    void type(std::string t) {
+        text = std::move(t);
+        edited = true;
+    }
+    // The program writes the text: not an edit, and no note of a kept figure.
+    void show(std::string t) {
+        text = std::move(t);
+        edited = false;
+        if (tip == note) tip.clear();
+        note.clear();
+    }
 };
 
 struct ListCtl {
@@ -175,6 +196,8 @@ public:
     void siteIndexLostFocus(int b);
     void ageClassChosen(int k, int index);
     void ageLostFocus(int k);
+    // The user's edits of a species percent or cruised volume, and of the
+    // area (the box is marked edited).
     void numberChanged(int row, const std::string& text);
     // A regeneration method chosen (cmbRegen).
     void regenChosen(int index);
@@ -223,6 +246,8 @@ private:
     int zone() const { return ws_.CurProject.Interior != 0 ? 1 : 0; }
     int speciesOf(int row) const;
     void siteIndexRefresh(int b);
+    // A row's percent or volume shown; numberChanged() without the edit.
+    void numberShown(int row, const std::string& text);
     void fillSpeciesList(int row);
     // The stand bgrova runs: the managed rows with a percent and a code,
     // with the tables of each.
@@ -268,7 +293,20 @@ private:
     // replaces the reason of a check above (it says how to write it).
     void markRefusedEntries(LandKind type, bool& ok);
     template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok);
+    // Every text box of the form.
+    std::vector<TextCtl*> textBoxes();
+    // The text the program writes into a box for the record's figure
+    // behind it, exactly (none for a box Done reads whatever it holds).
+    std::optional<std::string> storedText(const TextCtl& box) const;
+    // Whether the box, not edited, still shows the record's figure.
+    bool keeps(const TextCtl& box) const;
+    // Whether the last formToRecord() kept the figure behind the box.
+    bool kept(const TextCtl& box) const;
+    // load()'s last step: a box keeping a figure that cannot be typed into
+    // it says so in its note.
+    void noteUntypable();
     Workspace& ws_;
+    std::vector<const TextCtl*> kept_;
     std::vector<std::string> runReasons_;
     std::vector<const std::string*> markedTips_;  // the tooltips of the controls the last validation marked
 };

@@ -85,8 +85,16 @@ QLabel* PolygonForm::label(QWidget* parent, const std::string& text, int l, int 
     return lb;
 }
 
-void PolygonForm::onEdit(QLineEdit* e, std::function<void(const std::string&)> edited, std::function<void()> left) {
-    connect(e, &QLineEdit::textEdited, this, [this, edited](const QString& s) { react([&] { edited(cp(s)); }); });
+void PolygonForm::onEdit(QLineEdit* e, TextCtl& box, std::function<void(const std::string&)> edited,
+                         std::function<void()> left) {
+    // textEdited comes of the user's keys, pastes and deletions only, never
+    // of setText: the box is marked edited before its reaction runs.
+    connect(e, &QLineEdit::textEdited, this, [this, &box, edited](const QString& s) {
+        react([&] {
+            box.edited = true;
+            edited(cp(s));
+        });
+    });
     if (left) connect(e, &QLineEdit::editingFinished, this, [this, left] { react(left); });
 }
 
@@ -104,15 +112,15 @@ void PolygonForm::build() {
     label(this, "Polygon Name", 3180, 90, 2700);
     txtName_ = edit(this, "txtName", 3180, 345, 3060);
     txtName_->setMaxLength(64);
-    onEdit(txtName_, [this](const std::string& s) { m_.name.text = s; });
+    onEdit(txtName_, m_.name, [this](const std::string& s) { m_.name.text = s; });
     label(this, "Total Area", 3180, 735, 1500);
     txtArea_ = edit(this, "txtArea", 3180, 990, 1260);
-    onEdit(txtArea_, [this](const std::string& s) { m_.areaChanged(s); });
+    onEdit(txtArea_, m_.area, [this](const std::string& s) { m_.areaChanged(s); });
     cmbArea_ = list(this, "cmbArea", 4500, 990, 960);
     connect(cmbArea_, &QComboBox::activated, this, [this](int i) { react([&] { m_.areaUnitChosen(i); }); });
     auto* hp = label(this, "Harvest Percent", 5640, 735, 1500);
     txtHarvPerc_ = edit(this, "txtHarvPerc", 5640, 990, 780);
-    onEdit(txtHarvPerc_, [this](const std::string& s) { m_.harvPerc.text = s; });
+    onEdit(txtHarvPerc_, m_.harvPerc, [this](const std::string& s) { m_.harvPerc.text = s; });
     auto* pct = label(this, "%", 6480, 1020, 300);
     harvPercWidgets_ = {hp, txtHarvPerc_, pct};
     chkInclude_ = new QCheckBox("Include (this polygon in calculation)", this);
@@ -160,14 +168,15 @@ void PolygonForm::buildPanel(int k) {
         auto* c = txtCode_.add(edit(f, nullptr, 120, y, 600));
         c->setMaxLength(4);
         onEdit(
-            c, [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
+            c, m_.code[static_cast<std::size_t>(r)],
+            [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
             [this, r] { m_.codeLostFocus(r); });
         auto* s = cmbSpecies_.add(list(f, nullptr, 780, y, 2640));
         connect(s, &QComboBox::activated, this, [this, r](int idx) { react([&] { m_.speciesChosen(r, idx); }); });
         auto* n = txtSpeciesPercent_.add(edit(f, nullptr, 3480, y, numW));
         if (k != 3) n->setMaxLength(3);
         n->setAlignment(Qt::AlignRight);
-        onEdit(n, [this, r](const std::string& t) { m_.numberChanged(r, t); });
+        onEdit(n, m_.number[static_cast<std::size_t>(r)], [this, r](const std::string& t) { m_.numberChanged(r, t); });
         auto* b = cmdInfo_.add(new QPushButton("?", f));
         forms::placeTw(b, 3480 + numW + 60, y, 330, 300);
         connect(b, &QPushButton::clicked, this, [this, r] { info(r); });
@@ -206,14 +215,16 @@ void PolygonForm::buildPanel(int k) {
     }
     auto* age = txtAge_.add(edit(f, nullptr, kRightCtl, line("Age", false), 780));
     onEdit(
-        age, [this, b](const std::string& s) { m_.age[static_cast<std::size_t>(b)].text = s; },
+        age, m_.age[static_cast<std::size_t>(b)],
+        [this, b](const std::string& s) { m_.age[static_cast<std::size_t>(b)].text = s; },
         [this, b] { m_.ageLostFocus(b); });
     if (k != 3) {
         auto* sc = cmbSiteClass_.add(list(f, nullptr, kRightCtl, line("Site Class", false), 2640));
         connect(sc, &QComboBox::activated, this, [this, b](int i) { react([&] { m_.siteClassChosen(b, i); }); });
         auto* si = txtSiteIndex_.add(edit(f, nullptr, kRightCtl, line("Site Index", false), 780));
         onEdit(
-            si, [this, b](const std::string& s) { m_.siteIndex[static_cast<std::size_t>(b)].text = s; },
+            si, m_.siteIndex[static_cast<std::size_t>(b)],
+            [this, b](const std::string& s) { m_.siteIndex[static_cast<std::size_t>(b)].text = s; },
             [this, b] { m_.siteIndexLostFocus(b); });
     }
     if (k == 1) {
@@ -222,14 +233,14 @@ void PolygonForm::buildPanel(int k) {
                 [this](int i) { react([&] { m_.stocking.index = i; }); });
         txtCrownClosure_ = edit(f, "txtCrownClosure", kRightCtl, line("CC", true), 780);
         txtCrownClosure_->setMaxLength(3);
-        onEdit(txtCrownClosure_, [this](const std::string& s) { m_.crownClosure.text = s; });
+        onEdit(txtCrownClosure_, m_.crownClosure, [this](const std::string& s) { m_.crownClosure.text = s; });
         txtVAF_ = edit(f, "txtVAF", kRightCtl, line("VAF", true), 780);
-        onEdit(txtVAF_, [this](const std::string& s) { m_.vaf.text = s; });
+        onEdit(txtVAF_, m_.vaf, [this](const std::string& s) { m_.vaf.text = s; });
     }
     if (k == 2) {
         txtDensity_ = edit(f, "txtDensity", kRightCtl, line("Initial Density", false), 780);
         txtDensity_->setMaxLength(6);
-        onEdit(txtDensity_, [this](const std::string& s) { m_.density.text = s; });
+        onEdit(txtDensity_, m_.density, [this](const std::string& s) { m_.density.text = s; });
         label(f, "(Stems/ha)", kRightCtl + 840, y - kRowStep, 1200);
         for (int o = 0; o < 2; ++o) {
             auto* e = txtOAF_.add(edit(f, nullptr, kRightCtl, line(o == 0 ? "OAF 1" : "OAF 2", true), 780));
@@ -244,11 +255,11 @@ void PolygonForm::buildPanel(int k) {
         thinToLabel_->setObjectName("lblThinTo");
         txtThinTo_ = edit(f, "txtThinTo", kRightCtl, y, 780);
         txtThinTo_->setMaxLength(6);
-        onEdit(txtThinTo_, [this](const std::string& s) { m_.thinTo.text = s; });
+        onEdit(txtThinTo_, m_.thinTo, [this](const std::string& s) { m_.thinTo.text = s; });
     }
     if (k == 3) {
         txtMAI_ = edit(f, "txtMAI", kRightCtl, line("MAI", true), 1260);
-        onEdit(txtMAI_, [this](const std::string& s) { m_.mai.text = s; });
+        onEdit(txtMAI_, m_.mai, [this](const std::string& s) { m_.mai.text = s; });
     }
 }
 

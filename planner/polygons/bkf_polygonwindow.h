@@ -51,7 +51,9 @@ private:
     QComboBox* list(QWidget* parent, const char* name, int l, int t, int w);
     QLabel* label(QWidget* parent, const std::string& text, int l, int t, int w, int h = 255);
     // Wires a box: text edits, leaving the box and the focus select-all.
-    void onEdit(QLineEdit* e, std::function<void(const std::string&)> edited, std::function<void()> left = {});
+    // Forwards the user's edits of e to the reaction, box marked edited.
+    void onEdit(QLineEdit* e, TextCtl& box, std::function<void(const std::string&)> edited,
+                std::function<void()> left = {});
     void react(const std::function<void()>& fn) {
         fn();
         sync();

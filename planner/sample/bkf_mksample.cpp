@@ -184,7 +184,7 @@ struct Maker {
 };
 
 void typeAge(PolygonFormModel& m, int k, const std::string& text) {
-    m.age[static_cast<std::size_t>(k)].text = text;
+    m.age[static_cast<std::size_t>(k)].type(text);
     m.ageLostFocus(k);
 }
 

@@ -56,7 +56,7 @@ struct Form {
         choose(6, "Douglas-fir");
         m.numberChanged(6, "100");
         m.regenChosen(2);
-        m.density.text = "1600";
+        m.density.type("1600");
         m.siteClassChosen(1, 1);
         m.ageClassChosen(1, 2);
     }
@@ -166,7 +166,7 @@ TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {
     f.unmanaged();
     f.m.ageClassChosen(0, 3);
     EXPECT_EQ(f.m.age[0].text, "50");
-    f.m.age[0].text = "55";
+    f.m.age[0].type("55");
     f.m.ageLostFocus(0);
     EXPECT_EQ(f.m.ageClass[0].index, 10);
     EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 55);
@@ -177,7 +177,7 @@ TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {
     EXPECT_EQ(f.m.ageClass[0].index, 3);
     // Site index: GOOD gives 36 for Douglas-fir on the coast; 33.5 typed is custom.
     EXPECT_EQ(f.m.siteIndex[0].text, "36");
-    f.m.siteIndex[0].text = "33.5";
+    f.m.siteIndex[0].type("33.5");
     f.m.siteIndexLostFocus(0);
     EXPECT_EQ(f.m.siteClass[0].index, 5);
     EXPECT_FLOAT_EQ(f.ws().CurPolyRec.MORVSiteIndex, 33.5f);
@@ -188,10 +188,10 @@ TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {
     EXPECT_EQ(f.m.siteIndex[0].text, "33.5");
     // A typed age that is no age (beyond the bound, beyond 16 bits, no
     // number) stays as typed for Done to mark; the record keeps its age.
-    f.m.age[0].text = "55";
+    f.m.age[0].type("55");
     f.m.ageLostFocus(0);
     for (const char* bad : {"99999", "abc", ""}) {
-        f.m.age[0].text = bad;
+        f.m.age[0].type(bad);
         f.m.ageLostFocus(0);
         EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 55) << bad;
         EXPECT_EQ(f.m.age[0].text, bad);
@@ -259,7 +259,7 @@ TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
         EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << kept;
     }
     // A site index the reader refuses stays as typed when its box is left.
-    f.m.siteIndex[0].text = "12,5";
+    f.m.siteIndex[0].type("12,5");
     f.m.siteIndexLostFocus(0);
     EXPECT_EQ(f.m.siteIndex[0].text, "12,5");
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
@@ -296,26 +296,26 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.numberChanged(1, "100");
          },
          false, [](F f) { return markOf(f.m.species[0]); }, kMsgFirstSpecies},
-        {"cc 0", 2, [](F f) { f.m.crownClosure.text = "0"; }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
-        {"cc 100", 2, [](F f) { f.m.crownClosure.text = "100"; }, true, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc 0", 2, [](F f) { f.m.crownClosure.type("0"); }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
+        {"cc 100", 2, [](F f) { f.m.crownClosure.type("100"); }, true, [](F f) { return markOf(f.m.crownClosure); },
          ""},
-        {"cc -1", 2, [](F f) { f.m.crownClosure.text = "-1"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc -1", 2, [](F f) { f.m.crownClosure.type("-1"); }, false, [](F f) { return markOf(f.m.crownClosure); },
          kMsgCrownClosure},
-        {"cc 101", 2, [](F f) { f.m.crownClosure.text = "101"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc 101", 2, [](F f) { f.m.crownClosure.type("101"); }, false, [](F f) { return markOf(f.m.crownClosure); },
          kMsgCrownClosure},
-        {"cc abc", 2, [](F f) { f.m.crownClosure.text = "abc"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc abc", 2, [](F f) { f.m.crownClosure.type("abc"); }, false, [](F f) { return markOf(f.m.crownClosure); },
          std::string("Type a number: ") + kMsgCrownClosure},
-        {"cc empty", 2, [](F f) { f.m.crownClosure.text = ""; }, false, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc empty", 2, [](F f) { f.m.crownClosure.type(""); }, false, [](F f) { return markOf(f.m.crownClosure); },
          std::string("Type a number: ") + kMsgCrownClosure},
-        {"vaf 0", 2, [](F f) { f.m.vaf.text = "0"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
-        {"vaf 10", 2, [](F f) { f.m.vaf.text = "10"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
-        {"vaf 0.5", 2, [](F f) { f.m.vaf.text = "0.5"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
-        {"vaf 9.99", 2, [](F f) { f.m.vaf.text = "9.99"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
+        {"vaf 0", 2, [](F f) { f.m.vaf.type("0"); }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
+        {"vaf 10", 2, [](F f) { f.m.vaf.type("10"); }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
+        {"vaf 0.5", 2, [](F f) { f.m.vaf.type("0.5"); }, true, [](F f) { return markOf(f.m.vaf); }, ""},
+        {"vaf 9.99", 2, [](F f) { f.m.vaf.type("9.99"); }, true, [](F f) { return markOf(f.m.vaf); }, ""},
         {"stocking blank", 2, [](F f) { f.m.stocking.index = 0; }, false, [](F f) { return markOf(f.m.stocking); },
          kMsgStocking},
         {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false,
          [](F f) { return markOf(f.m.siteClass[0]); }, kMsgSiteClass},
-        {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false,
+        {"site index 0", 2, [](F f) { f.m.siteIndex[0].type("0"); }, false,
          [](F f) { return markOf(f.m.siteIndex[0]); }, kMsgSiteIndex},
         {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false,
          [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
@@ -331,92 +331,91 @@ TEST(PolygonForm, ValidationMarks) {
          },
          false, [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
         // One wording, the bound's, whatever the harvest percent's fault.
-        {"harvest 150 %", 2, [](F f) { f.m.harvPerc.text = "150"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest 150 %", 2, [](F f) { f.m.harvPerc.type("150"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "The harvest percent must lie between 0 and 100 %"},
-        {"harvest 101 %", 4, [](F f) { f.m.harvPerc.text = "101"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest 101 %", 4, [](F f) { f.m.harvPerc.type("101"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "The harvest percent must lie between 0 and 100 %"},
-        {"harvest -20 %", 3, [](F f) { f.m.harvPerc.text = "-20"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest -20 %", 3, [](F f) { f.m.harvPerc.type("-20"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "The harvest percent must lie between 0 and 100 %"},
-        {"harvest abc %", 4, [](F f) { f.m.harvPerc.text = "abc"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest abc %", 4, [](F f) { f.m.harvPerc.type("abc"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "Type a number: The harvest percent must lie between 0 and 100 %"},
-        {"harvest empty", 3, [](F f) { f.m.harvPerc.text = ""; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest empty", 3, [](F f) { f.m.harvPerc.type(""); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "Type a number: The harvest percent must lie between 0 and 100 %"},
-        {"harvest 12,5 %", 2, [](F f) { f.m.harvPerc.text = "12,5"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest 12,5 %", 2, [](F f) { f.m.harvPerc.type("12,5"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "Enter a whole number with no commas, like 12. The harvest percent must lie between 0 and 100 %"},
-        {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
-        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); },
-         ""},
-        {"harvest of no timber", 1, [](F f) { f.m.harvPerc.text = "150"; }, true,
+        {"harvest 0 %", 2, [](F f) { f.m.harvPerc.type("0"); }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.type("100"); }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest of no timber", 1, [](F f) { f.m.harvPerc.type("150"); }, true,
          [](F f) { return markOf(f.m.harvPerc); }, ""},
         {"age 1000", 2,
          [](F f) {
-             f.m.age[0].text = "1000";
+             f.m.age[0].type("1000");
              f.m.ageLostFocus(0);
          },
          true, [](F f) { return markOf(f.m.age[0]); }, ""},
         {"age 1001", 2,
          [](F f) {
-             f.m.age[0].text = "1001";
+             f.m.age[0].type("1001");
              f.m.ageLostFocus(0);
          },
          false, [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
         {"age -1", 3,
          [](F f) {
-             f.m.age[1].text = "-1";
+             f.m.age[1].type("-1");
              f.m.ageLostFocus(1);
          },
          false, [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         // An age that cannot be read stays as typed and is marked, not taken as 0.
         {"age abc", 2,
          [](F f) {
-             f.m.age[0].text = "abc";
+             f.m.age[0].type("abc");
              f.m.ageLostFocus(0);
          },
          false, [](F f) { return markOf(f.m.age[0]); }, "Type a number: The age must lie between 0 and 1,000 years"},
         {"age empty", 3,
          [](F f) {
-             f.m.age[1].text = "";
+             f.m.age[1].type("");
              f.m.ageLostFocus(1);
          },
          false, [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
         {"age nan", 3,
          [](F f) {
-             f.m.age[1].text = "nan";
+             f.m.age[1].type("nan");
              f.m.ageLostFocus(1);
          },
          false, [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
         {"age 1e30", 2,
          [](F f) {
-             f.m.age[0].text = "1e30";
+             f.m.age[0].type("1e30");
              f.m.ageLostFocus(0);
          },
          false, [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
         {"age 2147483648", 3,
          [](F f) {
-             f.m.age[1].text = "2147483648";
+             f.m.age[1].type("2147483648");
              f.m.ageLostFocus(1);
          },
          false, [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         {"age 0 typed", 2,
          [](F f) {
-             f.m.age[0].text = "0";
+             f.m.age[0].type("0");
              f.m.ageLostFocus(0);
          },
          true, [](F f) { return markOf(f.m.age[0]); }, ""},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
-        {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); },
+        {"density 330", 3, [](F f) { f.m.density.type("330"); }, false, [](F f) { return markOf(f.m.density); },
          kMsgDensity},
         // The yield tables of planted coastal Douglas-fir hold 1,200 to 2,500
         // stems/ha, their thinnings 600 to 1,000.
-        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, false, [](F f) { return markOf(f.m.density); },
+        {"density 331", 3, [](F f) { f.m.density.type("331"); }, false, [](F f) { return markOf(f.m.density); },
          "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"
          " (tick Advanced to change it)"},
-        {"density 1200", 3, [](F f) { f.m.density.text = "1200"; }, true, [](F f) { return markOf(f.m.density); }, ""},
-        {"density 2500", 3, [](F f) { f.m.density.text = "2500"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 1200", 3, [](F f) { f.m.density.type("1200"); }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 2500", 3, [](F f) { f.m.density.type("2500"); }, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 2501 typed", 3,
          [](F f) {
              f.m.advancedClicked(true);
-             f.m.density.text = "2501";
+             f.m.density.type("2501");
          },
          false, [](F f) { return markOf(f.m.density); },
          "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"},
@@ -426,7 +425,7 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.numberChanged(6, "60");
              f.choose(7, "Western redcedar");
              f.m.numberChanged(7, "40");
-             f.m.density.text = "2100";
+             f.m.density.type("2100");
          },
          false, [](F f) { return markOf(f.m.density); },
          "The initial density of planted Douglas-fir (FD) and Western redcedar (CW) on the coast must lie between "
@@ -450,7 +449,7 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.numberChanged(6, "60");
              f.choose(7, "Lodgepole pine");
              f.m.numberChanged(7, "40");
-             f.m.density.text = "3000";
+             f.m.density.type("3000");
          },
          false, [](F f) { return markOf(f.m.density); },
          "The initial density of natural Douglas-fir (FD) and Lodgepole pine (PL) in the interior must lie between "
@@ -475,33 +474,33 @@ TEST(PolygonForm, ValidationMarks) {
         {"thin to 330", 3,
          [](F f) {
              f.m.thinClicked(true);
-             f.m.thinTo.text = "330";
+             f.m.thinTo.type("330");
          },
          false, [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
         {"thin to 1600", 3,
          [](F f) {
              f.m.thinClicked(true);
-             f.m.thinTo.text = "1600";
+             f.m.thinTo.type("1600");
          },
          false, [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
         {"thin to 1000", 3,
          [](F f) {
              f.m.thinClicked(true);
-             f.m.thinTo.text = "1000";
+             f.m.thinTo.type("1000");
          },
          true, [](F f) { return markOf(f.m.thinTo); }, ""},
         {"thin to 1001", 3,
          [](F f) {
              f.m.advancedClicked(true);
              f.m.thinClicked(true);
-             f.m.thinTo.text = "1001";
+             f.m.thinTo.type("1001");
          },
          false, [](F f) { return markOf(f.m.thinTo); },
          "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"},
         {"thin to 599", 3,
          [](F f) {
              f.m.thinClicked(true);
-             f.m.thinTo.text = "599";
+             f.m.thinTo.type("599");
          },
          false, [](F f) { return markOf(f.m.thinTo); },
          "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"
@@ -509,42 +508,42 @@ TEST(PolygonForm, ValidationMarks) {
         {"thin to 800", 3,
          [](F f) {
              f.m.thinClicked(true);
-             f.m.thinTo.text = "800";
+             f.m.thinTo.type("800");
          },
          true, [](F f) { return markOf(f.m.thinTo); }, ""},
         {"thin to unchecked", 3,
          [](F f) {
              f.m.thinClicked(false);
-             f.m.thinTo.text = "5";
+             f.m.thinTo.type("5");
          },
          true, [](F f) { return markOf(f.m.thinTo); }, ""},
         // The yield tables of coastal Douglas-fir hold site indices 15 to 40;
         // the run takes whole metres, so a site index past an end that would
         // round to it is refused as well: it would not be the one run.
-        {"site index 40", 3, [](F f) { f.m.siteIndex[1].text = "40"; }, true,
+        {"site index 40", 3, [](F f) { f.m.siteIndex[1].type("40"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
-        {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].text = "40.4"; }, false,
+        {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].type("40.4"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].text = "40.5"; }, false,
+        {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].type("40.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, false,
+        {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].type("14.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"site index 15", 3, [](F f) { f.m.siteIndex[1].text = "15"; }, true,
+        {"site index 15", 3, [](F f) { f.m.siteIndex[1].type("15"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
-        {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,
+        {"site index blank", 3, [](F f) { f.m.siteIndex[1].type(""); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, kMsgSiteIndex},
-        {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
+        {"site index 14", 3, [](F f) { f.m.siteIndex[1].type("14"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"interior site index 25", 3,
          [](F f) {
              f.ws().CurProject.FIZ = "D";
              f.ws().CurProject.Interior = 1;
-             f.m.siteIndex[1].text = "25";
+             f.m.siteIndex[1].type("25");
          },
          false, [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) in the interior must lie between 12 and 24"},
@@ -552,7 +551,7 @@ TEST(PolygonForm, ValidationMarks) {
         {"blank zone site index 36", 3,
          [](F f) {
              f.ws().CurProject.FIZ = "";
-             f.m.siteIndex[1].text = "36";
+             f.m.siteIndex[1].type("36");
          },
          true, [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"second row leads", 3,
@@ -604,13 +603,13 @@ TEST(PolygonForm, ValidationMarks) {
          "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
         {"cruised age abc", 4,
          [](F f) {
-             f.m.age[2].text = "abc";
+             f.m.age[2].type("abc");
              f.m.ageLostFocus(2);
          },
          false, [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
         {"cruised age empty", 4,
          [](F f) {
-             f.m.age[2].text = "";
+             f.m.age[2].type("");
              f.m.ageLostFocus(2);
          },
          false, [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
@@ -623,13 +622,13 @@ TEST(PolygonForm, ValidationMarks) {
          "Type a number: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
         {"cruised age 5000", 4,
          [](F f) {
-             f.m.age[2].text = "5000";
+             f.m.age[2].type("5000");
              f.m.ageLostFocus(2);
          },
          false, [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
-        {"typed MAI 150", 4, [](F f) { f.m.mai.text = "150"; }, false, [](F f) { return markOf(f.m.mai); },
+        {"typed MAI 150", 4, [](F f) { f.m.mai.type("150"); }, false, [](F f) { return markOf(f.m.mai); },
          "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
-        {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
+        {"typed MAI -2", 4, [](F f) { f.m.mai.type("-2"); }, false, [](F f) { return markOf(f.m.mai); },
          "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
         {"estimated MAI", 4, [](F) {}, true, [](F f) { return markOf(f.m.mai); }, ""},
         // An age of 0 typed with no age class leaves the class to choose:
@@ -637,12 +636,12 @@ TEST(PolygonForm, ValidationMarks) {
         {"age 0 without a class", 2,
          [](F f) {
              f.m.ageClassChosen(0, 0);
-             f.m.age[0].text = "0";
+             f.m.age[0].type("0");
              f.m.ageLostFocus(0);
          },
          false, [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
         // A whole-number box refuses a fraction, never rounds it.
-        {"harvest 99.9 %", 2, [](F f) { f.m.harvPerc.text = "99.9"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+        {"harvest 99.9 %", 2, [](F f) { f.m.harvPerc.type("99.9"); }, false, [](F f) { return markOf(f.m.harvPerc); },
          "Type a whole number: The harvest percent must lie between 0 and 100 %"},
         {"percent 12.5", 2,
          [](F f) {
@@ -651,7 +650,7 @@ TEST(PolygonForm, ValidationMarks) {
          },
          false, [](F f) { return markOf(f.m.number[1]); },
          "Type a whole number: A species' percent must lie between 0 and 100 %"},
-        {"cc 40.7", 2, [](F f) { f.m.crownClosure.text = "40.7"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+        {"cc 40.7", 2, [](F f) { f.m.crownClosure.type("40.7"); }, false, [](F f) { return markOf(f.m.crownClosure); },
          "Type a whole number: The crown closure must lie between 0 and 100 %"},
         {"managed percent 0.5", 3, [](F f) { f.m.numberChanged(6, "0.5"); }, false,
          [](F f) { return markOf(f.m.number[6]); },
@@ -659,13 +658,13 @@ TEST(PolygonForm, ValidationMarks) {
         {"density 1200.5", 3,
          [](F f) {
              f.m.advancedClicked(true);
-             f.m.density.text = "1200.5";
+             f.m.density.type("1200.5");
          },
          false, [](F f) { return markOf(f.m.density); },
          "Type a whole number: The density must lie between 0 and 32,767 stems/ha"},
         {"cruised age 40.7", 4,
          [](F f) {
-             f.m.age[2].text = "40.7";
+             f.m.age[2].type("40.7");
              f.m.ageLostFocus(2);
          },
          false, [](F f) { return markOf(f.m.age[2]); },
@@ -762,7 +761,7 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << f.m.invalidMessage();
     // Ticked Advanced: the user's figures stand, and Done says what runs.
     f.m.advancedClicked(true);
-    f.m.density.text = "2500";
+    f.m.density.type("2500");
     f.m.regenChosen(2);
     EXPECT_EQ(f.m.density.text, "2500");
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
@@ -844,7 +843,7 @@ TEST(PolygonForm, CruisedLiveFiguresAreBlankWhileABoxIsRefused) {
     f.m.include = true;
     f.m.optionClicked(3);
     f.m.areaChanged("10");
-    f.m.age[2].text = "40";
+    f.m.age[2].type("40");
     f.m.ageLostFocus(2);
     f.choose(11, "Douglas-fir");
     f.m.numberChanged(11, "1,500");
@@ -869,10 +868,10 @@ TEST(PolygonForm, CruisedLiveFiguresAreBlankWhileABoxIsRefused) {
     }
     f.m.areaChanged("20");
     EXPECT_EQ(f.m.mai.text, "[1.90]");
-    f.m.age[2].text = "4o";
+    f.m.age[2].type("4o");
     f.m.ageLostFocus(2);
     EXPECT_EQ(f.m.mai.text, "");
-    f.m.age[2].text = "80";
+    f.m.age[2].type("80");
     f.m.ageLostFocus(2);
     EXPECT_EQ(f.m.mai.text, "[0.95]");
     // Done refuses the blank estimate's box with the refused box's own
@@ -944,7 +943,7 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
     f.m.numberChanged(11, "1500");
     f.choose(12, "Western redcedar");
     f.m.numberChanged(12, "500");
-    f.m.age[2].text = "40";
+    f.m.age[2].type("40");
     f.m.ageLostFocus(2);
     EXPECT_EQ(f.m.total[2].text, "2000");
     EXPECT_EQ(f.m.mai.text, "[5.00]");
@@ -961,7 +960,7 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
     EXPECT_FLOAT_EQ(c.CulmMAI, 5.0f);
     EXPECT_EQ(c.StandAge, 40);
     // Aged 150: the estimate divides by 120 and the curve is flat from 120.
-    f.m.age[2].text = "150";
+    f.m.age[2].type("150");
     f.m.ageLostFocus(2);
     EXPECT_EQ(f.m.mai.text, "[1.67]");
     f.m.done();
@@ -982,7 +981,7 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
     EXPECT_NEAR(u.Volume[39][6], 199.0f, 1e-3);
     // A typed increment stands through later changes (also before Done).
     f.m.areaChanged("10");
-    f.m.mai.text = "7";
+    f.m.mai.type("7");
     f.m.numberChanged(11, "1000");
     EXPECT_EQ(f.m.mai.text, "7");
     f.m.done();
@@ -1110,9 +1109,9 @@ TEST(PolygonForm, ACruiseWithNoIncrementIsRefused) {
         f.m.numberChanged(11, c.volume);
         if (c.typedMai) {
             f.m.advancedClicked(true);
-            f.m.mai.text = c.typedMai;
+            f.m.mai.type(c.typedMai);
         }
-        f.m.age[2].text = c.age;
+        f.m.age[2].type(c.age);
         f.m.ageLostFocus(2);
         const auto action = f.m.done();
         EXPECT_EQ(action == PolygonFormModel::DoneAction::Cruise, c.valid) << c.what;
@@ -1124,5 +1123,117 @@ TEST(PolygonForm, ACruiseWithNoIncrementIsRefused) {
         EXPECT_EQ(box.colour, FieldColour::Error) << c.what;
         EXPECT_EQ(box.tip, c.tip) << c.what;
         EXPECT_NE(f.m.invalidMessage().find(std::string("\n\n") + c.tip), std::string::npos) << c.what;
+    }
+}
+
+// A box the user has not edited since the program wrote the record's figure
+// into it keeps that figure on Done, even one the box would refuse as typed
+// (an older file's); the same characters typed over it are read and
+// checked. Writing a box again (loading) clears its edit.
+// The working copies of the polygon and its cruise as a file holds them.
+std::string recordBytes(const Workspace& ws) {
+    ByteWriter w;
+    write(w, ws.CurPolyRec);
+    write(w, ws.CurCruise);
+    return w.data();
+}
+
+TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
+    using Box = TextCtl& (*)(PolygonFormModel&);
+    struct Case {
+        const char* what;
+        int kind;  // 1 unmanaged, 2 managed, 3 cruised
+        void (*plant)(Workspace&);
+        Box box;
+        const char* shown;
+        bool kept;           // Done with no edit takes it
+        const char* note;    // the box's tooltip on opening
+        const char* reason;  // the tooltip once the text is typed over it
+    } cases[] = {
+        {"an unmanaged site index of two decimals", 1,
+         [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 27.25f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", true,
+         "keeps 27.25, which cannot be typed here",
+         "Type at most one decimal: The site index must lie between 0 and 70 m"},
+        // The run carries one decimal up to 70 m: beyond, it cannot run.
+        {"an unmanaged site index beyond what the run carries", 1,
+         [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 75.5f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "75.5", false,
+         "keeps 75.5, which cannot be typed here", "The site index must lie between 0 and 70 m"},
+        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 runs on 40.
+        {"a managed site index beyond the tables by a fraction", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", true,
+         "keeps 40.4, which cannot be typed here",
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index whose metres lie beyond the tables", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
+         "keeps 41.5, which cannot be typed here",
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index that can be typed", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", true, "", ""},
+        {"a cruised volume of five decimals", 3,
+         [](Workspace& ws) {  // with the total it makes and a typed MAI (an estimate would follow it)
+             ws.CurCruise.Volume[0] = ws.CurCruise.TotalVolume = 300.12345;
+             ws.CurCruise.MAI = 2;
+         },
+
+         [](PolygonFormModel& m) -> TextCtl& { return m.number[11]; }, "300.12345", true,
+         "keeps 300.12345, which cannot be typed here",
+         "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"a typed MAI of five decimals", 3, [](Workspace& ws) { ws.CurCruise.MAI = 2.12345; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.mai; }, "2.12345", true,
+         "keeps 2.12345, which cannot be typed here",
+         "Type at most 4 decimals: The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+    };
+    for (const Case& c : cases) {
+        Form f;
+        if (c.kind == 1) f.unmanaged();
+        if (c.kind == 2) f.managed();
+        if (c.kind == 3) {
+            f.m.include = true;
+            f.m.optionClicked(3);
+            f.m.areaChanged("10");
+            f.choose(11, "Douglas-fir");
+            f.m.numberChanged(11, "300");
+            f.m.age[2].type("30");
+            f.m.ageLostFocus(2);
+        }
+        ASSERT_NE(f.m.done(), PolygonFormModel::DoneAction::Invalid) << c.what << f.m.invalidMessage();
+        c.plant(f.ws());
+        const Workspace planted = f.ws();
+        f.m.load();
+        TextCtl& box = c.box(f.m);
+        EXPECT_EQ(box.text, c.shown) << c.what;
+        EXPECT_FALSE(box.edited) << c.what;
+        EXPECT_EQ(box.tip, c.note) << c.what;
+        // The Enter key reaches Done through the box's leaving reaction.
+        if (&box == &f.m.siteIndex[0] || &box == &f.m.siteIndex[1])
+            f.m.siteIndexLostFocus(&box == &f.m.siteIndex[0] ? 0 : 1);
+        const bool taken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
+        EXPECT_EQ(taken, c.kept) << c.what << f.m.invalidMessage();
+        if (c.kept) {
+            EXPECT_EQ(recordBytes(f.ws()), recordBytes(planted)) << c.what;
+            EXPECT_EQ(box.tip, c.note) << c.what;
+        }
+        box.type(c.shown);
+        EXPECT_TRUE(box.edited) << c.what;
+        const int b = &box == &f.m.siteIndex[0] ? 0 : &box == &f.m.siteIndex[1] ? 1 : -1;
+        if (b >= 0) {
+            f.m.siteIndexLostFocus(b);
+            f.m.siteClassChosen(b, 5);  // Custom chosen again: the typed text stays typed
+        }
+        const bool typedTaken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
+        EXPECT_EQ(typedTaken, std::string(c.reason).empty()) << c.what;
+        if (!typedTaken) EXPECT_NE(box.tip.find(c.reason), std::string::npos) << c.what << ": " << box.tip;
+        if (b >= 0) {
+            f.m.siteClassChosen(b, 1);
+            EXPECT_FALSE(box.edited) << c.what << ": the site class writes the box";
+            box.type(c.shown);
+        }
+        f.m.load();
+        EXPECT_FALSE(box.edited) << c.what << ": loading writes the box";
     }
 }

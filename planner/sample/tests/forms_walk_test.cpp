@@ -174,6 +174,21 @@ struct WalkedBox {
     std::vector<WalkCase> more = {};
 };
 
+// A figure an older project file can hold that its box cannot take as
+// typed (more decimals than the box takes, or a fraction beyond its range).
+// The form shows it whole with a note, keeps it bit for bit on a Done with
+// no edit, and reads the same characters typed over it as typed.
+struct PlantedFigure {
+    const char* box;
+    std::string what;
+    std::function<void(Workspace&)> plant;  // into the form's polygon, with what makes the box show it
+    std::function<double(const Workspace&)> stored;
+    double value;                                // what plant() stores
+    std::string shown;                           // the box's text for it, and what is typed over it
+    std::string reason;                          // the refusal of the typed text
+    std::function<void(QDialog&)> prepare = {};  // makes the box typable
+};
+
 // A form: how it is opened over the sample (the script answers it), the
 // button that confirms it, its boxes.
 struct WalkedForm {
@@ -191,6 +206,7 @@ struct WalkedForm {
     // loses the focus and tells a refusal by the box's colour and tip
     // alone (no message box).
     bool modeless = false;
+    std::vector<PlantedFigure> planted = {};
 };
 
 struct Planner : bkftest::MainWindowHost {
@@ -387,6 +403,24 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(ws.PolyCruise.at(kCruised).Age); }, false, typedMai},
              {"txtMAI", kMaiBound, "The MAI must lie between 0 and 100 m\u00b3/ha/yr",
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, false, advanced},
+         },
+         false,
+         false,
+         false,
+         {
+             {"txtSpeciesPercent_11", "a volume of six decimals",
+              [](Workspace& ws) {
+                  CruiseRec& c = ws.PolyCruise.at(kCruised);
+                  c.Volume[0] = 360.123456;
+                  c.TotalVolume = 0;
+                  for (double v : c.Volume) c.TotalVolume += v;
+              },
+              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, 360.123456, "360.123456",
+              "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+             {"txtMAI", "a typed MAI of six decimals",
+              [](Workspace& ws) { ws.PolyCruise.at(kCruised).MAI = 5.123456; },
+              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, 5.123456, "5.123456",
+              "Type at most 4 decimals: The MAI must lie between 0 and 100 m\u00b3/ha/yr", advanced},
          }},
         {"frmPolygon (managed)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kManaged, 3, std::move(s)); },
@@ -428,7 +462,21 @@ const std::vector<WalkedForm>& walkedForms() {
                {"1600", false, 1600, "the initial density",
                 "The Thinto Density must be less than the initial density"}}},
          },
-         false, true},
+         false,
+         true,
+         false,
+         {
+             // Off the range of Douglas-fir's tables by a fraction, which the
+             // run carries as 40 m.
+             {"txtSiteIndex_1", "a site index beyond the tables by a fraction",
+              [](Workspace& ws) {
+                  ws.Polygons.at(kManaged).GROVASiteClass = 5;  // Custom Site Index
+                  ws.Polygons.at(kManaged).GROVASiteIndex = 40.4f;
+              },
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); },
+              static_cast<double>(40.4f), "40.4",
+              "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         }},
         {"frmPolygon (unmanaged)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kUnmanaged, 3, std::move(s)); },
          "cmdDone",
@@ -459,7 +507,18 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).VAF); }, true, advanced,
               {"The VAF must be greater than 0 and Less than 10", "The VAF must be greater than 0 and Less than 10"}},
          },
-         false, true},
+         false,
+         true,
+         false,
+         {
+             {"txtSiteIndex_0", "a site index of two decimals",
+              [](Workspace& ws) {
+                  ws.Polygons.at(kUnmanaged).MORVSiteClass = 5;  // Custom Site Index
+                  ws.Polygons.at(kUnmanaged).MORVSiteIndex = 27.25f;
+              },
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, 27.25,
+              "27.25", "Type at most one decimal: The site index must lie between 0 and 70 m"},
+         }},
         {"frmPolygon (no timber)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 3, std::move(s)); },
          "cmdDone",
@@ -587,6 +646,7 @@ struct Typed {
     int mendedResult = 0;   // a live form's, with the text typed back
     int maxLength = 32767;  // the box's
     QString held;           // the box's text after the keys
+    std::string openedTip;  // the box's tooltip as the form opened
     bool marked = false;
     std::string tip;
     int result = 0;
@@ -625,6 +685,7 @@ Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const
         auto* e = d.findChild<QLineEdit*>(b.name);
         if (!e) return 0;
         const QString original = e->text();
+        t.openedTip = e->toolTip().toStdString();
         t.maxLength = e->maxLength();
         if (text) {
             e->setFocus();
@@ -718,6 +779,45 @@ TEST(FormsWalk, DoneWithNoEditOnEveryFormChangesNoByte) {
         EXPECT_EQ(firstChange(before, pl.image()), "") << f.name;
     }
     for (const auto& m : pl.ui.messages) ADD_FAILURE() << m.text;
+}
+
+// Each figure of kForms' planted rows: shown whole with its note, kept bit
+// for bit by a Done with no edit (every byte of the save image, once a
+// first Done has worked the polygon's curve from it), and refused when the
+// same characters are typed over it.
+TEST(FormsWalk, AFigureTheBoxCannotTakeIsKeptUntilEdited) {
+    Planner pl;
+    const Workspace fresh = pl.ws;
+    for (const WalkedForm& f : walkedForms())
+        for (const PlantedFigure& p : f.planted) {
+            const std::string where = f.name + " " + p.box + ", " + p.what + ": ";
+            pl.ws = fresh;
+            p.plant(pl.ws);
+            const WalkedBox box{p.box, FieldBound{}, "", p.stored, false, p.prepare};
+            const std::size_t messages = pl.ui.messages.size();
+            const Typed first = typeAndConfirm(pl, f, box, nullptr);
+            EXPECT_EQ(first.result, QDialog::Accepted) << where << first.tip;
+            EXPECT_EQ(p.stored(pl.ws), p.value) << where << "the first Done changed the figure";
+            EXPECT_EQ(first.held.toStdString(), p.shown) << where;
+            const std::string note = "keeps " + p.shown + ", which cannot be typed here";
+            EXPECT_EQ(first.openedTip, note) << where;
+            EXPECT_EQ(first.tip, note) << where;
+            const std::string kept = pl.image();
+            const Typed again = typeAndConfirm(pl, f, box, nullptr);
+            EXPECT_EQ(again.result, QDialog::Accepted) << where;
+            EXPECT_EQ(firstChange(kept, pl.image()), "") << where << "Done with no edit changed the project";
+            for (std::size_t m = messages; m < pl.ui.messages.size(); ++m)
+                ADD_FAILURE() << where << "a message on a Done with no edit: " << pl.ui.messages[m].text;
+            const std::size_t refusals = pl.ui.messages.size();
+
+            const WalkCase same{p.shown, false, p.value, "typed over with the same characters", p.reason};
+            const Typed typed = typeAndConfirm(pl, f, box, &same);
+            EXPECT_NE(typed.result, QDialog::Accepted) << where << "typed over, it was taken";
+            EXPECT_TRUE(typed.marked) << where;
+            EXPECT_NE(typed.tip.find(p.reason), std::string::npos) << where << typed.tip;
+            EXPECT_GT(pl.ui.messages.size(), refusals) << where << "no message";
+            EXPECT_EQ(firstChange(kept, pl.image()), "") << where << "a refused text changed the project";
+        }
 }
 
 TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
