@@ -1227,7 +1227,9 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
         }
         const bool typedTaken = f.m.done() != PolygonFormModel::DoneAction::Invalid;
         EXPECT_EQ(typedTaken, std::string(c.reason).empty()) << c.what;
-        if (!typedTaken) EXPECT_NE(box.tip.find(c.reason), std::string::npos) << c.what << ": " << box.tip;
+        if (!typedTaken) {
+            EXPECT_NE(box.tip.find(c.reason), std::string::npos) << c.what << ": " << box.tip;
+        }
         if (b >= 0) {
             f.m.siteClassChosen(b, 1);
             EXPECT_FALSE(box.edited) << c.what << ": the site class writes the box";
