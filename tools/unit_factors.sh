@@ -76,60 +76,6 @@ factors='
 '
 
 read -r -d '' scanner << 'AWK' || true
-# The code of a line: comments and the insides of strings and characters
-# taken out ("..." stays as an empty string). `block` and `raw` carry a
-# block comment and a raw string over to the next line.
-function code_of(line,    out, i, n, c, d, rest, k) {
-  out = ""
-  i = 1
-  n = length(line)
-  while (i <= n) {
-    if (block) {
-      k = index(substr(line, i), "*/")
-      if (!k) return out
-      block = 0
-      i += k + 1
-      out = out " "
-      continue
-    }
-    if (raw != "") {
-      k = index(substr(line, i), raw)
-      if (!k) return out
-      i += k - 1 + length(raw)
-      raw = ""
-      out = out "\"\""
-      continue
-    }
-    rest = substr(line, i)
-    k = match(rest, /\/\/|\/\*|["']/)
-    if (!k) return out rest
-    out = out substr(rest, 1, k - 1)
-    i += k - 1
-    c = substr(line, i, 1)
-    d = substr(line, i + 1, 1)
-    if (c == "/" && d == "/") return out
-    if (c == "/" && d == "*") { block = 1; i += 2; continue }
-    if (c == "'" && substr(line, i - 1, 1) ~ /[0-9a-fA-F]/ && d ~ /[0-9a-fA-F]/) {
-      i++   # a digit separator: 1'000
-      continue
-    }
-    if (c == "\"" && substr(line, i - 1, 1) == "R") {
-      k = index(substr(line, i + 1), "(")
-      if (k) {
-        raw = ")" substr(line, i + 1, k - 1) "\""
-        i += k + 1
-        continue
-      }
-    }
-    # A string or character literal: skip to its closing quote.
-    i++
-    while (i <= n && substr(line, i, 1) != c) i += (substr(line, i, 1) == "\\") ? 2 : 1
-    i++
-    out = out c c
-  }
-  return out
-}
-
 # A floating-point literal's value and the factor it writes, or "".
 function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack) {
   if (tok ~ /^0x/) return ""
@@ -415,6 +361,8 @@ FNR == 1 {
   }
 }
 AWK
+# The shared reading of a line's code goes first.
+scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"
 
 # The lines the scanner names in the files given on its standard input
 # (NUL-separated), one "  file:line: text" each.
