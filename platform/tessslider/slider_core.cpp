@@ -225,7 +225,7 @@ bool onGrid(const SliderRange& r, double value) {
 std::string heldText(double value) {
     for (int d = 0; d <= 20; ++d) {
         const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
-        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %f cfmt wrote above
+        const double back = appkit::ReadFileNumber(t).value;  // the C form under every locale
         if (static_cast<float>(back) == static_cast<float>(value)) return t;
     }
     return appkit::cfmt("%.9g", value);

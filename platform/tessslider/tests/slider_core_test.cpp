@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "comma_locale.h"
 #include "slider_core.h"
 
 namespace {
@@ -362,6 +363,16 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
         SliderMarkEdited(r);
         EXPECT_EQ(SliderUntypableNote(r), "");  // an edit replaces the held value
     }
+}
+
+// The note writes its number in the C form under a decimal-comma locale
+// too (the programs' own numbers never follow the user's).
+TEST(SliderUntypableNote, WritesTheSameUnderADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    SliderRange rate = dbl(0, 20, 4, 0.1, 1);
+    SliderShow(rate, "4.1", static_cast<float>(4.05));
+    EXPECT_EQ(SliderUntypableNote(rate), "keeps 4.05, which cannot be typed here");
 }
 
 // A box stores what it shows: a text with more significant decimals than
