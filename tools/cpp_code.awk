@@ -57,3 +57,12 @@ function code_of(line,    out, i, n, c, d, rest, k) {
   }
   return out
 }
+
+# Names the current line as a hit: "  file:line: text".
+function name_hit(    line, name) {
+  line = $0
+  sub(/^[ \t]+/, "", line)
+  name = FILENAME
+  sub(/^\.\//, "", name)
+  printf "  %s:%d: %s\n", name, FNR, line
+}

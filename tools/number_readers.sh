@@ -59,13 +59,7 @@ function excused(text,    k, why) {
 FNR == 1 { block = 0; raw = "" }
 {
   code = code_of($0)
-  if (converts(code) && !excused(comment)) {
-    line = $0
-    sub(/^[ \t]+/, "", line)
-    name = FILENAME
-    sub(/^\.\//, "", name)
-    printf "  %s:%d: %s\n", name, FNR, line
-  }
+  if (converts(code) && !excused(comment)) name_hit()
 }
 AWK
 # The shared reading of a line's code goes first.

@@ -352,13 +352,7 @@ FNR == 1 {
   }
   hit = governed(code) + flagged(code, marked($0))
   note_alias(code)
-  if (hit) {
-    line = $0
-    sub(/^[ \t]+/, "", line)
-    name = FILENAME
-    sub(/^\.\//, "", name)
-    printf "  %s:%d: %s\n", name, FNR, line
-  }
+  if (hit) name_hit()
 }
 AWK
 # The shared reading of a line's code goes first.

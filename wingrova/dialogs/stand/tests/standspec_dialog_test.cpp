@@ -28,6 +28,22 @@ protected:
             if (d.itemText(114, i) == name) d.setSelIndex(114, i);
         d.notify(114, Event::SelChange);
     }
+    // The stored value behind the regeneration delay (12075), OAF 1
+    // (12076) or OAF 2 (12077) box.
+    float BoxValue(int id) const {
+        const InRcd& in = rec->input;
+        return id == 12075   ? records::ValueOf(in.delay)
+               : id == 12076 ? records::ValueOf(in.oaf1)
+                             : records::ValueOf(in.oaf2);
+    }
+    // A stand with no delay and both OAFs 1 but for `value` behind box `id`.
+    void PlantBoxValue(int id, float value) {
+        rec->input.delay = 0;
+        rec->input.oaf1 = rec->input.oaf2 = 1.0f;
+        if (id == 12075) rec->input.delay = value;
+        if (id == 12076) rec->input.oaf1 = value;
+        if (id == 12077) rec->input.oaf2 = value;
+    }
 };
 
 TEST_F(StandSpecDialogTest, SetUpShowsTheStand) {
@@ -284,33 +300,23 @@ TEST_F(StandSpecDialogTest, StoredValuesLeftAsWrittenAreKeptByOk) {
         {12077, 0.4951f, "0.50", "0.60", 0.60f},
         {12077, 1.505f, "1.50", "1.25", 1.25f},
     };
-    auto field = [this](int id) -> float {
-        const InRcd& in = rec->input;
-        return id == 12075   ? records::ValueOf(in.delay)
-               : id == 12076 ? records::ValueOf(in.oaf1)
-                             : records::ValueOf(in.oaf2);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         ScriptedUi ui;
         ui.answerMessages({IDOK, IDOK, IDOK, IDOK});  // the combined OAF warning, if any
-        rec->input.delay = 0;
-        rec->input.oaf1 = rec->input.oaf2 = 1.0f;
-        if (c.id == 12075) rec->input.delay = c.stored;
-        if (c.id == 12076) rec->input.oaf1 = c.stored;
-        if (c.id == 12077) rec->input.oaf2 = c.stored;
+        PlantBoxValue(c.id, c.stored);
         {
             StandSpecDialog d(nullptr, *rec);
             EXPECT_EQ(d.text(c.id), c.shown);
             d.command(IdOk);
             EXPECT_EQ(d.result(), IdOk);
         }
-        EXPECT_EQ(field(c.id), c.stored);
+        EXPECT_EQ(BoxValue(c.id), c.stored);
         StandSpecDialog d(nullptr, *rec);
         typeSlider(d, c.id, c.typed);
         d.command(IdOk);
         EXPECT_EQ(d.result(), IdOk);
-        EXPECT_EQ(field(c.id), c.want);
+        EXPECT_EQ(BoxValue(c.id), c.want);
     }
 }
 
@@ -330,21 +336,11 @@ TEST_F(StandSpecDialogTest, TheShownTextRetypedIsReadAsTyped) {
         {12076, 0.4f, "0.40", "keeps 0.4, which cannot be typed here", false, 0.4f},
         {12077, 1.7f, "1.70", "keeps 1.7, which cannot be typed here", false, 1.7f},
     };
-    auto field = [this](int id) -> float {
-        const InRcd& in = rec->input;
-        return id == 12075   ? records::ValueOf(in.delay)
-               : id == 12076 ? records::ValueOf(in.oaf1)
-                             : records::ValueOf(in.oaf2);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         ScriptedUi ui;
         ui.answerMessages({IDOK, IDOK, IDOK, IDOK});  // the combined OAF warning, if any
-        rec->input.delay = 0;
-        rec->input.oaf1 = rec->input.oaf2 = 1.0f;
-        if (c.id == 12075) rec->input.delay = c.stored;
-        if (c.id == 12076) rec->input.oaf1 = c.stored;
-        if (c.id == 12077) rec->input.oaf2 = c.stored;
+        PlantBoxValue(c.id, c.stored);
         StandSpecDialog d(nullptr, *rec);
         ASSERT_TRUE(activate(&d));
         EXPECT_EQ(d.text(c.id), c.shown);
@@ -358,7 +354,7 @@ TEST_F(StandSpecDialogTest, TheShownTextRetypedIsReadAsTyped) {
         d.command(IdOk);
         processEvents();
         EXPECT_EQ(d.result() == IdOk, c.ok);
-        EXPECT_EQ(field(c.id), c.want);
+        EXPECT_EQ(BoxValue(c.id), c.want);
         if (!c.ok) {
             ASSERT_FALSE(ui.messages.empty());
             EXPECT_NE(ui.messages.back().text.find("between 0.50 and 1.50."), std::string::npos);
