@@ -1058,7 +1058,7 @@ TEST_F(BatchWindowTest, TheNotesBoxListsCurveChoicesAndTheFileIsKept) {
     ForgetSettingsValueNotes();
     const std::string ini = dir + "/bgrova.ini", section = BGROVA_INI_SECTION;
     const std::string text =
-        "[Preferences]\nFont Size = 14\nFont Ital=nan\nFont Weight = 4,5\n"
+        "[Preferences]\nFont Size = -14\nFont Ital=nan\nFont Weight = 4,5\n"
         "Font Name = Courier New\n[" +
         section + "]\nFDC Natural=14.5\nFDC Planted=abc\n";
     std::ofstream(ini, std::ios::binary) << text;
