@@ -203,12 +203,14 @@ bool BlankRest(const char* rest) {
 // A keyword line read as "keyword [number [- number]]": blanks before each
 // part, a sign before a number, and the dash (blanks around it optional).
 // The numbers are read by the shared file-number reader; one beyond what a
-// long long holds ends the line's reading (`beyond`): it is no column and
-// no count, never a number wrapped round ("4294967352" is not 56).
+// long long holds ends the line's reading (`firstBeyond`, `secondBeyond`):
+// it is no column and no count, never a number wrapped round ("4294967352"
+// is not 56).
 struct KeywordLine {
     std::string token;                // the keyword (at most 254 characters)
     int parts = 0;                    // 0 (blank), 1 keyword, 2 and a number, 3 and a range
-    bool beyond = false;              // the last number read is beyond every limit
+    bool firstBeyond = false;         // the first number is beyond every limit
+    bool secondBeyond = false;        // the second number is beyond every limit
     long long first = 0, second = 0;  // the numbers read
     std::size_t afterToken = 0;       // where the keyword ends
     std::size_t afterFirst = 0;       // where the first number ends
@@ -242,8 +244,8 @@ KeywordLine ReadKeywordLine(const std::string& text) {
     const LineNumber first = ReadLineNumber(text, i, l.first);
     if (first == LineNumber::None) return l;
     l.parts = 2;
-    l.beyond = first == LineNumber::Beyond;
-    if (l.beyond) return l;
+    l.firstBeyond = first == LineNumber::Beyond;
+    if (l.firstBeyond) return l;
     l.afterFirst = i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i >= text.size() || text[i] != '-') return l;
@@ -251,7 +253,7 @@ KeywordLine ReadKeywordLine(const std::string& text) {
     const LineNumber second = ReadLineNumber(text, i, l.second);
     if (second == LineNumber::None) return l;
     l.parts = 3;
-    l.beyond = second == LineNumber::Beyond;
+    l.secondBeyond = second == LineNumber::Beyond;
     l.afterRange = i;
     return l;
 }
@@ -306,8 +308,9 @@ private:
         Report(BatchFormat("Error: format file specifies %s for %s", what, token.c_str()));
     }
     void Warn(const std::string& why) { Report("Warning: format file " + why); }
-    // A count refused stops the run: with another count the lines would be
-    // read as other stands.
+    // A count or type refused stops the run: with another count the lines
+    // would be read as other stands, with another type the edge columns as
+    // other figures. The refusal names the first such line.
     void RefuseCount(const char* what, const char* token) {
         RangeError(what, Shown(token));
         if (refusedCount_.empty())
@@ -332,7 +335,7 @@ private:
     long lastLine_ = 0;
     std::vector<Placed> placed_;  // the ranges this file gave, in force
     long numberLines_[3] = {};    // the lines that gave SKIP and the two types
-    std::string refusedCount_;    // the first count refused, as words; "" when none
+    std::string refusedCount_;    // the first count or type refused, as words; "" when none
 };
 
 // Every message names the format file and the line.
@@ -402,7 +405,7 @@ bool FormatFileReader::TakeNumber(const Line& l) {
         RefuseCount(BatchFormat("no %s", noun).c_str(), token);
         return true;
     }
-    if (l.words.beyond || ((a < 0 || a > highest) && BlankRest(l.text.c_str() + l.words.afterFirst))) {
+    if (l.words.firstBeyond || ((a < 0 || a > highest) && BlankRest(l.text.c_str() + l.words.afterFirst))) {
         RefuseCount(BatchFormat("a %s out of bounds (0 to %lld)", noun, highest).c_str(), token);
         return true;
     }
@@ -463,7 +466,7 @@ bool FormatFileReader::TakeRange(const Line& l) {
     const long long a = l.words.first, b = l.words.second;
     ColumnRange range = last_;
     long source = lastLine_;
-    if (l.words.beyond) {
+    if (l.words.firstBeyond || l.words.secondBeyond) {
         RangeError("range out of bounds", token);
         return true;
     }

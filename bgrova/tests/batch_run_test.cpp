@@ -445,6 +445,7 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         {"SKIP 2x", notACount, 3},
         {"SKIP 2 lines", notACount, 3},
         {"SKIP 2 - 5", notACount, 3},
+        {"SKIP 2 - 99999999999999999999", notACount, 3},
         // A count line without a number is refused too: read as 0, the
         // headings would run as stands.
         {"SKIP", "no count for SKIP", 3},
