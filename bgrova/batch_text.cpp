@@ -72,6 +72,18 @@ appkit::FileRead SeenInField(appkit::FileRead read, std::string_view number, con
     return read;
 }
 
+// Whether a number's text has more significant figures than a float
+// keeps (7): "4294967298" has, "1e38" and "2.5" have not.
+bool MoreFiguresThanAFloat(std::string_view number) {
+    const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return false;
+    std::size_t figures = 0;
+    for (char c : mantissa.substr(first))
+        if (c != '.') ++figures;
+    return figures > 7;
+}
+
 // A whole-number field read within [lowest, highest].
 FieldRead WholeField(std::string_view line, const ColumnRange& range, long long lowest, long long highest,
                      long long& value) {
@@ -115,7 +127,9 @@ FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& val
         return {FieldOutcome::Invalid, n.outcome, trimmed};
     }
     value = static_cast<float>(n.value);
-    return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed};
+    const bool rounded = MoreFiguresThanAFloat(v.substr(0, n.end)) &&
+                         std::fabs(static_cast<double>(value) - n.value) >= 0.5;
+    return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed, rounded};
 }
 
 char FieldLetter(std::string_view line, const ColumnRange& range) {

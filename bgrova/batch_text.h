@@ -40,6 +40,9 @@ struct [[nodiscard]] FieldRead {
     FieldOutcome outcome;
     appkit::FileRead read;
     std::string text;
+    // A real whose whole units a float does not hold ("4294967298" is kept
+    // as 4294967296): the value set is not the number written.
+    bool rounded = false;
 };
 
 // "%ld": a blank text or one holding no number gives 0, and so does a

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "aktext.h"
 #include "batch_run.h"
 #include "input_record.h"
 #include "text_lines.h"
@@ -119,13 +121,12 @@ constexpr ArrayKeyword kArrayKeywords[] = {
 int EntryOf(const char* token) {
     for (const ArrayKeyword& k : kArrayKeywords) {
         if (!StartsWith(token, k.name)) continue;
-        const std::size_t n = std::strlen(token), keyword = std::strlen(k.name);
-        std::size_t first = n;
-        while (first > keyword && std::isdigit(static_cast<unsigned char>(token[first - 1]))) --first;
-        if (first == n) return 0;
-        long number = 0;
-        for (std::size_t i = first; i < n && number <= k.entries; ++i) number = number * 10 + (token[i] - '0');
-        return number >= 1 && number <= k.entries ? static_cast<int>(number - 1) : -1;
+        const std::string_view rest = std::string_view(token).substr(std::strlen(k.name));
+        const std::size_t last = rest.find_last_not_of("0123456789");
+        const std::size_t first = last == std::string_view::npos ? 0 : last + 1;
+        if (first == rest.size()) return 0;
+        const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(rest.substr(first), 1, k.entries);
+        return n.outcome == appkit::FileRead::Whole ? static_cast<int>(n.value - 1) : -1;
     }
     return 0;
 }
@@ -199,35 +200,35 @@ bool BlankRest(const char* rest) {
     return true;
 }
 
-// A number of a keyword line held whole: beyond this it is only "too
-// large", never a number of 32 bits wrapped round ("4294967352" is not 56).
-constexpr long long kBeyondEveryLimit = 1LL << 40;
-
 // A keyword line read as "keyword [number [- number]]": blanks before each
 // part, a sign before a number, and the dash (blanks around it optional).
+// The numbers are read by the shared file-number reader; one beyond what a
+// long long holds ends the line's reading (`firstBeyond`, `secondBeyond`):
+// it is no column and no count, never a number wrapped round ("4294967352"
+// is not 56).
 struct KeywordLine {
     std::string token;                // the keyword (at most 254 characters)
     int parts = 0;                    // 0 (blank), 1 keyword, 2 and a number, 3 and a range
-    long long first = 0, second = 0;  // within +-kBeyondEveryLimit
+    bool firstBeyond = false;         // the first number is beyond every limit
+    bool secondBeyond = false;        // the second number is beyond every limit
+    long long first = 0, second = 0;  // the numbers read
     std::size_t afterToken = 0;       // where the keyword ends
     std::size_t afterFirst = 0;       // where the first number ends
     std::size_t afterRange = 0;       // where the second number ends
 };
 
-// A signed run of digits at text[i...]; false (i unchanged) when none.
-bool ReadWholeNumber(const std::string& text, std::size_t& i, long long& value) {
-    std::size_t k = i;
-    while (k < text.size() && IsBlank(text[k])) ++k;
-    bool negative = false;
-    if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
-    const std::size_t digits = k;
-    long long v = 0;
-    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
-        v = std::min(v * 10 + (text[k] - '0'), kBeyondEveryLimit);
-    if (k == digits) return false;
-    value = negative ? -v : v;
-    i = k;
-    return true;
+// The whole number that starts at text[i...] after blanks. Read: `i` moves
+// past it. Beyond: a number too large for any field (`i` unchanged).
+// None: no number starts there.
+enum class LineNumber { Read, Beyond, None };
+
+LineNumber ReadLineNumber(const std::string& text, std::size_t& i, long long& value) {
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(std::string_view(text).substr(i));
+    if (n.outcome == appkit::FileRead::OutOfRange) return LineNumber::Beyond;
+    if (!appkit::HasLeadingNumber(n.outcome)) return LineNumber::None;
+    value = n.value;
+    i += n.end;
+    return LineNumber::Read;
 }
 
 KeywordLine ReadKeywordLine(const std::string& text) {
@@ -240,14 +241,19 @@ KeywordLine ReadKeywordLine(const std::string& text) {
     l.token = text.substr(begin, i - begin);
     l.afterToken = i;
     l.parts = 1;
-    if (!ReadWholeNumber(text, i, l.first)) return l;
+    const LineNumber first = ReadLineNumber(text, i, l.first);
+    if (first == LineNumber::None) return l;
     l.parts = 2;
+    l.firstBeyond = first == LineNumber::Beyond;
+    if (l.firstBeyond) return l;
     l.afterFirst = i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i >= text.size() || text[i] != '-') return l;
     ++i;
-    if (!ReadWholeNumber(text, i, l.second)) return l;
+    const LineNumber second = ReadLineNumber(text, i, l.second);
+    if (second == LineNumber::None) return l;
     l.parts = 3;
+    l.secondBeyond = second == LineNumber::Beyond;
     l.afterRange = i;
     return l;
 }
@@ -302,8 +308,9 @@ private:
         Report(BatchFormat("Error: format file specifies %s for %s", what, token.c_str()));
     }
     void Warn(const std::string& why) { Report("Warning: format file " + why); }
-    // A count refused stops the run: with another count the lines would be
-    // read as other stands.
+    // A count or type refused stops the run: with another count the lines
+    // would be read as other stands, with another type the edge columns as
+    // other figures. The refusal names the first such line.
     void RefuseCount(const char* what, const char* token) {
         RangeError(what, Shown(token));
         if (refusedCount_.empty())
@@ -328,7 +335,7 @@ private:
     long lastLine_ = 0;
     std::vector<Placed> placed_;  // the ranges this file gave, in force
     long numberLines_[3] = {};    // the lines that gave SKIP and the two types
-    std::string refusedCount_;    // the first count refused, as words; "" when none
+    std::string refusedCount_;    // the first count or type refused, as words; "" when none
 };
 
 // Every message names the format file and the line.
@@ -382,34 +389,36 @@ bool FormatFileReader::PassBlank(const Line& l) {
     return true;
 }
 
-// SKIP and the two VRAF types take the line's first number. SKIP must be
-// a count of lines the field holds; the types outside their values take
-// their defaults, as they always did.
+// SKIP and the two VRAF types take the line's number: a count of lines the
+// field holds, a type of edge (0 to 2) or of cover (0 to 1). A line whose
+// number is missing, not one whole number or outside those values is
+// refused: with another count the headings would run as stands, with
+// another type the edge columns would be read as other figures.
 bool FormatFileReader::TakeNumber(const Line& l) {
     const char* token = l.words.token.c_str();
     const NumberKeyword which = NumberKeywordOf(token);
     if (which == kNoNumberKeyword) return false;
+    const char* noun = which == kSkip ? "count" : "type";
+    const long long highest = which == kSkip ? kMostSkipped : which == kVrafEdgeType ? 2 : 1;
+    const long long a = l.words.first;
     if (l.words.parts < 2) {
-        Warn(BatchFormat("line for %s has no number; it was skipped", Shown(token).c_str()));
+        RefuseCount(BatchFormat("no %s", noun).c_str(), token);
         return true;
     }
-    const long long a = l.words.first;
-    // A count is the line's last word: "1,5", "1.5", "2x" and "2 - 5" are
-    // no count of 1 or 2, and the line is refused.
+    if (l.words.firstBeyond || ((a < 0 || a > highest) && BlankRest(l.text.c_str() + l.words.afterFirst))) {
+        RefuseCount(BatchFormat("a %s out of bounds (0 to %lld)", noun, highest).c_str(), token);
+        return true;
+    }
+    // A number is the line's last word: "1,5", "1.5", "2x" and "2 - 5" are
+    // no count of 1 or 2.
     if (!BlankRest(l.text.c_str() + l.words.afterFirst)) {
-        RefuseCount("a count that is not one whole number", token);
+        RefuseCount(BatchFormat("a %s that is not one whole number", noun).c_str(), token);
         return true;
     }
     switch (which) {
-        case kSkip:
-            if (a < 0 || a > kMostSkipped) {
-                RefuseCount(BatchFormat("a count out of bounds (0 to %lld)", kMostSkipped).c_str(), token);
-                return true;
-            }
-            s_.SKIP = static_cast<std::int16_t>(a);
-            break;
-        case kVrafEdgeType: s_.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a); break;
-        case kVrafCoverType: s_.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a); break;
+        case kSkip: s_.SKIP = static_cast<std::int16_t>(a); break;
+        case kVrafEdgeType: s_.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a); break;
+        case kVrafCoverType: s_.VRAF_CC_TPYE = static_cast<std::int16_t>(a); break;
         case kNoNumberKeyword: break;
     }
     if (numberLines_[which] != 0)
@@ -457,6 +466,10 @@ bool FormatFileReader::TakeRange(const Line& l) {
     const long long a = l.words.first, b = l.words.second;
     ColumnRange range = last_;
     long source = lastLine_;
+    if (l.words.firstBeyond || l.words.secondBeyond) {
+        RangeError("range out of bounds", token);
+        return true;
+    }
     if (got == 3) {
         if (b < a) {
             RangeError("end before start", token);

@@ -172,7 +172,12 @@ struct LineConversion {
     float gains[BATCH_LAYOUT_SPECIES] = {};
     float stock[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
 
-    void Message(const std::string& text) { log.Message(text, lineNumber, results.table_number); }
+    // A message of the line; an error message, also of one that leaves the
+    // stand running, means the run ends with errors reported.
+    void Message(const std::string& text) {
+        log.Message(text, lineNumber, results.table_number);
+        if (text.rfind("Error:", 0) == 0) runOk = 0;
+    }
     void Error(const std::string& text) {
         Message(text);
         result = CONVERT_FAILED;
@@ -181,16 +186,20 @@ struct LineConversion {
     // text and the value used (the run then ends with errors reported); a
     // whole number beyond its field refuses the line.
     void Note(const FieldRead& f, const std::string& field, double used, bool wholeNumber) {
-        if (f.outcome == FieldOutcome::Blank || f.read == appkit::FileRead::Whole) return;
+        if (f.outcome == FieldOutcome::Blank || (f.read == appkit::FileRead::Whole && !f.rounded)) return;
         if (f.read == appkit::FileRead::OutOfRange && wholeNumber) {
             Error(BatchFormat("Error: %s \"%s\" is a number beyond what the field holds.\n", field.c_str(),
                               f.text.c_str()));
             return;
         }
-        // A float's figures, or the whole number.
-        const std::string value = BatchFormat(wholeNumber ? "%.0f" : "%.7g", used);
-        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), f.text.c_str(),
-                            appkit::FileReadProblem(f.read).c_str(), value.c_str()));
+        // A float's figures, or the whole number (also of a float beyond
+        // its figures).
+        const bool whole = wholeNumber || std::fabs(used) >= 1e7;
+        const std::string value = BatchFormat(whole ? "%.0f" : "%.7g", used);
+        const std::string problem = f.read == appkit::FileRead::Whole ? std::string("more figures than the field holds")
+                                                                      : appkit::FileReadProblem(f.read);
+        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), f.text.c_str(), problem.c_str(),
+                            value.c_str()));
         runOk = 0;
     }
     // The number readers of the fields, each noting what it did not read
@@ -322,11 +331,23 @@ void ReadStandValues(LineConversion& c) {
     if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
     if (c.area < 0) c.Error(BatchFormat("Error: Area of %.2f cannot be less than 0.\n", static_cast<double>(c.area)));
     if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
+    if (c.age < 0) c.Error(BatchFormat("Error: Age of %.1f cannot be less than 0.\n", static_cast<double>(c.age)));
     c.density = c.WholeLong(s.DENSITY, "DENSITY");
+    if (c.density < 0) c.Error(BatchFormat("Error: Initial density of %ld cannot be less than 0.\n", c.density));
     if (s.TRT.used) c.trt = c.WholeLong(s.TRT, "TRT");
+    if (c.trt < 0) c.Error(BatchFormat("Error: PCT density of %ld cannot be less than 0.\n", c.trt));
     if (s.CT_DENSITY.used) {
         c.Whole(s.CT_DENSITY, "CT_DENSITY", c.ctDensity);
         c.Whole(s.CT_HEIGHT, "CT_HEIGHT", c.ctHeight);
+        // A height without a density thins nothing: the height is not used.
+        if (c.ctDensity == 0 && c.ctHeight != 0) {
+            c.Message(
+                BatchFormat("Warning: CT_HEIGHT of %dm is given without a CT_DENSITY; no commercial thinning "
+                            "is done and the height is not used.\n",
+                            c.ctHeight));
+            c.ctHeight = 0;
+            c.runOk = 0;
+        }
     }
 }
 
@@ -387,6 +408,7 @@ void ReadVariableRetention(LineConversion& c) {
 }
 
 void CheckThinning(LineConversion& c) {
+    if (c.density < 0 || c.trt < 0) return;  // refused as read
     if (c.n == 1) {
         if (c.trt > c.density)
             c.Error(BatchFormat("Error: PCT density of %ld is above initial density of %ld\n", c.trt, c.density));
@@ -401,7 +423,8 @@ void CheckThinning(LineConversion& c) {
 }
 
 // Applications out of range or within 10 years of one taken before are
-// dropped with a message; the stand still runs.
+// dropped with an error message; the stand still runs, and the run ends
+// with its errors reported.
 void ReadFertiliser(LineConversion& c) {
     float fertAges[BATCH_FERT_SLOTS];
     for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
@@ -490,6 +513,14 @@ bool SpeciesSiteIndex(LineConversion& c, int k, int curve, const char* volCode, 
             si = static_cast<float>(v);
         } else {
             si = static_cast<float>(height_to_index(curve, c.age, 0, c.height[k], 0));
+            // A height the curve never reaches (or one it reaches before
+            // breast height) has no site index: said of the height.
+            if (!(si > 0)) {
+                c.Error(BatchFormat("Error: Height of %.1fm at age %.1f gives no site index for species %d (%s)\n",
+                                    static_cast<double>(c.height[k]), static_cast<double>(c.age), k + 1,
+                                    c.codes[k].c_str()));
+                return false;
+            }
         }
         return true;
     }

@@ -22,18 +22,26 @@ BatchPreferences ReadBatchPreferences(const std::string& iniPath) {
     const int size = ini.GetInt("Font Size", 16);
     p.font_height = size == 0 ? -16 : -size;
     p.font_italic = ini.GetString("Font Ital", "OFF") == "ON";
-    p.font_weight = ini.GetInt("Font Weight", 400);
+    // The weights a font has; another number is noted with the default
+    // the window uses.
+    p.font_weight = static_cast<int>(
+        ini.GetLeadingWhole("Font Weight", 400, 400, BGROVA_LIGHTEST_FONT_WEIGHT, BGROVA_BOLDEST_FONT_WEIGHT));
     p.font_name = ini.GetString("Font Name", BGROVA_DEFAULT_FONT);
     if (p.font_name.empty()) p.font_name = BGROVA_DEFAULT_FONT;
     return p;
 }
 
-bool WriteBatchPreferences(const std::string& iniPath, const BatchPreferences& prefs) {
+bool WriteBatchPreferences(const std::string& iniPath, const BatchPreferences& prefs, const BatchPreferences& asRead) {
     Profile ini(BGROVA_PREFS_SECTION, iniPath.c_str());
-    ini.WriteString("Font Size", BatchFormat("%d", -prefs.font_height).c_str());
-    ini.WriteString("Font Name", prefs.font_name.c_str());
-    ini.WriteString("Font Weight", BatchFormat("%d", prefs.font_weight).c_str());
-    ini.WriteString("Font Ital", prefs.font_italic ? "ON" : "OFF");
+    // A key the file holds keeps the user's text while its setting is the
+    // one read from it.
+    auto write = [&](const char* key, bool changed, const std::string& value) {
+        if (changed || !ini.HasKey(key)) ini.WriteString(key, value.c_str());
+    };
+    write("Font Size", prefs.PixelSize() != asRead.PixelSize(), BatchFormat("%d", -prefs.font_height));
+    write("Font Name", prefs.font_name != asRead.font_name, prefs.font_name);
+    write("Font Weight", prefs.font_weight != asRead.font_weight, BatchFormat("%d", prefs.font_weight));
+    write("Font Ital", prefs.font_italic != asRead.font_italic, prefs.font_italic ? "ON" : "OFF");
     return ini.Flush();
 }
 

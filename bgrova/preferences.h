@@ -24,13 +24,22 @@ struct BatchPreferences {
     int PixelSize() const;
 };
 
+// The weights a font may have; the window shows no other.
+inline constexpr int BGROVA_LIGHTEST_FONT_WEIGHT = 100;
+inline constexpr int BGROVA_BOLDEST_FONT_WEIGHT = 900;
+
 // "Font Size" (default "16"; the height is minus the size, 0 gives -16),
-// "Font Ital" ("ON" is italic), "Font Weight" ("400"), "Font Name"
-// ("Courier New"). A missing file gives the defaults.
+// "Font Ital" ("ON" is italic), "Font Weight" ("400"; one outside the
+// weights a font has gives 400), "Font Name" ("Courier New"). A missing
+// file gives the defaults. A number not read as written is noted (inifile's
+// settings value notes) with the value used.
 BatchPreferences ReadBatchPreferences(const std::string& iniPath);
-// Writes the four keys ("Font Size" as the negated height). False when the
-// file could not be written.
-bool WriteBatchPreferences(const std::string& iniPath, const BatchPreferences& prefs);
+// Writes the four keys ("Font Size" as the negated height): each key the
+// file lacks, and each whose setting differs from `asRead` (the
+// preferences as ReadBatchPreferences gave them); a key whose setting is
+// the one read keeps the user's text. False when the file could not be
+// written.
+bool WriteBatchPreferences(const std::string& iniPath, const BatchPreferences& prefs, const BatchPreferences& asRead);
 
 // The recent files, most recent first (keys File1..File4; empty ones are
 // left out).

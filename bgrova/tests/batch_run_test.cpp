@@ -267,7 +267,7 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
                   "OAF1 91 93\n"                           // 8 no dash
                   "OAF2 95-97\n"                           // 9 read as 95 - 97
                   "AREA sixty - 71\n"                      // 10 not numbers
-                  "SKIP\n"                                 // 11 no number
+                  "\t\n"                                   // 11 blank
                   "OUTPUT_AGE\n"                           // 12
                   "OUTPUT_COLOUR\n"                        // 13 unknown
                   "DENSITY 50 - 54 stems per hectare\n");  // 14 read, with a word
@@ -282,7 +282,6 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
         "Warning: format file line is longer than 254 characters; only its first 254 were read" + at(6) +
         "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped" + at(8) +
         "Warning: format file line for AREA does not read \"start - end\"; it was skipped" + at(10) +
-        "Warning: format file line for SKIP has no number; it was skipped" + at(11) +
         "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13) +
         "Warning: format file line for DENSITY has more after \"start - end\"; only columns 50 - 54 were read" + at(14);
     EXPECT_EQ(AfterBanner(err), expected);
@@ -446,6 +445,14 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         {"SKIP 2x", notACount, 3},
         {"SKIP 2 lines", notACount, 3},
         {"SKIP 2 - 5", notACount, 3},
+        {"SKIP 2 - 99999999999999999999", notACount, 3},
+        // A count line without a number is refused too: read as 0, the
+        // headings would run as stands.
+        {"SKIP", "no count for SKIP", 3},
+        {"SKIP ", "no count for SKIP", 3},
+        {"SKIP nan", "no count for SKIP", 3},
+        {"SKIP \xD9\xA1\xD9\xA2", "no count for SKIP", 3},  // Arabic-Indic digits
+        {"SKIP - 2", "no count for SKIP", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -475,51 +482,50 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
         EXPECT_EQ(skipped, c.skip);
     }
-    // The VRAF types beyond 32 bits take their defaults, as any number
-    // outside their values does (4294967297 is not 1).
-    WriteFile(fmt, "VRAF_EDGE_TPYE 4294967297\nVRAF_CC_TPYE 4294967297\n");
-    BatchRcd v = MakeDefaultBatchRcd();
-    ASSERT_TRUE(ReadFormatFile(fmt, v, true, nullptr));
-    const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
-    EXPECT_EQ(edge, 2);
-    EXPECT_EQ(cover, 0);
-    // Each type's values are kept, the first number past them (and one
-    // below them) takes the default: edge types 0-2 (default 2), cover
-    // types 0-1 (default 0), from a record holding 1 for both.
+    // Each type's values are kept; a type that is missing, not one whole
+    // number or outside its values (edge types 0-2, cover types 0-1) is
+    // refused, changes nothing, and the run is refused: a number beyond
+    // 32 bits is never read as the type it wraps round to (4294967297 is
+    // not 1).
     struct TypeCase {
         const char* line;
-        std::int16_t edge, cover;
+        std::int16_t edge, cover;  // from a record holding 1 for both
+        const char* refusal;       // "" when the line is taken
     };
     const TypeCase types[] = {
-        {"VRAF_EDGE_TPYE 0", 0, 1}, {"VRAF_EDGE_TPYE 2", 2, 1}, {"VRAF_EDGE_TPYE 3", 2, 1}, {"VRAF_EDGE_TPYE -1", 2, 1},
-        {"VRAF_CC_TPYE 0", 1, 0},   {"VRAF_CC_TPYE 1", 1, 1},   {"VRAF_CC_TPYE 2", 1, 0},   {"VRAF_CC_TPYE -1", 1, 0},
+        {"VRAF_EDGE_TPYE 0", 0, 1, ""},
+        {"VRAF_EDGE_TPYE 2", 2, 1, ""},
+        {"VRAF_CC_TPYE 0", 1, 0, ""},
+        {"VRAF_CC_TPYE 1", 1, 1, ""},
+        {"VRAF_EDGE_TPYE 3", 1, 1, "a type out of bounds (0 to 2) for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE -1", 1, 1, "a type out of bounds (0 to 2) for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE -5", 1, 1, "a type out of bounds (0 to 2) for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE 4294967298", 1, 1, "a type out of bounds (0 to 2) for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE 99999999999999999999", 1, 1, "a type out of bounds (0 to 2) for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE", 1, 1, "no type for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE nan", 1, 1, "no type for VRAF_EDGE_TPYE"},
+        {"VRAF_EDGE_TPYE 0.5", 1, 1, "a type that is not one whole number for VRAF_EDGE_TPYE"},
+        {"VRAF_CC_TPYE 2", 1, 1, "a type out of bounds (0 to 1) for VRAF_CC_TPYE"},
+        {"VRAF_CC_TPYE -1", 1, 1, "a type out of bounds (0 to 1) for VRAF_CC_TPYE"},
+        {"VRAF_CC_TPYE 4294967297", 1, 1, "a type out of bounds (0 to 1) for VRAF_CC_TPYE"},
+        {"VRAF_CC_TPYE \t", 1, 1, "no type for VRAF_CC_TPYE"},
+        {"VRAF_CC_TPYE 1x", 1, 1, "a type that is not one whole number for VRAF_CC_TPYE"},
     };
     for (const TypeCase& c : types) {
         SCOPED_TRACE(c.line);
-        WriteFile(fmt, std::string(c.line) + "\n");
+        WriteFile(fmt, std::string("AGE 1 - 3\n") + c.line + "\n");
         BatchRcd r = MakeDefaultBatchRcd();
         r.VRAF_EDGE_TPYE = 1;
         r.VRAF_CC_TPYE = 1;
-        ASSERT_TRUE(ReadFormatFile(fmt, r, true, nullptr));
+        std::string messages;
+        EXPECT_EQ(ReadFormatFile(fmt, r, true, &messages), *c.refusal == '\0');
         const std::int16_t e = r.VRAF_EDGE_TPYE, cc = r.VRAF_CC_TPYE;
         EXPECT_EQ(e, c.edge);
         EXPECT_EQ(cc, c.cover);
+        EXPECT_EQ(messages, *c.refusal == '\0' ? std::string()
+                                               : "Error: format file specifies " + std::string(c.refusal) +
+                                                     " (line 2 of \"" + fmt + "\")\n");
     }
-    // A type with more after it is refused: the line changes nothing, and
-    // the run is refused.
-    WriteFile(fmt, "AGE 1 - 3\nVRAF_EDGE_TPYE 0.5\nVRAF_CC_TPYE 1x\n");
-    BatchRcd t = MakeDefaultBatchRcd();
-    std::string messages;
-    EXPECT_FALSE(ReadFormatFile(fmt, t, true, &messages));
-    const std::int16_t edgeType = t.VRAF_EDGE_TPYE, coverType = t.VRAF_CC_TPYE;
-    EXPECT_EQ(edgeType, 1);
-    EXPECT_EQ(coverType, 0);
-    EXPECT_EQ(messages,
-              "Error: format file specifies a count that is not one whole number for VRAF_EDGE_TPYE (line 2 of \"" +
-                  fmt +
-                  "\")\nError: format file specifies a count that is not one whole number for VRAF_CC_TPYE "
-                  "(line 3 of \"" +
-                  fmt + "\")\n");
 }
 
 // Bytes and lengths at the edges of a keyword line: a tab separates words,
@@ -763,12 +769,57 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"stock height 150", std_().At(116, "150"),
          p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n",
          CONVERT_FAILED},
+        {"age -5", std_().At(44, " -5"), p + "Error: Age of -5.0 cannot be less than 0.\r\n", CONVERT_FAILED},
+        // A negative density is refused as such, never compared with the
+        // other density.
+        {"initial density -5", std_().At(50, "   -5"), p + "Error: Initial density of -5 cannot be less than 0.\r\n",
+         CONVERT_FAILED},
+        {"PCT density -5", std_().At(56, "  -5"), p + "Error: PCT density of -5 cannot be less than 0.\r\n",
+         CONVERT_FAILED},
+        {"CT height without density", std_().At(80, "18"),
+         p + "Warning: CT_HEIGHT of 18m is given without a CT_DENSITY; no commercial thinning is done and the height "
+             "is not used.\r\n",
+         CONVERT_OK},
     };
     for (const Case& c : cases) {
         int result = -1;
         EXPECT_EQ(Convert(c.line.line, &result), c.messages) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
+        // Every error line, also of one that leaves the stand running (a
+        // fertiliser application dropped), keeps the run from ending with
+        // "No errors".
+        if (c.messages.find("Error:") != std::string::npos) {
+            EXPECT_EQ(last_run_ok, 0) << c.name;
+        }
     }
+    // The height given without a density is not used.
+    Convert(std_().At(80, "18").line);
+    const float ctHeight = Rec().CTHt, ctDensity = Rec().CTrt;
+    EXPECT_EQ(ctHeight, 0.0f);
+    EXPECT_EQ(ctDensity, 0.0f);
+    EXPECT_EQ(last_run_ok, 0);
+}
+
+// A height from which the site index is worked, when the curve gives none
+// for it, refuses the stand naming the height, never a site index of -1;
+// a height beyond a float's figures is told with the value used.
+TEST_F(ConvertTest, AHeightWithoutASiteIndexIsNamedWhenTheCurveGivesNone) {
+    Layout::Set(doc->Settings().HEIGHT[0], 150, 169);
+    LineBuilder b = LineBuilder::Standard().At(34, "    ").At(44, "100");
+    b.line.resize(169, ' ');
+    b.At(150, "4294967298");
+    int result = -1;
+    EXPECT_EQ(Convert(b.line, &result),
+              kPrefix + "Warning: HEIGHT1 \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" +
+                  kPrefix + "Error: Height of 4294967296.0m at age 100.0 gives no site index for species 1 (FD)\r\n");
+    EXPECT_EQ(result, CONVERT_FAILED);
+    // A height the curve reaches gives its site index.
+    b.At(150, "45        ");
+    EXPECT_EQ(Convert(b.line, &result), "");
+    EXPECT_EQ(result, CONVERT_OK);
+    const float si = Rec().species[0].site_index;
+    EXPECT_GT(si, 15.0f);
+    EXPECT_LT(si, 40.0f);
 }
 
 TEST_F(ConvertTest, VariableRetention) {
@@ -917,7 +968,9 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"AREA", "32.5xyz", more, 32.5f, ""},
         {"AREA", "1234567.5x", more, 1234567.5f, "", "1234568"},  // a float's seven figures
         {"AREA", "2.5", "", 2.5f, ""},
-        {"AREA", "4294967298", "", 4294967296.0f, ""},
+        {"AREA", "4294967298", "more figures than the field holds", 4294967296.0f, "", "4294967296"},
+        {"AREA", "16777217", "more figures than the field holds", 16777216.0f, "", "16777216"},
+        {"AREA", "16777216", "", 16777216.0f, ""},
         {"AREA", "nan", none, 0, ""},
         {"AREA", "1e39", beyond, 0, ""},
         {"AREA", "-5", "", -5, "Error: Area of -5.00 cannot be less than 0.\r\n"},
@@ -967,8 +1020,9 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
                                               "; " + (c.shown ? c.shown : BatchFormat("%.7g", c.used)) + " used.\r\n";
         EXPECT_EQ(Convert(b.line, &result), warning + (c.error.empty() ? "" : kPrefix + c.error));
         EXPECT_EQ(result, c.error.empty() ? CONVERT_OK : CONVERT_FAILED);
-        // A warning leaves the run's end saying that there were errors.
-        EXPECT_EQ(last_run_ok, c.problem.empty() ? 1 : 0);
+        // A warning or an error leaves the run's end saying that there
+        // were errors.
+        EXPECT_EQ(last_run_ok, c.problem.empty() && c.error.empty() ? 1 : 0);
         if (c.error.empty()) {
             EXPECT_FLOAT_EQ(f.used(Rec()), c.used);
         }

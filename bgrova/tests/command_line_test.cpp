@@ -923,7 +923,14 @@ TEST_F(WindowlessTest, ARefusedCountInTheFormatFileStopsTheRun) {
         {"SKIP 2,5", "SKIP a count that is not one whole number on line 1"},
         {"SKIP 2x", "SKIP a count that is not one whole number on line 1"},
         {"SKIP 40000", "SKIP a count out of bounds (0 to 32767) on line 1"},
-        {"VRAF_EDGE_TPYE 1.5", "VRAF_EDGE_TPYE a count that is not one whole number on line 1"},
+        {"SKIP nan", "SKIP no count on line 1"},
+        {"SKIP ", "SKIP no count on line 1"},
+        {"VRAF_EDGE_TPYE 1.5", "VRAF_EDGE_TPYE a type that is not one whole number on line 1"},
+        {"VRAF_EDGE_TPYE", "VRAF_EDGE_TPYE no type on line 1"},
+        {"VRAF_CC_TPYE 4294967298", "VRAF_CC_TPYE a type out of bounds (0 to 1) on line 1"},
+        // Of two refused counts the refusal names the first.
+        {"SKIP 2,5\nSKIP 40000", "SKIP a count that is not one whole number on line 1"},
+        {"SKIP 40000\nVRAF_CC_TPYE 2", "SKIP a count out of bounds (0 to 32767) on line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

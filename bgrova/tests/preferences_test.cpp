@@ -67,7 +67,7 @@ TEST_F(PreferencesTest, WritesToTheFileTheyAreReadFrom) {
     p.font_italic = true;
     p.font_weight = 600;
     p.font_name = "Liberation Mono";
-    ASSERT_TRUE(WriteBatchPreferences(ini, p));
+    ASSERT_TRUE(WriteBatchPreferences(ini, p, ReadBatchPreferences(ini)));
     EXPECT_EQ(Read(ini),
               "[Other]\nKeep=1\n\n[Preferences]\nFont Size=20\nFont Name=Liberation Mono\n"
               "Font Weight=600\nFont Ital=ON\n");
@@ -92,7 +92,7 @@ TEST_F(PreferencesTest, QuotedValuesSurviveEveryExit) {
         EXPECT_EQ(p.font_name, "\"My Mono\"") << exit;
         const std::vector<std::string> recent = ReadBatchRecentFiles(ini);
         EXPECT_EQ(recent, (std::vector<std::string>{"'/a/one.gvx'", " /b/two.gvx "})) << exit;
-        ASSERT_TRUE(WriteBatchPreferences(ini, p));
+        ASSERT_TRUE(WriteBatchPreferences(ini, p, p));
         ASSERT_TRUE(WriteBatchRecentFiles(ini, recent));
     }
 }
@@ -112,8 +112,42 @@ TEST_F(PreferencesTest, AByteOrderMarkAndASizeNotWrittenWhole) {
     EXPECT_EQ(notes[0].path, ini);
     EXPECT_EQ(notes[0].key, "Font Size");
     EXPECT_EQ(notes[0].used, 13);
-    ASSERT_TRUE(WriteBatchPreferences(ini, p));
+    ASSERT_TRUE(WriteBatchPreferences(ini, p, p));
     EXPECT_EQ(Read(ini), text + "Font Name=Courier New\nFont Ital=OFF\n");
+}
+
+// Settings the user did not change keep the user's text at exit, however
+// they were read; the notes give the value the program uses, and a
+// changed setting replaces only its value.
+TEST_F(PreferencesTest, UnchangedSettingsKeepTheUsersText) {
+    ForgetSettingsValueNotes();
+    const std::string text =
+        "[Preferences]\nFont Size = 0\nFont Ital=nan\nFont Weight = 4,5\nFont Name = Liberation Mono\n";
+    const std::string ini = Write("bgrova.ini", text);
+    const BatchPreferences p = ReadBatchPreferences(ini);
+    EXPECT_EQ(p.PixelSize(), 16);
+    EXPECT_FALSE(p.font_italic);
+    EXPECT_EQ(p.font_weight, 400);  // a weight no font has: the default
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].key, "Font Weight");
+    EXPECT_EQ(notes[0].used, 400);
+    // The window at exit writes what its font holds: the same settings.
+    BatchPreferences atExit = p;
+    atExit.font_height = -16;
+    ASSERT_TRUE(WriteBatchPreferences(ini, atExit, p));
+    EXPECT_EQ(Read(ini), text);
+    // A changed weight replaces the value, the line keeps its blanks.
+    atExit.font_weight = 700;
+    ASSERT_TRUE(WriteBatchPreferences(ini, atExit, p));
+    EXPECT_EQ(Read(ini),
+              "[Preferences]\nFont Size = 0\nFont Ital=nan\nFont Weight = 700\nFont Name = Liberation Mono\n");
+    // Weights at the ends of what a font has are read as written.
+    for (const char* weight : {"100", "900"}) {
+        Write("bgrova.ini", std::string("[Preferences]\nFont Weight=") + weight + "\n");
+        EXPECT_EQ(ReadBatchPreferences(ini).font_weight, std::stoi(weight));
+    }
+    EXPECT_TRUE(TakeSettingsValueNotes().empty());
 }
 
 TEST_F(PreferencesTest, OutputViewText) {

@@ -291,7 +291,8 @@ QFont BatchFontFromPreferences(const BatchPreferences& prefs) {
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     f.setPixelSize(prefs.PixelSize());
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(prefs.font_weight, 100, 900)));
+    f.setWeight(static_cast<QFont::Weight>(
+        std::clamp(prefs.font_weight, BGROVA_LIGHTEST_FONT_WEIGHT, BGROVA_BOLDEST_FONT_WEIGHT)));
     f.setItalic(prefs.font_italic);
     if (!QFontInfo(f).fixedPitch()) {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -397,6 +398,7 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     BindBatchCatalogue(engine_);
 
     prefs = ReadBatchPreferences(iniPath);
+    prefsAsRead = prefs;
     // Numbers of the settings file not read as written (the curve choices,
     // the preferences), in one box.
     const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
@@ -511,7 +513,7 @@ void TBGrovaApp::Shutdown() {
     prefs.font_height = -(font.pixelSize() > 0 ? font.pixelSize() : prefs.PixelSize());
     prefs.font_weight = font.weight();
     prefs.font_italic = font.italic();
-    WriteBatchPreferences(iniPath, prefs);
+    WriteBatchPreferences(iniPath, prefs, prefsAsRead);
     manager_.DestroyAll();
     resetPrinter();
     setActiveVexlorEngine(nullptr);

@@ -82,6 +82,9 @@ public:
     std::string programFolder;
     std::string databaseDir;
     BatchPreferences prefs;
+    // The preferences as read at start: a key whose setting is still the
+    // one read keeps the user's text at exit.
+    BatchPreferences prefsAsRead;
     QFont font;
     int untitledCounter = 1;
     bool started = false;

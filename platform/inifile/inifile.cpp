@@ -437,11 +437,18 @@ void Profile::WriteString(const char* key, const char* value) {
         // The key keeps its spelling in the file, and its line its end.
         std::string existing, old;
         keyOf(at, &existing, &old);
+        // A value the line gives already leaves the line as the user wrote
+        // it, blanks and quotes included.
+        if (unquote(old) == (value ? value : "")) return;
         // The number a note says the user's text was read as leaves the text.
         const appkit::FileNumber n = appkit::ReadFileNumber(value ? value : "");
         if (n.outcome == appkit::FileRead::Whole && SettingsValueWasReadAs(path_, section_, k, unquote(old), n.value))
             return;
-        const std::string line = existing + "=" + v + (!at.empty() && at.back() == '\r' ? "\r" : "");
+        // The line keeps what stands before its value (the key as it is
+        // spelt, the blanks around "=") and its line end.
+        std::size_t from = at.find('=') + 1;
+        while (from < at.size() && isBlank(at[from])) ++from;
+        const std::string line = at.substr(0, from) + v + (!at.empty() && at.back() == '\r' ? "\r" : "");
         if (at != line) {
             at = line;
             dirty_ = true;

@@ -16,6 +16,9 @@
 //    is no part of the first line; a save keeps it.
 //  - Writing keeps every other line of the file as it was: unknown sections,
 //    keys, comments and their order. A missing file or section is created.
+//    Writing the value a key's line gives already leaves the line as it is
+//    (blanks and quotes included); a new value keeps what stands before it
+//    on the line: the key as it is spelt and the blanks around "=".
 //  - Numbers are written and read in the C locale, through the shared
 //    file-number reader (aktext.h). A number read by the leading rule of
 //    the C library (GetInt, GetLeadingReal, GetLeadingWhole: "12 trees"
@@ -161,7 +164,8 @@ public:
     // Sets `key` to `value` (the first occurrence is rewritten in place; a new
     // key goes after the section's last key; a new section goes at the end).
     // GetString gives the value back unchanged, unless it holds a line break
-    // or a NUL, which a line of the file cannot carry. A number a settings
+    // or a NUL, which a line of the file cannot carry. The value the line
+    // gives already leaves the line untouched. A number a settings
     // value note says was used for the key's present text leaves the text
     // as the user wrote it.
     void WriteString(const char* key, const char* value);

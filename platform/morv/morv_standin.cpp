@@ -68,6 +68,9 @@ std::optional<double> number(const std::string& text) {
     return n.value;
 }
 
+// The largest polygon number: the largest a 32-bit field holds.
+constexpr long kLastPolygon = 2147483647;
+
 bool parseInt(const std::string& text, long& out) {
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
     if (n.outcome != appkit::FileRead::Whole) return false;
@@ -236,13 +239,16 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
             if (f.type != "CONSTANTINTEGER") st.text[name] = fieldText(line, f);
         const std::string mapSheet = st.text["MapSheet"];
         std::vector<std::string> problems;
-        // A blank polygon number is polygon 0, as it always was; any other
-        // text must be one whole number.
+        // The polygon number is one positive whole number (a refused one is
+        // shown as 0).
         long polygon = 0;
         const std::string& polygonText = st.text["PolygonNumber"];
-        if (!polygonText.empty() && !parseInt(polygonText, polygon)) {
+        if (polygonText.empty()) {
+            problems.push_back("PolygonNumber missing");
+        } else if (!parseInt(polygonText, polygon) || polygon < 1 || polygon > kLastPolygon) {
             polygon = 0;
-            problems.push_back("PolygonNumber '" + polygonText + "' is not a whole number");
+            problems.push_back("PolygonNumber '" + polygonText + "' is not a positive whole number (1 to " +
+                               std::to_string(kLastPolygon) + ")");
         }
         // A figure's number; nothing when blank, and nothing with a problem
         // when its text is not one number.
@@ -283,8 +289,13 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
         } else if (*si <= 0 || *si > 70) {
             problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
         }
-        const double cc = num("CrownClosure").value_or(0.0);
-        if (cc < 0 || cc > 100) problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
+        const auto crown = num("CrownClosure");
+        const double cc = crown.value_or(0.0);
+        if (!crown) {
+            if (st.text["CrownClosure"].empty()) problems.push_back("CrownClosure missing");  // else said above
+        } else if (cc < 0 || cc > 100) {
+            problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
+        }
         const auto vaf = num("VolumeAdjustmentFactor");
         if (vaf ? (*vaf <= 0 || *vaf >= 10) : st.text["VolumeAdjustmentFactor"].empty())
             problems.push_back("VolumeAdjustmentFactor " + (vaf ? fixed(*vaf, 2) : std::string("missing")) +

@@ -345,15 +345,21 @@ void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
             char key[32];
             std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
             if (!ini.HasKey(key)) continue;
-            // A value with no number keeps the default curve (and is noted).
-            int c = ini.GetInt(key, chosen_[s][slot]);
-            if (validCurve(c) && c / kCurvesPerSpecies == s) {
-                chosen_[s][slot] = static_cast<std::int16_t>(c);
-            } else {
+            // A whole number that is no curve of the species is refused; a
+            // value not written as a whole number is read by its leading
+            // number when that is a curve of the species, else the default
+            // curve is kept, and the note names the curve used.
+            const int first = s * kCurvesPerSpecies, last = first + kCurvesPerSpecies - 1;
+            const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber(ini.GetString(key, ""));
+            const bool asWritten = whole.outcome == appkit::FileRead::Whole;
+            if (asWritten && (whole.value < first || whole.value > last)) {
                 refused_ += "The curve chosen for ";
                 refused_ += key;
                 refused_ += " is not valid; the default curve is used.\n";
+                continue;
             }
+            chosen_[s][slot] = static_cast<std::int16_t>(
+                asWritten ? whole.value : ini.GetLeadingWhole(key, chosen_[s][slot], chosen_[s][slot], first, last));
         }
     }
 }

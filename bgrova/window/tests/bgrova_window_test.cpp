@@ -56,6 +56,7 @@
 #include "conv_list.h"
 #include "custom_dialogs.h"
 #include "input_record.h"
+#include "inifile.h"
 #include "standsim.h"
 #include "wizard.h"
 #include "input_pages.h"
@@ -1047,6 +1048,34 @@ TEST_F(BatchWindowTest, AFailedSaveAsKeepsTheName) {
     Action(18100)->trigger();
     EXPECT_EQ(ReadFile(dir + "/keep.err").rfind("Running batch: " + gvx + "\r\n", 0), 0u);
     EXPECT_EQ(ReadFile(dir + "/keep.out").compare(0, 19, "FILE    : keep.gvx "), 0);
+}
+
+// The settings file's numbers not read as written are listed in one box at
+// start, the curve choices with the preferences, each with the value the
+// program uses: the same curve lines the windowless run prints. Closed with
+// no change, the window leaves the file as the user wrote it.
+TEST_F(BatchWindowTest, TheNotesBoxListsCurveChoicesAndTheFileIsKept) {
+    ForgetSettingsValueNotes();
+    const std::string ini = dir + "/bgrova.ini", section = BGROVA_INI_SECTION;
+    const std::string text =
+        "[Preferences]\nFont Size = -14\nFont Ital=nan\nFont Weight = 4,5\n"
+        "Font Name = Courier New\n[" +
+        section + "]\nFDC Natural=14.5\nFDC Planted=abc\n";
+    std::ofstream(ini, std::ios::binary) << text;
+    ui.answerDialogs({IDOK});
+    EXPECT_EQ(Start({}), -1);
+    ASSERT_EQ(app->iniPath, ini);
+    std::vector<std::string> boxes;
+    for (const auto& m : ui.messages)
+        if (m.caption == "BatchGROVA Warning") boxes.push_back(m.text);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string curves = ini + ", [" + section + "] FDC Natural=14.5: more text after the number; 14 is used.\n" +
+                               ini + ", [" + section + "] FDC Planted=abc: no number; 14 is used.";
+    EXPECT_EQ(boxes[0], "These settings are not read as they are written:\n" + curves + "\n" + ini +
+                            ", [Preferences] Font Weight=4,5: a number beyond what the field holds; 400 is used.");
+    EXPECT_EQ(app->prefs.font_weight, 400);
+    app.reset();
+    EXPECT_EQ(ReadFile(ini), text);
 }
 
 TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {

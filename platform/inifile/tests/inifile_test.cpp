@@ -167,8 +167,9 @@ TEST_F(IniFile, WritesKeepEverythingElseInPlace) {
         ASSERT_NE(at, std::string::npos) << from;
         want.replace(at, from.size(), to);
     };
-    swap("  Metric = 1  \n", "Metric=0\n");
-    swap("Thinning =yes\n", "Thinning=\" no \"\n");  // the key trimmed, the value's blanks kept
+    // A line keeps what stands before its value; the value's blanks are kept.
+    swap("  Metric = 1  \n", "  Metric = 0\n");
+    swap("Thinning =yes\n", "Thinning =\" no \"\n");
     swap("NoNumber=abc\n", "NoNumber=abc\nNewKey=new\nBig=-2147483648\n");
     want += "\n[Brand New]\nA=1\n";
     EXPECT_EQ(read(), want);
@@ -647,6 +648,80 @@ TEST_F(IniFile, NumbersNotReadWholeAreNotedOnceAndNotWrittenBack) {
     whole.WriteInt("k4", 14);
     ASSERT_TRUE(whole.Flush());
     EXPECT_NE(read().find("[Int]\nk0=4,5\nk1=nan\nk2=\nk3=1e400\nk4=14\n"), std::string::npos) << read();
+}
+
+// A value written over a key's line: the value the line gives already
+// leaves the line as the user wrote it (blanks, quotes and line end); a new
+// value keeps the key as spelt and the blanks around "=".
+TEST_F(IniFile, AValueWrittenKeepsTheUsersSpacing) {
+    const std::string file = "[Preferences]\r\nFont Weight = 400\r\n  Name\t=\t\"  two  \"\r\nSize=  12  \r\n";
+    write(file);
+    {
+        Profile p("Preferences", path_.c_str());
+        p.WriteInt("Font Weight", 400);
+        p.WriteString("name", "  two  ");
+        p.WriteInt("Size", 12);
+        ASSERT_TRUE(p.Flush());
+    }
+    EXPECT_EQ(read(), file);
+    {
+        Profile p("Preferences", path_.c_str());
+        p.WriteInt("Font Weight", 700);
+        p.WriteString("Name", "three");
+        p.WriteInt("Size", 14);
+        ASSERT_TRUE(p.Flush());
+    }
+    EXPECT_EQ(read(), "[Preferences]\r\nFont Weight = 700\r\n  Name\t=\tthree\r\nSize=  14\r\n");
+}
+
+// The number a note says was used keeps the user's text only while the
+// file holds that text: a user who sets another value and then comes back
+// to the noted one has it written.
+TEST_F(IniFile, ANotedValueIsWrittenOnceTheFileHoldsAnother) {
+    write("[Run]\nDelay=12abc\n");
+    {
+        Profile p("Run", path_.c_str());
+        EXPECT_EQ(p.GetInt("Delay", 0), 12);
+        p.WriteInt("Delay", 12);  // the value noted: the text stays
+        ASSERT_TRUE(p.Flush());
+        EXPECT_EQ(read(), "[Run]\nDelay=12abc\n");
+        p.WriteInt("Delay", 15);
+        ASSERT_TRUE(p.Flush());
+        EXPECT_EQ(read(), "[Run]\nDelay=15\n");
+        p.WriteInt("Delay", 12);
+        ASSERT_TRUE(p.Flush());
+        EXPECT_EQ(read(), "[Run]\nDelay=12\n");
+    }
+    // The same through a profile made for each change, as dialogs do.
+    write("[Run]\nDelay=12abc\n");
+    ForgetSettingsValueNotes();
+    for (int value : {12, 15, 12}) {
+        Profile p("Run", path_.c_str());
+        EXPECT_GT(p.GetInt("Delay", 0), 0);
+        p.WriteInt("Delay", value);
+        ASSERT_TRUE(p.Flush());
+    }
+    EXPECT_EQ(read(), "[Run]\nDelay=12\n");
+}
+
+// Notes are made once per file, section and key: two files with the same
+// section and key, each not read as written, give a note each.
+TEST_F(IniFile, EachFileGetsItsOwnNote) {
+    const std::string other = (dir_ / "bgrova.ini").string();
+    write("[Run]\nDelay=abc\n");
+    std::ofstream(other, std::ios::binary) << "[Run]\nDelay=4,5\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Profile("Run", path_.c_str()).GetInt("Delay", 3), 3);
+        EXPECT_EQ(Profile("Run", other.c_str()).GetInt("Delay", 3), 4);
+    }
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].path, path_);
+    EXPECT_EQ(notes[0].text, "abc");
+    EXPECT_EQ(notes[0].used, 3);
+    EXPECT_EQ(notes[1].path, other);
+    EXPECT_EQ(notes[1].text, "4,5");
+    EXPECT_EQ(notes[1].used, 4);
 }
 
 }  // namespace

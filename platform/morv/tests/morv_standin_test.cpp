@@ -131,8 +131,9 @@ TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
 }
 
 // A figure that is not one number is named as such, with its text, and the
-// polygon number must be one whole number: the stand is refused, never run
-// as polygon 0 or as the number at the start of the text.
+// polygon number must be one positive whole number: the stand is refused,
+// never run as polygon 0, as a negative polygon or as the number at the
+// start of the text. A blank crown closure is missing, never 0.
 TEST(MorvStandIn, AFigureThatIsNotANumberIsNamed) {
     LineDefs d;
     std::string why;
@@ -140,6 +141,11 @@ TEST(MorvStandIn, AFigureThatIsNotANumberIsNamed) {
     auto polygon = [](const std::string& text, const std::string& si) {
         std::string l = inputLine(si);
         l.replace(9, 4, text);
+        return l;
+    };
+    auto crown = [](const std::string& text) {
+        std::string l = inputLine("28.0");
+        l.replace(69, 3, text);
         return l;
     };
     struct Case {
@@ -151,9 +157,15 @@ TEST(MorvStandIn, AFigureThatIsNotANumberIsNamed) {
         {inputLine("25.5"), ""},
         {inputLine("nan "), "SiteIndex 'nan' is not a number"},
         {inputLine("    "), "SiteIndex missing"},
-        {polygon(" 1.5", "28.0"), "PolygonNumber '1.5' is not a whole number"},
-        {polygon("12ab", "28.0"), "PolygonNumber '12ab' is not a whole number"},
+        {polygon(" 1.5", "28.0"), "PolygonNumber '1.5' is not a positive whole number (1 to 2147483647)"},
+        {polygon("12ab", "28.0"), "PolygonNumber '12ab' is not a positive whole number (1 to 2147483647)"},
+        {polygon("  -5", "28.0"), "PolygonNumber '-5' is not a positive whole number (1 to 2147483647)"},
+        {polygon("   0", "28.0"), "PolygonNumber '0' is not a positive whole number (1 to 2147483647)"},
+        {polygon("    ", "28.0"), "PolygonNumber missing"},
         {polygon("   7", "28.0"), ""},
+        {polygon("   1", "28.0"), ""},
+        {crown("   "), "CrownClosure missing"},
+        {crown("  0"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -177,7 +189,28 @@ TEST(MorvStandIn, AFigureThatIsNotANumberIsNamed) {
                        diag),
               1);
     EXPECT_EQ(slurp(dir.file("err.dat")),
-              "ERROR        BKF      0000    1  PolygonNumber '1.5' is not a whole number\r\n");
+              "ERROR        BKF      0000    1  PolygonNumber '1.5' is not a positive whole number (1 to "
+              "2147483647)\r\n");
+    // A polygon field wide enough for any number: one beyond 32 bits is
+    // refused, never taken as a polygon of its own.
+    std::string wide = lineDefText();
+    const std::string narrow = "PolygonNumber           Integer              10    4";
+    ASSERT_NE(wide.find(narrow), std::string::npos);
+    wide.replace(wide.find(narrow), narrow.size(), "PolygonNumber           Integer              111   10");
+    LineDefs w;
+    ASSERT_TRUE(parseLineDefs(wide, w, why)) << why;
+    for (const char* number : {"4294967298", "2147483648", "2147483647"}) {
+        SCOPED_TRACE(number);
+        std::string l = inputLine("28.0");
+        l.replace(110, 2, std::string(number) + "\r\n");
+        const BatchResult r = runBatch(l, w);
+        EXPECT_EQ(r.errorLines, std::string(number) == "2147483647" ? 0 : 1) << r.errors;
+        if (r.errorLines > 0) {
+            EXPECT_NE(r.errors.find("PolygonNumber '" + std::string(number) + "' is not a positive whole number"),
+                      std::string::npos)
+                << r.errors;
+        }
+    }
 }
 
 TEST(MorvStandIn, CommandLineAndFiles) {

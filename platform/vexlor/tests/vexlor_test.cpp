@@ -284,7 +284,10 @@ TEST_F(VexlorIni, SavesAndRestoresChoicesAndRefusesBadOnes) {
 // unchanged keeps the text the user wrote.
 TEST_F(VexlorIni, AChoiceNotWrittenWholeIsNotedAndKept) {
     ForgetSettingsValueNotes();
-    const std::string text = "\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) + "]\nFDC Natural=15.5\nSW Planted=x\n";
+    // HWC Natural's leading number is another species' curve: the note
+    // names the default curve, which is the one used.
+    const std::string text = "\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) +
+                             "]\nFDC Natural=15.5\nHWC Natural=3.5\nSW Planted=x\n";
     {
         std::ofstream f(path_, std::ios::binary);
         f << text;
@@ -293,17 +296,25 @@ TEST_F(VexlorIni, AChoiceNotWrittenWholeIsNotedAndKept) {
     const int fdc = e.SI_SpecRemap("FDC", 'C');
     EXPECT_EQ(e.SI_ChosenCurve(fdc, 'N'), 15);
     const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
-    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].key, "FDC Natural");
     EXPECT_EQ(notes[0].text, "15.5");
     EXPECT_EQ(notes[0].used, 15);
-    EXPECT_EQ(notes[1].key, "SW Planted");
-    EXPECT_EQ(notes[1].problem, "no number");
-    EXPECT_EQ(notes[1].used, e.SI_DefCurve(e.SI_SpecRemap("SW", 'I'), 'P'));
+    const int hwc = e.SI_SpecRemap("HWC", 'C');
+    EXPECT_EQ(notes[1].key, "HWC Natural");
+    EXPECT_EQ(notes[1].problem, "a number beyond what the field holds");
+    EXPECT_EQ(notes[1].used, e.SI_ChosenCurve(hwc, 'N'));
+    EXPECT_EQ(notes[1].used, e.SI_DefCurve(hwc, 'N'));
+    EXPECT_EQ(notes[2].key, "SW Planted");
+    EXPECT_EQ(notes[2].problem, "no number");
+    EXPECT_EQ(notes[2].used, e.SI_DefCurve(e.SI_SpecRemap("SW", 'I'), 'P'));
     ASSERT_TRUE(e.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
     std::ifstream in(path_, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) + "]\nFDC Natural=15.5\n", 0), 0u) << saved;
+    EXPECT_EQ(
+        saved.rfind("\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) + "]\nFDC Natural=15.5\nHWC Natural=3.5\n", 0),
+        0u)
+        << saved;
     EXPECT_EQ(saved.find("[" + std::string(VEXLOR_INI_SECTION) + "]", 4), std::string::npos) << saved;
 }
 
