@@ -34,6 +34,10 @@ inline constexpr const char* BATCH_RUN_WARNING_BOX =
 inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
 
 // Progress and cancel of a run with a window; the default does nothing.
+// A run waiting for a pipe's bytes (its input is a FIFO or /dev/stdin)
+// calls SetProgress with the progress shown last and reads IsCancelled
+// every 50 ms meanwhile, so that the window stays alive and Cancel ends
+// the wait.
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
