@@ -85,8 +85,12 @@ template <class F> bool ForEachStandLineOf(TextLineReader& reader, long lineNumb
     return !reader.Error();
 }
 
-template <class F> bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+// The same over `in` from its start; `wait`, when given, is the reader's
+// wait (TextLineReader::SetWait) for an input that does not wait itself.
+template <class F>
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f, std::function<bool()> wait = nullptr) {
     TextLineReader reader(in, BATCH_LINE_LIMIT);
+    if (wait) reader.SetWait(std::move(wait));
     return ForEachStandLineOf(reader, 0, skip, f);
 }
 

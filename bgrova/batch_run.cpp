@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <fcntl.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,17 @@ std::uint32_t ComputeLimits(const InRcd& rec, LimitValues& v) {
 
 std::string RangeLine(const std::string& text) { return std::string(40, ' ') + text + "\n"; }
 
+// A figure outside [low, high] with the fewest decimals (at most six) that
+// still show it outside: 100.04 as "100.04", never as "100".
+std::string OutOfBoundsFigure(double value, double low, double high) {
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const std::string text = BatchFormat("%.*f", decimals, value);
+        const appkit::FileNumber shown = appkit::ReadFileNumber(text, -DBL_MAX, DBL_MAX);
+        if (shown.outcome == appkit::FileRead::Whole && (shown.value < low || shown.value > high)) return text;
+    }
+    return BatchFormat("%.9g", value);
+}
+
 }  // namespace
 
 std::uint32_t LimitFlags(const InRcd& rec, float limits[8]) {
@@ -172,15 +185,16 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
         if (bits & 0x20) msg(BatchFormat("Error: Bad second OAF of %lf\n", double(rec.oaf2)));
         if (bits & 0x400) msg("Error: waste specified without decay\n");
         if (bits & 0x800) msg("Error: breakage specified without decay and waste\n");
+        // (Each figure as far as it shows why it is out of bounds.)
         if (bits & 0x1000)
-            msg(BatchFormat("Error: specified variable retention edge (%.0f) is out of bounds (0 - 10000)\n",
-                            double(rec.vraf_edge)));
+            msg(BatchFormat("Error: specified variable retention edge (%s) is out of bounds (0 - 10000)\n",
+                            OutOfBoundsFigure(rec.vraf_edge, 0, 10000).c_str()));
         if (bits & 0x2000)
-            msg(BatchFormat("Error: specified variable retention percentage (%.0f) is out of bounds (0 - 100)\n",
-                            double(rec.vraf_percent)));
+            msg(BatchFormat("Error: specified variable retention percentage (%s) is out of bounds (0 - 100)\n",
+                            OutOfBoundsFigure(rec.vraf_percent, 0, 100).c_str()));
         if (bits & 0x4000)
-            msg(BatchFormat("Error: specified variable retention height (%.0f) is out of bounds (0 - 100)\n",
-                            double(rec.vraf_height)));
+            msg(BatchFormat("Error: specified variable retention height (%s) is out of bounds (0 - 100)\n",
+                            OutOfBoundsFigure(rec.vraf_height, 0, 100).c_str()));
     }
     if (descriptors) {
         std::memcpy(descriptors[0], rec.species[0].SCd, 5);
@@ -204,17 +218,13 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
     return 1;
 }
 
-bool RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigures& f) {
-    if (!f.fromCurves || !tables.input.vraf) return false;
+void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigures& f) {
     InRcd& rec = tables.input;
     float edge = 0, cover = 0;
     Vraf_UpdateFormEdge(&tables, &rec.species[0], f.retention, f.height, f.groupM2, f.crownM2, f.dispersedPct,
                         f.baOption, &edge, &cover);
-    const bool moved = std::memcmp(&edge, &rec.vraf_edge, sizeof edge) != 0 ||
-                       std::memcmp(&cover, &rec.vraf_percent, sizeof cover) != 0;
     rec.vraf_edge = edge;
     rec.vraf_percent = cover;
-    return moved;
 }
 
 // ---------------------------------------------------------------------------
@@ -380,6 +390,33 @@ void ReportDroppedMappings(const BatchDocumentCore& doc, ErrorLog& log) {
                         -1, std::string());
 }
 
+// The input opened without waiting for a writer: a FIFO that no program
+// writes to yet opens at once, and the run waits for its first bytes
+// later, where a signal or Cancel ends the wait (BatchRun::WaitForInput).
+// A pipe's descriptor (a FIFO, /dev/stdin, <(...)) is left not waiting:
+// the run's reader waits itself. Null when it cannot be opened.
+std::FILE* OpenInput(const std::string& path, bool& pipe) {
+    pipe = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0;
+    pipe = usable && S_ISFIFO(st.st_mode);
+    if (usable && !pipe) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        usable = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+    std::FILE* in = usable ? ::fdopen(fd, "rb") : nullptr;
+    if (!in) ::close(fd);
+    return in;
+}
+
+// Whether `in` is a regular file (which can be read twice).
+bool IsRegularFile(std::FILE* in) {
+    struct stat st {};
+    return ::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The lines of `in`, for the progress; the file is read again from its
 // start afterwards.
 long CountLines(std::FILE* in) {
@@ -411,6 +448,7 @@ private:
     void Convert(const std::string& line, long lineNumber, RunState& state, ErrorLog& log);
     void CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log);
     void MatchSpecies(RunState& state);
+    void RetentionFromTrialRun(long lineNumber, RunState& state);
     // Runs the stand model; messages go to `log` unless it is null.
     void RunModel(long lineNumber, RunState& state, ErrorLog* log);
     void WriteRecord(long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
@@ -431,11 +469,8 @@ std::string StandRunner::Run(const std::string& line, long lineNumber, RunState&
     if (!state.line_failed) CheckRegenerationMethod(lineNumber, state, log);
     if (!state.line_failed) {
         MatchSpecies(state);
+        RetentionFromTrialRun(lineNumber, state);
         RunModel(lineNumber, state, &log);
-        // A second run, silent (its messages are the first's), when the
-        // stand's own curves move its retention's edge or cover.
-        if (!state.line_failed && RetentionFromOwnCurves(tables_, state.results.retention))
-            RunModel(lineNumber, state, nullptr);
     }
     WriteRecord(lineNumber, state, out, log);
     return state.results.table_number;
@@ -500,6 +535,23 @@ void StandRunner::MatchSpecies(RunState& state) {
             if (SameCode3(s_.cwd_coefs[r].code, code)) rec_.cwd_coefs[i] = s_.cwd_coefs[r].rate;
         }
     }
+}
+
+// A retention of the formula edge type takes its edge and cover from the
+// stand's own curves (never from those the stand before it left): a trial
+// run with the figures the line gives without curves (kept within their
+// bounds) makes the curves, and the stand's run, checked and reported as
+// any other, follows with the figures worked from them. The trial writes
+// nothing and decides nothing: a stand it cannot run is judged, with its
+// messages, by the run that follows.
+void StandRunner::RetentionFromTrialRun(long lineNumber, RunState& state) {
+    const RetentionFigures& f = state.results.retention;
+    if (!f.fromCurves || !rec_.vraf) return;
+    const std::int16_t runOk = s_.run_ok;
+    RunModel(lineNumber, state, nullptr);
+    s_.run_ok = runOk;
+    if (!state.line_failed) RetentionFromOwnCurves(tables_, f);
+    state.line_failed = false;
 }
 
 void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log) {
@@ -570,6 +622,8 @@ private:
     void GuardFiles();
     bool MarkWholeRecords(long lineNumber, const std::string& table);
     bool WriteFailed() const { return outBuf_.Failed() || log_.Failed(); }
+    bool WaitForInput();
+    void Cancel(long lineNumber, const std::string& table);
     bool RunStands(long lineCount);
     bool RunInThisProcess(long lineCount);
     RunOutcome StopOnFailedWrite();
@@ -587,6 +641,8 @@ private:
     StandRunner stand_;
     RunOutcome outcome_;
     std::FILE* in_ = nullptr;
+    bool inputIsPipe_ = false;  // the input's descriptor does not wait (WaitForInput)
+    int progress_ = 2;          // the progress shown last (a window's)
     TextFileBuf outBuf_;
     std::ostream out_{&outBuf_};
     ErrorLog log_;
@@ -599,12 +655,17 @@ RunOutcome BatchRun::Run() {
     const bool opened = Open();
     if (options_.opening) options_.opening->End();
     if (!opened) return outcome_;
-    long lineCount = 0;
+    long lineCount = -1;  // not known (a pipe is read once)
     if (options_.observer) {
-        lineCount = CountLines(in_);
+        if (IsRegularFile(in_)) lineCount = CountLines(in_);
         options_.observer->SetProgress(2);
     }
-    const bool read = RunStands(lineCount);
+    // A pipe's first bytes (a FIFO's writer may not have come yet).
+    bool read = true;
+    if (inputIsPipe_ && !WaitForInput())
+        Cancel(-1, std::string());
+    else
+        read = RunStands(lineCount);
     if (WriteFailed()) return StopOnFailedWrite();
     return Finish(!read);
 }
@@ -630,7 +691,7 @@ bool BatchRun::Open() {
     // The input is opened before the output is emptied: a run that cannot
     // start leaves the results of the last one as they were. The output is
     // still checked first, so that it is the one named when both fail.
-    in_ = paths_.input.empty() ? nullptr : std::fopen(paths_.input.c_str(), "rb");
+    in_ = paths_.input.empty() ? nullptr : OpenInput(paths_.input, inputIsPipe_);
     std::string outputRefused;
     if (paths_.output.empty())
         outputRefused = "no output file is named";
@@ -739,11 +800,11 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
 // have: its runs, with their progress and Cancel, stay in its process),
 // else in this process. False when the input could not be read to its end.
 bool BatchRun::RunStands(long lineCount) {
-    const WorkerPlan plan = options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(paths_.input, s_.SKIP);
+    const WorkerPlan plan = options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(in_, s_.SKIP);
     if (plan.workers > 1) {
         const Document_Output_Tables& tables = doc_.Record();
         const WorkerResult wr = RunInWorkers(
-            plan, paths_.input, errorOn_ && log_.IsOpen(), state_,
+            plan, errorOn_ && log_.IsOpen(), state_,
             [&](const std::string& line, long lineNumber, RunState& st, std::ostream& o, ErrorLog& lg) {
                 const std::string table = stand_.Run(line, lineNumber, st, o, lg);
                 if (&o == &out_) MarkWholeRecords(lineNumber, table);  // (not a worker's, nor a warm-up's)
@@ -763,28 +824,66 @@ bool BatchRun::RunStands(long lineCount) {
     return RunInThisProcess(lineCount);
 }
 
+// Waits until the input (a pipe) has bytes or has ended; false when the
+// user cancelled meanwhile. Without a window only that ends the wait (a
+// signal ends the run, run_signals.h); with one, the window's events run
+// while it waits, and its Cancel ends it.
+bool BatchRun::WaitForInput() {
+    pollfd input{::fileno(in_), POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&input, 1, options_.observer ? 50 : -1);
+        // (A wait that fails leaves it to the read to say what failed.)
+        if (n > 0 || (n < 0 && errno != EINTR)) return true;
+        if (options_.observer) {
+            options_.observer->SetProgress(progress_);
+            if (options_.observer->IsCancelled()) return false;
+        }
+    }
+}
+
+// The user cancelled after the stand at `lineNumber` (-1: before the
+// first): the abort line and what the output holds.
+void BatchRun::Cancel(long lineNumber, const std::string& table) {
+    log_.Message("***** Batch Operation Aborted\n", lineNumber, table);
+    outcome_.cancelled = true;
+    outcome_.cancelled_after = std::max(0L, lineNumber);
+    log_.Message(CancelledRunLine(outcome_, paths_.output) + "\n", -1, std::string());
+    s_.run_ok = 0;
+}
+
 // Every stand in this process, with the progress and Cancel of a window.
 bool BatchRun::RunInThisProcess(long lineCount) {
     const std::int16_t skip = s_.SKIP;
-    return ForEachStandLineIn(in_, skip, [&](const std::string& line, long lineNumber) {
-        const std::string table = stand_.Run(line, lineNumber, state_, out_, log_);
-        ++outcome_.records;
-        if (!MarkWholeRecords(lineNumber, table)) return false;  // (a write failed: the run stops)
-        if (options_.observer) {
-            const double span = static_cast<double>(lineCount - skip);
-            int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
-            options_.observer->SetProgress(std::clamp(progress, 2, 99));
-            if (options_.observer->IsCancelled()) {
-                log_.Message("***** Batch Operation Aborted\n", lineNumber, table);
-                outcome_.cancelled = true;
-                outcome_.cancelled_after = lineNumber;
-                log_.Message(CancelledRunLine(outcome_, paths_.output) + "\n", -1, std::string());
-                s_.run_ok = 0;
-                return false;
+    long lastLine = -1;
+    std::string lastTable;
+    const bool read = ForEachStandLineIn(
+        in_, skip,
+        [&](const std::string& line, long lineNumber) {
+            const std::string table = stand_.Run(line, lineNumber, state_, out_, log_);
+            ++outcome_.records;
+            lastLine = lineNumber;
+            lastTable = table;
+            if (!MarkWholeRecords(lineNumber, table)) return false;  // (a write failed: the run stops)
+            if (options_.observer) {
+                const double span = static_cast<double>(lineCount - skip);
+                // (A pipe's lines are not known ahead: its progress stays.)
+                const int progress = lineCount < 0 ? progress_
+                                     : span > 0    ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2)
+                                                   : 99;
+                progress_ = std::clamp(progress, 2, 99);
+                options_.observer->SetProgress(progress_);
+                if (options_.observer->IsCancelled()) {
+                    Cancel(lineNumber, table);
+                    return false;
+                }
             }
-        }
-        return true;
-    });
+            return true;
+        },
+        // A pipe that has no line yet: the run waits for it.
+        inputIsPipe_ ? std::function<bool()>([&] { return WaitForInput(); }) : nullptr);
+    if (!outcome_.cancelled && inputIsPipe_ && options_.observer && options_.observer->IsCancelled())
+        Cancel(lastLine, lastTable);
+    return read;
 }
 
 // The text of error number `error` in the C form, whatever the user's
@@ -842,7 +941,7 @@ RunOutcome BatchRun::Finish(bool readFailed) {
     }
     // A SKIP that passes over every stand line leaves an empty output:
     // that is no run without errors.
-    if (!readFailed && outcome_.records == 0 && s_.SKIP > 0) {
+    if (!readFailed && !outcome_.cancelled && outcome_.records == 0 && s_.SKIP > 0) {
         log_.Message(BatchFormat("Error: no stand line follows the %d lines that SKIP passes over in the input file "
                                  "\"%s\"; the output holds no stand.\n",
                                  static_cast<int>(s_.SKIP), paths_.input.c_str()),

@@ -34,6 +34,10 @@ inline constexpr const char* BATCH_RUN_WARNING_BOX =
 inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
 
 // Progress and cancel of a run with a window; the default does nothing.
+// A run waiting for a pipe's bytes (its input is a FIFO or /dev/stdin)
+// calls SetProgress with the progress shown last and reads IsCancelled
+// every 50 ms meanwhile, so that the window stays alive and Cancel ends
+// the wait.
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
@@ -154,11 +158,11 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& rec, long line,
                   const std::string& table, ErrorLog* log);
 
-// A retention of the formula edge type worked again from the curves of the
+// A retention of the formula edge type worked from the curves of the
 // stand's own run (those `tables` now hold), so that a stand's figures never
-// depend on the stand run before it: stores the edge and cover and answers
-// true when they moved (the stand is then run again with them).
-bool RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigures& f);
+// depend on the stand run before it: stores the edge and cover, which the
+// stand's run then uses and is judged on.
+void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigures& f);
 
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);

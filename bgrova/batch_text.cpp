@@ -132,10 +132,12 @@ FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& val
     return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed, rounded};
 }
 
-char FieldLetter(std::string_view line, const ColumnRange& range) {
-    const int start = range.start;
-    if (start < 0 || static_cast<std::size_t>(start) >= line.size()) return '\0';
-    return appkit::AsciiUpper(line[static_cast<std::size_t>(start)]);
+LetterRead FieldLetter(std::string_view line, const ColumnRange& range) {
+    const std::string text = FieldText(line, range);
+    const std::string trimmed = Trimmed(text);
+    if (trimmed.empty()) return {text.empty() ? '\0' : appkit::AsciiUpper(text[0]), appkit::FileRead::Whole, trimmed};
+    return {appkit::AsciiUpper(trimmed[0]), trimmed.size() > 1 ? appkit::FileRead::MoreAfter : appkit::FileRead::Whole,
+            trimmed};
 }
 
 // ---------------------------------------------------------------------------

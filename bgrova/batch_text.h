@@ -54,9 +54,20 @@ FieldRead FieldLong(std::string_view line, const ColumnRange& range, long& value
 // "inf", "1e39"), are not numbers (Invalid, OutOfRange for those beyond).
 FieldRead FieldInt(std::string_view line, const ColumnRange& range, int& value);
 FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value);
-// The upper-case character at the start column ('\0' past the line end or
-// for a range without a start).
-char FieldLetter(std::string_view line, const ColumnRange& range);
+// What a letter field held. `letter` is the field's first character that
+// is not a blank, in upper case (blanks before it, as a spreadsheet that
+// aligns a column to the right writes them, are passed over); a field of
+// blanks gives the blank at its start column, and a field past the line
+// end or a range without a start '\0'. `read` is MoreAfter when more text
+// follows the letter in the field ("CX", "C X"), else Whole; `text` is the
+// field's text without the blanks around it. The caller must tell the
+// user when the letter used is not the field as written.
+struct [[nodiscard]] LetterRead {
+    char letter;
+    appkit::FileRead read;
+    std::string text;
+};
+LetterRead FieldLetter(std::string_view line, const ColumnRange& range);
 
 // True when `text` holds only blanks, tabs and line ends.
 bool IsBlankText(std::string_view text);

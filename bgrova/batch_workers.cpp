@@ -357,18 +357,45 @@ void RemoveStaleRunFolders(const std::string& root) {
     ::close(rootFd);
 }
 
-WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
+namespace {
+
+// The name under which a process opens the file that `fd` holds open, as
+// a file of its own (its own offset): "/proc/self/fd/<fd>", when that names
+// the same file; "" when not (no /proc).
+std::string OwnNameOf(int fd) {
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    const int again = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (again < 0) return {};
+    struct stat held {
+    }, opened{};
+    const bool same = ::fstat(fd, &held) == 0 && ::fstat(again, &opened) == 0 && held.st_dev == opened.st_dev &&
+                      held.st_ino == opened.st_ino;
+    ::close(again);
+    return same ? name : std::string();
+}
+
+// The stand lines of the input `in` past `skip`; -1 when it cannot be read.
+// The input is at its start before and after.
+long CountStands(std::FILE* in, std::int16_t skip) {
+    long stands = 0;
+    const bool read = ForEachStandLineIn(in, skip, [&](const std::string&, long) { return ++stands, true; });
+    std::rewind(in);
+    return read ? stands : -1;
+}
+
+}  // namespace
+
+WorkerPlan PlanWorkers(std::FILE* in, std::int16_t skip) {
     WorkerPlan plan;
     int workers = WorkerCount();
     if (workers <= 1) return plan;
-    long stands = 0;
-    {
-        std::FILE* in = std::fopen(inputPath.c_str(), "rb");
-        if (!in) return plan;
-        const bool read = ForEachStandLineIn(in, skip, [&](const std::string&, long) { return ++stands, true; });
-        std::fclose(in);
-        if (!read) return plan;
-    }
+    // Only a regular file can be read again, from where a share starts.
+    struct stat st {};
+    if (::fstat(::fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) return plan;
+    const std::string inputPath = OwnNameOf(::fileno(in));
+    if (inputPath.empty()) return plan;
+    const long stands = CountStands(in, skip);
+    if (stands < 0) return plan;
     workers = static_cast<int>(std::min<long>(workers, stands / kMinStandsPerWorker));
     if (workers <= 1) return plan;
     // Each worker's share is cut into chunks of at least two warm-ups'
@@ -391,8 +418,6 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     std::vector<std::uint64_t> offsetOf(at.size(), 0);
     long index = 0;
     std::size_t found = 0;
-    std::FILE* in = std::fopen(inputPath.c_str(), "rb");
-    if (!in) return WorkerPlan{};
     TextLineReader reader(in, BATCH_LINE_LIMIT);
     // The wanted stands in order, walked along with the file.
     std::vector<std::size_t> order(at.size());
@@ -406,8 +431,9 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
         ++index;
         return found < at.size();
     });
-    std::fclose(in);
+    std::rewind(in);
     if (found < at.size()) return WorkerPlan{};
+    plan.input_path = inputPath;
     plan.workers = workers;
     plan.chunks_per_share = per;
     for (int k = 0; k < chunks; ++k) {
@@ -427,13 +453,12 @@ namespace {
 // goes through the stages in order; a worker leaves it in RunWorker.
 class WorkerRun {
 public:
-    WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
-              const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-              const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-              const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf,
-              ErrorLog& log)
+    WorkerRun(const WorkerPlan& plan, bool errorFileOn, RunState& state, const WorkerLineRunner& runLine,
+              const WorkerStateFingerprint& fingerprint, const WorkerRecordsDone& recordsDone,
+              const std::function<void(int)>& workerStart, const std::function<void(RunStage)>& atStage,
+              std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
         : plan_(plan),
-          input_(inputPath),
+          input_(plan.input_path),
           errorFileOn_(errorFileOn),
           state_(state),
           runLine_(runLine),
@@ -936,12 +961,11 @@ void WorkerRun::Finish() {
 
 }  // namespace
 
-WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
-                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-                          const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out,
-                          TextFileBuf& outBuf, ErrorLog& log) {
-    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, atStage, runOk,
-                  out, outBuf, log);
+WorkerResult RunInWorkers(const WorkerPlan& plan, bool errorFileOn, RunState& state, const WorkerLineRunner& runLine,
+                          const WorkerStateFingerprint& fingerprint, const WorkerRecordsDone& recordsDone,
+                          const std::function<void(int)>& workerStart, const std::function<void(RunStage)>& atStage,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
+    WorkerRun run(plan, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, atStage, runOk, out, outBuf,
+                  log);
     return run.Run();
 }

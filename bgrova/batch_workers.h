@@ -29,8 +29,9 @@
 // What a worker may assume: it is a fork of the run's process made after
 // the run's files were flushed and before its first stand, so it holds the
 // run's settings, mappings, species database and RunState as they were
-// then; the input file is the run's and is read from the byte offsets of
-// the plan; the run's folder is the run's own and holds only the owner
+// then; the input file is the run's (opened again through the plan's name
+// of it, never by the name the user gave) and is read from the byte
+// offsets of the plan; the run's folder is the run's own and holds only the owner
 // line and the workers' parts; the process has no threads (a run with a
 // window never forks); the signals that end a run end it as they come, and
 // it ends with the run's process.
@@ -57,6 +58,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -65,6 +67,7 @@
 #include "batch_run.h"
 
 struct WorkerPlan {
+    std::string input_path;  // a name of the run's input of its own (each reader its own offset)
     int workers = 1;
     int chunks_per_share = 1;
     // Per chunk, in input order (workers x chunks_per_share of them):
@@ -89,7 +92,11 @@ using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 // whole records of the stands up to the one at `line` (a worker's part
 // joined), with that stand's table number.
 using WorkerRecordsDone = std::function<void(long line, const std::string& table)>;
-WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
+// The plan for the run's input `in`, open at its start (and left there):
+// one process (workers 1) unless the input is a regular file that the
+// workers can open again as the same file, whatever its name now names.
+// A pipe, a FIFO or a device is read once, by the run's process.
+WorkerPlan PlanWorkers(std::FILE* in, std::int16_t skip);
 // A worker run keeps its files in a folder "bgrova-XXXXXX" of the
 // temporary folder, with the owner's process id and start time. The
 // workers end when the run's process ends, whatever ends it; every signal
@@ -106,8 +113,7 @@ void RemoveStaleRunFolders(const std::string& root);
 // (the same) in the run's process at its stages. A write to the run's
 // files that fails stops the run at once (no stand or part is written
 // after it); the caller finds it in `outBuf` and `log`.
-WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
-                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-                          const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out,
-                          TextFileBuf& outBuf, ErrorLog& log);
+WorkerResult RunInWorkers(const WorkerPlan& plan, bool errorFileOn, RunState& state, const WorkerLineRunner& runLine,
+                          const WorkerStateFingerprint& fingerprint, const WorkerRecordsDone& recordsDone,
+                          const std::function<void(int)>& workerStart, const std::function<void(RunStage)>& atStage,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,16 +38,23 @@ std::string WhyUnreadable(const std::string& path) {
     if (path.empty()) return "no name is given";
     std::error_code ec;
     if (fs::is_directory(path, ec)) return "it is a folder";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        const int error = errno;
-        if (error == ENOENT) return "there is no such file";
-        if (error == ENOTDIR) return "a name on its way is no folder";
-        if (error == EACCES) return "the user may not read it";
-        return std::strerror(error);
+    // A pipe (a FIFO, /dev/stdin, <(...)) is read once, by the run: it is
+    // never opened to be checked (an open and a close would let its writer
+    // in and shut it out again, or wait for one that is yet to come).
+    struct stat st {};
+    bool readable = false;
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    } else if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+        readable = true;
     }
-    std::fclose(f);
-    return std::string();
+    if (readable) return std::string();
+    const int error = errno;
+    if (error == ENOENT) return "there is no such file";
+    if (error == ENOTDIR) return "a name on its way is no folder";
+    if (error == EACCES) return "the user may not read it";
+    return std::strerror(error);
 }
 
 // "the <what> "<path>" cannot be read: <cause>; check its name and folder",

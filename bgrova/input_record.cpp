@@ -220,6 +220,17 @@ struct LineConversion {
         Note(f, field, static_cast<double>(value), true);
         return value;
     }
+    // A letter field's letter; more text after it is warned about as it is
+    // after a number.
+    char Letter(const ColumnRange& r, const char* field) {
+        const LetterRead l = FieldLetter(line, r);
+        if (l.read != appkit::FileRead::Whole) {
+            Message(BatchFormat("Warning: %s \"%s\" has more text after the letter; %c used.\n", field, l.text.c_str(),
+                                l.letter));
+            runOk = 0;
+        }
+        return l.letter;
+    }
 };
 
 // A field of a species or an application named as the format file names
@@ -300,7 +311,7 @@ void CheckReferenceSpecies(LineConversion& c) {
 }
 
 void ReadRegeneration(LineConversion& c) {
-    const char regen = FieldLetter(c.line, c.s.PN);
+    const char regen = c.Letter(c.s.PN, "PN");
     c.regen = regen;
     if (regen != 'N' && regen != 'C' && regen != 'P')
         c.Error(BatchFormat("Error: Invalid regeneration method '%c'.\n", regen ? regen : ' '));
@@ -390,7 +401,7 @@ void ReadVariableRetention(LineConversion& c) {
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         needEdge2 = true;
         if (!IsBlankText(FieldText(c.line, s.VRAF_EDGE2))) {
-            c.edgeLetter = FieldLetter(c.line, s.VRAF_EDGE2);
+            c.edgeLetter = c.Letter(s.VRAF_EDGE2, "VRAF_EDGE2");
             vr[1] = 0;
         }
     }
@@ -463,12 +474,12 @@ void ReadAdjustmentFactors(LineConversion& c) {
 void ReadDamageAgents(LineConversion& c) {
     const BatchRcd& s = c.s;
     if (s.ARMILLARIA.used) {
-        const char l = FieldLetter(c.line, s.ARMILLARIA);
+        const char l = c.Letter(s.ARMILLARIA, "ARMILLARIA");
         c.armillaria = l == 'L' ? 1 : l == 'M' ? 2 : l == 'H' ? 3 : 0;
     }
-    c.decay = s.DECAY.used && FieldLetter(c.line, s.DECAY) == 'D';
-    c.waste = s.WASTE.used && FieldLetter(c.line, s.WASTE) == 'W';
-    c.breakage = s.BREAKAGE.used && FieldLetter(c.line, s.BREAKAGE) == 'B';
+    c.decay = s.DECAY.used && c.Letter(s.DECAY, "DECAY") == 'D';
+    c.waste = s.WASTE.used && c.Letter(s.WASTE, "WASTE") == 'W';
+    c.breakage = s.BREAKAGE.used && c.Letter(s.BREAKAGE, "BREAKAGE") == 'B';
 }
 
 void ReadZone(LineConversion& c) {
@@ -483,8 +494,8 @@ void ReadZone(LineConversion& c) {
 }
 
 void ReadSiteClassAndZoneLetters(LineConversion& c) {
-    if (c.s.SITE.used) c.siteClass = FieldLetter(c.line, c.s.SITE);
-    if (c.s.FIZ.used) c.fiz = FieldLetter(c.line, c.s.FIZ);
+    if (c.s.SITE.used) c.siteClass = c.Letter(c.s.SITE, "SITE");
+    if (c.s.FIZ.used) c.fiz = c.Letter(c.s.FIZ, "FIZ");
 }
 
 // The option blocks, and the snag and debris coefficients (a species'
@@ -746,15 +757,17 @@ void StoreVariableRetention(LineConversion& c) {
         rec.vraf_percent = vr[3];
         rec.vraf_edge = static_cast<float>(GeometricEdge(vr[0], c.edgeLetter, vr[3]));
     } else {
-        // Worked here from what the record holds; the run works them again
-        // from the stand's own curves (RetentionFromOwnCurves).
+        // The run works them from the stand's own curves
+        // (RetentionFromOwnCurves). Until then they are worked without
+        // curves (never from those the stand before left), within their
+        // bounds: the stand is judged on the figures of its own curves.
         RetentionFigures& f = c.results.retention;
         f = RetentionFigures{true, vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2], c.s.VRAF_CC_TPYE};
         float edge = 0, cover = 0;
-        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], f.retention, f.height, f.groupM2, f.crownM2, f.dispersedPct,
+        Vraf_UpdateFormEdge(nullptr, &rec.species[0], f.retention, f.height, f.groupM2, f.crownM2, f.dispersedPct,
                             f.baOption, &edge, &cover);
-        rec.vraf_edge = edge;
-        rec.vraf_percent = cover;
+        rec.vraf_edge = std::clamp(edge, 0.0f, 10000.0f);
+        rec.vraf_percent = std::clamp(cover, 0.0f, 100.0f);
     }
 }
 

@@ -1,14 +1,36 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+// Up to `n` bytes; 0 at the end of the file, after a failed read (error_)
+// or once the wait stopped the reading (stopped_).
+std::size_t TextLineReader::Read(char* into, std::size_t n) {
+    for (;;) {
+        if (stopped_) return 0;
+        errno = 0;
+        const std::size_t got = std::fread(into, 1, n, file_);
+        const int why = errno;
+        const bool failed = std::ferror(file_) != 0;
+        // (A read that found no more bytes yet leaves the stream's error
+        // mark, which the next read must not take for a failure.)
+        if (failed) std::clearerr(file_);
+        if (got > 0 || !failed) return got;
+        if ((why != EAGAIN && why != EWOULDBLOCK) || !wait_) {
+            error_ = true;
+            return 0;
+        }
+        // No byte yet: the reader waits, and reads again.
+        if (!wait_()) stopped_ = true;
+    }
+}
 
 bool TextLineReader::Fill() {
     if (pos_ < len_) return true;
     base_ += len_;
-    len_ = std::fread(buf_, 1, sizeof buf_, file_);
+    len_ = Read(buf_, sizeof buf_);
     pos_ = 0;
-    if (len_ == 0) error_ = error_ || std::ferror(file_) != 0;
     return len_ > 0;
 }
 
@@ -18,11 +40,8 @@ void TextLineReader::SkipByteOrderMark() {
     static constexpr char kMark[] = "\xEF\xBB\xBF";
     while (len_ - pos_ < 3) {
         // (The first read may hold fewer bytes than the mark.)
-        const std::size_t got = std::fread(buf_ + len_, 1, 3 - (len_ - pos_), file_);
-        if (got == 0) {
-            error_ = error_ || std::ferror(file_) != 0;
-            break;
-        }
+        const std::size_t got = Read(buf_ + len_, 3 - (len_ - pos_));
+        if (got == 0) break;
         len_ += got;
     }
     if (len_ - pos_ >= 3 && std::memcmp(buf_ + pos_, kMark, 3) == 0) pos_ += 3;
@@ -57,5 +76,5 @@ bool TextLineReader::Next(std::string& line) {
             break;
         }
     }
-    return any;
+    return any && !stopped_;
 }

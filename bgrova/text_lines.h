@@ -9,7 +9,9 @@
 // read normally.
 //
 // The reader reads from an open FILE* that the caller owns and closes; it
-// never seeks, writes or closes the file. It tells where each line starts,
+// never seeks, writes or closes the file. A file whose descriptor does not
+// wait (a pipe opened with O_NONBLOCK) has the reader call its wait, when
+// one is set, whenever no byte is there yet. It tells where each line starts,
 // so that a later reader can be started there (the batch's worker
 // processes start at their share of the file).
 #pragma once
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class TextLineReader {
@@ -30,8 +33,14 @@ public:
 
     // The next line into `line`; false at the end of the file.
     bool Next(std::string& line);
+    // Called when a read finds no byte yet (the descriptor does not wait):
+    // true once bytes or the end may be there (the read is tried again),
+    // false to stop reading (Next then answers false, Stopped() true).
+    void SetWait(std::function<bool()> wait) { wait_ = std::move(wait); }
     // True when a read failed (the file then ended early).
     bool Error() const { return error_; }
+    // True when the wait stopped the reading before the file's end.
+    bool Stopped() const { return stopped_; }
     // True when the line Next gave last was longer than the limit (its
     // rest was passed over).
     bool Cut() const { return cut_; }
@@ -41,6 +50,7 @@ public:
 
 private:
     bool Fill();
+    std::size_t Read(char* into, std::size_t n);
     void SkipByteOrderMark();
 
     std::FILE* file_;
@@ -49,7 +59,9 @@ private:
     std::size_t pos_ = 0, len_ = 0;
     std::uint64_t base_ = 0;  // file offset of buf_[0]
     std::uint64_t line_start_ = 0;
+    std::function<bool()> wait_;
     bool error_ = false;
+    bool stopped_ = false;
     bool cut_ = false;
     bool skipLf_ = false;       // the last line ended with a CR: an LF next belongs to it
     bool atFileStart_ = false;  // nothing read yet from the start of the file

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -862,6 +864,55 @@ TEST_F(ConvertTest, VariableRetention) {
     EXPECT_EQ(vraf, 1);
 }
 
+// A letter field is read past the blanks before its letter, as a
+// spreadsheet that aligns the column to the right writes it: the zone " C"
+// in columns 72-73 is coastal, and the patch shape "   S" in columns
+// 127-130 a square (patches of 10000 m2 covering 10 %: 10 x 100 / 10000 x
+// 4 x 100 m = 40 m/ha, where a circle gives 2 sqrt(10000 pi) = 35.4). More
+// text after the letter is warned about, with the letter used.
+TEST_F(ConvertTest, ALetterFieldIsReadPastTheBlanksBeforeIt) {
+    BatchRcd& s = doc->Settings();
+    s.FIZ = ColumnRange{1, 71, 72};
+    s.VRAF_EDGE2 = ColumnRange{1, 126, 129};
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_GEOMETRIC;
+    const std::string more = kPrefix + "Warning: %s \"%s\" has more text after the letter; %c used.\r\n";
+    auto warning = [&](const char* field, const char* text, char letter) {
+        return BatchFormat(more.c_str(), field, text, letter);
+    };
+    struct Case {
+        const char* zone;
+        const char* shape;
+        const char* code;  // the volume curve of the zone
+        float edge;
+        std::string messages;
+    } cases[] = {
+        {" C", "   S", "FDC", 40.0f, ""},
+        {"C ", "S   ", "FDC", 40.0f, ""},
+        {" I", " S  ", "FDI", 40.0f, ""},
+        {" I", "   O", "FDI", 35.449077f, ""},  // a circle
+        {"CI", "   S", "FDC", 40.0f, warning("FIZ", "CI", 'C')},
+        {" C", " S Q", "FDC", 40.0f, warning("VRAF_EDGE2", "S Q", 'S')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("zone '") + c.zone + "', shape '" + c.shape + "'");
+        const std::string line = LineBuilder::Standard()
+                                     .At(34, "  20")
+                                     .At(72, c.zone)
+                                     .At(122, "10000")
+                                     .At(127, c.shape)
+                                     .At(136, " 10")
+                                     .At(140, " 20")
+                                     .line;
+        int result = -1;
+        EXPECT_EQ(Convert(line, &result), c.messages);
+        EXPECT_EQ(result, CONVERT_OK);
+        EXPECT_EQ(last_run_ok, c.messages.empty() ? 1 : 0);
+        EXPECT_EQ(std::string(Rec().species[0].code, 3), c.code);
+        const float edge = Rec().vraf_edge;
+        EXPECT_NEAR(edge, c.edge, 1e-3);
+    }
+}
+
 // "%f" reads "nan", "inf" and numbers past a float's range; none of them may
 // pass a range check written as x < lo || x > hi and reach the record.
 TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
@@ -1236,6 +1287,106 @@ TEST_F(ConvertTest, ARetentionStandPrintsTheSameWhateverRanBeforeIt) {
     }
 }
 
+// Stands near the cover bound of a formula retention worked from basal
+// area (Douglas-fir, site index 30, 1500 planted, a delay of 5 years,
+// patches of 2000 m2, crowns of 20 m2, half aggregated, retained height
+// 30): without genetic worth a basal area of 55.8 gives a cover above 100
+// and is refused; with a genetic worth of 20 the stand's own treated curve
+// gives less than 100 at 55.8 and 55.9 (99.1 %), and the stand is run.
+// Each stand gets that one verdict alone, after a stand with genetic worth
+// and after a plain stand: the same block in the output and the same
+// messages, a refusal with its line and the figure that shows why.
+TEST_F(ConvertTest, ARetentionStandNearItsBoundHasOneVerdictWhateverRanBeforeIt) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    s.VRAF_CC_TPYE = 1;
+    s.VRAF_PERC = ColumnRange{1, 134, 137};  // four columns: "55.8"
+    auto stand = [](const char* table, const char* gain, const char* basalArea) {
+        return LineBuilder::Standard()
+                   .At(1, table)
+                   .At(108, " 5")
+                   .At(111, gain)
+                   .At(122, " 2000")
+                   .At(128, " 20")
+                   .At(132, " 50")
+                   .At(135, basalArea)
+                   .At(140, " 30")
+                   .line +
+               "\n";
+    };
+    // The stands run before (a cover of 20 % of basal area is well inside).
+    const std::string before[] = {"", stand("GWFIRST", "  20", "  20"), stand("PLFIRST", "    ", "  20")};
+    struct Case {
+        const char* table;
+        const char* gain;
+        const char* basalArea;
+        bool refused;
+    } cases[] = {
+        {"PLAIN558", "    ", "55.8", true}, {"GW558", "  20", "55.8", false}, {"GW559", "  20", "55.9", false}};
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    struct Verdict {
+        std::string block;     // the stand's block of the output, from its table line on
+        std::string messages;  // its messages, without the line prefix
+        RunStatus status;
+    };
+    auto run = [&](const std::string& input, const std::string& table) {
+        WriteFile(in, input);
+        RunOptions options;
+        options.date_text = kDate;
+        Verdict v;
+        v.status = RunBatch(*doc, options).status;
+        const std::string text = ReadAll(out), log = ReadAll(err);
+        const std::size_t at = text.find("TABLE   : " + table);
+        EXPECT_NE(at, std::string::npos) << table << " has no record:\n" << text;
+        if (at != std::string::npos) {
+            const std::size_t end = text.find("RECORD  :", at);
+            v.block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        for (std::size_t from = 0; (from = log.find("Table Number " + table + " ", from)) != std::string::npos;) {
+            const std::size_t start = log.find(" - ", from) + 3, stop = log.find("\r\n", start);
+            v.messages += log.substr(start, stop - start) + "\n";
+            from = stop;
+        }
+        EXPECT_EQ(log.find("No errors") == std::string::npos, v.status != RunStatus::NoErrors) << log;
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const Verdict alone = run(stand(c.table, c.gain, c.basalArea), c.table);
+        if (c.refused) {
+            const std::string head = "Error: specified variable retention percentage (";
+            ASSERT_EQ(alone.messages.rfind(head, 0), 0u) << alone.messages;
+            EXPECT_EQ(alone.messages.find('\n'), alone.messages.size() - 1) << "one message:\n" << alone.messages;
+            // The figure shows why: above 100, never written "100".
+            const std::string figure = alone.messages.substr(head.size(), alone.messages.find(')') - head.size());
+            const appkit::FileNumber shown = appkit::ReadFileNumber(figure, 0, 1e9);
+            EXPECT_EQ(shown.outcome, appkit::FileRead::Whole) << figure;
+            EXPECT_GT(shown.value, 100.0) << figure;
+            EXPECT_EQ(alone.messages.substr(head.size() + figure.size()), ") is out of bounds (0 - 100)\n");
+            EXPECT_EQ(alone.block.find("VARIABLE RETENTION"), std::string::npos) << alone.block;
+            EXPECT_EQ(alone.status, RunStatus::ErrorsOrWarnings);
+        } else {
+            EXPECT_EQ(alone.messages, "");
+            EXPECT_NE(alone.block.find("VARIABLE RETENTION"), std::string::npos) << alone.block;
+            EXPECT_EQ(alone.status, RunStatus::NoErrors);
+        }
+        for (std::size_t k = 1; k < std::size(before); ++k) {
+            SCOPED_TRACE(before[k].substr(0, 8));
+            const Verdict after = run(before[k] + stand(c.table, c.gain, c.basalArea), c.table);
+            EXPECT_EQ(after.block, alone.block);
+            EXPECT_EQ(after.messages, alone.messages);
+            EXPECT_EQ(after.status, alone.status);
+        }
+    }
+    // The cover the stand prints, from its own curves.
+    const Verdict high = run(stand("GW559", "  20", "55.9"), "GW559");
+    EXPECT_NE(high.block.find("99.1% retention"), std::string::npos) << high.block;
+}
+
 // A run cancelled after its first stand names that stand's line, line 1.
 TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     struct CancelAtOnce : RunObserver {
@@ -1256,6 +1407,48 @@ TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     const std::string log = ReadAll(err);
     EXPECT_NE(log.find("Line      1 - Table Number "), std::string::npos) << log;
     EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
+}
+
+// A window's run that waits on a FIFO (no writer has opened it) ends when
+// the user cancels: the window's events run while it waits, and the abort
+// line says that no stand was written. The run goes in a process of its
+// own, which the test ends should the wait never end.
+TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
+    struct CancelAfterAWhile : RunObserver {
+        int asked = 0;
+        bool IsCancelled() override { return ++asked > 5; }
+    };
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.fifo").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    const pid_t run = ::fork();
+    if (run == 0) {
+        CancelAfterAWhile cancel;
+        RunOptions options;
+        options.window = true;
+        options.date_text = kDate;
+        options.observer = &cancel;
+        const RunOutcome outcome = RunBatch(*doc, options);
+        ::_exit(outcome.cancelled && outcome.records == 0 && cancel.asked > 5 ? 0 : 1);
+    }
+    ASSERT_GT(run, 0);
+    int status = -1;
+    for (int i = 0; i < 3000 && ::waitpid(run, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(run, &status, WNOHANG) == 0) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, &status, 0);
+        FAIL() << "Cancel did not end the wait";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("holds 0 whole stands."), std::string::npos) << log;
+    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
 }
 
 // ---------------------------------------------------------------------------
@@ -1484,7 +1677,11 @@ TEST(WorkerPlanTest, SharesStartWhereTheirLinesStart) {
     }
     std::ofstream(path, std::ios::binary) << text;
     ::setenv("BGROVA_WORKERS", "4", 1);
-    const WorkerPlan plan = PlanWorkers(path.string(), 2);
+    std::FILE* in = std::fopen(path.string().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    const WorkerPlan plan = PlanWorkers(in, 2);
+    EXPECT_EQ(std::ftell(in), 0L);  // left at its start for the run
+    std::fclose(in);
     ::unsetenv("BGROVA_WORKERS");
     ASSERT_EQ(plan.workers, 4);
     // The line that starts at `offset`, read by hand.

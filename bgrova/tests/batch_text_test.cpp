@@ -40,8 +40,33 @@ TEST(FieldTextTest, BoundsAreChecked) {
     EXPECT_EQ(FieldText(line, R(-1, -1)), "");   // the unused pattern
     EXPECT_EQ(FieldText(line, R(-1, 3)), "");    // start below 0
     EXPECT_EQ(FieldText(line, R(4, 2)), "");     // end before start
-    EXPECT_EQ(FieldLetter("  p", R(2, 2)), 'P');
-    EXPECT_EQ(FieldLetter("  p", R(-1, -1)), '\0');
+    EXPECT_EQ(FieldLetter("  p", R(2, 2)).letter, 'P');
+    EXPECT_EQ(FieldLetter("  p", R(-1, -1)).letter, '\0');
+}
+
+// A letter field's letter is its first character that is not a blank;
+// what follows it is told, as what follows a number is.
+TEST(FieldTextTest, ALetterAfterBlanksAndTextAfterALetter) {
+    using appkit::FileRead;
+    const struct Case {
+        const char* line;
+        ColumnRange range;
+        char letter;
+        FileRead read;
+        const char* text;
+    } cases[] = {
+        {"xx c", R(2, 3), 'C', FileRead::Whole, "c"},     {"x   s", R(1, 4), 'S', FileRead::Whole, "s"},
+        {"xC  x", R(1, 3), 'C', FileRead::Whole, "C"},    {"x\tI", R(1, 2), 'I', FileRead::Whole, "I"},
+        {"xCX", R(1, 2), 'C', FileRead::MoreAfter, "CX"}, {"x C X ", R(1, 5), 'C', FileRead::MoreAfter, "C X"},
+        {"x   ", R(1, 3), ' ', FileRead::Whole, ""},      {"x", R(3, 4), '\0', FileRead::Whole, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const LetterRead l = FieldLetter(c.line, c.range);
+        EXPECT_EQ(l.letter, c.letter);
+        EXPECT_EQ(l.read, c.read);
+        EXPECT_EQ(l.text, c.text);
+    }
 }
 
 // The letter fields (zone, site class, regeneration) take small letters in
@@ -51,7 +76,7 @@ TEST(FieldTextTest, LettersInCapitalsUnderTheTurkishLocale) {
     if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
     const std::string line = "i g n c p m";
     const char want[] = {'I', 'G', 'N', 'C', 'P', 'M'};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(FieldLetter(line, R(2 * k, 2 * k)), want[k]) << k;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(FieldLetter(line, R(2 * k, 2 * k)).letter, want[k]) << k;
 }
 
 TEST(FieldNumberTest, OutcomeValueAndWhatTheReaderFound) {

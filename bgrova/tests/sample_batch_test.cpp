@@ -1344,4 +1344,193 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     EXPECT_TRUE(fs::exists(outside / "run" / "owner"));
 }
 
+// --- Inputs that are pipes --------------------------------------------------
+
+enum class InputKind { File, DevFd, Stdin, Fifo };
+
+const char* KindName(InputKind k) {
+    switch (k) {
+        case InputKind::File: return "a regular file";
+        case InputKind::DevFd: return "a /dev/fd pipe, as <(...) gives";
+        case InputKind::Stdin: return "/dev/stdin, a pipe";
+        case InputKind::Fifo: return "a FIFO";
+    }
+    return "";
+}
+
+// Starts a run of the varied stands (parameter mode, `workers` workers,
+// its run folder in `tmp`) whose input is of kind `kind`, in a process
+// group of its own, and the process that writes a pipe's `text` (a FIFO's
+// after `writerDelayMs`; -1 writes none, holding the FIFO closed). Returns
+// the run's process; `writer` gets the writer's (-1 for none).
+pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, const fs::path& fifo,
+                   const std::string& text, int writerDelayMs, StartupEnv env, pid_t& writer) {
+    int fds[2] = {-1, -1};
+    if ((kind == InputKind::DevFd || kind == InputKind::Stdin) && ::pipe(fds) != 0) return -1;
+    if (kind == InputKind::Fifo && ::mkfifo(fifo.c_str(), 0600) != 0) return -1;
+    const pid_t run = ::fork();
+    if (run == 0) {
+        ::setpgid(0, 0);
+        for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
+        std::string input = "data/stands/varied.dat";
+        if (fds[1] >= 0) ::close(fds[1]);
+        if (kind == InputKind::Stdin) {
+            ::dup2(fds[0], 0);
+            ::close(fds[0]);
+            input = "/dev/stdin";
+        } else if (kind == InputKind::DevFd) {
+            input = "/dev/fd/" + std::to_string(fds[0]);
+        } else if (kind == InputKind::Fifo) {
+            input = fifo.string();
+        }
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        ::setenv("BGROVA_WORKERS", workers, 1);
+        std::ostringstream err;
+        ::_exit(RunWindowless(
+            ParseCommandLine({input, "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"}), env,
+            err, "Dec 14/2026"));
+    }
+    writer = -1;
+    if (kind != InputKind::File && writerDelayMs >= 0) {
+        writer = ::fork();
+        if (writer == 0) {
+            int fd = fds[1];
+            if (fds[0] >= 0) ::close(fds[0]);
+            if (kind == InputKind::Fifo) {
+                ::usleep(static_cast<useconds_t>(writerDelayMs) * 1000);
+                fd = ::open(fifo.c_str(), O_WRONLY);
+            }
+            for (std::size_t done = 0; fd >= 0 && done < text.size();) {
+                const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+                if (n <= 0) ::_exit(1);
+                done += static_cast<std::size_t>(n);
+            }
+            ::_exit(0);
+        }
+    }
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    return run;
+}
+
+// The error file without the banner's line that names the input.
+std::string WithoutInputLine(std::string errors) {
+    const std::size_t at = errors.find("   Input file: ");
+    if (at != std::string::npos) errors.erase(at, errors.find('\n', at) + 1 - at);
+    return errors;
+}
+
+// The output without the input's name, which its banner lines give as the
+// run's title (a pipe's is its own: "63", "stdin").
+std::string WithoutInputName(std::string output) {
+    const std::string head = "FILE    : ";
+    for (std::size_t at = 0; (at = output.find(head, at)) != std::string::npos; at += head.size())
+        output.replace(at + head.size(), 35, 35, '*');
+    return output;
+}
+
+// A pipe as the input, <(...), /dev/stdin or a FIFO whose writer comes
+// after the run has opened it, gives what the regular file gives, with one
+// worker or four: the pipe is read once, by the run's process. No run
+// waits on its input: one that has not ended within two minutes fails the
+// test.
+TEST_F(SampleBatchTest, APipedInputGivesWhatTheFileGives) {
+    const fs::path tmp = dir / "tmp", fifo = dir / "stands.fifo";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const std::string text = ReadAll(dir / "data/stands/varied.dat");
+    std::string fileOutput, fileErrors;
+    for (const char* workers : {"1", "4"}) {
+        for (InputKind kind : {InputKind::File, InputKind::DevFd, InputKind::Stdin, InputKind::Fifo}) {
+            SCOPED_TRACE(std::string(KindName(kind)) + " with " + workers + " worker(s)");
+            fs::remove(dir / "out/varied.out");
+            fs::remove(dir / "out/varied.err");
+            pid_t writer = -1;
+            const pid_t run = StartRunFrom(kind, workers, tmp, fifo, text, 300, env, writer);
+            ASSERT_GT(run, 0);
+            int status = 0;
+            const bool ended = EndsWithin(run, 120, status);
+            if (!ended) ::kill(-run, SIGKILL);
+            int writerStatus = 0;
+            if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
+            fs::remove(fifo);
+            ASSERT_TRUE(ended) << "the run waited on its input";
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
+            const std::string output = WithoutInputName(ReadAll(dir / "out/varied.out"));
+            const std::string errors = WithoutInputLine(ReadAll(dir / "out/varied.err"));
+            if (fileOutput.empty()) {
+                ASSERT_EQ(kind, InputKind::File);
+                ASSERT_NE(output.find("TABLE   :"), std::string::npos);
+                fileOutput = output;
+                fileErrors = errors;
+                continue;
+            }
+            EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
+            EXPECT_EQ(errors, fileErrors);
+            EXPECT_TRUE(Entries(tmp).empty());
+        }
+    }
+}
+
+// A run that waits on a FIFO ends at a signal: before any writer has
+// opened it, and while a writer holds it open without writing more, with
+// the error file saying where it stopped. Cancel ends such a wait in a
+// window's run (batch_run_test).
+TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
+    const fs::path tmp = dir / "tmp", fifo = dir / "stands.fifo";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const std::string text = ReadAll(dir / "data/stands/varied.dat");
+    // The heading lines and the first stand line, then nothing more.
+    const std::string firstLines = text.substr(0, text.find('\n', text.find('\n', text.find('\n') + 1) + 1) + 1);
+    struct Case {
+        int sig;
+        bool writer;  // a writer holds the FIFO open after the first stand
+        const char* workers;
+    } cases[] = {{SIGTERM, false, "4"}, {SIGINT, false, "1"}, {SIGTERM, true, "4"}, {SIGINT, true, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.writer ? ", a silent writer" : ", no writer"));
+        fs::remove(dir / "out/varied.out");
+        fs::remove(dir / "out/varied.err");
+        pid_t writer = -1;
+        int hold[2] = {-1, -1};  // the writer ends when the test closes its end
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t run = StartRunFrom(InputKind::Fifo, c.workers, tmp, fifo, "", -1, env, writer);
+        ASSERT_GT(run, 0);
+        if (c.writer) {
+            writer = ::fork();
+            if (writer == 0) {
+                ::close(hold[1]);
+                const int fd = ::open(fifo.c_str(), O_WRONLY);
+                if (fd < 0 || ::write(fd, firstLines.data(), firstLines.size()) < 0) ::_exit(1);
+                char byte;
+                (void)::read(hold[0], &byte, 1);
+                ::_exit(0);
+            }
+        }
+        ::close(hold[0]);
+        ::usleep(700000);  // the run opens the FIFO (and runs the first stand) and waits
+        ::kill(run, c.sig);
+        int status = 0;
+        const bool ended = EndsWithin(run, 20, status);
+        ::close(hold[1]);
+        if (!ended) ::kill(-run, SIGKILL);
+        if (writer > 0) ::waitpid(writer, nullptr, 0);
+        fs::remove(fifo);
+        ASSERT_TRUE(ended) << "the signal did not end the run";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        const std::string errors = ReadAll(dir / "out/varied.err");
+        const std::string aborted = c.writer ? "whole stand.\r\n" : "***** Batch Operation Aborted\r\n";
+        ASSERT_GE(errors.size(), aborted.size()) << errors;
+        EXPECT_EQ(errors.substr(errors.size() - aborted.size()), aborted) << errors;
+        if (c.writer) {
+            EXPECT_EQ(AbortedAfter(errors), 3) << errors;
+        }
+        EXPECT_TRUE(Entries(tmp).empty());
+    }
+}
+
 }  // namespace
