@@ -830,7 +830,9 @@ bool listKeepingOldOwners(const std::string& acl, const struct stat& old, const 
         kept.push_back(i);
     }
     if (made.st_uid != old.st_uid) kept.push_back({kAclUser, owner, static_cast<std::uint32_t>(old.st_uid)});
-    if (made.st_gid != old.st_gid) kept.push_back({kAclGroup, group, static_cast<std::uint32_t>(old.st_gid)});
+    // A group entry only ever grants: one with no rights would say nothing.
+    if (made.st_gid != old.st_gid && group != 0)
+        kept.push_back({kAclGroup, group, static_cast<std::uint32_t>(old.st_gid)});
     unsigned union_ = 0;
     bool named = false;
     for (const AclItem& i : kept) {
