@@ -26,8 +26,16 @@ refused_in() {
                      -o -name '*.cpp' -type f -print) |
     sort | while read -r file; do
       awk -v f="$file" '
-        /^int main\(/ { seen = 1; want = 1; next }
-        want { want = 0; if ($0 !~ /^    fileio::HoldStandardStreams\(\);/) bad = 1 }
+        # The statement after the brace that opens the body, on its line
+        # or on the next.
+        /^int main\(/ {
+          seen = 1; rest = $0
+          if (sub(/^[^{]*\{/, "", rest) && rest ~ /[^ \t]/) {
+            if (rest !~ /^[ \t]*fileio::HoldStandardStreams\(\);/) bad = 1
+          } else want = 1
+          next
+        }
+        want { want = 0; if ($0 !~ /^[ \t]*fileio::HoldStandardStreams\(\);/) bad = 1 }
         END { if (seen && bad) print f }' "$1/$file"
     done
 }

@@ -698,6 +698,12 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
     return w.followedLink ? w.text : path;
 }
 
+std::string WithWhatToDo(const std::string& message) {
+    for (const char* advice : {"; choose ", "; save a copy ", "; try again"})
+        if (message.find(advice) != std::string::npos) return message;
+    return message + kChooseAnother;
+}
+
 std::string SaveFailureText(const std::string& text, const std::string& reason) {
     if (reason.empty()) return text;
     std::string why = reason;

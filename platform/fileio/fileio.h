@@ -227,6 +227,13 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 // main().
 void HoldStandardStreams();
 
+// `message` (a failure of a save or a streaming open) with what the user
+// can do: as it is where it says so already (its refusals end so: ";
+// choose ...", "; save a copy ...", "; try again ..."), else (the system's
+// own reason: no right to write, a folder) with "; choose another name or
+// folder".
+std::string WithWhatToDo(const std::string& message);
+
 // The text a program shows when a save failed: its own `text`, then, when
 // there is a `reason` (WriteResult::message), a blank line and the reason
 // with its first letter in capitals.

@@ -1910,3 +1910,24 @@ TEST_F(FileIo, ThePipeEndsTheProgramHoldsAreJudgedByTheirUse) {
     EXPECT_EQ(said, "/dev/stdout: ok|ok\n/dev/fd/41: ok|ok\n/dev/fd/42: " + readEnd + "|" + readEnd +
                         "\n/dev/stdout/dev/fd/41");
 }
+
+// A failure that says what to do is kept as it is; the system's own reason
+// gets the advice of the rule's refusals.
+TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
+    const std::string choose = "; choose another name or folder";
+    const std::string cases[][2] = {
+        {"cannot open /x/out.dat: Permission denied", "cannot open /x/out.dat: Permission denied" + choose},
+        {"cannot write /x/fifo: it is a FIFO, not a regular file" + choose, ""},
+        {"cannot write /x/c2.bkf: you may write this file but not its folder /x (owned by ann), where a save makes "
+         "the new file; save a copy elsewhere or ask its owner",
+         ""},
+        {"/x/out.dat is read-only: the file system it is on is mounted read-only; save a copy on another disk, or ask "
+         "the system's administrator to mount it for writing",
+         ""},
+        {"cannot write /x/out.dat: a link was put at its name as it was opened, and a link put there is never "
+         "followed; try again, or choose another name or folder",
+         ""},
+    };
+    for (const auto& [message, told] : cases)
+        EXPECT_EQ(fileio::WithWhatToDo(message), told.empty() ? message : told) << message;
+}
