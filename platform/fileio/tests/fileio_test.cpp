@@ -1124,8 +1124,9 @@ std::string WhatWritesSay(const std::string& path, const std::string& text) {
 }
 
 // Which entries a user may write into, as the kernel's protection of
-// shared folders at its strictest has it, and more; a save, which puts a
-// new file at the name, is let replace a file with other hard links.
+// shared folders at its strictest has it, and more; a file with other hard
+// links is not refused (a save and a streaming open put a new file at the
+// name).
 TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
     auto entry = [](mode_t type, uid_t owner, nlink_t links) {
         struct stat st {};
@@ -1184,10 +1185,11 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
 // An ordinary user (4321) writes at names where another user (4322) placed
 // something: in a shared sticky folder their file or FIFO, a socket, a
 // second name of the user's own file, and in a folder of the user's that
-// others may write a hard link to their own file or to the user's. Each is
-// refused at once by a save, both streaming opens and the check, with a
-// message that names it and says what to do; nothing is written into it,
-// whatever fs.protected_regular, fs.protected_fifos and
+// others may write a hard link to their own file or to the user's. Their
+// file, FIFO and socket are refused at once by a save, both streaming
+// opens and the check, with a message that names it and says what to do;
+// at a second name a new file takes the name. Nothing is written into what
+// they placed, whatever fs.protected_regular, fs.protected_fifos and
 // fs.protected_hardlinks say. /dev/null takes what is streamed to it.
 TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
