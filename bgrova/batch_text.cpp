@@ -147,8 +147,7 @@ std::string OpenFailureText(const std::string& path, const std::string& message)
     // message they go with names it already.
     std::string why = message;
     if (const std::size_t at = why.find(path + ": "); at != std::string::npos) why.erase(0, at + path.size() + 2);
-    if (why.find("; choose ") == std::string::npos) why += "; choose another name or folder";
-    return why;
+    return fileio::WithWhatToDo(why);
 }
 
 TextFileBuf::~TextFileBuf() { Close(); }

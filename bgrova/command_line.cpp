@@ -86,8 +86,7 @@ std::string OutputRefusal(const std::string& path) {
     const std::string refused = CreateIfMissing(path);
     // A refusal of the system's (no right to write) gets the advice of the
     // rule's own.
-    if (refused.empty() || refused.find("; choose ") != std::string::npos) return refused;
-    return refused + "; choose another name or folder";
+    return refused.empty() ? refused : fileio::WithWhatToDo(refused);
 }
 
 // Why the run's output or error file (either may be empty: none) may not

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "fileio.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ bool RunWithWindowModule(int argc, char** argv, std::ostream& err, int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine cl = ParseCommandLine(args);
 

@@ -2,12 +2,14 @@
 // memory. Used where no display is wanted (tests, batch checks).
 #include "aktext.h"
 #include "chartix_dde.h"
+#include "fileio.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     QCoreApplication app(argc, argv);
     appkit::UseCNumbers();
     plotproto::PlotDocumentList documents;

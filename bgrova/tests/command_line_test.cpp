@@ -588,8 +588,6 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
     fs::create_directories(dir / "shared");
     ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
     ASSERT_EQ(::mkfifo(P("shared/fifo").c_str(), 0600), 0);
-    WriteFile(dir / "mine.dat", "the user's data");
-    ASSERT_EQ(::link(P("mine.dat").c_str(), P("shared/run.out").c_str()), 0);
     const std::string choose = "; choose another name or folder";
     struct Case {
         std::string input, output, said, format = "";
@@ -600,9 +598,6 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
              " does not exist; choose an existing folder"},
         {P("in.dat"), P("shared/fifo"),
          "cannot write " + P("shared/fifo") + ": it is a FIFO, not a regular file" + choose},
-        {P("in.dat"), P("shared/run.out"),
-         "cannot write " + P("shared/run.out") +
-             ": the file has another name elsewhere (a hard link), which writing here would change too" + choose},
         {P("none.dat"), P("out.dat"),
          "the input file \"" + P("none.dat") +
              "\" cannot be read: there is no such file; check its name and "
@@ -641,53 +636,68 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
         CommandLineFailureBox(
             CheckCommandLineFiles(ParseCommandLine({P("in.dat"), P("out.dat")}), env.program_folder, &fault), fault),
         "Command line parameters are incorrect.");
-    EXPECT_EQ(ReadAll(dir / "mine.dat"), "the user's data");
 }
 
 // A second name of the user's own file at the output or the error file's
-// name, in a shared sticky folder (anyone may make it where
-// fs.protected_hardlinks is 0): the run as that user is refused before it
-// writes, and the user's file behind the other name is kept byte for byte.
+// name: in a shared sticky folder (anyone may make it where
+// fs.protected_hardlinks is 0), and a snapshot of the user's last results
+// (`cp -al`) in the user's private folder. The run as that user puts a new
+// file at the name it writes, and the user's file behind the other name is
+// kept byte for byte.
 TEST_F(WindowlessTest, ASecondNameOfTheUsersFileIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     const uid_t user = 4321;
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
     const fs::path home = dir / "home", shared = dir / "shared";
-    fs::create_directories(home);
+    fs::create_directories(home / "p2" / "snapshot");
     fs::create_directories(shared);
-    ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+    for (const fs::path& f : {home, home / "p2", home / "p2" / "snapshot"})
+        ASSERT_EQ(::chown(f.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod((home / "p2").c_str(), 0700), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string precious = (home / "precious.dat").string(), link = (shared / "run.out").string();
-    const std::string bytes("the user's precious data\r\n\0\xff", 28);
-    WriteFile(precious, bytes);
-    ASSERT_EQ(::chown(precious.c_str(), user, user), 0);
-    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
-    ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
-    MakeBatchFile("e.gvx", P("in.dat"), (home / "e.out").string(), link);
     // The child reads the database from a copy the test put where it may.
     GiveTheDatabaseTo(user);
     if (IsSkipped()) return;
-    const std::string refused = "cannot write " + link +
-                                ": the file has another name elsewhere (a hard link), which writing here would "
-                                "change too; choose another name or folder";
+    const std::string bytes("the user's precious data\r\n\0\xff", 28);
     struct Case {
         const char* what;
+        std::string name, other;  // the name the run writes, the other name
         std::vector<std::string> args;
     } cases[] = {
-        {"-O", {P("in.dat"), link, P("f.fmt"), dir.string(), "/NO_UI"}},
-        {"-O with its error file", {P("in.dat"), link, P("f.fmt"), dir.string(), "/E", "/NO_UI"}},
-        {"-E of a parameter file", {P("e.gvx"), "/NO_UI"}},
+        {"-O", (shared / "run.out").string(), (home / "precious.dat").string(), {}},
+        {"-O with its error file", (shared / "run.out").string(), (home / "precious.dat").string(), {"/E"}},
+        {"-E of a parameter file", (shared / "run.out").string(), (home / "precious.dat").string(), {}},
+        {"-O in a private folder",
+         (home / "p2" / "out.txt").string(),
+         (home / "p2" / "snapshot" / "out.txt").string(),
+         {}},
     };
     for (const Case& c : cases) {
+        fs::remove(c.name);
+        WriteFile(c.other, bytes);
+        ASSERT_EQ(::chown(c.other.c_str(), user, user), 0);
+        ASSERT_EQ(::chmod(c.other.c_str(), 0600), 0);
+        ASSERT_EQ(::link(c.other.c_str(), c.name.c_str()), 0);
+        std::vector<std::string> args = {P("in.dat"), c.name, P("f.fmt"), dir.string()};
+        if (std::string(c.what) == "-E of a parameter file") {
+            MakeBatchFile("e.gvx", P("in.dat"), (home / "e.out").string(), c.name);
+            args = {P("e.gvx")};
+        }
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("/NO_UI");
         const std::string said = appkit::testing::AsUserSays(user, {user}, [&] {
-            const int status = Run(c.args);
+            const int status = Run(args);
             return std::to_string(status) + " " + err.str();
         });
-        EXPECT_EQ(said, std::to_string(BGROVA_EXIT_COULD_NOT_RUN) + " bgrova: " + refused + "\n") << c.what;
-        EXPECT_EQ(ReadAll(precious), bytes) << c.what;
+        EXPECT_EQ(said, std::to_string(BGROVA_EXIT_NO_ERRORS) + " ") << c.what;
+        EXPECT_EQ(ReadAll(c.other), bytes) << c.what;
+        EXPECT_NE(ReadAll(c.name), bytes) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(c.name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << c.what;
+        EXPECT_EQ(st.st_uid, user) << c.what;
     }
-    EXPECT_FALSE(fs::exists(home / "e.out"));
 }
 
 // Two streams to one device (/dev/null twice) harm nothing: the run goes

@@ -5,10 +5,12 @@
 #include "akdialog.h"
 #include "aktext.h"
 #include "akui.h"
+#include "fileio.h"
 #include "plot_app.h"
 #include "plot_view.h"
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     QApplication qt(argc, argv);
     appkit::UseCNumbers();
     appkit::KeyboardFilter::install(CmHelpF1, false);

@@ -11,8 +11,10 @@
 #include "aksystem.h"
 #include "aktext.h"
 #include "akui.h"
+#include "fileio.h"
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     QApplication app(argc, argv);
     appkit::UseCNumbers();
     QApplication::setApplicationName(bkf::kProgramTitle);

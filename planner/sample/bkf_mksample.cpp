@@ -29,6 +29,7 @@
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
 #include "bkf_yieldrun.h"
+#include "fileio.h"
 
 using namespace bkf;
 
@@ -197,6 +198,7 @@ void species(PolygonFormModel& m, int row, const std::string& code, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     if (argc != 4) {
         std::fprintf(stderr, "usage: bkf_mksample <program folder> <working folder> <project file>\n");
         return 2;

@@ -1,11 +1,13 @@
 // Replacing a file through a temporary file beside it and a rename.
 #include "fileio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -14,10 +16,12 @@
 #include <vector>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -197,14 +201,18 @@ private:
 
 // Where a walk of a path ended.
 struct Walked {
-    int error = 0;            // errno value; 0 when the walk reached an entry
-    bool inFolder = false;    // the failure came at a folder on the way
-    std::string refusedLink;  // the link the rule refused (error EACCES)
-    std::string onTheWay;     // the name on the way that is missing (ENOENT)
-                              // or no folder (ENOTDIR)
-    Fd folder;                // O_PATH descriptor of the folder holding the entry
-    std::string name;         // the entry's name in it
-    std::string text;         // the path walked, links replaced by their text
+    int error = 0;                  // errno value; 0 when the walk reached an entry
+    bool inFolder = false;          // the failure came at a folder on the way
+    std::string refusedLink;        // the link the rule refused (error EACCES)
+    std::string refusedLinkTarget;  // its text ("" when unreadable)
+    uid_t refusedLinkOwner = 0;
+    uid_t refusedFolderOwner = 0;      // the folder that holds it
+    bool refusedFolderShared = false;  // its group or everyone may write it
+    std::string onTheWay;              // the name on the way that is missing (ENOENT)
+                                       // or no folder (ENOTDIR)
+    Fd folder;                         // O_PATH descriptor of the folder holding the entry
+    std::string name;                  // the entry's name in it
+    std::string text;                  // the path walked, links replaced by their text
     bool followedLink = false;
     Fd end;               // a /proc link's end (a pipe, a socket) opened by
                           // the kernel: it has no name to reach it by
@@ -314,6 +322,11 @@ Walked walk(const std::string& path) {
             if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
             if (!LinkMayBeFollowed(holder.st_mode, holder.st_uid, st.st_uid, user)) {
                 w.refusedLink = textOf(name);
+                w.refusedLinkOwner = st.st_uid;
+                w.refusedFolderOwner = holder.st_uid;
+                w.refusedFolderShared = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+                if (!linkText(entry.get(), static_cast<std::size_t>(st.st_size), &w.refusedLinkTarget))
+                    w.refusedLinkTarget.clear();
                 return fail(EACCES, false);
             }
             if (++links > kMaxLinks) return fail(ELOOP, false);
@@ -366,9 +379,29 @@ Walked walk(const std::string& path) {
     return fail(EISDIR, false);
 }
 
-std::string refusalText(const std::string& path, const std::string& refused) {
-    return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
-           " is another user's link in a folder that others may write";
+// The name of the user `uid`, or "user <uid>" when the system has none.
+std::string userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        found->pw_name[0] != '\0')
+        return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+// Why the walk `w` of `path` refused a link: whose link, in whose folder,
+// where it points, and what the user can do.
+std::string refusalText(const std::string& path, const Walked& w) {
+    const std::string where = w.refusedFolderShared
+                                  ? std::string("a folder that others may write")
+                                  : "a folder of another user (" + userName(w.refusedFolderOwner) + ")";
+    std::string text = "cannot follow " + path + ": " + (w.refusedLink == path ? "it" : "the link " + w.refusedLink) +
+                       " is another user's link (owned by " + userName(w.refusedLinkOwner) + ") in " + where;
+    if (!w.refusedLinkTarget.empty()) text += ", pointing to " + w.refusedLinkTarget;
+    return text +
+           "; only your own links and root's are followed there: write under the name it points to, or choose "
+           "another name or folder";
 }
 
 // What a FIFO, a socket or a device is, in words.
@@ -379,10 +412,6 @@ std::string kindOf(mode_t mode) {
     if (S_ISCHR(mode)) return "a device";
     return "a special file";
 }
-
-// Why a streaming open refuses a file with other hard links.
-constexpr const char* kHardLinkReason =
-    "the file has another name elsewhere (a hard link), which writing here would change too";
 
 // What a user can do about an output that is refused.
 constexpr const char* kChooseAnother = "; choose another name or folder";
@@ -397,7 +426,7 @@ WriteResult refusal(int error, const std::string& message) {
 
 // The failure of a walk as a save (`save`) or an open reports it.
 WriteResult walkFailure(const Walked& w, const std::string& path, bool save) {
-    if (!w.refusedLink.empty()) return refusal(w.error, refusalText(path, w.refusedLink) + kChooseAnother);
+    if (!w.refusedLink.empty()) return refusal(w.error, refusalText(path, w));
     if (w.error == ENOENT && !w.onTheWay.empty())
         return refusal(ENOENT, "cannot write " + path + ": the folder " + w.onTheWay +
                                    " does not exist; choose an existing folder");
@@ -412,16 +441,69 @@ WriteResult walkFailure(const Walked& w, const std::string& path, bool save) {
 // The refusal of the entry a walk ended at (status `st`: the walk's own, or
 // that of the descriptor opened at its name), by the rule of entries that
 // may be written (EntryRefusal). Empty result: it may be written.
-WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path, EntryUse use) {
+WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path) {
     struct stat folder {};
     if (::fstat(w.folder.get(), &folder) != 0) return failure(errno, "cannot write", path);
-    const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid(), use);
+    const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid());
     if (why.empty()) return {};
-    if (why == kHardLinkReason)
-        return refusal(EACCES, "cannot write " + path + ": " +
-                                   (w.followedLink ? "the file " + w.text + why.substr(8) : why) + kChooseAnother);
     return refusal(EACCES, "cannot write " + path + ": " + (w.followedLink ? w.text : std::string("it")) + " is " +
                                why + kChooseAnother);
+}
+
+// The folder the walk `w` ended in, as the user would name it.
+std::string folderText(const Walked& w) { return folderOf(w.text); }
+
+// Whether the process may make and remove entries of the folder the walk
+// ended in.
+bool mayWriteFolder(const Walked& w) { return ::faccessat(w.folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0; }
+
+// The refusal of a file the user may write in a folder they may not: the
+// new file a save (or a stream over a file with other names) puts at the
+// name cannot be made there. `why` says what the folder would be needed for.
+WriteResult folderRefusal(const Walked& w, const std::string& path, const std::string& why) {
+    struct stat folder {};
+    const std::string owner = ::fstat(w.folder.get(), &folder) == 0 ? " (owned by " + userName(folder.st_uid) + ")"
+                                                                    : std::string();
+    return refusal(EACCES, "cannot write " + path + ": you may write this file but not its folder " + folderText(w) +
+                               owner + ", " + why + "; save a copy elsewhere or ask its owner");
+}
+
+// What a stream over a file with other names needs its folder for.
+constexpr const char* kNewFileForOtherNames =
+    "where a new file must take the name: the file has another name elsewhere (a hard link), which writing here "
+    "would change too";
+
+// The refusal of a stream over the file `st` the walk `w` ended at, when
+// the file has other names (a new file must take its name) and its folder
+// may not be written; an empty result when it may be written.
+WriteResult otherNamesRefusal(const Walked& w, const struct stat& st, const std::string& path) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink <= 1 || mayWriteFolder(w)) return {};
+    return folderRefusal(w, path, kNewFileForOtherNames);
+}
+
+// The refusal of a file on a file system mounted read-only.
+WriteResult readOnlyMountRefusal(const std::string& path) {
+    WriteResult r = refusal(EROFS, path +
+                                       " is read-only: the file system it is on is mounted read-only; save a copy "
+                                       "on another disk, or ask the system's administrator to mount it for "
+                                       "writing");
+    r.readOnly = true;
+    return r;
+}
+
+// Why a temporary could not be made in the folder the walk ended in, in
+// the user's words where the cause is the folder's.
+WriteResult temporaryFailure(int error, const Walked& w, const std::string& path, const std::string& why) {
+    if (error == EROFS) return readOnlyMountRefusal(path);
+    if (error == EACCES && w.exists) return folderRefusal(w, path, why);
+    if (error == EACCES) {
+        struct stat folder {};
+        const std::string owner = ::fstat(w.folder.get(), &folder) == 0 ? " (owned by " + userName(folder.st_uid) + ")"
+                                                                        : std::string();
+        return refusal(EACCES, "cannot write " + path + ": you may not make files in its folder " + folderText(w) +
+                                   owner + "; choose another folder");
+    }
+    return failure(error, "cannot create a temporary file beside", path);
 }
 
 // Access control lists, as the kernel keeps them in an extended attribute:
@@ -509,19 +591,37 @@ int heldDescriptor(const std::string& path) {
     return static_cast<int>(n);
 }
 
+// The standard descriptors (bit 0, 1, 2) that were closed when the program
+// started and are held on /dev/null since (HoldStandardStreams).
+std::atomic<unsigned> gClosedAtStart{0};
+
+const char* standardStreamName(int fd) {
+    return fd == 0 ? "standard input" : fd == 1 ? "standard output" : "standard error";
+}
+
+// Why the held descriptor `held` may not be written through `path`, or an
+// empty result when it may.
+WriteResult heldRefusal(int held, const std::string& path) {
+    if (held <= 2 && (gClosedAtStart.load() & (1u << held)))
+        return refusal(EBADF, "cannot write " + path + ": the program was started with its " +
+                                  standardStreamName(held) +
+                                  " closed; name a file instead, or start the program with it open");
+    const int flags = ::fcntl(held, F_GETFL);
+    if (flags < 0)
+        return refusal(errno,
+                       "cannot write " + path + ": the program holds no such open file (" + std::strerror(errno) + ")");
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return refusal(EBADF, "cannot write " + path + ": it is open for reading only" + kChooseAnother);
+    return {};
+}
+
 // A second descriptor of the held descriptor `held`, written as the shell
 // opened it: at its end for `>>`, never emptied.
 StreamResult useHeldDescriptor(int held, const std::string& path) {
     StreamResult out;
-    const int flags = ::fcntl(held, F_GETFL);
-    if (flags < 0) {
-        out.error = errno;
-        out.message = "cannot write " + path + ": the program holds no such open file (" + std::strerror(errno) + ")";
-        return out;
-    }
-    if ((flags & O_ACCMODE) == O_RDONLY) {
-        out.error = EBADF;
-        out.message = "cannot write " + path + ": it is open for reading only" + kChooseAnother;
+    if (const WriteResult refused = heldRefusal(held, path); !refused.ok()) {
+        out.error = refused.error;
+        out.message = refused.message;
         return out;
     }
     out.fd = ::fcntl(held, F_DUPFD_CLOEXEC, 3);
@@ -559,7 +659,7 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
     return !OthersMayWrite(folderMode, folderOwner, user) || linkOwner == user || linkOwner == 0;
 }
 
-std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user, EntryUse use) {
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user) {
     const bool othersMayWrite = OthersMayWrite(folderMode, folderOwner, user);
     if (S_ISFIFO(entry.st_mode)) return "a FIFO, not a regular file";
     if (S_ISSOCK(entry.st_mode)) return "a socket, not a regular file";
@@ -574,20 +674,16 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
     if (!S_ISREG(entry.st_mode)) return std::string();  // a folder: the open itself fails
     if ((folderMode & S_ISVTX) && othersMayWrite && entry.st_uid != user && entry.st_uid != folderOwner)
         return "another user's file in a shared folder (sticky, writable by others)";
-    // A save puts a new file at the name: the other names keep their bytes.
-    if (use == EntryUse::Save || entry.st_nlink <= 1) return std::string();
-    // Another user's file, or one anyone who may write the folder may have
-    // given a second name there: what is written would reach the other name.
-    if (entry.st_uid != user || othersMayWrite) return kHardLinkReason;
     return std::string();
 }
 
 WriteResult CheckStreamingTarget(const std::string& path) {
-    if (heldDescriptor(path) >= 0) return {};
+    if (const int held = heldDescriptor(path); held >= 0) return heldRefusal(held, path);
     const Walked w = walk(path);
     if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
-    return judgeEntry(w, w.st, path, EntryUse::Stream);
+    if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return refused;
+    return otherNamesRefusal(w, w.st, path);
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
@@ -600,6 +696,12 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
         return std::string();
     }
     return w.followedLink ? w.text : path;
+}
+
+std::string WithWhatToDo(const std::string& message) {
+    for (const char* advice : {"; choose ", "; save a copy ", "; try again"})
+        if (message.find(advice) != std::string::npos) return message;
+    return message + kChooseAnother;
 }
 
 std::string SaveFailureText(const std::string& text, const std::string& reason) {
@@ -659,39 +761,270 @@ void tellSaveNote(const std::string& note) {
         std::fprintf(stderr, "%s\n", note.c_str());
 }
 
-// Gives the temporary `fd` that replaces the existing file the walk `w`
-// ended at the old file's permissions: `mode`, and its access control list
-// exactly (the owning group's entry cut to everyone's where the group is
-// not the old one). Nothing the folder's default list gave the temporary
-// stays. Where the old list cannot be read or set, the file keeps its
-// mode with no more for the owning group than it really had, and `*note`
-// says so. False with `errno` set when the permissions cannot be set.
-bool keepPermissions(int fd, const Walked& w, bool groupKept, mode_t mode, const std::string& path, std::string* note) {
+// The access control list entries the kernel keeps (besides the owning
+// group's, the mask and everyone's above).
+constexpr unsigned kAclOwner = 0x01, kAclUser = 0x02, kAclGroup = 0x08;
+constexpr std::uint32_t kAclNoId = 0xffffffffu;
+
+struct AclItem {
+    unsigned tag, rights;
+    std::uint32_t id;
+};
+
+bool parseAcl(const std::string& bytes, std::vector<AclItem>* items) {
+    if (bytes.size() < kAclHeader || (bytes.size() - kAclHeader) % kAclEntry != 0 || aclTag(bytes, 0) != 2 ||
+        aclTag(bytes, 2) != 0)
+        return false;
+    items->clear();
+    for (std::size_t at = kAclHeader; at < bytes.size(); at += kAclEntry) {
+        std::uint32_t id = 0;
+        for (int k = 3; k >= 0; --k)
+            id = (id << 8) | static_cast<unsigned char>(bytes[at + 4 + static_cast<std::size_t>(k)]);
+        items->push_back({aclTag(bytes, at), aclPermission(bytes, at), id});
+    }
+    return true;
+}
+
+std::string aclBytes(const std::vector<AclItem>& items) {
+    std::string bytes;
+    auto add = [&](std::uint32_t v, int size) {
+        for (int k = 0; k < size; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    add(2, 4);
+    for (const AclItem& i : items) {
+        add(i.tag, 2);
+        add(i.rights, 2);
+        add(i.id, 4);
+    }
+    return bytes;
+}
+
+// The access control list for the new file of a save that could not keep
+// the old file's owner or group (`made`: what the new file has; `old`:
+// what the old one had; `acl` its list, empty when its mode said all):
+// what every entry could do is kept (no more than the old mask let it),
+// the old owner gets a named entry with the rights it had as owner, the
+// old group a named entry with the rights it had as the owning group (the
+// owning group's entry is cut to everyone's rights), and the mask is the
+// union of the entries it limits. False when `acl` cannot be read.
+bool listKeepingOldOwners(const std::string& acl, const struct stat& old, const struct stat& made, std::string* out) {
+    const mode_t bits = old.st_mode;
+    std::vector<AclItem> items;
+    if (acl.empty())
+        items = {{kAclOwner, (bits >> 6) & 07u, kAclNoId},
+                 {kAclOwningGroup, (bits >> 3) & 07u, kAclNoId},
+                 {kAclOthers, bits & 07u, kAclNoId}};
+    else if (!parseAcl(acl, &items))
+        return false;
+    unsigned mask = 07, owner = 0, group = 0, others = 0;
+    for (const AclItem& i : items) {
+        if (i.tag == kAclMask) mask = i.rights;
+        if (i.tag == kAclOwner) owner = i.rights;
+        if (i.tag == kAclOthers) others = i.rights;
+    }
+    auto limited = [](const AclItem& i) { return i.tag == kAclUser || i.tag == kAclOwningGroup || i.tag == kAclGroup; };
+    std::vector<AclItem> kept;
+    for (AclItem i : items) {
+        if (i.tag == kAclMask) continue;
+        if (limited(i)) i.rights &= mask;
+        if (i.tag == kAclOwningGroup) group = i.rights;
+        // The new owner's named entry would never apply; the old owner's
+        // and group's are given anew below.
+        if (made.st_uid != old.st_uid && i.tag == kAclUser && (i.id == made.st_uid || i.id == old.st_uid)) continue;
+        if (made.st_gid != old.st_gid && i.tag == kAclGroup && i.id == old.st_gid) continue;
+        if (made.st_gid != old.st_gid && i.tag == kAclOwningGroup) i.rights &= others;
+        kept.push_back(i);
+    }
+    if (made.st_uid != old.st_uid) kept.push_back({kAclUser, owner, static_cast<std::uint32_t>(old.st_uid)});
+    // A group entry only ever grants: one with no rights would say nothing.
+    if (made.st_gid != old.st_gid && group != 0)
+        kept.push_back({kAclGroup, group, static_cast<std::uint32_t>(old.st_gid)});
+    unsigned union_ = 0;
+    bool named = false;
+    for (const AclItem& i : kept) {
+        if (limited(i)) union_ |= i.rights;
+        named = named || i.tag == kAclUser || i.tag == kAclGroup;
+    }
+    if (named) kept.push_back({kAclMask, union_, kAclNoId});
+    std::sort(kept.begin(), kept.end(),
+              [](const AclItem& a, const AclItem& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
+    *out = aclBytes(kept);
+    return true;
+}
+
+// The refusal of a save that would make another user's file the user's
+// and cannot give its old owner (`old`) their rights back by an access
+// list (`error`: why the list cannot be read or set).
+WriteResult ownerRefusal(const struct stat& old, const std::string& path, int error) {
+    const std::string owner = userName(old.st_uid);
+    return refusal(error ? error : EIO,
+                   "cannot write " + path + ": it belongs to " + owner +
+                       ", and the new file a save puts at its name would be yours; " + owner +
+                       "'s rights to it could be kept only by an access control list, which cannot be set here (" +
+                       std::strerror(error ? error : EIO) + "); save a copy elsewhere or ask " + owner + " to save it");
+}
+
+// Gives the temporary `fd` that replaces the existing file `old` (`entry`:
+// a descriptor of it) its permissions: `mode`, and its access control list
+// exactly, where the new file (`made`) keeps the old owner and group. One
+// whose owner or group could not be kept gets a list that keeps what they
+// could do (listKeepingOldOwners). Nothing the folder's default list gave
+// the temporary stays. Where the old list cannot be read or set, the file
+// keeps its mode with no more for the owning group than it really had, and
+// `*note` says so; where the old owner's rights would be lost so, the
+// replacement is refused (ownerRefusal). An empty result on success.
+WriteResult keepPermissions(int fd, int entry, const struct stat& old, const struct stat& made, mode_t mode,
+                            const std::string& path, std::string* note) {
+    const bool ownerKept = made.st_uid == old.st_uid, groupKept = made.st_gid == old.st_gid;
     auto lost = [&](int error) {
         *note = "the access control list of " + path + " could not be kept (" + std::strerror(error) +
                 "): only its owner, its group and everyone keep their rights";
     };
     std::string acl;
-    const bool known = readAccessAcl(w.entry.get(), &acl);
-    const int readError = errno;
-    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
+    bool known = readAccessAcl(entry, &acl);
+    int readError = errno;
+    std::string wanted = acl;
+    if (known && (!ownerKept || !groupKept) && !listKeepingOldOwners(acl, old, made, &wanted)) {
+        known = false;
+        readError = EINVAL;
+    }
+    if (!known && !ownerKept) return ownerRefusal(old, path, readError);
+    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return failure(errno, "cannot set the permissions of", path);
     if (!known) {
         // What the owning group may do is not known: no more than everyone.
         mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
         lost(readError);
     }
-    if (::fchmod(fd, mode) != 0) return false;
-    if (acl.empty()) return true;
-    if (!groupKept) narrowOwningGroup(&acl);
-    if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) == 0) return true;
-    lost(errno);
+    if (::fchmod(fd, mode) != 0) return failure(errno, "cannot set the permissions of", path);
+    if (!known || wanted.empty()) return {};
+    if (::fsetxattr(fd, kAccessAcl, wanted.data(), wanted.size(), 0) == 0) return {};
+    const int setError = errno;
+    if (!ownerKept) return ownerRefusal(old, path, setError);
+    // The group alone was not kept and the file had no list: its mode, cut
+    // for the new group, is all it keeps.
+    if (acl.empty()) return {};
+    lost(setError);
     // The owning group's rights within the mask; the users and groups the
     // list names lose theirs.
+    if (!groupKept) narrowOwningGroup(&acl);
     const unsigned group = aclRights(acl, kAclOwningGroup, 0) & aclRights(acl, kAclMask, 07);
-    return ::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | static_cast<mode_t>(group << 3)) == 0;
+    if (::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | static_cast<mode_t>(group << 3)) != 0)
+        return failure(errno, "cannot set the permissions of", path);
+    return {};
+}
+
+// Whether the existing file the walk `w` ended at may be replaced by a
+// save: a refusal, or an empty result.
+WriteResult judgeSave(const Walked& w, const std::string& path) {
+    const struct stat& old = w.st;
+    if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
+    if (!S_ISREG(old.st_mode))
+        return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) + ", not a regular file" +
+                                   kChooseAnother);
+    if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
+    const bool noWriteBits = (old.st_mode & 0222) == 0;
+    if (!noWriteBits && ::faccessat(w.folder.get(), w.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return {};
+    if (!noWriteBits && errno == ENOENT) return {};
+    if (!noWriteBits && errno == EROFS) return readOnlyMountRefusal(path);
+    WriteResult r;
+    r.error = EACCES;
+    r.readOnly = true;
+    r.message = path + " is read-only";
+    return r;
+}
+
+// A new temporary beside the file the walk `w` ended at (O_EXCL, 0600);
+// `why` says, for a refusal, what the folder is needed for.
+WriteResult makeTemporary(const Walked& w, const std::string& path, const std::string& why, Fd* fd, std::string* temp) {
+    const WriterId self = ThisWriter();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = TemporaryName(w.name, self, randomLetters());
+        fd->reset(::openat(w.folder.get(), temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (*fd) return {};
+        if (errno != EEXIST) return temporaryFailure(errno, w, path, why);
+    }
+    return failure(EEXIST, "cannot create a temporary file beside", path);
+}
+
+// Gives the temporary `fd` the owner and group of the file `old` where
+// the process may (the owner first; not allowed to give the file away, at
+// least the group), compared with what the temporary really got (in a
+// set-group-id folder its group is the folder's); `*made` is what it then
+// has, `*mode` the old mode it may keep. False with `errno` set.
+bool giveOldOwnership(int fd, const struct stat& old, struct stat* made, mode_t* mode) {
+    if (::fstat(fd, made) != 0) return false;
+    if (made->st_uid != old.st_uid || made->st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made->st_gid != old.st_gid)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fstat(fd, made) != 0) return false;
+    }
+    *mode = old.st_mode & 07777;
+    // Set-id bits only where the file still belongs to whom it belonged.
+    if (made->st_uid != old.st_uid || made->st_gid != old.st_gid) *mode &= ~mode_t(S_ISUID | S_ISGID);
+    // A group that is not the old one gets no more than everyone had.
+    if (made->st_gid != old.st_gid) *mode &= ~mode_t(S_IRWXG) | ((*mode & S_IRWXO) << 3);
+    return true;
+}
+
+// Renames the temporary `temp` over the name the walk `w` ended at (`old`
+// its file, when there was one) and flushes the folder.
+WriteResult putInPlace(const Walked& w, const std::string& temp, const std::string& path) {
+    const int folder = w.folder.get();
+    if (::renameat(folder, temp.c_str(), folder, w.name.c_str()) != 0) {
+        const int error = errno;
+        struct stat holder {};
+        if (error == EPERM && w.exists && ::fstat(folder, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+            w.st.st_uid != ::geteuid()) {
+            // A sticky folder lets only a file's owner (or the folder's)
+            // replace it, though others may write into it.
+            return refusal(
+                error,
+                "cannot replace " + path + ": it is " +
+                    (w.st.st_uid == holder.st_uid ? std::string("the folder owner's file") : "another user's file") +
+                    " in a shared folder (sticky), which only its owner may replace" + kChooseAnother);
+        }
+        return failure(error, "cannot replace", path);
+    }
+    // The rename is on the disk once the folder is.
+    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
+}
+
+// Copies what the descriptor `from` holds (from its start) to `to`.
+bool copyContents(int from, int to) {
+    char block[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!writeAll(to, block, static_cast<std::size_t>(n))) return false;
+        at += n;
+    }
 }
 
 }  // namespace
+
+void HoldStandardStreams() {
+    unsigned closed = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+        if (held < 0) continue;
+        if (held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+        closed |= 1u << fd;
+    }
+    gClosedAtStart.fetch_or(closed);
+}
 
 void SetSaveNotice(std::function<void(const std::string& note)> notice) {
     const std::lock_guard<std::mutex> hold(gSaveNoticeLock);
@@ -704,99 +1037,105 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     if (w.end)
         return refusal(EINVAL,
                        "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
-    const int folder = w.folder.get();
-    const std::string& name = w.name;
-    const struct stat& old = w.st;
-    const bool exists = w.exists;
-    if (exists) {
-        if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
-        if (!S_ISREG(old.st_mode))
-            return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) +
-                                       ", not a regular file" + kChooseAnother);
-        if (WriteResult refused = judgeEntry(w, old, path, EntryUse::Save); !refused.ok()) return refused;
-        if ((old.st_mode & 0222) == 0 ||
-            (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
-            WriteResult r;
-            r.error = EACCES;
-            r.readOnly = true;
-            r.message = path + " is read-only";
-            return r;
-        }
+    if (w.exists) {
+        if (WriteResult refused = judgeSave(w, path); !refused.ok()) return refused;
     }
+    removeStaleTemporaries(w.folder.get(), w.name);
 
-    removeStaleTemporaries(folder, name);
-
-    const WriterId self = ThisWriter();
+    Fd fd;
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryName(name, self, randomLetters());
-        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno != EEXIST) return failure(errno, "cannot create a temporary file beside", path);
-    }
-    if (fd < 0) return failure(EEXIST, "cannot create a temporary file beside", path);
-
-    auto abandon = [&](int error, const char* what) {
-        if (fd >= 0) ::close(fd);
-        ::unlinkat(folder, temp.c_str(), 0);
-        WriteResult r = failure(error, what, path);
+    if (WriteResult r = makeTemporary(w, path, "where a save makes the new file", &fd, &temp); !r.ok()) return r;
+    auto abandon = [&](WriteResult r) {
+        fd.reset(-1);
+        ::unlinkat(w.folder.get(), temp.c_str(), 0);
         r.opened = true;
         return r;
     };
     mode_t mode = newFileMode & ~currentUmask() & 07777;
     struct stat made {};
-    if (exists) {
-        // The old owner and group where the process may give them (the owner
-        // first; not allowed to give the file away, at least the group),
-        // compared with what the temporary really got: in a set-group-id
-        // folder its group is the folder's.
-        if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
-        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
-                (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-            if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
-        }
-        mode = old.st_mode & 07777;
-        // Set-id bits only where the file still belongs to whom it belonged.
-        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) mode &= ~mode_t(S_ISUID | S_ISGID);
-        // A group that is not the old one gets no more than everyone had.
-        if (made.st_gid != old.st_gid) mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
-    }
-    if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
+    if (w.exists && !giveOldOwnership(fd.get(), w.st, &made, &mode))
+        return abandon(failure(errno, "cannot write", path));
+    if (!writeAll(fd.get(), data.data(), data.size())) return abandon(failure(errno, "cannot write", path));
     std::string note;
-    if (exists ? !keepPermissions(fd, w, made.st_gid == old.st_gid, mode, path, &note) : ::fchmod(fd, mode) != 0)
-        return abandon(errno, "cannot set the permissions of");
-    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno, "cannot write");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(errno, "cannot write");
-    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
-        const int error = errno;
-        struct stat holder {};
-        if (error == EPERM && ::fstat(folder, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
-            old.st_uid != ::geteuid()) {
-            // A sticky folder lets only a file's owner (or the folder's)
-            // replace it, though others may write into it.
-            WriteResult r = abandon(error, "cannot replace");
-            r.message = "cannot replace " + path + ": it is " +
-                        (old.st_uid == holder.st_uid ? std::string("the folder owner's file") : "another user's file") +
-                        " in a shared folder (sticky), which only its owner may replace" + kChooseAnother;
-            return r;
-        }
-        return abandon(error, "cannot replace");
+    if (w.exists) {
+        if (WriteResult r = keepPermissions(fd.get(), w.entry.get(), w.st, made, mode, path, &note); !r.ok())
+            return abandon(r);
+    } else if (::fchmod(fd.get(), mode) != 0) {
+        return abandon(failure(errno, "cannot set the permissions of", path));
     }
-
-    // The rename is on the disk once the folder is.
-    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) return abandon(failure(errno, "cannot write", path));
+    if (::close(fd.release()) != 0) return abandon(failure(errno, "cannot write", path));
+    if (WriteResult r = putInPlace(w, temp, path); !r.ok()) return abandon(r);
     WriteResult saved;
     saved.note = note;
     if (!note.empty()) tellSaveNote(note);
     return saved;
 }
+
+namespace {
+
+// Puts a new file at the name of the existing file `old` (`entry`: a
+// descriptor of it) that has other names, as a save does: with its owner,
+// group, mode and access list where they can be given and, to append to,
+// its bytes. The other names keep the old file. The descriptor writes the
+// new file.
+StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& old, const std::string& path,
+                               StreamMode mode) {
+    StreamResult out;
+    auto fail = [&](const WriteResult& r) {
+        out.error = r.error;
+        out.message = r.message;
+        return out;
+    };
+    removeStaleTemporaries(w.folder.get(), w.name);
+    Fd fd;
+    std::string temp;
+    if (WriteResult r = makeTemporary(w, path, kNewFileForOtherNames, &fd, &temp); !r.ok()) return fail(r);
+    auto abandon = [&](const WriteResult& r) {
+        fd.reset(-1);
+        ::unlinkat(w.folder.get(), temp.c_str(), 0);
+        return fail(r);
+    };
+    struct stat made {};
+    mode_t kept = 0;
+    if (!giveOldOwnership(fd.get(), old, &made, &kept)) return abandon(failure(errno, "cannot open", path));
+    if (mode == StreamMode::Append) {
+        // The old bytes, read from the file the name held (not from
+        // whatever the name holds now).
+        Fd from(::openat(w.folder.get(), w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat now {};
+        if (!from || ::fstat(from.get(), &now) != 0) return abandon(failure(errno, "cannot read", path));
+        if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+            return abandon(refusal(
+                EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again"));
+        if (!copyContents(from.get(), fd.get())) return abandon(failure(errno, "cannot write", path));
+    }
+    std::string note;
+    if (WriteResult r = keepPermissions(fd.get(), entry, old, made, kept, path, &note); !r.ok()) return abandon(r);
+    if (WriteResult r = putInPlace(w, temp, path); !r.ok()) return abandon(r);
+    if (mode == StreamMode::Append) {
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_APPEND) != 0)
+            return fail(failure(errno, "cannot open", path));
+    }
+    if (!note.empty()) tellSaveNote(note);
+    out.fd = fd.release();
+    return out;
+}
+
+// Why the final open of the name the walk `w` ended at failed.
+WriteResult finalOpenFailure(int error, const Walked& w, const std::string& path) {
+    if (error == ENXIO) return noDeviceOrReader(w, path);
+    if (error == EROFS) return readOnlyMountRefusal(path);
+    if (error == ELOOP)
+        return refusal(ELOOP, "cannot write " + path +
+                                  ": a link was put at its name as it was opened, and a link put there is never "
+                                  "followed; try again, or choose another name or folder");
+    if (error == EACCES && !w.exists && !mayWriteFolder(w)) return temporaryFailure(error, w, path, "");
+    return failure(error, "cannot open", path);
+}
+
+}  // namespace
 
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
     if (const int held = heldDescriptor(path); held >= 0) return useHeldDescriptor(held, path);
@@ -818,17 +1157,21 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
         if (!fd) return fail(failure(errno, "cannot open", path));
     } else {
         // What the walk found is judged before it is opened (a device is
-        // never opened), and what was opened before anything is written.
+        // never opened), and what was opened before anything is written. A
+        // file with other names is never written through: a new file takes
+        // the name.
         if (w.exists) {
-            if (WriteResult refused = judgeEntry(w, w.st, path, EntryUse::Stream); !refused.ok()) return fail(refused);
+            if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return fail(refused);
+            if (S_ISREG(w.st.st_mode) && w.st.st_nlink > 1)
+                return replaceOtherNamed(w, w.entry.get(), w.st, path, mode);
         }
         // Not through a link put at the name since the walk looked at it.
         fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
-        if (!fd && errno == ENXIO) return fail(noDeviceOrReader(w, path));
-        if (!fd) return fail(failure(errno, "cannot open", path));
+        if (!fd) return fail(finalOpenFailure(errno, w, path));
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));
-        if (WriteResult refused = judgeEntry(w, st, path, EntryUse::Stream); !refused.ok()) return fail(refused);
+        if (WriteResult refused = judgeEntry(w, st, path); !refused.ok()) return fail(refused);
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1) return replaceOtherNamed(w, fd.get(), st, path, mode);
         if (mode == StreamMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
             return fail(failure(errno, "cannot open", path));
     }

@@ -9,10 +9,11 @@
 //  - A link that lies in a folder others may write (OthersMayWrite: its
 //    group or everyone may write it, or it belongs to another user than
 //    root and this one) is followed only when it belongs to this user or
-//    to root; another's is refused (EACCES, with a message that says so),
-//    so that another user's link cannot steer a save onto this user's
-//    files. This holds for every link of the path, the folders' included,
-//    and for root.
+//    to root; another's is refused (EACCES, with a message that names whose
+//    link it is, whose folder or that others may write it, where the link
+//    points, and that writing under that name works), so that another
+//    user's link cannot steer a save onto this user's files. This holds for
+//    every link of the path, the folders' included, and for root.
 //  - The path is walked one name at a time from a folder descriptor, each
 //    entry opened without following it; a link is judged with the
 //    descriptor of the folder that holds it and its text read from the
@@ -37,10 +38,16 @@
 //    file with other hard links is replaced like any other: the new file
 //    takes the name and the other names keep their bytes. A FIFO, a socket
 //    or a device is not replaced.
-//    A refusal names the file, says why and ends "; choose another name or
-//    folder"; a missing folder on the way is named ("the folder ... does
-//    not exist; choose an existing folder"), and so is a sticky folder
-//    whose rule keeps the user from replacing the file of its owner.
+//    A refusal names the file, says why and ends with what to do ("; choose
+//    another name or folder"); a missing folder on the way is named ("the
+//    folder ... does not exist; choose an existing folder"), and so is a
+//    sticky folder whose rule keeps the user from replacing the file of its
+//    owner. A file the user may write in a folder the user may not ("you
+//    may write this file but not its folder ... (owned by ...), where a
+//    save makes the new file; save a copy elsewhere or ask its owner"), a
+//    new file in such a folder, and a file on a file system mounted
+//    read-only (`readOnly` set: "... is read-only: the file system it is on
+//    is mounted read-only; ...") are refused before anything is made.
 //  - An existing file keeps, where the process is allowed to set them, its
 //    owner and its group (compared with what the temporary really got: in a
 //    set-group-id folder that is the folder's group), and its mode: the
@@ -49,12 +56,22 @@
 //    A new file gets `newFileMode` less the process's umask, as an open()
 //    with that mode would give it.
 //  - An existing file keeps its access control list exactly (the
-//    system.posix_acl_access attribute; its owning group's entry cut to
-//    everyone's rights where the group is not kept), and one without a list
-//    gets none: a default list of the folder never widens it. Where the
-//    list cannot be read or set, the file keeps its mode with no more for
-//    its owning group than the group really had (the users and groups the
-//    list names lose their rights) and `note` says so.
+//    system.posix_acl_access attribute), and one without a list gets none:
+//    a default list of the folder never widens it.
+//  - Where the owner or the group cannot be kept (a user who is not root
+//    saves another user's file, or a file of a group the user is not in),
+//    every other user keeps what they could do: the new file's list gives
+//    the old owner a named entry with the rights they had as owner, the old
+//    group a named entry with the rights it had as the owning group (the
+//    owning group's entry gets no more than everyone), every other entry
+//    what it could do under the old mask, and the mask is recomputed.
+//    Where that list cannot be set (or the old one read) and the owner was
+//    not kept, the save is refused with the reason and what to do ("... it
+//    belongs to ...; save a copy elsewhere or ask ... to save it"): never
+//    does a save leave the owner without their rights. Where the owner was
+//    kept, the file keeps its mode with no more for its owning group than
+//    the group really had (the users and groups the list names lose their
+//    rights) and `note` says so.
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
@@ -64,10 +81,9 @@
 //    namespace or on another machine is kept, and so is one of another
 //    boot that was last changed after this boot began.
 //  - Not kept: hard links to the old file (the new file is another inode;
-//    the other names keep the old bytes)
-//    and extended attributes other than the access control list. The
-//    folder must allow
-//    the process to create a file.
+//    the other names keep the old bytes) and extended attributes other
+//    than the access control list. The folder must allow the process to
+//    create a file.
 //  - On any failure the old file is left as it was, the temporary file is
 //    removed, and the result carries the errno value and a text naming the
 //    file and the system's reason. Nothing is thrown.
@@ -118,24 +134,28 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 // EntryRefusal before it is opened and the open descriptor again before
 // anything is written: a FIFO, a socket, a disk device, a device in a
 // folder others may write or of another user, another user's file in a
-// shared sticky folder, another user's file with other hard links, a file
-// with other hard links in a folder others may write is refused at once
-// ("cannot write ...: it is a FIFO, not a regular file; choose another
-// name or folder"; for a hard link "the file has another name elsewhere
-// (a hard link), which writing here would change too"); /dev/null and the
-// user's terminal are written. So a second name of the user's file that
-// anyone put there is never emptied or written through. /dev/tty with no
-// controlling terminal is refused with that reason.
+// shared sticky folder is refused at once ("cannot write ...: it is a
+// FIFO, not a regular file; choose another name or folder"); /dev/null and
+// the user's terminal are written. A file with other names (hard links) is
+// never written through, wherever its folder is: as a save does, a new
+// file takes the name (its owner, group, mode and access list kept as a
+// save keeps them; to `Append`, the old bytes copied into it first) and
+// the other names keep the old file; where the folder may not be written
+// that is refused ("you may write this file but not its folder ...").
+// /dev/tty with no controlling terminal is refused with that reason, a
+// file system mounted read-only and a link put at the name as it is
+// opened with theirs.
 // `Replace` empties an existing file (or makes a new one), `Append` adds
 // at its end; a new file gets `newFileMode` less the umask.
 // /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a
 // descriptor the process holds: it is used as it is (a second descriptor
 // of it), never reopened, judged or emptied, so `>> log` keeps the log's
 // lines and a descriptor another user's shell opened is written; one open
-// for reading only, or not open, is refused. The result owns the descriptor (`fd`,
-// close-on-exec); on failure `fd` is -1 and `message` names the path and
-// the reason ("cannot follow ...: it is another user's link ..." for a
-// refused link).
+// for reading only, not open, or a standard one the program was started
+// without (HoldStandardStreams) is refused. The result owns the
+// descriptor (`fd`, close-on-exec); on failure `fd` is -1 and `message`
+// names the path and the reason ("cannot follow ...: it is another user's
+// link ..." for a refused link).
 enum class StreamMode { Replace, Append };
 struct StreamResult {
     int fd = -1;
@@ -145,8 +165,11 @@ struct StreamResult {
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
 
-// Whether OpenForStreaming would refuse `path` by the rules of links and
-// entries, judged now without opening it for writing or making it: a
+// Whether OpenForStreaming would refuse `path` by the rules of links,
+// entries and held descriptors (one open for reading only, not open, or a
+// standard one the program was started without), and a file with other
+// names in a folder that may not be written, judged now without opening it
+// for writing or making it: a
 // program that writes several files checks them all before it writes to
 // any. Other failures (a missing folder) are left to the open, which
 // judges again.
@@ -190,15 +213,26 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 //    (/dev/null and the user's own terminal pass);
 //  - in a sticky folder that others may write, a file owned by neither
 //    `user` nor the folder's owner;
-//  - for a streaming open (`use` Stream) only, a file with other hard
-//    links that `user` does not own, or whoever owns it in a folder that
-//    others may write (another user may have put the second name there):
-//    "the file has another name elsewhere (a hard link), ...". A save
-//    replaces the name and never writes the other names.
 // "Others may write" is OthersMayWrite: a folder of another user counts.
-// A folder or a link is left to the open.
-enum class EntryUse { Save, Stream };
-std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user, EntryUse use);
+// A folder or a link is left to the open; a file with other names is not
+// refused (a new file takes the name).
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user);
+
+// Holds each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null, so that no file the program opens takes its number (and
+// output meant for the terminal never lands in it), and remembers them:
+// /dev/stdout, /dev/stderr, /dev/fd/0-2 and /proc/self/fd/0-2 naming one
+// are then refused as such when written ("the program was started with
+// its standard output closed"). Every program calls it first thing in
+// main().
+void HoldStandardStreams();
+
+// `message` (a failure of a save or a streaming open) with what the user
+// can do: as it is where it says so already (its refusals end so: ";
+// choose ...", "; save a copy ...", "; try again ..."), else (the system's
+// own reason: no right to write, a folder) with "; choose another name or
+// folder".
+std::string WithWhatToDo(const std::string& message);
 
 // The text a program shows when a save failed: its own `text`, then, when
 // there is a `reason` (WriteResult::message), a blank line and the reason

@@ -367,10 +367,9 @@ bool writeFile(const std::string& path, const std::string& data, std::string* wh
     const fileio::StreamResult opened = fileio::OpenForStreaming(path, fileio::StreamMode::Replace);
     if (!opened.ok()) {
         if (why) {
-            *why = opened.message;
             // The system's refusals (no right to write, a folder) get the
             // advice the rule's own refusals give.
-            if (why->find("; choose ") == std::string::npos) *why += "; choose another name or folder";
+            *why = fileio::WithWhatToDo(opened.message);
         }
         return false;
     }

@@ -12,8 +12,10 @@
 #include "labour_dialogs.h"
 #include "register_dialogs.h"
 #include "register_views.h"
+#include "fileio.h"
 
 int main(int argc, char** argv) {
+    fileio::HoldStandardStreams();  // before any file takes descriptor 0, 1 or 2
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // Printing shows no window: without a display it needs none.

@@ -4,6 +4,7 @@
 // Cancel, every menu command, the key tables, the coefficient dialogs by
 // control id, printing, preferences, and the single-instance channel
 // between two processes in both programs.
+#include <pwd.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -935,10 +936,13 @@ TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
     Action(24334)->trigger();  // Save As
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
+    const passwd* planter = ::getpwuid(4321);
     EXPECT_EQ(ui.messages[0].text,
               "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
-                  ": it is another user's link in a folder that others may write; choose another name or "
-                  "folder");
+                  ": it is another user's link (owned by " + (planter ? std::string(planter->pw_name) : "user 4321") +
+                  ") in a folder that others may write, pointing to " + notes +
+                  "; only your own links and root's are followed there: write under the name it points to, or "
+                  "choose another name or folder");
     EXPECT_EQ(ReadFile(notes), "the user's notes");
     EXPECT_EQ(app->currentDocument()->path(), gvx);
 }

@@ -3,6 +3,7 @@
 // them; save and open; dropped files; printing to PDF and the preview; the
 // view's commands and exports; the about box; Always on Top; a second start
 // of the program that brings this one forward and ends.
+#include <pwd.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -264,10 +265,13 @@ TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
         frame().routeCommand(c.command);
         ASSERT_EQ(ui.messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+        const passwd* planter = ::getpwuid(4321);
         EXPECT_EQ(ui.messages[0].text,
-                  "Unable to open '" + link + "'\n\nCannot follow " + link +
-                      ": it is another user's link in a folder that others may write; choose another name or "
-                      "folder");
+                  "Unable to open '" + link + "'\n\nCannot follow " + link + ": it is another user's link (owned by " +
+                      (planter ? std::string(planter->pw_name) : "user 4321") +
+                      ") in a folder that others may write, pointing to " + notes +
+                      "; only your own links and root's are followed there: write under the name it points to, or "
+                      "choose another name or folder");
     }
     EXPECT_EQ(ReadFile(notes), "the user's notes");
 }

@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -235,6 +236,36 @@ protected:
     std::string dir_;
     mode_t oldMask_ = 022;
 };
+
+std::string Read(int fd) {
+    std::string out;
+    char block[256];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) out.append(block, static_cast<std::size_t>(n));
+    return out;
+}
+
+bool WriteAndClose(int fd, const std::string& text) {
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// The name of the user `uid` as the system knows it, or "user <uid>".
+std::string NameOf(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? std::string(entry->pw_name) : "user " + std::to_string(uid);
+}
+
+const std::string kSharedFolder = "a folder that others may write";
+
+// The refusal of another user's link `refused` (owned by `owner`, in a
+// folder `where`, pointing to `target`) on the way of `path`.
+std::string LinkRefusal(const std::string& path, const std::string& refused, uid_t owner, const std::string& where,
+                        const std::string& target) {
+    return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
+           " is another user's link (owned by " + NameOf(owner) + ") in " + where + ", pointing to " + target +
+           "; only your own links and root's are followed there: write under the name it points to, or choose "
+           "another name or folder";
+}
 
 TEST_F(FileIo, ReplacesTheContentsAndKeepsTheMode) {
     // The set-id and sticky bits too: the owner and group stay the writer's.
@@ -566,9 +597,7 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error, EACCES);
     EXPECT_FALSE(r.readOnly);
-    EXPECT_EQ(r.message, "cannot follow " + planted +
-                             ": it is another user's link in a folder that others may write; choose "
-                             "another name or folder");
+    EXPECT_EQ(r.message, LinkRefusal(planted, planted, 4321, kSharedFolder, important));
     EXPECT_EQ(get(important), "the user's work");
     EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_TRUE(hidden(dir_).empty());
@@ -611,9 +640,8 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
 }
 
 // A team's folder (2775) and a snapshot of it made with hard links
-// (`cp -al`): a save of the project writes a new file at its name and the
-// snapshot keeps its bytes; a streaming open there would write both names
-// and is refused.
+// (`cp -al`): a save of the project and a streaming open write a new file
+// at its name and the snapshot keeps its bytes.
 TEST_F(FileIo, ASaveInASnapshottedTeamFolderKeepsTheSnapshot) {
     const std::string team = dir_ + "/team", snapshot = dir_ + "/snapshot";
     fs::create_directory(team);
@@ -627,15 +655,17 @@ TEST_F(FileIo, ASaveInASnapshottedTeamFolderKeepsTheSnapshot) {
     EXPECT_EQ(get(snapshot + "/wood2.bkf"), "the project as it was");
     ASSERT_EQ(::link((team + "/wood2.bkf").c_str(), (snapshot + "/wood3.bkf").c_str()), 0);
     const auto opened = fileio::OpenForStreaming(team + "/wood2.bkf", fileio::StreamMode::Replace);
-    EXPECT_EQ(opened.message, "cannot write " + team +
-                                  "/wood2.bkf: the file has another name elsewhere (a hard link), which writing here "
-                                  "would change too; choose another name or folder");
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    EXPECT_TRUE(WriteAndClose(opened.fd, "the run"));
+    EXPECT_EQ(get(team + "/wood2.bkf"), "the run");
     EXPECT_EQ(get(snapshot + "/wood3.bkf"), "the project as saved");
+    EXPECT_TRUE(hidden(team).empty());
 }
 
 // Root names a file in a folder of another user (0755, theirs): the
-// folder's owner's link and a second name of root's file there are never
-// written through; a save puts a new file at the second name.
+// folder's owner's link is never followed, and a second name of root's
+// file there is never written through: a save and a streaming open put a
+// new file at the name.
 TEST_F(FileIo, RootNeverWritesThroughWhatAnotherUsersFolderHolds) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
     const std::string precious = dir_ + "/precious";
@@ -648,19 +678,18 @@ TEST_F(FileIo, RootNeverWritesThroughWhatAnotherUsersFolderHolds) {
     ASSERT_EQ(::link(precious.c_str(), (theirs + "/hard.out").c_str()), 0);
     fs::create_symlink(precious, theirs + "/sym.out");
     ASSERT_EQ(::lchown((theirs + "/sym.out").c_str(), 4321, 4321), 0);
-    const std::string choose = "; choose another name or folder";
     const std::string hard = theirs + "/hard.out", sym = theirs + "/sym.out";
-    const std::string hardSaid = "cannot write " + hard +
-                                 ": the file has another name elsewhere (a hard link), which writing here would "
-                                 "change too" +
-                                 choose;
-    const std::string symSaid = "cannot follow " + sym +
-                                ": it is another user's link in a folder that others may write" + choose;
+    const std::string symSaid = LinkRefusal(sym, sym, 4321, "a folder of another user (" + NameOf(4321) + ")",
+                                            precious);
     for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
-        EXPECT_EQ(fileio::OpenForStreaming(hard, mode).message, hardSaid);
+        const auto opened = fileio::OpenForStreaming(hard, mode);
+        ASSERT_TRUE(opened.ok()) << opened.message;
+        EXPECT_TRUE(WriteAndClose(opened.fd, "+"));
         EXPECT_EQ(fileio::OpenForStreaming(sym, mode).message, symSaid);
     }
-    EXPECT_EQ(fileio::CheckStreamingTarget(hard).message, hardSaid);
+    EXPECT_EQ(get(hard), "++");
+    EXPECT_EQ(get(precious), "root's file");
+    EXPECT_TRUE(fileio::CheckStreamingTarget(hard).ok());
     EXPECT_EQ(WriteFileAtomically(sym, "the run").message, symSaid);
     const auto saved = WriteFileAtomically(hard, "the run");
     EXPECT_TRUE(saved.ok()) << saved.message;
@@ -687,18 +716,6 @@ bool OthersCanPassAbove(const std::string& path) {
 
 using appkit::testing::AsUser;
 using appkit::testing::AsUserSays;
-
-std::string Read(int fd) {
-    std::string out;
-    char block[256];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) out.append(block, static_cast<std::size_t>(n));
-    return out;
-}
-
-bool WriteAndClose(int fd, const std::string& text) {
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && ok;
-}
 
 // Runs `act` in a forked child and returns the text it returned (the
 // child may change its descriptors and session without touching the test).
@@ -900,22 +917,20 @@ TEST_F(FileIo, AnotherUsersLinkAnywhereOnThePathIsRefused) {
     fs::create_symlink(shared + "/dirlink", dir_ + "/mine");   // the user's own
     fs::create_symlink(shared + "/filelink", dir_ + "/mine.bkf");
     struct Case {
-        std::string path, refused;
+        std::string path, refused, target;
     } cases[] = {
-        {shared + "/filelink", shared + "/filelink"},
-        {shared + "/dirlink/important.bkf", shared + "/dirlink"},
-        {shared + "/dirlink/new.bkf", shared + "/dirlink"},
-        {shared + "/dirlink/../home/important.bkf", shared + "/dirlink"},
-        {shared + "/hop/important.bkf", shared + "/hop"},
-        {dir_ + "/mine/important.bkf", shared + "/dirlink"},
-        {dir_ + "/mine.bkf", shared + "/filelink"},
+        {shared + "/filelink", shared + "/filelink", important},
+        {shared + "/dirlink/important.bkf", shared + "/dirlink", home},
+        {shared + "/dirlink/new.bkf", shared + "/dirlink", home},
+        {shared + "/dirlink/../home/important.bkf", shared + "/dirlink", home},
+        {shared + "/hop/important.bkf", shared + "/hop", shared + "/dirlink"},
+        {dir_ + "/mine/important.bkf", shared + "/dirlink", home},
+        {dir_ + "/mine.bkf", shared + "/filelink", important},
     };
-    const std::string tail = " is another user's link in a folder that others may write; choose another name or folder";
     for (const Case& c : cases) {
         put(important, "the user's work");
         ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
-        const std::string refusal = "cannot follow " + c.path + ": " +
-                                    (c.refused == c.path ? "it" : "the link " + c.refused) + tail;
+        const std::string refusal = LinkRefusal(c.path, c.refused, 4321, kSharedFolder, c.target);
         const auto saved = WriteFileAtomically(c.path, "a project");
         EXPECT_EQ(saved.error, EACCES) << c.path;
         EXPECT_EQ(saved.message, refusal);
@@ -1057,6 +1072,8 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
          0664},
         {"a group the user is not in", 0777, own, user, stranger, 04766, {own}, user, own, 0766},
         {"sticky bit kept without the set-id ones", 0777, own, other, stranger, 07777, {own}, user, own, 01777},
+        // Its group keeps its read by a named entry: the mode's group bits
+        // show the list's mask.
         {"a group the user is not in gets no rights through the new group",
          0777,
          own,
@@ -1066,7 +1083,7 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
          {own},
          user,
          own,
-         0600},
+         0640},
     };
     for (const Case& c : cases) {
         const std::string folder = dir_ + "/team";
@@ -1107,8 +1124,9 @@ std::string WhatWritesSay(const std::string& path, const std::string& text) {
 }
 
 // Which entries a user may write into, as the kernel's protection of
-// shared folders at its strictest has it, and more; a save, which puts a
-// new file at the name, is let replace a file with other hard links.
+// shared folders at its strictest has it, and more; a file with other hard
+// links is not refused (a save and a streaming open put a new file at the
+// name).
 TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
     auto entry = [](mode_t type, uid_t owner, nlink_t links) {
         struct stat st {};
@@ -1118,7 +1136,6 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
         return st;
     };
     const std::string shared = "another user's file in a shared folder (sticky, writable by others)";
-    const std::string linked = "the file has another name elsewhere (a hard link), which writing here would change too";
     const std::string deviceShared = "a device in a folder that others may write";
     struct Case {
         const char* what;
@@ -1126,64 +1143,53 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
         uid_t folderOwner;
         struct stat entry;
         uid_t user;
-        std::string stream;  // the refusal of a streaming open
-        std::string save;    // the refusal of a save
+        std::string refusal;  // "": it may be written
     } cases[] = {
-        {"another user's file in /tmp", 01777, 0, entry(S_IFREG, 2000, 1), 1000, shared, shared},
-        {"root is held to it too", 01777, 1000, entry(S_IFREG, 2000, 1), 0, shared, shared},
-        {"a sticky folder only its group may write", 01770, 0, entry(S_IFREG, 2000, 1), 1000, shared, shared},
-        {"the user's own file there", 01777, 0, entry(S_IFREG, 1000, 1), 1000, "", ""},
-        {"the folder owner's file there", 01777, 3000, entry(S_IFREG, 3000, 1), 1000, "", ""},
-        {"a sticky folder nobody else may write", 01755, 0, entry(S_IFREG, 2000, 1), 1000, "", ""},
-        {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, "", ""},
-        {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file",
-         "a FIFO, not a regular file"},
-        {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file",
-         "a socket, not a regular file"},
-        {"/dev/null: the folder owner's device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, "", ""},
-        {"the user's terminal", 0755, 0, entry(S_IFCHR, 1000, 1), 1000, "", ""},
-        {"another user's terminal", 0755, 0, entry(S_IFCHR, 2000, 1), 1000, "another user's device",
-         "another user's device"},
-        {"a device in /tmp", 01777, 0, entry(S_IFCHR, 0, 1), 1000, deviceShared, deviceShared},
-        {"the user's device in a folder its group may write", 0775, 1000, entry(S_IFCHR, 1000, 1), 1000, deviceShared,
-         deviceShared},
-        {"the user's device in a folder of another user", 0755, 2000, entry(S_IFCHR, 1000, 1), 1000, deviceShared,
-         deviceShared},
-        {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file",
-         "a disk device, not a regular file"},
-        {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, linked, ""},
+        {"another user's file in /tmp", 01777, 0, entry(S_IFREG, 2000, 1), 1000, shared},
+        {"root is held to it too", 01777, 1000, entry(S_IFREG, 2000, 1), 0, shared},
+        {"a sticky folder only its group may write", 01770, 0, entry(S_IFREG, 2000, 1), 1000, shared},
+        {"the user's own file there", 01777, 0, entry(S_IFREG, 1000, 1), 1000, ""},
+        {"the folder owner's file there", 01777, 3000, entry(S_IFREG, 3000, 1), 1000, ""},
+        {"a sticky folder nobody else may write", 01755, 0, entry(S_IFREG, 2000, 1), 1000, ""},
+        {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, ""},
+        {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file"},
+        {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file"},
+        {"/dev/null: the folder owner's device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, ""},
+        {"the user's terminal", 0755, 0, entry(S_IFCHR, 1000, 1), 1000, ""},
+        {"another user's terminal", 0755, 0, entry(S_IFCHR, 2000, 1), 1000, "another user's device"},
+        {"a device in /tmp", 01777, 0, entry(S_IFCHR, 0, 1), 1000, deviceShared},
+        {"the user's device in a folder its group may write", 0775, 1000, entry(S_IFCHR, 1000, 1), 1000, deviceShared},
+        {"the user's device in a folder of another user", 0755, 2000, entry(S_IFCHR, 1000, 1), 1000, deviceShared},
+        {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file"},
+        {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, ""},
         {"the user's own file with a second name in a folder others may write", 0777, 1000, entry(S_IFREG, 1000, 2),
-         1000, linked, ""},
+         1000, ""},
         {"the user's own file with a second name in a team folder (2775)", 02775, 1000, entry(S_IFREG, 1000, 2), 1000,
-         linked, ""},
-        {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, linked, ""},
-        {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, linked, ""},
-        {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, linked, ""},
-        {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, linked, ""},
-        {"the user's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 1000, 2), 1000,
-         linked, ""},
-        {"root's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 0, 2), 0, linked, ""},
-        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, "",
          ""},
-        {"root's own file with a second name in a folder of root's", 0755, 0, entry(S_IFREG, 0, 2), 0, "", ""},
-        {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, "", ""},
+        {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, ""},
+        {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, ""},
+        {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, ""},
+        {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
+        {"the user's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 1000, 2), 1000,
+         ""},
+        {"root's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 0, 2), 0, ""},
+        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
+        {"root's own file with a second name in a folder of root's", 0755, 0, entry(S_IFREG, 0, 2), 0, ""},
+        {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user, fileio::EntryUse::Stream),
-                  c.stream)
-            << c.what;
-        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user, fileio::EntryUse::Save), c.save)
-            << c.what;
+        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user), c.refusal) << c.what;
     }
 }
 
 // An ordinary user (4321) writes at names where another user (4322) placed
 // something: in a shared sticky folder their file or FIFO, a socket, a
 // second name of the user's own file, and in a folder of the user's that
-// others may write a hard link to their own file or to the user's. Each is
-// refused at once by a save, both streaming opens and the check, with a
-// message that names it and says what to do; nothing is written into it,
-// whatever fs.protected_regular, fs.protected_fifos and
+// others may write a hard link to their own file or to the user's. Their
+// file, FIFO and socket are refused at once by a save, both streaming
+// opens and the check, with a message that names it and says what to do;
+// at a second name a new file takes the name. Nothing is written into what
+// they placed, whatever fs.protected_regular, fs.protected_fifos and
 // fs.protected_hardlinks say. /dev/null takes what is streamed to it.
 TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
@@ -1249,10 +1255,6 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
         return "cannot replace " + path + ": it is " + kind + ", not a regular file" + choose;
     };
     const std::string sticky = "another user's file in a shared folder (sticky, writable by others)";
-    auto secondName = [&](const std::string& path) {
-        return "cannot write " + path +
-               ": the file has another name elsewhere (a hard link), which writing here would change too" + choose;
-    };
     struct Case {
         std::string path, save, stream;
     } cases[] = {
@@ -1262,11 +1264,11 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
         {shared + "/read.fifo", notRegular(shared + "/read.fifo", "a FIFO"),
          refused(shared + "/read.fifo", "a FIFO, not a regular file")},
         {socketPath, notRegular(socketPath, "a socket"), refused(socketPath, "a socket, not a regular file")},
-        // A save puts a new file at a name with other hard links; a
-        // streaming open would write the other names too.
-        {open + "/hard.dat", "ok", secondName(open + "/hard.dat")},
-        {open + "/two.dat", "ok", secondName(open + "/two.dat")},
-        {shared + "/run.out", "ok", secondName(shared + "/run.out")},
+        // A save and a streaming open put a new file at a name with other
+        // hard links: the other names keep their bytes.
+        {open + "/hard.dat", "ok", "ok"},
+        {open + "/two.dat", "ok", "ok"},
+        {shared + "/run.out", "ok", "ok"},
         // Written as the user expects: the streaming opens write into the
         // file the save made; the kernel lets nobody but its owner replace
         // the folder owner's file in a sticky folder, and nobody replaces
@@ -1314,22 +1316,24 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     const uid_t other = 4321;
     int reader = -1;
+    const std::string swappedLink = "cannot write " + dir_ +
+                                    "/run.out: a link was put at its name as it was opened, and a link put there is "
+                                    "never followed; try again, or choose another name or folder";
     struct Case {
         const char* what;
         std::string path;
         bool existed;  // what the walk saw: nothing, or a file of the user's
         std::function<void()> put;
-        std::string said;
+        std::string said;  // "": a new file takes the name
     } cases[] = {
         {"a link to the user's file", dir_ + "/run.out", false,
-         [&] { fs::create_symlink(important, dir_ + "/run.out"); },
-         "cannot open " + dir_ + "/run.out: " + std::strerror(ELOOP)},
+         [&] { fs::create_symlink(important, dir_ + "/run.out"); }, swappedLink},
         {"a link in place of the user's file", dir_ + "/run.out", true,
          [&] {
              fs::remove(dir_ + "/run.out");
              fs::create_symlink(important, dir_ + "/run.out");
          },
-         "cannot open " + dir_ + "/run.out: " + std::strerror(ELOOP)},
+         swappedLink},
         {"their FIFO they read", shared + "/run.out", false,
          [&] {
              ASSERT_EQ(::mkfifo((shared + "/run.out").c_str(), 0666), 0);
@@ -1342,9 +1346,7 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              fs::remove(shared + "/run.out");
              ASSERT_EQ(::link(important.c_str(), (shared + "/run.out").c_str()), 0);
          },
-         "cannot write " + shared +
-             "/run.out: the file has another name elsewhere (a hard link), which writing here would change too; "
-             "choose another name or folder"},
+         ""},
         {"their file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
@@ -1365,9 +1367,13 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
             const auto opened = fileio::OpenForStreaming(c.path, mode);
             EXPECT_FALSE(gAtFinalOpen) << c.what << ": the final open was not reached";
             gAtFinalOpen = nullptr;
-            EXPECT_FALSE(opened.ok()) << c.what;
+            EXPECT_EQ(opened.ok(), c.said.empty()) << c.what;
             if (opened.ok()) WriteAndClose(opened.fd, "the run");
             EXPECT_EQ(opened.message, c.said) << c.what;
+            if (c.said.empty()) {
+                EXPECT_EQ(get(c.path), mode == fileio::StreamMode::Append ? "the user's workthe run" : "the run")
+                    << c.what;
+            }
             EXPECT_EQ(get(important), "the user's work") << c.what;
             if (reader >= 0) {
                 EXPECT_EQ(Read(reader), "") << c.what;
@@ -1485,7 +1491,7 @@ struct AclEntry {
     unsigned tag, rights;
     std::uint32_t id = 0xffffffffu;  // none: the owner's, the group's, the mask, everyone
 };
-enum : unsigned { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kEveryone = 0x20 };
+enum : unsigned { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kNamedGroup = 0x08, kMask = 0x10, kEveryone = 0x20 };
 std::string Acl(std::initializer_list<AclEntry> entries) {
     std::string bytes;
     auto add = [&](std::uint32_t v, int size) {
@@ -1540,9 +1546,10 @@ TEST_F(FileIo, ASaveKeepsTheAccessControlListAndNeverWidensIt) {
     } cases[] = {
         {"a list that grants one user read", team, 0640, grantsReader, 0, team, 0640, grantsReader, true, false, false},
         {"no list: the folder's default adds none", team, 0640, "", 0, team, 0640, "", false, true, false},
-        {"the owning group is not kept: its entry gets everyone's rights", stranger, 0640,
+        {"the owning group is not kept: its entry gets everyone's rights, the old group a named entry", stranger, 0640,
          Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 4}, {kMask, 4}, {kEveryone, 0}}), 0, own, 0640,
-         Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 0}, {kMask, 4}, {kEveryone, 0}}), true, false, false},
+         Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 0}, {kNamedGroup, 4, stranger}, {kMask, 4}, {kEveryone, 0}}),
+         true, false, false},
         {"the list cannot be set: the group's own rights, not the mask", team, 0640, grantsReader, EOPNOTSUPP, team,
          0600, "", false, false, true},
     };
@@ -1658,4 +1665,271 @@ TEST_F(FileIo, TheNoteOfASaveReachesTheNoticeOrTheErrorStream) {
     std::fclose(caught);
     EXPECT_EQ(line, note + "\n");
     EXPECT_EQ(told.size(), 1u);
+}
+
+namespace {
+
+// What `user` (of `groups`) may do with `path` now: "rwx", "-" where not.
+std::string RightsOf(const std::string& path, uid_t user, std::vector<gid_t> groups) {
+    return AsUserSays(user, std::move(groups), [&] {
+        std::string rights;
+        for (auto [how, letter] : {std::pair{R_OK, 'r'}, std::pair{W_OK, 'w'}, std::pair{X_OK, 'x'}})
+            rights += ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0 ? letter : '-';
+        return rights;
+    });
+}
+
+// Whether the file system of `folder` keeps access control lists.
+bool KeepsAcls(const std::string& folder) {
+    const std::string probe = folder + "/acl-probe";
+    { std::ofstream(probe) << ""; }
+    const std::string acl = Acl({{kOwner, 6}, {kUser, 4, 4333}, {kGroup, 0}, {kMask, 4}, {kEveryone, 0}});
+    const bool keeps = ::setxattr(probe.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    ::unlink(probe.c_str());
+    return keeps;
+}
+
+}  // namespace
+
+// A teammate (4332) saves the owner's (4331) file in their team's folder
+// (2775, group 4400), or streams over a name of it that has a second one:
+// the new file is the teammate's, and the owner, the team and every user
+// the list names may do with it what they could before (read by the
+// kernel as each of them). Where no list can be set, the save is refused
+// with its reason and the old file kept.
+TEST_F(FileIo, ATeammatesSaveKeepsWhatEveryoneMayDo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t owner = 4331, mate = 4332, reader = 4333;
+    const gid_t own = 4331, team = 4400;
+    const char* access = "system.posix_acl_access";
+    const std::string grantsMate = Acl({{kOwner, 6}, {kUser, 6, mate}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}});
+    const std::string refused = "cannot write " + dir_ + "/team/plan.bkf: it belongs to " + NameOf(owner) +
+                                ", and the new file a save puts at its name would be yours; " + NameOf(owner) +
+                                "'s rights to it could be kept only by an access control list, which cannot be set "
+                                "here (" +
+                                std::strerror(EOPNOTSUPP) + "); save a copy elsewhere or ask " + NameOf(owner) +
+                                " to save it";
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        mode_t fileMode;
+        std::string fileAcl;                       // "": none
+        int setFails;                              // the error setting a list fails with (0: it works)
+        bool stream;                               // appended to through a name with a second one
+        std::string ownerMay, mateMay, readerMay;  // after the save, worked out by hand
+        std::string said;                          // "ok" or the refusal
+    } cases[] = {
+        {"the owner's 0600 file granted to the teammate", own, 0600, grantsMate, 0, false, "rw-", "rw-", "---", "ok"},
+        {"a named user's rights stay within the old mask", own, 0600,
+         Acl({{kOwner, 6}, {kUser, 6, mate}, {kUser, 7, reader}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}), 0, false,
+         "rw-", "rw-", "rw-", "ok"},
+        {"no list: the team's file (0660)", team, 0660, "", 0, false, "rw-", "rw-", "rw-", "ok"},
+        {"no list can be set: refused", own, 0600, grantsMate, EOPNOTSUPP, false, "rw-", "rw-", "---", refused},
+        {"streamed over a name with a second one", own, 0600, grantsMate, 0, true, "rw-", "rw-", "---", "ok"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir_ + "/team", snapshot = dir_ + "/snapshot";
+        fs::remove_all(folder);
+        fs::remove_all(snapshot);
+        fs::create_directory(folder);
+        fs::create_directory(snapshot);
+        ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+        const std::string path = folder + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), owner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        if (!c.fileAcl.empty()) {
+            ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        }
+        if (c.stream) {
+            ASSERT_EQ(::link(path.c_str(), (snapshot + "/plan.bkf").c_str()), 0);
+        }
+        const std::string ownerMay = RightsOf(path, owner, {own});
+        const std::string readerMay = RightsOf(path, reader, {reader, team});
+        gFailingAttribute = access;
+        gAttributeError = c.setFails;
+        const std::string said = AsUserSays(mate, {mate, team}, [&] {
+            if (!c.stream) {
+                const auto r = WriteFileAtomically(path, "new");
+                return r.ok() ? std::string("ok") : r.message;
+            }
+            const auto opened = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+            if (!opened.ok()) return opened.message;
+            return WriteAndClose(opened.fd, "+") ? std::string("ok") : std::string("not written");
+        });
+        gAttributeError = 0;
+        EXPECT_EQ(said, c.said) << c.what;
+        EXPECT_EQ(get(path), c.said != "ok" ? "old" : c.stream ? "old+" : "new") << c.what;
+        EXPECT_EQ(RightsOf(path, owner, {own}), c.ownerMay) << c.what;
+        EXPECT_EQ(RightsOf(path, mate, {mate, team}), c.mateMay) << c.what;
+        EXPECT_EQ(RightsOf(path, reader, {reader, team}), c.readerMay) << c.what;
+        EXPECT_EQ(c.ownerMay, ownerMay) << c.what << ": the owner's rights before";
+        EXPECT_EQ(c.readerMay, readerMay) << c.what << ": the reader's rights before";
+        if (c.stream) {
+            EXPECT_EQ(get(snapshot + "/plan.bkf"), "old") << c.what;
+        }
+        EXPECT_TRUE(hidden(folder).empty()) << c.what;
+    }
+}
+
+// The owner's (4331) file in the owner's home (0755), which a list lets
+// another user (4332) write: the user may write it in place (a stream) but
+// not put a new file at its name, nor a new file beside it; each refusal
+// says so in the user's words, and the old file is kept.
+TEST_F(FileIo, AFileTheUserMayWriteInAFolderTheyMayNot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t owner = 4331, user = 4332;
+    const std::string home = dir_ + "/home";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    const std::string grants = Acl({{kOwner, 6}, {kUser, 6, user}, {kGroup, 4}, {kMask, 6}, {kEveryone, 4}});
+    for (const char* name : {"c2.bkf", "c3.bkf"}) {
+        const std::string path = home + "/" + name;
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+        ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", grants.data(), grants.size(), 0), 0);
+    }
+    ASSERT_EQ(::link((home + "/c3.bkf").c_str(), (home + "/c3-snapshot.bkf").c_str()), 0);
+    const std::string folder = " its folder " + home + " (owned by " + NameOf(owner) + ")";
+    const std::string said = AsUserSays(user, {user}, [&] {
+        std::string out;
+        out += "save: " + WriteFileAtomically(home + "/c2.bkf", "new").message + "\n";
+        out += "new: " + WriteFileAtomically(home + "/new.bkf", "new").message + "\n";
+        const auto inPlace = fileio::OpenForStreaming(home + "/c2.bkf", fileio::StreamMode::Replace);
+        out += "stream: " + (inPlace.ok() && WriteAndClose(inPlace.fd, "streamed") ? "ok" : inPlace.message) + "\n";
+        out += "check: " + fileio::CheckStreamingTarget(home + "/c3.bkf").message + "\n";
+        const auto linked = fileio::OpenForStreaming(home + "/c3.bkf", fileio::StreamMode::Replace);
+        out += "linked: " + (linked.ok() ? std::string("opened") : linked.message) + "\n";
+        return out;
+    });
+    const std::string mayWrite = "you may write this file but not" + folder;
+    const std::string otherName =
+        "where a new file must take the name: the file has another name elsewhere (a hard link), which writing here "
+        "would change too; save a copy elsewhere or ask its owner";
+    EXPECT_EQ(said, "save: cannot write " + home + "/c2.bkf: " + mayWrite +
+                        ", where a save makes the new file; save a copy elsewhere or ask its owner\n"
+                        "new: cannot write " +
+                        home + "/new.bkf: you may not make files in" + folder +
+                        "; choose another folder\n"
+                        "stream: ok\n"
+                        "check: cannot write " +
+                        home + "/c3.bkf: " + mayWrite + ", " + otherName + "\nlinked: cannot write " + home +
+                        "/c3.bkf: " + mayWrite + ", " + otherName + "\n");
+    EXPECT_EQ(get(home + "/c2.bkf"), "streamed");
+    EXPECT_EQ(get(home + "/c3.bkf"), "old");
+    EXPECT_EQ(get(home + "/c3-snapshot.bkf"), "old");
+    EXPECT_FALSE(fs::exists(home + "/new.bkf"));
+    EXPECT_TRUE(hidden(home).empty());
+}
+
+// A file system mounted read-only (a tmpfs remounted so, in a child of its
+// own): a save and a streaming open say so and what to do.
+TEST_F(FileIo, AReadOnlyMountIsNamedAsTheCause) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+    const std::string mount = dir_ + "/ro";
+    fs::create_directory(mount);
+    const std::string path = mount + "/plan.bkf";
+    const std::string said = AsUserSays(0, {0}, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mount.c_str(), "tmpfs", 0, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        put(path, "old");
+        if (::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        std::string out;
+        const auto saved = WriteFileAtomically(path, "new");
+        out += std::to_string(saved.readOnly) + " " + saved.message + "\n";
+        out += std::to_string(WriteFileAtomically(mount + "/new.bkf", "new").readOnly) + "\n";
+        out += fileio::OpenForStreaming(path, fileio::StreamMode::Replace).message + "\n";
+        return out + get(path);
+    });
+    if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a tmpfs here (" << said << ")";
+    const std::string readOnly = path +
+                                 " is read-only: the file system it is on is mounted read-only; save a copy on "
+                                 "another disk, or ask the system's administrator to mount it for writing";
+    EXPECT_EQ(said, "1 " + readOnly + "\n1\n" + readOnly + "\nold");
+}
+
+// Descriptors 0-2 closed when the program starts are held on /dev/null:
+// no file the program opens takes them, and /dev/stdout naming the closed
+// output is refused as such, by the check as by the open.
+TEST_F(FileIo, ClosedStandardStreamsAreHeldAndRefusedAsSuch) {
+    const std::string file = dir_ + "/out.txt";
+    const std::string said = InChildSays([&] {
+        ::close(0);
+        ::close(1);
+        fileio::HoldStandardStreams();
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        std::string out = fd > 2 ? "the file above 2\n" : "the file at " + std::to_string(fd) + "\n";
+        ::close(fd);
+        for (const char* name : {"/dev/stdout", "/dev/fd/1", "/dev/stderr"}) {
+            const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Append);
+            out += std::string(name) + ": " + fileio::CheckStreamingTarget(name).message + "|" +
+                   (opened.ok() ? "ok" : opened.message) + "\n";
+            if (opened.ok()) ::close(opened.fd);
+        }
+        return out;
+    });
+    const std::string closed =
+        ": the program was started with its standard output closed; name a file instead, or "
+        "start the program with it open";
+    EXPECT_EQ(said, "the file above 2\n/dev/stdout: cannot write /dev/stdout" + closed + "|cannot write /dev/stdout" +
+                        closed + "\n/dev/fd/1: cannot write /dev/fd/1" + closed + "|cannot write /dev/fd/1" + closed +
+                        "\n/dev/stderr: |ok\n");
+}
+
+// /dev/stdout and /dev/fd/N that are the write end of a pipe pass the
+// check and are written; the read end of the pipe is refused by the check
+// as by the open.
+TEST_F(FileIo, ThePipeEndsTheProgramHoldsAreJudgedByTheirUse) {
+    const std::string said = InChildSays([] {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1 || ::dup2(ends[1], 41) != 41 || ::dup2(ends[0], 42) != 42)
+            return std::string("no pipe");
+        ::close(ends[1]);
+        std::string out;
+        for (const char* name : {"/dev/stdout", "/dev/fd/41", "/dev/fd/42"}) {
+            const auto checked = fileio::CheckStreamingTarget(name);
+            const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Replace);
+            out += std::string(name) + ": " + (checked.ok() ? "ok" : checked.message) + "|" +
+                   (opened.ok() ? "ok" : opened.message) + "\n";
+            if (opened.ok()) WriteAndClose(opened.fd, name);
+        }
+        ::close(1);
+        ::close(41);
+        ::close(42);
+        return out + Read(ends[0]);
+    });
+    const std::string readEnd = "cannot write /dev/fd/42: it is open for reading only; choose another name or folder";
+    EXPECT_EQ(said, "/dev/stdout: ok|ok\n/dev/fd/41: ok|ok\n/dev/fd/42: " + readEnd + "|" + readEnd +
+                        "\n/dev/stdout/dev/fd/41");
+}
+
+// A failure that says what to do is kept as it is; the system's own reason
+// gets the advice of the rule's refusals.
+TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
+    const std::string choose = "; choose another name or folder";
+    const std::string cases[][2] = {
+        {"cannot open /x/out.dat: Permission denied", "cannot open /x/out.dat: Permission denied" + choose},
+        {"cannot write /x/fifo: it is a FIFO, not a regular file" + choose, ""},
+        {"cannot write /x/c2.bkf: you may write this file but not its folder /x (owned by ann), where a save makes "
+         "the new file; save a copy elsewhere or ask its owner",
+         ""},
+        {"/x/out.dat is read-only: the file system it is on is mounted read-only; save a copy on another disk, or ask "
+         "the system's administrator to mount it for writing",
+         ""},
+        {"cannot write /x/out.dat: a link was put at its name as it was opened, and a link put there is never "
+         "followed; try again, or choose another name or folder",
+         ""},
+    };
+    for (const auto& [message, told] : cases)
+        EXPECT_EQ(fileio::WithWhatToDo(message), told.empty() ? message : told) << message;
 }

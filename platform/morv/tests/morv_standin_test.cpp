@@ -300,8 +300,8 @@ TEST(MorvStandIn, CommandLineAndFiles) {
 
 // A second name of the user's own file at either output name, in a shared
 // sticky folder (made by anyone where fs.protected_hardlinks is 0): the
-// run, as the user, is refused at once and the user's file is kept byte
-// for byte.
+// run, as the user, puts a new file at the name and the user's file is
+// kept byte for byte.
 TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     TempDir dir;
@@ -320,9 +320,6 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     ASSERT_EQ(::chown(precious.c_str(), user, user), 0);
     ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
     ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
-    const std::string refused = "morvbat: cannot write " + link +
-                                ": the file has another name elsewhere (a hard link), which writing here would "
-                                "change too; choose another name or folder\n";
     struct Case {
         const char* what;
         std::string out, err;
@@ -337,8 +334,11 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
                 {"-I", dir.file("in.dat"), "-O", c.out, "-E", c.err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag);
             return std::to_string(status) + " " + diag;
         });
-        EXPECT_EQ(said, "2 " + refused) << c.what;
+        EXPECT_EQ(said, "0 ") << c.what;
         EXPECT_EQ(slurp(precious), bytes) << c.what;
+        EXPECT_EQ(std::filesystem::hard_link_count(link), 1u) << c.what;
+        std::filesystem::remove(link);
+        ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // with each command-line form, a new stand through the input chain, views
 // that follow changes, save and reopen, printing to PDF, text export with
 // each delimiter, the exit prompt, and the fatal database checks.
+#include <pwd.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -382,10 +383,13 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
         EXPECT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
         return link;
     };
-    auto why = [](const std::string& link) {
-        return "\n\nCannot follow " + link +
-               ": it is another user's link in a folder that others may write; choose another name or "
-               "folder";
+    const passwd* planter = ::getpwuid(4321);
+    const std::string owner = planter ? planter->pw_name : "user 4321";
+    auto why = [&](const std::string& link) {
+        return "\n\nCannot follow " + link + ": it is another user's link (owned by " + owner +
+               ") in a folder that others may write, pointing to " + notes +
+               "; only your own links and root's are followed there: write under the name it points to, or choose "
+               "another name or folder";
     };
 
     // The project.

@@ -1,0 +1,2 @@
+// A bench's main is no program of the suite.
+int main() { return 0; }

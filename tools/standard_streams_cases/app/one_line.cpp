@@ -1,0 +1,5 @@
+// One line.
+int main(int, char**) {
+    fileio::HoldStandardStreams();
+    return 0;
+}
