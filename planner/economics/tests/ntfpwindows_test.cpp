@@ -257,7 +257,7 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     EXPECT_EQ(moss.OtherPerUnit, 1);
     EXPECT_EQ(moss.WebPage, "http://");
     EXPECT_EQ(s.ws.NTPCatalogue[1].Price[1], Money::fromUnits(20));
-    EXPECT_EQ(s.ws.ntpSlot(3, 0).PriceLevel, 0);  // the slot itself was cancelled
+    EXPECT_EQ(s.ws.ntpSlot(3, 0).PriceLevel, 4);  // the slot itself was cancelled: its typed price stays
     EXPECT_EQ(s.main.model().grid.GridNTPCount, 11);
     // Saved as the user's catalogue, whole and nothing more.
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
