@@ -69,6 +69,9 @@ struct Session {
             EXPECT_TRUE(pl.start());
         }
         programCatalogue = ws.NTPCatalogue;
+        // harvest.dat's haul rate per km at 6.00: a long haul reaches the
+        // bound of a cost.
+        for (auto& rate : ws.ref.HaulRates[1]) rate = Money::fromDouble(6.0);
         bkf::Workspace probe = ws;
         if (!sample) {
             EXPECT_TRUE(loadProjectFile(probe, samplePath(), 872, 844).ok);
@@ -122,13 +125,13 @@ struct Session {
         const LandKind t = landKind(ws.CurPolyRec.ManagementType);
         for (int n = pick(3) + 1; n > 0; --n) {
             switch (pick(4)) {
-                case 0: m.areaChanged(any<std::string>({"0.1", "2.5", "3", "40", "250", "99999", "200000"})); break;
+                case 0: m.areaChanged(any<std::string>({"0.05", "0.1", "3", "40", "99999", "200000"})); break;
                 case 1: m.areaUnitChosen(1 - m.areaUnit.index); break;
                 case 2:
                     if (hasTimber(t)) typeAge(m, t, any<std::string>({"1", "30", "85", "300", "1000"}));
                     break;
                 default:
-                    if (t == LandKind::Cruised) m.numberChanged(11, any<std::string>({"10", "360", "5000"}));
+                    if (t == LandKind::Cruised) m.numberChanged(11, any<std::string>({"10", "360", "50000"}));
                     break;
             }
         }
@@ -152,7 +155,7 @@ struct Session {
         switch (pick(4)) {
             case 0:
                 m.choose(HarvestCostModel::Haul, 0);
-                m.type(HarvestCostModel::Dist, any<std::string>({"0", "30", "250", "2000"}));
+                m.type(HarvestCostModel::Dist, any<std::string>({"0", "30", "1600", "2000"}));
                 break;
             case 1:
                 m.choose(HarvestCostModel::Log, 3);
@@ -252,7 +255,7 @@ struct Session {
     }
 
     void harvestYears() {
-        pl.ui.inputs = {any<std::string>({"0", "10", "200", "32000"})};
+        pl.ui.inputs = {any<std::string>({"0", "10", "32000", "32600"})};
         pl.main.HarvestYearCmd();
     }
 
@@ -332,7 +335,8 @@ struct Session {
     void randomStep() {
         using Action = void (Session::*)();
         static const Action kActions[] = {
-            &Session::timberLand,   &Session::timberLand,     &Session::harvestCosts, &Session::nonTimber,
+            &Session::timberLand,   &Session::timberLand,     &Session::timberLand,   &Session::harvestCosts,
+            &Session::harvestCosts, &Session::nonTimber,
             &Session::nonTimber,    &Session::silviculture,   &Session::silviculture, &Session::harvestYears,
             &Session::deleteLand,   &Session::duplicateLand,  &Session::includeExclude, &Session::partialCut,
             &Session::randomAddLand,
@@ -390,6 +394,8 @@ struct Session {
             ++steps;
             saveAndReopen("step " + std::to_string(steps));
         }
+        if (std::getenv("ROUNDTRIP_REFUSALS"))
+            for (const auto& r : refusals) std::printf("refused: %s\n", r.c_str());
     }
 
     // Start-up over a project with its location: the town Ashcombe.
@@ -412,7 +418,7 @@ struct Session {
 TEST(RoundTrip, RandomStepsOverTheSample) {
     Session s(20070515u);
     s.saveAndReopen("as shipped");
-    s.run(150);
+    s.run(200);
 }
 
 TEST(RoundTrip, RandomStepsOverAWoodlotOfEveryLandTypeInBothUnits) {
@@ -424,7 +430,7 @@ TEST(RoundTrip, RandomStepsOverAWoodlotOfEveryLandTypeInBothUnits) {
             s.saveAndReopen("land type " + std::to_string(t) + ", unit " + std::to_string(unit));
         }
     ASSERT_EQ(s.ws.PolyCount, 8);
-    s.run(150);
+    s.run(200);
 }
 
 // ---------------------------------------------------------------- routes
