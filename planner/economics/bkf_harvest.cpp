@@ -251,8 +251,8 @@ bool HarvestCostModel::validate() {
     // file is read with, and marked on the distance that gives it.
     if (const auto v = firstFigureViolation("", harvestCostFigures(rec_))) {
         const Field at = rec_.HaulOption == 0 ? Dist : Field(3);
-        error_[at] = "The haul cost this distance gives, " + formatMoney(rec_.HaulCost, "$#,##0.00") + ", is refused: " +
-                     v->bound;
+        error_[at] = "The haul cost this distance gives, " + formatMoney(rec_.HaulCost, "$#,##0.00") +
+                     ", is refused: " + v->bound;
         return false;
     }
     return true;

@@ -171,11 +171,11 @@ void NtfpFormModel::ShowProduct() {
 
 void NtfpFormModel::SetSlotCaption(int s) {
     const NTPProductRec* p = slotProduct(slot(s), ws_.NTPCatalogue);
-    captions_[static_cast<std::size_t>(s)] =
-        std::to_string(s + 1) + (p                                    ? ") " + shown(p->Name)
-                                 : missing_[static_cast<std::size_t>(s)] ? ") Missing product " +
-                                                                               std::to_string(slot(s).Product)
-                                                                         : ") Please select a product");
+    captions_[static_cast<std::size_t>(s)] = std::to_string(s + 1) +
+                                             (p ? ") " + shown(p->Name)
+                                              : missing_[static_cast<std::size_t>(s)]
+                                                  ? ") Missing product " + std::to_string(slot(s).Product)
+                                                  : ") Please select a product");
 }
 
 void NtfpFormModel::chooseLevel(NtpList l, int pos) {

@@ -14,7 +14,10 @@
 // into PolyNTP of CurPolyIndex. Cancel is simply not calling done(). The
 // model reads the workspace's catalogue (NTPCatalogue; storeProduct
 // extends it); it never writes a file and looks at the file system only to
-// see whether a product's document exists (launch).
+// see whether a product's document exists (launch). A slot whose product
+// the catalogue does not hold (a project made with another catalogue) is
+// shown as missing, counts nothing and is stored as it was until the user
+// chooses a product for it.
 //
 // Texts of the model are UTF-8; records hold Windows-1252.
 #pragma once

@@ -7,6 +7,9 @@
 // it runs LayoutGrid once before anything else. Row positions follow the
 // species and product counts of the last layout (layoutS(), GridNTPCount):
 // species or products beyond them are never written into the grid.
+// Filling a polygon's column values its product slots from the program's
+// catalogue as the product form does and stores those figures in the
+// workspace, so the grid, the form and a save agree.
 // Nothing here enables commands or opens windows.
 #pragma once
 

@@ -816,14 +816,11 @@ template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::strin
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
 const std::array<PolygonFormModel::CheckStep, 15> PolygonFormModel::kCheckSteps = {
-    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,
-    &PolygonFormModel::checkSpeciesTotal,   &PolygonFormModel::checkFirstSpecies,
-    &PolygonFormModel::checkStandInputs,    &PolygonFormModel::checkSiteAndRun,
-    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,
-    &PolygonFormModel::checkCruisedRows,    &PolygonFormModel::checkTypedMai,
-    &PolygonFormModel::checkKnownMai,       &PolygonFormModel::checkArea,
-    &PolygonFormModel::markRefusedEntries,  &PolygonFormModel::checkEstimatedMai,
-    &PolygonFormModel::checkHarvestYears,
+    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,  &PolygonFormModel::checkSpeciesTotal,
+    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,  &PolygonFormModel::checkSiteAndRun,
+    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,          &PolygonFormModel::checkCruisedRows,
+    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkKnownMai,     &PolygonFormModel::checkArea,
+    &PolygonFormModel::markRefusedEntries,  &PolygonFormModel::checkEstimatedMai, &PolygonFormModel::checkHarvestYears,
 };
 
 bool PolygonFormModel::validate() {
@@ -1088,8 +1085,8 @@ void PolygonFormModel::checkHarvestYears(LandKind t, bool& ok) {
     if (ageBox.colour == FieldColour::Error) return;
     const PolygonRec& p = ws_.CurPolyRec;
     const int a = t == LandKind::Unmanaged ? p.MORVAge : t == LandKind::Managed ? p.GROVAAge : ws_.CurCruise.Age;
-    const auto years =
-        settingsFigures(ws_.HarvestYears, ws_.PriceAdjPercent, maxHarvestYears(ws_, ws_.CurPolyIndex, a));
+    const auto years = settingsFigures(ws_.HarvestYears, ws_.PriceAdjPercent,
+                                       maxHarvestYears(ws_, ws_.CurPolyIndex, a));
     if (const auto v = figureViolation("", years.front()))
         markError(ageBox,
                   "With this age, the project's " + formatNumber(ws_.HarvestYears, "#,##0") +

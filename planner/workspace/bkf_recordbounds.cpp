@@ -263,11 +263,11 @@ std::optional<BoundViolation> firstFigureViolation(const std::string& record,
 std::optional<BoundViolation> choiceViolation(const std::string& record, const ListChoice& c) {
     // An entry of a list is a whole number (the area unit is held as a float).
     if (c.value >= c.first && c.value <= c.last && c.value == std::floor(c.value)) return std::nullopt;
-    const std::string list = c.first == c.last ? "holds only " + std::to_string(c.first)
-                                               : "runs from " + std::to_string(c.first) + " to " +
-                                                     std::to_string(c.last);
-    return BoundViolation{record, c.field, c.held, figureText(c.held), "which the form does not offer (its list " + list + ")",
-                          ", "};
+    const std::string list = c.first == c.last
+                                 ? "holds only " + std::to_string(c.first)
+                                 : "runs from " + std::to_string(c.first) + " to " + std::to_string(c.last);
+    return BoundViolation{
+        record, c.field, c.held, figureText(c.held), "which the form does not offer (its list " + list + ")", ", "};
 }
 
 std::optional<BoundViolation> hectaresViolation(const std::string& record, const PolygonRec& p) {
@@ -275,13 +275,13 @@ std::optional<BoundViolation> hectaresViolation(const std::string& record, const
     const float ha = acres ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
     if (p.AreaHa == ha) return std::nullopt;
     auto shown = [](float v) { return std::isfinite(v) ? floatText(v, 0) : figureText(v); };
-    return BoundViolation{record,
-                          "the hectares",
-                          static_cast<double>(p.AreaHa),
-                          shown(p.AreaHa),
-                          "where the area of " + shown(p.Area) + (acres ? " acre" : " ha") + " makes " + shown(ha) +
-                              " ha",
-                          ", "};
+    return BoundViolation{
+        record,
+        "the hectares",
+        static_cast<double>(p.AreaHa),
+        shown(p.AreaHa),
+        "where the area of " + shown(p.Area) + (acres ? " acre" : " ha") + " makes " + shown(ha) + " ha",
+        ", "};
 }
 
 std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears) {
@@ -348,7 +348,8 @@ std::string projectBoundsProblem(const Workspace& ws) {
     if (why.empty()) why = firstOffList("In the silviculture investment", silviChoices(ws.SilviInfo));
     if (why.empty()) why = firstOutside("In the silviculture investment", silviFigures(ws.SilviInfo));
     if (why.empty())
-        why = firstOutside("In the settings", settingsFigures(ws.HarvestYears, ws.PriceAdjPercent, maxHarvestYears(ws)));
+        why = firstOutside("In the settings",
+                           settingsFigures(ws.HarvestYears, ws.PriceAdjPercent, maxHarvestYears(ws)));
     return why;
 }
 

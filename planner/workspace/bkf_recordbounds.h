@@ -52,7 +52,8 @@ std::string violationText(const BoundViolation& v);
 // The figure checked against its bound and the decimals its field holds.
 std::optional<BoundViolation> figureViolation(const std::string& record, const BoundedFigure& f);
 // The first figure of a list outside its bound.
-std::optional<BoundViolation> firstFigureViolation(const std::string& record, const std::vector<BoundedFigure>& figures);
+std::optional<BoundViolation> firstFigureViolation(const std::string& record,
+                                                   const std::vector<BoundedFigure>& figures);
 
 // The polygon form: area (in hectares), harvest percent, the species'
 // percents and the age of the polygon's panel, the cruised volumes and a

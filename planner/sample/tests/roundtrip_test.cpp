@@ -57,7 +57,7 @@ struct Session {
     bkftest::Planner pl;
     Workspace& ws = pl.ws;
     std::mt19937 rng;
-    std::vector<std::string> refusals;  // the reasons a form gave for refusing Done
+    std::vector<std::string> refusals;      // the reasons a form gave for refusing Done
     std::array<YieldCurveRec, 5> curves{};  // a curve of the sample per land kind
     std::vector<NTPProductRec> programCatalogue;
     int steps = 0;
@@ -83,7 +83,9 @@ struct Session {
     }
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-    template <class T> const T& any(const std::vector<T>& v) { return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))]; }
+    template <class T> const T& any(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))];
+    }
     bool coin() { return pick(2) == 1; }
 
     void select(int i) { pl.main.GridMouseDown(i + 2); }
@@ -224,7 +226,9 @@ struct Session {
     void timberLand() {
         if (ws.PolyCount == 0) return;
         select(randomPolygon());
-        pl.ui.forms[FormId::Polygon] = [this] { polygonForm([this](PolygonFormModel& m) { randomPolygonEntries(m); }); };
+        pl.ui.forms[FormId::Polygon] = [this] {
+            polygonForm([this](PolygonFormModel& m) { randomPolygonEntries(m); });
+        };
         pl.main.TimberLand();
     }
 
@@ -233,7 +237,9 @@ struct Session {
         const int i = randomPolygon();
         if (!hasTimber(landKind(poly(i).ManagementType))) return;
         select(i);
-        pl.ui.forms[FormId::Harvest] = [this] { harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); }); };
+        pl.ui.forms[FormId::Harvest] = [this] {
+            harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); });
+        };
         pl.main.HarvestCosts();
     }
 
@@ -317,7 +323,9 @@ struct Session {
                 if (hasTimber(t)) typeAge(m, t, any<std::string>({"15", "40", "85"}));
             });
         };
-        pl.ui.forms[FormId::Harvest] = [this] { harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); }); };
+        pl.ui.forms[FormId::Harvest] = [this] {
+            harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); });
+        };
         pl.ui.forms[FormId::NTFP] = [this] { ntfpForm([this](NtfpFormModel& m) { randomProductEntries(m); }); };
         pl.main.AddLand();
     }
@@ -335,11 +343,10 @@ struct Session {
     void randomStep() {
         using Action = void (Session::*)();
         static const Action kActions[] = {
-            &Session::timberLand,   &Session::timberLand,     &Session::timberLand,   &Session::harvestCosts,
-            &Session::harvestCosts, &Session::nonTimber,
-            &Session::nonTimber,    &Session::silviculture,   &Session::silviculture, &Session::harvestYears,
-            &Session::deleteLand,   &Session::duplicateLand,  &Session::includeExclude, &Session::partialCut,
-            &Session::randomAddLand,
+            &Session::timberLand,     &Session::timberLand,   &Session::timberLand,    &Session::harvestCosts,
+            &Session::harvestCosts,   &Session::nonTimber,    &Session::nonTimber,     &Session::silviculture,
+            &Session::silviculture,   &Session::harvestYears, &Session::deleteLand,    &Session::duplicateLand,
+            &Session::includeExclude, &Session::partialCut,   &Session::randomAddLand,
         };
         (this->*kActions[pick(static_cast<int>(std::size(kActions)))])();
     }
