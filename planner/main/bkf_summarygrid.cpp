@@ -496,7 +496,7 @@ std::string catalogueImage(const std::vector<NTPProductRec>& catalogue) {
     try {
         for (const NTPProductRec& r : catalogue) write(w, r);
     } catch (const std::exception&) {
-        return "\x01";  // a text too long for a file: no image, so never "unchanged"
+        return "\x01";  // a text too long for a file (a save refuses it): one image for all such
     }
     return w.data();
 }
