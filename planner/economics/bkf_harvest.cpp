@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "bkf_bounds.h"
+#include "bkf_recordbounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_valuation.h"
@@ -244,7 +245,17 @@ bool HarvestCostModel::validate() {
         if (const FieldBound* bound = typedBound(f)) error_[f] = boundProblem(text_[f], *bound);
         if (!error_[f].empty()) ok = false;
     }
-    return ok;
+    if (!ok) return false;
+    // The typed figures hold; a figure worked out from them (the haul cost
+    // of a distance at the zone's rates) is held to the bound a project
+    // file is read with, and marked on the distance that gives it.
+    if (const auto v = firstFigureViolation("", harvestCostFigures(rec_))) {
+        const Field at = rec_.HaulOption == 0 ? Dist : Field(3);
+        error_[at] = "The haul cost this distance gives, " + formatMoney(rec_.HaulCost, "$#,##0.00") +
+                     ", is refused: " + v->bound;
+        return false;
+    }
+    return true;
 }
 
 bool HarvestCostModel::typedFieldsRead() const {

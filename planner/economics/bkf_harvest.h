@@ -69,9 +69,11 @@ public:
     // Done's check of the fields the user can type into (the unlocked
     // ones): each must hold a number within its bound (bkf_bounds.h; an
     // empty field is refused, 0 is typed), so no cost, distance or amount is negative or
-    // beyond what a woodlot holds. A field in error keeps the reason
-    // (error()), shown in ErrorColour with it as its tooltip; true when
-    // none is.
+    // beyond what a woodlot holds. The record then holds the bounds a
+    // project file is read with (bkf_recordbounds.h): a haul cost worked
+    // out from the distance beyond a cost's bound marks the distance. A
+    // field in error keeps the reason (error()), shown in ErrorColour with
+    // it as its tooltip; true when none is.
     bool validate();
     const std::string& error(Field f) const { return error_[f]; }
     int option(Group g) const;

@@ -163,4 +163,13 @@ void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
     slots[0].SumNetTotal = total;
 }
 
+void valueProductSlots(Workspace& ws, int p) {
+    if (p < 0 || ws.PolyNTP.size() < 3 * (static_cast<std::size_t>(p) + 1)) return;
+    std::array<PolyNTPRec, 3> slots{ws.ntpSlot(p, 0), ws.ntpSlot(p, 1), ws.ntpSlot(p, 2)};
+    for (PolyNTPRec& s : slots)
+        if (s.Product != 0) calcSlotTotals(s, ws.NTPCatalogue);
+    sumSlotNets(slots);
+    for (int s = 0; s < 3; ++s) ws.ntpSlot(p, s) = slots[static_cast<std::size_t>(s)];
+}
+
 }  // namespace bkf

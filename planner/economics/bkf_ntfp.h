@@ -66,5 +66,10 @@ double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
 void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
 // The nets of all slots with a product, kept in slot 0.
 void sumSlotNets(std::array<PolyNTPRec, 3>& slots);
+// Values polygon p's slots with a product against the program's catalogue
+// as the form does (calcSlotTotals, then sumSlotNets), so that the
+// figures stored and summed are those the form shows; a slot whose product
+// the catalogue no longer holds counts nothing.
+void valueProductSlots(Workspace& ws, int p);
 
 }  // namespace bkf

@@ -74,11 +74,39 @@ void NtfpFormModel::changed(Field f) {
 
 void NtfpFormModel::load() {
     shown_ = 0;
+    // A slot whose product the catalogue does not hold counts nothing, as
+    // in the grid.
+    for (int s = 0; s < 3; ++s) {
+        const auto si = static_cast<std::size_t>(s);
+        missing_[si] = slot(s).Product > 0 && !slotProduct(slot(s), ws_.NTPCatalogue);
+        if (missing_[si]) calcSlotTotals(ws_.CurPolyNTP[si], ws_.NTPCatalogue);
+    }
     FillProductList();
-    const int pos = product() ? slot(0).Product : 0;
-    products_.pos = pos;
-    chooseProductStep(pos);
+    if (missing_[0]) {
+        ShowMissingProduct();
+    } else {
+        const int pos = product() ? slot(0).Product : 0;
+        products_.pos = pos;
+        chooseProductStep(pos);
+    }
     for (int s = 0; s < 3; ++s) SetSlotCaption(s);
+}
+
+void NtfpFormModel::ShowMissingProduct() {
+    // The slot stays as stored (its product, levels and amounts) until the
+    // user chooses a product for it; it counts nothing meanwhile.
+    products_.pos = -1;
+    launch_ = {false, false};
+    for (NtpList l : kLevelLists) {
+        lists_[static_cast<std::size_t>(l)].visible = false;
+        fields_[static_cast<std::size_t>(l)].visible = false;
+    }
+    for (Field f : {CostDolHa, CostTotDol, ValueDolHa, ValueTotDol, UnitDesc, Area, OtherDesc}) {
+        fields_[f].visible = false;
+        fields_[f].text.clear();
+    }
+    fields_[Info].text = missingProductText(cur().Product);
+    CalcSlotTotals();
 }
 
 void NtfpFormModel::FillProductList() {
@@ -92,6 +120,7 @@ void NtfpFormModel::FillProductList() {
 
 void NtfpFormModel::chooseProduct(int pos) {
     if (pos < 0 || pos >= static_cast<int>(products_.items.size())) return;
+    missing_[static_cast<std::size_t>(shown_)] = false;
     products_.pos = pos;
     chooseProductStep(pos);
 }
@@ -143,7 +172,10 @@ void NtfpFormModel::ShowProduct() {
 void NtfpFormModel::SetSlotCaption(int s) {
     const NTPProductRec* p = slotProduct(slot(s), ws_.NTPCatalogue);
     captions_[static_cast<std::size_t>(s)] = std::to_string(s + 1) +
-                                             (p ? ") " + shown(p->Name) : ") Please select a product");
+                                             (p ? ") " + shown(p->Name)
+                                              : missing_[static_cast<std::size_t>(s)]
+                                                  ? ") Missing product " + std::to_string(slot(s).Product)
+                                                  : ") Please select a product");
 }
 
 void NtfpFormModel::chooseLevel(NtpList l, int pos) {
@@ -273,6 +305,10 @@ void NtfpFormModel::switchSlot(int tab) {
     if (tab < 0 || tab > 2) return;
     StoreSlot();
     shown_ = tab;
+    if (missing_[static_cast<std::size_t>(tab)]) {
+        ShowMissingProduct();
+        return;
+    }
     ShowProduct();
     chooseProductStep(products_.pos);
 }
@@ -328,6 +364,7 @@ void NtfpFormModel::areaDoubleClick() {
 }
 
 void NtfpFormModel::StoreSlot() {
+    if (missing_[static_cast<std::size_t>(shown_)]) return;  // kept as stored
     // An amount typed and confirmed with Enter has not left its field:
     // apply it first, so that the costs and totals stored include it.
     for (NtpList l : kLevelLists)
@@ -379,6 +416,11 @@ bool NtfpFormModel::validate() {
         if (!st.error.empty()) ok = false;
     }
     return ok;
+}
+
+std::string missingProductText(int product) {
+    return "Product " + std::to_string(product) +
+           " of this slot is not in the program's catalogue: it counts nothing until a product is chosen.";
 }
 
 void NtfpFormModel::done() {

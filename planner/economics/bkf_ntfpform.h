@@ -14,7 +14,10 @@
 // into PolyNTP of CurPolyIndex. Cancel is simply not calling done(). The
 // model reads the workspace's catalogue (NTPCatalogue; storeProduct
 // extends it); it never writes a file and looks at the file system only to
-// see whether a product's document exists (launch).
+// see whether a product's document exists (launch). A slot whose product
+// the catalogue does not hold (a project made with another catalogue) is
+// shown as missing, counts nothing and is stored as it was until the user
+// chooses a product for it.
 //
 // Texts of the model are UTF-8; records hold Windows-1252.
 #pragma once
@@ -134,6 +137,9 @@ private:
     void changed(Field f);
     void chooseProductStep(int pos);
     void ShowProduct();
+    // A slot whose product the catalogue does not hold (a project made
+    // with another catalogue): shown as missing, kept as stored.
+    void ShowMissingProduct();
     void SetSlotCaption(int s);
     void levelStep(NtpList l);
     void ShowCostField(Money cost, int level, int perUnit, Field f);
@@ -151,7 +157,11 @@ private:
     ListState products_;
     std::array<std::string, 3> captions_{};
     std::array<bool, 2> launch_{};
+    std::array<bool, 3> missing_{};  // the slot's product is missing from the catalogue
 };
+
+// The note of a slot whose product the catalogue does not hold.
+std::string missingProductText(int product);
 
 // The fields of frmAddNF as texts (UTF-8). Costs are indexed in the order
 // cultivation, harvesting, transportation, processing, other; levels 0..2.

@@ -165,11 +165,16 @@ void DeletePolygon(Workspace& ws, int i) {
     ws.PolyCount = static_cast<int16_t>(p - 1);
     // A case on the deleted polygon turns Custom with its figures kept;
     // the others stay on their polygons.
-    for (auto& c : ws.SilviInfo.PolyIndex) {
-        if (c == i)
-            c = -1;
-        else if (c > i)
-            --c;
+    // Its increment, worked out from the curve with every digit, is kept
+    // as the Custom case's box holds a typed one.
+    for (std::size_t c = 0; c < ws.SilviInfo.PolyIndex.size(); ++c) {
+        int16_t& on = ws.SilviInfo.PolyIndex[c];
+        if (on == i) {
+            on = -1;
+            ws.SilviInfo.MAI[c] = heldFigure(ws.SilviInfo.MAI[c], kMaiBound);
+        } else if (on > i) {
+            --on;
+        }
     }
 }
 
@@ -635,8 +640,7 @@ void PlannerMain::HarvestYearCmd() {
     // like a number out of range: "soon" read as 0 years and revalued every
     // polygon, "12.5" is not 12 years, "12,5" not 125. The box then asks
     // again with the text as typed, until it is taken or cancelled.
-    const FieldBound years{
-        0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years", EntryRules::Plain, kWhole};
+    const FieldBound years = harvestYearsBound(maxHarvestYears(ws));
     std::string shown = std::to_string(ws.HarvestYears);
     std::string answer;
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include "aktext.h"
 #include "bkf_format.h"
+#include "bkf_ntfp.h"
 #include "bkf_valuation.h"
 
 namespace bkf {
@@ -233,6 +234,10 @@ void SummaryGrid::FillPolygonColumn(int i) {
     }
     if (i < 1 || i > ws_.PolyCount) return;
     const auto pi = static_cast<std::size_t>(i);
+    // The product slots are valued as their form shows them, against the
+    // program's catalogue (a project opened after the catalogue changed
+    // shows the figures its form shows, never totals stored before).
+    valueProductSlots(ws_, i);
     ws_.PolyValue[pi] = CalcPolygonValues(ws_, i, -1);
     const PolyValueRec& v = ws_.PolyValue[pi];
     const PolygonRec& poly = ws_.Polygons[pi];
@@ -483,8 +488,24 @@ void SummaryGrid::ShowPriceLabels() {
     }
 }
 
+namespace {
+
+// The catalogue as a project file holds it: what its products are valued with.
+std::string catalogueImage(const std::vector<NTPProductRec>& catalogue) {
+    ByteWriter w;
+    try {
+        for (const NTPProductRec& r : catalogue) write(w, r);
+    } catch (const std::exception&) {
+        return "\x01";  // a text too long for a file (a save refuses it): one image for all such
+    }
+    return w.data();
+}
+
+}  // namespace
+
 void SummaryGrid::RefreshGrid() {
     RedrawOff off(grid_);
+    valuedCatalogue_ = catalogueImage(ws_.NTPCatalogue);
     for (int i = 1; i <= ws_.PolyCount; ++i) {
         FillPolygonColumn(i);
         FillPolygonNTPColumn(i);
@@ -534,6 +555,11 @@ void SummaryGrid::RefreshColumn(int i) {
 }
 
 void SummaryGrid::RefreshProducts(int i) {
+    if (catalogueImage(ws_.NTPCatalogue) != valuedCatalogue_) {
+        LayoutNTPRows();
+        RefreshGrid();
+        return;
+    }
     if (GridNTPCount != ws_.NTPCount()) {
         LayoutNTPRows();
         RefreshNTPColumns();

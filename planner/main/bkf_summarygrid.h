@@ -7,6 +7,9 @@
 // it runs LayoutGrid once before anything else. Row positions follow the
 // species and product counts of the last layout (layoutS(), GridNTPCount):
 // species or products beyond them are never written into the grid.
+// Filling a polygon's column values its product slots from the program's
+// catalogue as the product form does and stores those figures in the
+// workspace, so the grid, the form and a save agree.
 // Nothing here enables commands or opens windows.
 #pragma once
 
@@ -100,7 +103,10 @@ public:
     void RefreshColumn(int i);
     // When GridNTPCount differs from NTPCount LayoutNTPRows and
     // RefreshNTPColumns; then FillPolygonNTPColumn, CalcGridTotals,
-    // ShowGridTotals, SetGridRowHeights.
+    // ShowGridTotals, SetGridRowHeights. When the catalogue changed since
+    // the grid last valued every column (a product edited in the form),
+    // the product rows are laid out again and every column is refilled,
+    // so that every polygon's products count at the catalogue's figures.
     void RefreshProducts(int i);
 
 private:
@@ -116,6 +122,7 @@ private:
     Workspace& ws_;
     forms::FlexGridData& grid_;
     int layoutS_ = 0;
+    std::string valuedCatalogue_;  // the catalogue's image as RefreshGrid last valued every column
 };
 
 // What a figure that could not be worked out shows (a valuation beyond the

@@ -9,6 +9,8 @@
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
+#include "bkf_recordbounds.h"
+#include "bkf_valuation.h"
 #include "units.h"
 #include "akcase.h"
 
@@ -813,12 +815,12 @@ template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::strin
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
-const std::array<PolygonFormModel::CheckStep, 13> PolygonFormModel::kCheckSteps = {
-    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows, &PolygonFormModel::checkSpeciesTotal,
-    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs, &PolygonFormModel::checkSiteAndRun,
-    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,         &PolygonFormModel::checkCruisedRows,
-    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkKnownMai,    &PolygonFormModel::checkArea,
-    &PolygonFormModel::markRefusedEntries,
+const std::array<PolygonFormModel::CheckStep, 15> PolygonFormModel::kCheckSteps = {
+    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,  &PolygonFormModel::checkSpeciesTotal,
+    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,  &PolygonFormModel::checkSiteAndRun,
+    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,          &PolygonFormModel::checkCruisedRows,
+    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkKnownMai,     &PolygonFormModel::checkArea,
+    &PolygonFormModel::markRefusedEntries,  &PolygonFormModel::checkEstimatedMai, &PolygonFormModel::checkHarvestYears,
 };
 
 bool PolygonFormModel::validate() {
@@ -1061,9 +1063,35 @@ void PolygonFormModel::checkArea(LandKind t, bool& ok) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
     } else if (required && !(p.Area > 0)) {
         markError(area, kMsgArea, ok);
-    } else if (!kept(area) && (!(p.Area >= 0) || p.Area > b.high || p.AreaHa > kAreaBound.high)) {
+    } else if ((!kept(area) && (!(p.Area >= 0) || p.Area > b.high)) || p.AreaHa > kAreaBound.high) {
+        // The hectares are worked out again when the unit changes, also
+        // for an area box not edited: they are held to the bound as well.
         markError(area, boundMessage(b), ok);
     }
+}
+
+void PolygonFormModel::checkEstimatedMai(LandKind t, bool& ok) {
+    if (t != LandKind::Cruised || mai.colour == FieldColour::Error) return;
+    for (const BoundedFigure& f : polygonFigures(ws_.CurPolyRec, ws_.CurCruise)) {
+        if (f.bound.what != kMaiEstimateBound.what) continue;
+        if (const auto v = figureViolation("", f))
+            markError(mai, v->bound + ": check the area, the age and the volumes, or type the MAI.", ok);
+    }
+}
+
+void PolygonFormModel::checkHarvestYears(LandKind t, bool& ok) {
+    if (!hasTimber(t)) return;
+    TextCtl& ageBox = age[static_cast<std::size_t>(static_cast<int>(t) - 2)];
+    if (ageBox.colour == FieldColour::Error) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const int a = t == LandKind::Unmanaged ? p.MORVAge : t == LandKind::Managed ? p.GROVAAge : ws_.CurCruise.Age;
+    const auto years = settingsFigures(ws_.HarvestYears, ws_.PriceAdjPercent,
+                                       maxHarvestYears(ws_, ws_.CurPolyIndex, a));
+    if (const auto v = figureViolation("", years.front()))
+        markError(ageBox,
+                  "With this age, the project's " + formatNumber(ws_.HarvestYears, "#,##0") +
+                      " years till harvest are too many: " + v->bound + ".",
+                  ok);
 }
 
 void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {

@@ -273,7 +273,7 @@ private:
     // takes the land kind (unmanaged, managed or cruised), marks the controls it
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
-    static const std::array<CheckStep, 13> kCheckSteps;
+    static const std::array<CheckStep, 15> kCheckSteps;
     void checkHarvestPercent(LandKind type, bool& ok);
     void checkSpeciesRows(LandKind type, bool& ok);   // a managed or unmanaged row's percent and code
     void checkSpeciesTotal(LandKind type, bool& ok);  // the percents add up to 100
@@ -286,6 +286,12 @@ private:
     void checkTypedMai(LandKind type, bool& ok);
     void checkKnownMai(LandKind type, bool& ok);  // a cruised curve needs an increment, typed or estimated
     void checkArea(LandKind type, bool& ok);
+    // The figures worked out at Done that a project file holds to bounds
+    // (bkf_recordbounds.h): an estimated increment above its bound is
+    // refused on the MAI box; an age that leaves the project's years till
+    // harvest beyond their bound (maxHarvestYears) on the age box.
+    void checkEstimatedMai(LandKind type, bool& ok);
+    void checkHarvestYears(LandKind type, bool& ok);
     // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
     // validate()'s last check: a box whose text the reader of typed numbers

@@ -239,6 +239,9 @@ void SilviModel::chooseYield(int c, int listIndex) {
         r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedCulminationAge) / kCruisedCulminationAge
                             : static_cast<double>(curve.CulmMAI);
     }
+    // A case turned Custom keeps its increment as its box holds a typed
+    // one: the curve's, worked out with every digit, to the box's decimals.
+    if ((p == -1 || p == 0) && ready_) r.MAI[ci] = heldFigure(r.MAI[ci], kMaiBound);
     SetCaseCustom(c, p == -1 || p == 0);
     CalcInvestment();
 }

@@ -1,6 +1,7 @@
 #include "bkf_bounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "aktext.h"
 #include "bkf_format.h"
@@ -42,6 +43,13 @@ std::optional<double> boundedNumber(std::string_view text, const FieldBound& bou
 std::optional<Money> boundedMoney(std::string_view text, const FieldBound& bound) {
     if (!boundedNumber(text, bound)) return std::nullopt;
     return typedMoney(text, bound.rules);
+}
+
+double heldFigure(double v, const FieldBound& bound) {
+    if (!std::isfinite(v)) return v;
+    if (bound.decimals == kWhole) return std::round(v);
+    if (bound.decimals == kMoneyDecimals) return Money::fromDouble(v).asDouble();
+    return v;
 }
 
 std::string boundMessage(const FieldBound& bound) {

@@ -46,6 +46,9 @@ inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years", EntryRules::P
 inline constexpr FieldBound kCruisedVolumeBound{0,         100000000,           "A cruised volume",
                                                 "m\u00b3", EntryRules::Amounts, kMoneyDecimals};
 inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr", EntryRules::Plain, kMoneyDecimals};
+// The increment the polygon form estimates from a cruise (volume / area /
+// age): worked out, so of any decimals; Done refuses an estimate above it.
+inline constexpr FieldBound kMaiEstimateBound{0, 100, "The estimated MAI", "m\u00b3/ha/yr"};
 // The harvesting costs.
 inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3", EntryRules::Amounts, kMoneyDecimals};
 inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km", EntryRules::Plain, kMoneyDecimals};
@@ -83,8 +86,20 @@ inline constexpr FieldBound kSpeciesPercentBound{0, 100, "A species' percent", "
 // The selling-price form's adjustment slider.
 inline constexpr FieldBound kPriceAdjustBound{75, 150, "The price adjustment", "%"};
 
+// The harvest-year command's bound: 0 up to the most years that keep every
+// polygon's harvest age within 16 bits (maxHarvestYears, bkf_valuation.h).
+constexpr FieldBound harvestYearsBound(int most) {
+    return {0, static_cast<double>(most), "The years till harvest", "years", EntryRules::Plain, kWhole};
+}
+
 // Whether v lies within the bound (NaN never does).
 constexpr bool withinBound(double v, const FieldBound& bound) { return v >= bound.low && v <= bound.high; }
+
+// A figure the program works out (a curve's increment, a rate times a
+// distance) as a field of this bound holds it: rounded to its decimals (a
+// whole number half away from zero, 4 decimals as money), so that storing
+// it keeps what the field shows and what a project file is read with.
+double heldFigure(double v, const FieldBound& bound);
 
 // The number an entry field holds, when it lies within the bound: the
 // field's text read as a typed entry with the bound's rules. None for an

@@ -11,14 +11,10 @@ namespace bkf {
 
 namespace {
 
-// The increment the polygon form estimates from the cruise, held negated
-// (-1 when it could not be estimated): worked out, so of any decimals.
-constexpr FieldBound kMaiEstimateBound{0, 100, "The estimated MAI", "m\u00b3/ha/yr"};
-
 std::string ordinal(std::size_t i) { return std::to_string(i + 1); }
 
 void add(std::vector<BoundedFigure>& out, std::string field, double value, const FieldBound& bound) {
-    out.push_back({std::move(field), value, &bound});
+    out.push_back({std::move(field), value, bound});
 }
 
 }  // namespace
@@ -41,7 +37,8 @@ std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& 
         add(out, "the age", c.Age, kAgeBound);
         for (std::size_t i = 0; i < c.Volume.size(); ++i)
             add(out, "the cruised volume of species " + ordinal(i), c.Volume[i], kCruisedVolumeBound);
-        // A negative increment is the program's estimate, held negated.
+        // A negative increment is the program's estimate, held negated
+        // (-1 when it could not be estimated).
         if (c.MAI < 0)
             add(out, "the estimated MAI", -c.MAI, kMaiEstimateBound);
         else
@@ -178,9 +175,9 @@ std::vector<ListChoice> harvestCostChoices(const HarvCostRec& h) {
     return out;
 }
 
-std::vector<ListChoice> productSlotChoices(const PolyNTPRec& s, int productCount) {
+std::vector<ListChoice> productSlotChoices(const PolyNTPRec& s) {
     std::vector<ListChoice> out;
-    choice(out, "the product", s.Product, 0, productCount);
+    choice(out, "the product", s.Product, 0, 32767);
     if (s.Product == 0) return out;
     // Levels 1 to 3 are the catalogue's, 4 typed; a cost has two typed
     // levels, per hectare (4) and per unit (5).
@@ -202,17 +199,12 @@ std::vector<ListChoice> productSlotChoices(const PolyNTPRec& s, int productCount
     return out;
 }
 
-std::vector<ListChoice> projectChoices(const ProjectInfoRec& p, const std::vector<FIZRec>& zones) {
+std::vector<ListChoice> projectChoices(const ProjectInfoRec& p) {
     std::vector<ListChoice> out;
-    const int zoneCount = static_cast<int>(zones.size()) - 1;  // row 0 is no zone
-    // Without a zone table (its file missing) no zone can be judged.
-    if (zoneCount > 0) choice(out, "the zone", p.FIZIndex, -1, zoneCount - 1);
-    if (p.FIZIndex >= 0 && p.FIZIndex < zoneCount) {
-        const int interior = zones[static_cast<std::size_t>(p.FIZIndex + 1)].CoastInterior.raw() == "I" ? 1 : 0;
-        choice(out, "the interior mark (the zone's class)", p.Interior, interior, interior);
-    } else {
-        mark(out, "the interior mark", p.Interior);
-    }
+    // Any row of a zone table; one the current table does not hold shows
+    // as no zone.
+    choice(out, "the zone", p.FIZIndex, -1, 32767);
+    mark(out, "the interior mark", p.Interior);
     mark(out, "Advanced", p.Advanced);
     return out;
 }
@@ -246,42 +238,72 @@ std::string decimalsWords(int decimals) {
     return decimals == kWhole ? "The form holds a whole number" : "The form holds at most 4 decimals";
 }
 
+}  // namespace
+
+std::string violationText(const BoundViolation& v) {
+    return v.record + ", " + v.field + ": the file holds " + v.valueText + v.joint + v.bound + ".";
+}
+
+std::optional<BoundViolation> figureViolation(const std::string& record, const BoundedFigure& f) {
+    if (!withinBound(f.value, f.bound))
+        return BoundViolation{record, f.field, f.value, figureText(f.value), boundMessage(f.bound)};
+    if (!heldDecimals(f.value, f.bound.decimals))
+        return BoundViolation{record, f.field, f.value, figureText(f.value, "#,##0.##############"),
+                              decimalsWords(f.bound.decimals)};
+    return std::nullopt;
+}
+
+std::optional<BoundViolation> firstFigureViolation(const std::string& record,
+                                                   const std::vector<BoundedFigure>& figures) {
+    for (const BoundedFigure& f : figures)
+        if (auto v = figureViolation(record, f)) return v;
+    return std::nullopt;
+}
+
+std::optional<BoundViolation> choiceViolation(const std::string& record, const ListChoice& c) {
+    // An entry of a list is a whole number (the area unit is held as a float).
+    if (c.value >= c.first && c.value <= c.last && c.value == std::floor(c.value)) return std::nullopt;
+    const std::string list = c.first == c.last
+                                 ? "holds only " + std::to_string(c.first)
+                                 : "runs from " + std::to_string(c.first) + " to " + std::to_string(c.last);
+    return BoundViolation{
+        record, c.field, c.held, figureText(c.held), "which the form does not offer (its list " + list + ")", ", "};
+}
+
+std::optional<BoundViolation> hectaresViolation(const std::string& record, const PolygonRec& p) {
+    const bool acres = p.AreaUnit == 1.0f;
+    const float ha = acres ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
+    if (p.AreaHa == ha) return std::nullopt;
+    auto shown = [](float v) { return std::isfinite(v) ? floatText(v, 0) : figureText(v); };
+    return BoundViolation{
+        record,
+        "the hectares",
+        static_cast<double>(p.AreaHa),
+        shown(p.AreaHa),
+        "where the area of " + shown(p.Area) + (acres ? " acre" : " ha") + " makes " + shown(ha) + " ha",
+        ", "};
+}
+
+std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears) {
+    std::vector<BoundedFigure> out;
+    add(out, "the years till harvest", harvestYears, harvestYearsBound(maxYears));
+    add(out, "the price adjustment", priceAdjPercent, kPriceAdjustBound);
+    return out;
+}
+
+namespace {
+
 // "" when every figure holds, else the first one outside its bound.
 std::string firstOutside(const std::string& where, const std::vector<BoundedFigure>& figures) {
-    for (const BoundedFigure& f : figures) {
-        if (!withinBound(f.value, *f.bound))
-            return where + ", " + f.field + ": the file holds " + figureText(f.value) + ". " + boundMessage(*f.bound) +
-                   ".";
-        if (!heldDecimals(f.value, f.bound->decimals))
-            return where + ", " + f.field + ": the file holds " + figureText(f.value, "#,##0.##############") + ". " +
-                   decimalsWords(f.bound->decimals) + ".";
-    }
-    return {};
+    const auto v = firstFigureViolation(where, figures);
+    return v ? violationText(*v) : std::string();
 }
 
 // "" when every choice is in its list, else the first one outside it.
 std::string firstOffList(const std::string& where, const std::vector<ListChoice>& choices) {
-    for (const ListChoice& c : choices) {
-        // An entry of a list is a whole number (the area unit is held as a float).
-        if (c.value >= c.first && c.value <= c.last && c.value == std::floor(c.value)) continue;
-        const std::string list = c.first == c.last
-                                     ? "holds only " + std::to_string(c.first)
-                                     : "runs from " + std::to_string(c.first) + " to " + std::to_string(c.last);
-        return where + ", " + c.field + ": the file holds " + figureText(c.held) +
-               ", which the form does not offer (its list " + list + ").";
-    }
+    for (const ListChoice& c : choices)
+        if (auto v = choiceViolation(where, c)) return violationText(*v);
     return {};
-}
-
-// "" when the polygon's hectares are its area in its unit, as the form
-// works them out at Done, else why not.
-std::string hectaresProblem(const std::string& where, const PolygonRec& p) {
-    const bool acres = p.AreaUnit == 1.0f;
-    const float ha = acres ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
-    if (p.AreaHa == ha) return {};
-    auto shown = [](float v) { return std::isfinite(v) ? floatText(v, 0) : figureText(v); };
-    return where + ", the hectares: the file holds " + shown(p.AreaHa) + ", where the area of " + shown(p.Area) +
-           (acres ? " acre" : " ha") + " makes " + shown(ha) + " ha.";
 }
 
 std::string polygonName(const Workspace& ws, std::size_t i) {
@@ -296,13 +318,14 @@ std::string projectBoundsProblem(const Workspace& ws) {
     if (ws.Polygons.size() <= n || ws.PolyCruise.size() <= n || ws.PolyHarvCost.size() <= n ||
         ws.PolyNTP.size() < 3 * (n + 1))
         return "The polygons do not match the polygon count.";
-    std::string why = firstOffList("In the project information", projectChoices(ws.CurProject, ws.ref.FIZTable));
+    std::string why = firstOffList("In the project information", projectChoices(ws.CurProject));
     for (std::size_t i = 1; i <= n && why.empty(); ++i) {
         const std::string name = polygonName(ws, i);
         const std::string polygon = "In the polygons, " + name;
         why = firstOffList(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
         if (why.empty()) why = firstOutside(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
-        if (why.empty()) why = hectaresProblem(polygon, ws.Polygons[i]);
+        if (why.empty())
+            if (const auto v = hectaresViolation(polygon, ws.Polygons[i])) why = violationText(*v);
         // Only timber polygons have harvesting costs (the form opens for none other).
         if (why.empty() && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
             const std::string costs = "In the harvesting costs, " + name;
@@ -312,7 +335,7 @@ std::string projectBoundsProblem(const Workspace& ws) {
         for (int s = 0; s < 3 && why.empty(); ++s) {
             const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
             const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
-            why = firstOffList(slot, productSlotChoices(rec, static_cast<int>(ws.NTPCatalogue.size())));
+            why = firstOffList(slot, productSlotChoices(rec));
             if (why.empty()) why = firstOutside(slot, productSlotFigures(rec));
         }
     }
@@ -324,12 +347,9 @@ std::string projectBoundsProblem(const Workspace& ws) {
     }
     if (why.empty()) why = firstOffList("In the silviculture investment", silviChoices(ws.SilviInfo));
     if (why.empty()) why = firstOutside("In the silviculture investment", silviFigures(ws.SilviInfo));
-    if (why.empty()) {
-        const FieldBound years{0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years"};
+    if (why.empty())
         why = firstOutside("In the settings",
-                           {{"the years till harvest", static_cast<double>(ws.HarvestYears), &years},
-                            {"the price adjustment", static_cast<double>(ws.PriceAdjPercent), &kPriceAdjustBound}});
-    }
+                           settingsFigures(ws.HarvestYears, ws.PriceAdjPercent, maxHarvestYears(ws)));
     return why;
 }
 

@@ -1,18 +1,23 @@
-// The figures of the project's records that the forms hold to bounds, as
-// one table per record: each lists the fields its form checks with the
-// form's own bound (bkf_bounds.h), under the same conditions (a cost typed
-// under its option, a product's amount typed at the custom level, the
-// age of the polygon's own panel). The forms check their boxes against
-// these bounds; opening a project file checks every record against these
-// tables, so a file changed outside the program can bring in no figure a
-// form would refuse.
+// The one table of bounds of the figures a project file holds: for each
+// record the fields its form holds to bounds, each with the form's own
+// bound (bkf_bounds.h), under the same conditions (a cost typed under its
+// option, a product's amount typed at the custom level, the age of the
+// polygon's own panel), and the figures the program works out itself and
+// stores (an estimated increment, a haul cost worked from a distance, the
+// years till harvest against the oldest age). The forms, the planner's own
+// actions and the reader of project files all judge a figure here, so what
+// one of them stores the others accept.
 //
-// Figures a form works out from others (totals, a cost per m³ from a cost
-// per hectare) are not listed: the valuation works them out again. Yield
+// A check gives a plain value naming the record, the field, the figure and
+// the bound (BoundViolation), for the caller to refuse on or to collect.
+// A choice that names an entry of a reference table (a catalogue product,
+// a zone) is never judged against the program's current table: the
+// project is shown against it instead. Totals the valuation works out again and yield
 // model inputs that only a yield run reads (VAF, crown closure, densities,
-// site index) are the yield run's to check. Nothing here changes a record.
+// site index) are not listed. Nothing here changes a record.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +30,30 @@ namespace bkf {
 struct BoundedFigure {
     std::string field;  // as a message names it: "the harvest percent"
     double value = 0.0;
-    const FieldBound* bound = nullptr;
+    FieldBound bound{0, 0, "", ""};
 };
+
+// A figure or choice outside its bound, in words: "In the polygons,
+// polygon 4 "Cruise Block"" (record), "the estimated MAI" (field), the
+// figure as the file or record holds it, and the bound ("The estimated MAI
+// must lie between 0 and 100 m3/ha/yr", "The form holds at most 4
+// decimals", "which the form does not offer (its list runs from 0 to 10)").
+struct BoundViolation {
+    std::string record;
+    std::string field;
+    double value = 0.0;
+    std::string valueText;  // the figure as written in the message
+    std::string bound;
+    std::string joint = ". ";  // between the figure and the bound
+};
+// "<record>, <field>: the file holds <value>. <bound>."
+std::string violationText(const BoundViolation& v);
+
+// The figure checked against its bound and the decimals its field holds.
+std::optional<BoundViolation> figureViolation(const std::string& record, const BoundedFigure& f);
+// The first figure of a list outside its bound.
+std::optional<BoundViolation> firstFigureViolation(const std::string& record,
+                                                   const std::vector<BoundedFigure>& figures);
 
 // The polygon form: area (in hectares), harvest percent, the species'
 // percents and the age of the polygon's panel, the cruised volumes and a
@@ -67,16 +94,33 @@ struct ListChoice {
 std::vector<ListChoice> polygonChoices(const PolygonRec& poly, const CruiseRec& cruise);
 // The harvesting-cost form's six options.
 std::vector<ListChoice> harvestCostChoices(const HarvCostRec& h);
-// The non-timber form: the product (0 for none, else a product of the
-// catalogue of productCount) and, for a slot with a product, its levels
-// and the per-unit marks of its costs.
-std::vector<ListChoice> productSlotChoices(const PolyNTPRec& slot, int productCount);
-// The location form: the zone (-1 for none, else a row 1.. of the zone
-// table less one), interior (0 or 1; for a chosen zone its class, which the
-// form sets from it) and Advanced.
-std::vector<ListChoice> projectChoices(const ProjectInfoRec& project, const std::vector<FIZRec>& zones);
+// The non-timber form: the product (0 for none, else a position in a
+// catalogue) and, for a slot with a product, its levels and the per-unit
+// marks of its costs. A product is not judged against the program's
+// catalogue: a project made with another catalogue (another machine, a
+// product added or dropped since) opens, and a product the program's
+// catalogue does not hold shows as missing and counts nothing.
+std::vector<ListChoice> productSlotChoices(const PolyNTPRec& slot);
+// The location form: the zone (-1 for none, else a row of the zone table
+// less one), interior (0 or 1) and Advanced. The project carries its zone's
+// class as its interior mark: a zone the current fiz.dat classes otherwise,
+// or no longer holds, is shown against the current table by the location
+// form and never refuses the project.
+std::vector<ListChoice> projectChoices(const ProjectInfoRec& project);
 // The silviculture form: Advanced and every treatment's check box.
 std::vector<ListChoice> silviChoices(const SilviRec& s);
+
+// The choice checked against its list.
+std::optional<BoundViolation> choiceViolation(const std::string& record, const ListChoice& c);
+
+// The polygon's hectares against its area in its unit, as the polygon
+// form works them out at Done.
+std::optional<BoundViolation> hectaresViolation(const std::string& record, const PolygonRec& p);
+
+// The project's settings: the years till harvest, held to 0 up to
+// maxYears (maxHarvestYears of the project's ages), and the price
+// adjustment.
+std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears);
 
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and

@@ -242,9 +242,12 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     return v;
 }
 
-int maxHarvestYears(const Workspace& ws) {
-    int oldest = 0;
-    for (int p = 1; p <= ws.PolyCount; ++p) oldest = std::max(oldest, currentAge(ws, p));
+int maxHarvestYears(const Workspace& ws) { return maxHarvestYears(ws, 0, 0); }
+
+int maxHarvestYears(const Workspace& ws, int polygon, int age) {
+    int oldest = std::max(0, age);
+    for (int p = 1; p <= ws.PolyCount; ++p)
+        if (p != polygon) oldest = std::max(oldest, currentAge(ws, p));
     return 32767 - oldest;
 }
 

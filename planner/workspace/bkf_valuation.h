@@ -56,6 +56,10 @@ int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve);
 // harvest age within 16 bits: 32767 less the oldest current age. The
 // harvest-year command accepts 0 up to this.
 int maxHarvestYears(const Workspace& ws);
+// The same with polygon `polygon` (PolyCount + 1 for a new one) at `age`:
+// the bound a form that changes that polygon's age holds the project's
+// years till harvest to.
+int maxHarvestYears(const Workspace& ws, int polygon, int age);
 
 // Carbon dioxide uptake per year now (element 0) and at harvest (1), over
 // the included timber polygons; also stored in ws.CO2Totals.

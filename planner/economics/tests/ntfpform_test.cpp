@@ -336,11 +336,11 @@ TEST(NtfpForm, SwitchingSlots) {
     F m(t.ws);
     m.load();
     EXPECT_EQ(m.tabCaption(1), "2) Salal");
-    EXPECT_EQ(m.tabCaption(2), "3) Please select a product");
+    EXPECT_EQ(m.tabCaption(2), "3) Missing product 9");
     EXPECT_EQ(m.field(F::OtherDesc).text, "Fence");
     EXPECT_FALSE(m.field(F::OtherDesc).locked);
     EXPECT_EQ(m.field(F::Othe).text, "$3.00");
-    EXPECT_EQ(t.slot(0).SumNetTotal, M(96));  // slots naming a product: -3 + 99
+    EXPECT_EQ(t.slot(0).SumNetTotal, M(-3));  // the missing product counts nothing
 
     // Same product in the next slot: its own area, levels and description.
     m.switchSlot(1);
@@ -356,11 +356,16 @@ TEST(NtfpForm, SwitchingSlots) {
     EXPECT_EQ(m.field(F::Othe).text, "$2.00");
     EXPECT_EQ(t.slot(1).CostPerHa, Money());  // 2 a unit, no units chosen
 
-    // A product beyond the catalogue shows as an empty slot; nothing is read.
+    // A product beyond the catalogue shows as missing and is kept as
+    // stored until another is chosen; nothing is read.
     m.switchSlot(2);
-    EXPECT_EQ(m.products().pos, 0);
-    EXPECT_EQ(t.slot(2).Product, 0);
+    EXPECT_EQ(m.products().pos, -1);
+    EXPECT_EQ(m.field(F::Info).text, missingProductText(9));
     EXPECT_FALSE(m.list(NtpList::Price).visible);
+    m.switchSlot(0);
+    m.done();
+    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).Product, 9);
+    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, Money());
 }
 
 // The area is kept as typed and shown with its decimals (it was shown and

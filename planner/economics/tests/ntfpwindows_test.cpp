@@ -257,7 +257,7 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     EXPECT_EQ(moss.OtherPerUnit, 1);
     EXPECT_EQ(moss.WebPage, "http://");
     EXPECT_EQ(s.ws.NTPCatalogue[1].Price[1], Money::fromUnits(20));
-    EXPECT_EQ(s.ws.ntpSlot(3, 0).PriceLevel, 0);  // the slot itself was cancelled
+    EXPECT_EQ(s.ws.ntpSlot(3, 0).PriceLevel, 4);  // the slot itself was cancelled: its typed price stays
     EXPECT_EQ(s.main.model().grid.GridNTPCount, 11);
     // Saved as the user's catalogue, whole and nothing more.
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
@@ -473,4 +473,35 @@ TEST(NtfpWindow, ACatalogueLevelOutsideItsBoundIsRefusedOnDone) {
     });
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_TRUE(serializeProject(s.ws, 0.0) == before);
+}
+
+// A project made with another catalogue: a slot whose product the
+// program's catalogue does not hold shows as missing on its tab, counts
+// nothing, and Done with no change keeps it as stored.
+TEST(NtfpWindow, AProductMissingFromTheCatalogueIsShownAndKept) {
+    Sample s;
+    const int c = s.column("Old Field");
+    ASSERT_GT(c, 0);
+    PolyNTPRec& slot = s.ws.ntpSlot(3, 1);
+    slot.Product = static_cast<int16_t>(s.ws.NTPCount() + 1);
+    slot.PriceLevel = slot.UnitsLevel = 2;
+    slot.Area = 2.5f;
+    s.main.model().RebuildGrid();
+    const PolyNTPRec kept = slot;
+    const std::string missing = "Missing product " + std::to_string(s.ws.NTPCount() + 1);
+    s.nonTimber(3, [&](NtfpForm& f) {
+        EXPECT_EQ(f.tabs()->tabText(1).toStdString(), "2) " + missing);
+        f.tabs()->setCurrentIndex(1);
+        EXPECT_EQ(f.productList()->currentIndex(), -1);
+        EXPECT_EQ(child<QPlainTextEdit>(f, "txtInfo")->toPlainText().toStdString(),
+                  missingProductText(s.ws.NTPCount() + 1));
+        EXPECT_FALSE(f.levelList(NtpList::Price)->isVisibleTo(&f));
+        shot(f, "ntfp_missing_product.png");
+        child<QPushButton>(f, "cmdDone")->click();
+    });
+    EXPECT_EQ(s.ws.ntpSlot(3, 1).Product, kept.Product);
+    EXPECT_EQ(s.ws.ntpSlot(3, 1).PriceLevel, kept.PriceLevel);
+    EXPECT_EQ(s.ws.ntpSlot(3, 1).NetTotal, Money());
+    // The grid counts the Old Field's chanterelles alone, as the form does.
+    EXPECT_EQ(s.grid().text(s.main.model().grid.rowNTPTotal(), c), "$500");
 }

@@ -32,13 +32,27 @@ void linearCurve(YieldCurveRec& c, int column, float slope, int culmAge, float c
     c.Title = "Sample curve";
 }
 
+// A product slot of typed figures: one unit a hectare at value / area, a
+// harvesting cost of cost / area a hectare; the totals as the form works
+// them out (the grid values the slot again from these figures).
 void product(Workspace& ws, int polygon, int slot, int p, float area, int value, int cost) {
     PolyNTPRec& s = ws.ntpSlot(polygon, slot);
     s.Product = static_cast<int16_t>(p);
     s.Area = area;
+    s.PriceLevel = 4;
+    s.PriceCustom = Money::fromDouble(value / static_cast<double>(area));
+    s.UnitsLevel = 4;
+    s.UnitsCustom = 1.0;
+    s.HarvLevel = 4;
+    s.HarvCustom = s.HarvCost = Money::fromDouble(cost / static_cast<double>(area));
+    s.ValuePerHa = s.PriceCustom;
+    s.CostPerHa = s.HarvCost;
+    s.NetPerHa = s.ValuePerHa - s.CostPerHa;
     s.ValueTotal = Money::fromUnits(value);
     s.CostTotal = Money::fromUnits(cost);
     s.NetTotal = Money::fromUnits(value - cost);
+    ws.ntpSlot(polygon, 0).SumNetPerHa = s.NetPerHa;
+    ws.ntpSlot(polygon, 0).SumNetTotal = s.NetTotal;
 }
 
 }  // namespace

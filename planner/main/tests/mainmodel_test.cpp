@@ -485,11 +485,14 @@ TEST(PolygonCommands, AddLandValuesTheNewPolygonWithItsProducts) {
     pl.startSample();
     const Money ntpBefore = pl.ws.PolyValueTotal.NTPValue, totalBefore = pl.ws.PolyValueTotal.TotalValue;
     pl.ui.forms[FormId::Polygon] = storeAs(pl, 1, 2.0f, "Bog");
-    // The product form stores one product with a profit of $500.
+    // The product form stores one product with a profit of $500: one unit
+    // a hectare typed at $250 on its 2 ha.
     pl.ui.forms[FormId::NTFP] = [&] {
         PolyNTPRec& slot = pl.ws.ntpSlot(pl.ws.CurPolyIndex, 0);
         slot.Product = 1;
-        slot.NetTotal = Money::fromUnits(500);
+        slot.PriceLevel = slot.UnitsLevel = 4;
+        slot.PriceCustom = Money::fromUnits(250);
+        slot.UnitsCustom = 1.0;
     };
     pl.main.AddLand();
     ASSERT_EQ(pl.ws.PolyCount, 5);

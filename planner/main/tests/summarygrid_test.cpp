@@ -194,21 +194,26 @@ TEST(SummaryGrid, ProductSlotsSumPerProductAndRowsShowOnceUsed) {
     pl.start();
     Workspace& ws = pl.ws;
     const int i = addBare(ws, 5.0f);
+    // Typed figures: one unit a hectare at value / area, a cultivation cost
+    // of cost / area a hectare; the grid values the slots from them.
     auto slot = [&](int s, int p, int value, int cost, float area) {
         PolyNTPRec& r = ws.ntpSlot(i, s);
         r.Product = static_cast<int16_t>(p);
-        r.ValueTotal = Money::fromUnits(value);
-        r.CostTotal = Money::fromUnits(cost);
-        r.NetTotal = Money::fromUnits(value - cost);
         r.Area = area;
+        r.PriceLevel = 4;
+        r.PriceCustom = Money::fromDouble(value / static_cast<double>(area));
+        r.UnitsLevel = 4;
+        r.UnitsCustom = 1.0;
+        r.CultLevel = 4;
+        r.CultCustom = r.CultCost = Money::fromDouble(cost / static_cast<double>(area));
     };
     slot(0, 2, 1000, 400, 2.0f);
-    slot(1, 2, 500, 100, 1.5f);
+    slot(1, 2, 500, 100, 2.5f);
     slot(2, 1, 300, 300, 1.0f);  // profit 0
     pl.main.RebuildGrid();
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount, c = i + 2;
     const int r2 = 2 * S + 4 * 2 + 32, r1 = 2 * S + 4 + 32;
-    EXPECT_EQ(pl.cell(r2, c), "3.5");
+    EXPECT_EQ(pl.cell(r2, c), "4.5");
     EXPECT_EQ(pl.cell(r2 + 1, c), "$1,500");
     EXPECT_EQ(pl.cell(r2 + 2, c), "$500");
     EXPECT_EQ(pl.cell(r2 + 3, c), "$1,000");
@@ -246,7 +251,7 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     Workspace& ws = pl.ws;
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
     const int i = addTimber(ws, "A", 3, 2.0f, "FD", 50.0f, 1.0f);
-    ws.ntpSlot(i, 0).Product = static_cast<int16_t>(N + 3);  // not in the catalogue
+    ws.ntpSlot(i, 0).Product = static_cast<int16_t>(N + 3);  // not in the catalogue: counts nothing
     ws.ntpSlot(i, 0).NetTotal = Money::fromUnits(70);
     ws.ntpSlot(i, 0).Area = 2.0f;
     // The same species twice: one cell with the sum, as the TOTAL adds both.
@@ -254,8 +259,8 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     for (auto& row : ws.PolyCurve[static_cast<std::size_t>(i)].Volume) row[1] = 25.0f;
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,320");  // 150 m3 x $95 + products 70
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$70");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,250");  // 150 m3 x $95
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$0");
     EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);

@@ -298,6 +298,39 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
     EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -5.0);
 }
 
+// A small cruised lot whose estimate passes the bound a project file is
+// read with: Done refuses it on the MAI box with the reason, and stores
+// nothing; a larger area is taken.
+TEST(PolygonWindows, AnEstimatedMaiAboveItsBoundIsRefusedAtDone) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        cruisedEntries(f, {{"Lodgepole pine", "360"}}, "0.1");
+        auto* mai = ctl<QLineEdit>(&f, "txtMAI");
+        EXPECT_EQ(mai->text(), "[90.00]");  // 360 m3 / 0.1 ha / 40 years
+        type(&f, "txtAge_2", "30");
+        EXPECT_EQ(mai->text(), "[120.00]");
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_FALSE(m.ui.messages.empty());
+        const std::string why =
+            "The estimated MAI must lie between 0 and 100 m\u00b3/ha/yr: check the area, the age and the volumes, or "
+            "type the MAI.";
+        EXPECT_EQ(m.ui.messages.back().text, std::string(kMsgFixErrors) + "\n\n" + why);
+        EXPECT_EQ(forms::backColour(mai), errorColour());
+        EXPECT_EQ(mai->toolTip().toStdString(), why);
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            f.show();
+            appkit::testing::processEvents();
+            f.grab().save(QString::fromStdString(std::string(dir) + "/polygon_estimate_refused.png"));
+        }
+        type(&f, "txtArea", "0.12");  // 100 m3/ha/yr
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -100.0);
+}
+
 namespace {
 
 // A cruised polygon typed as a user would: the volume as the form shows

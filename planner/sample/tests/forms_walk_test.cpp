@@ -389,12 +389,16 @@ const std::vector<WalkedForm>& walkedForms() {
               "The area must lie between 0 and 100,000 ha",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).AreaHa); },
               true,
-              {},
+              typedMai,  // a tiny area would estimate an MAI beyond its bound
               "The area must be greater than 0"},
              // The area typed in acres: the bound of 100,000 ha, in whole acres.
              {"txtArea", FieldBound{0, 247105, "The area", "acres"}, "The area must lie between 0 and 247,105 acres",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).Area); }, true,
-              level("cmbArea", "acre"), {"The area must be greater than 0"}},
+              [](QDialog& d) {
+                  level("cmbArea", "acre")(d);
+                  typedMai(d);
+              },
+              {"The area must be greater than 0"}},
              {"txtSpeciesPercent_11", kCruisedVolumeBound,
               "A cruised volume must lie between 0 and 100,000,000 m\u00b3",
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, false, typedMai,

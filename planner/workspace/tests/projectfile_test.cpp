@@ -692,7 +692,7 @@ void expectRefusedOnOpen(const std::function<void(Workspace&)>& change, const st
 }  // namespace
 
 // A file changed outside the program with one list choice one past the end
-// of its form's list (a product one past the catalogue, a check box of 2),
+// of its form's list (a level one past its list, a check box of 2),
 // written by the project's own writer from the sample project (polygon 1
 // unmanaged, 2 managed, 3 cruised, each with three products): each is
 // refused with the section, record, field and value named, the open
@@ -709,13 +709,9 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     const std::string costs = "In the harvesting costs, polygon 2 \"Polygon 2\", ";
     const std::string product = "In the non-timber products, polygon 3 \"Polygon 3\", product 2, ";
     const std::vector<Case> cases = {
-        {[](Workspace& ws) { ws.CurProject.FIZIndex = 4; },
-         "In the project information, the zone: the file holds 4, which the form does not offer (its list runs "
-         "from -1 to 3)."},
-        {[](Workspace& ws) { ws.CurProject.FIZIndex = -2; }, "the zone: the file holds -2"},
-        {[](Workspace& ws) { ws.CurProject.FIZIndex = 3; },  // zone D is an interior one
-         "the interior mark (the zone's class): the file holds 0, which the form does not offer (its list holds "
-         "only 1)."},
+        {[](Workspace& ws) { ws.CurProject.FIZIndex = -2; },
+         "In the project information, the zone: the file holds -2, which the form does not offer (its list runs "
+         "from -1 to 32767)."},
         {[](Workspace& ws) {
              ws.CurProject.FIZIndex = -1;
              ws.CurProject.Interior = 2;
@@ -756,8 +752,6 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
         {[&](Workspace& ws) { harv(ws).ReforestOption = 2; }, costs + "the reforestation option: the file holds 2"},
         {[&](Workspace& ws) { harv(ws).OtherOption = 3; }, costs + "the other costs option: the file holds 3"},
         {[&](Workspace& ws) { harv(ws).LogOption = -1; }, costs + "the logging option: the file holds -1"},
-        {[&](Workspace& ws) { slot(ws).Product = static_cast<int16_t>(kCatalogueProducts + 1); },
-         product + "the product: the file holds 13, which the form does not offer (its list runs from 0 to 12)."},
         {[&](Workspace& ws) { slot(ws).Product = -1; }, product + "the product: the file holds -1"},
         {[&](Workspace& ws) { slot(ws).UnitsLevel = 5; }, product + "the units level: the file holds 5"},
         {[&](Workspace& ws) { slot(ws).CycleLevel = 5; }, product + "the cycle level: the file holds 5"},
@@ -815,6 +809,35 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     Workspace ws = openProgram();
     const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
     EXPECT_TRUE(r.ok) << r.error;
+}
+
+// A project made with another catalogue or zone table (another machine, a
+// product added since, a zone reclassified in fiz.dat) opens: its choices
+// are shown against the program's tables, never judged by them.
+TEST(ProjectFile, AChoiceOfAnotherReferenceTableOpens) {
+    const std::vector<std::function<void(Workspace&)>> changes = {
+        [](Workspace& ws) { ws.ntpSlot(3, 1).Product = static_cast<int16_t>(kCatalogueProducts + 1); },
+        [](Workspace& ws) { ws.ntpSlot(2, 0).Product = 32767; },
+        [](Workspace& ws) { ws.CurProject.FIZIndex = 4; },  // one past the zone table
+        [](Workspace& ws) {
+            ws.CurProject.FIZIndex = 3;  // zone D, an interior one, held as a coastal one
+            ws.CurProject.Interior = 0;
+        },
+    };
+    TempDir d;
+    const std::string path = d.file("other tables.BKF");
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        Workspace file = sampleProject(3);
+        changes[k](file);
+        const std::string image = serializeProject(file, kSavedAt);
+        bkftest::writeFile(path, image);
+        Workspace ws = openProgram();
+        const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+        ASSERT_TRUE(r.ok) << "case " << k << ": " << r.error;
+        EXPECT_EQ(serializeProject(ws, kSavedAt).substr(0, kOffsetPolygons), image.substr(0, kOffsetPolygons))
+            << "case " << k;
+        EXPECT_EQ(ws.ntpSlot(3, 1).Product, file.ntpSlot(3, 1).Product) << "case " << k;
+    }
 }
 
 // A file changed outside the program with one figure that its form would

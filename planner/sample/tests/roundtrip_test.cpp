@@ -1,0 +1,684 @@
+// Every project the planner writes opens again. Seeded random sequences of
+// the forms' actions (polygon, harvesting costs, non-timber products with
+// catalogue edits, silviculture cases) and of the planner's own commands
+// (add, duplicate and delete land, include and exclude, partial cut, the
+// years till harvest), over the shipped sample and over a woodlot made of
+// every land type in both area units: after each step the project is saved
+// and opened again. Each save opens, a second save is byte for byte the
+// first, the grid shows the same figures as before the save, and the
+// non-timber form shows the products' profit the grid shows.
+// The fixed rows that follow are the everyday routes that once wrote a
+// project the planner then refused to open.
+//
+// Managed and unmanaged land is stored with the curve it holds (a new
+// polygon of such land with one from the sample): the yield programs' runs
+// are tested elsewhere and change no bound of the file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "../../main/tests/fake_ui.h"
+#include "bkf_format.h"
+#include "bkf_harvest.h"
+#include "bkf_location.h"
+#include "bkf_ntfpform.h"
+#include "bkf_polygonform.h"
+#include "bkf_recordbounds.h"
+#include "bkf_silvi.h"
+#include "bkf_valuation.h"
+
+using namespace bkf;
+
+namespace {
+
+constexpr double kSavedAt = 39217.5;  // a fixed save time: the images compare byte for byte
+
+// "" for equal images, else where they part.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    return "differ from byte " + std::to_string(k) + " (sizes " + std::to_string(a.size()) + ", " +
+           std::to_string(b.size()) + ")";
+}
+
+std::string samplePath() { return bkftest::programFolder() + "samples/Sample Woodlot.BKF"; }
+
+template <class Items> int posOf(const Items& items, const std::string& text) {
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].first == text) return static_cast<int>(k);
+    return -1;
+}
+
+// A planner with its forms driven through their models, as the windows drive them.
+struct Session {
+    bkftest::Planner pl;
+    Workspace& ws = pl.ws;
+    std::mt19937 rng;
+    std::vector<std::string> refusals;      // the reasons a form gave for refusing Done
+    std::array<YieldCurveRec, 5> curves{};  // a curve of the sample per land kind
+    std::vector<NTPProductRec> programCatalogue;
+    int steps = 0;
+
+    explicit Session(unsigned seed, bool sample = true) : rng(seed) {
+        if (sample) {
+            EXPECT_TRUE(pl.start({samplePath()}));
+        } else {
+            EXPECT_TRUE(pl.start());
+        }
+        programCatalogue = ws.NTPCatalogue;
+        // harvest.dat's haul rate per km at 6.00: a long haul reaches the
+        // bound of a cost.
+        for (auto& rate : ws.ref.HaulRates[1]) rate = Money::fromDouble(6.0);
+        bkf::Workspace probe = ws;
+        if (!sample) {
+            EXPECT_TRUE(loadProjectFile(probe, samplePath(), 872, 844).ok);
+        }
+        for (int i = 1; i <= probe.PolyCount; ++i)
+            curves[static_cast<std::size_t>(landKind(probe.Polygons[static_cast<std::size_t>(i)].ManagementType))] =
+                probe.PolyCurve[static_cast<std::size_t>(i)];
+        pl.ui.forms.clear();
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    template <class T> const T& any(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))];
+    }
+    bool coin() { return pick(2) == 1; }
+
+    void select(int i) { pl.main.GridMouseDown(i + 2); }
+    PolygonRec& poly(int i) { return ws.Polygons[static_cast<std::size_t>(i)]; }
+
+    // ---------------------------------------------------------------- forms
+
+    // The polygon form: entries, then Done; a refused Done stores nothing
+    // (the user cancels), an accepted one stores as the form stores.
+    void polygonForm(const std::function<void(PolygonFormModel&)>& entries) {
+        PolygonFormModel m(ws);
+        m.load();
+        entries(m);
+        const auto action = m.done();
+        if (action == PolygonFormModel::DoneAction::Invalid) {
+            std::string tips;
+            for (TextCtl* box : {&m.area, &m.mai, &m.age[0], &m.age[1], &m.age[2], &m.harvPerc})
+                if (box->colour == FieldColour::Error) tips += box->tip + "|";
+            refusals.push_back(tips);
+            return;
+        }
+        const LandKind t = landKind(ws.CurPolyRec.ManagementType);
+        if (action == PolygonFormModel::DoneAction::Run && ws.CurCurve.CulmAge == 0) {
+            const int16_t age = ws.CurCurve.StandAge;
+            ws.CurCurve = curves[static_cast<std::size_t>(t)];
+            ws.CurCurve.StandAge = age;
+        }
+        pl.main.StorePolygon();
+    }
+
+    void typeAge(PolygonFormModel& m, LandKind t, const std::string& text) {
+        const int k = static_cast<int>(t) - 2;
+        m.age[static_cast<std::size_t>(k)].type(text);
+        m.ageLostFocus(k);
+    }
+
+    // Random entries a user makes in the polygon form.
+    void randomPolygonEntries(PolygonFormModel& m) {
+        const LandKind t = landKind(ws.CurPolyRec.ManagementType);
+        for (int n = pick(3) + 1; n > 0; --n) {
+            switch (pick(4)) {
+                case 0: m.areaChanged(any<std::string>({"0.05", "0.1", "3", "40", "99999", "200000"})); break;
+                case 1: m.areaUnitChosen(1 - m.areaUnit.index); break;
+                case 2:
+                    if (hasTimber(t)) typeAge(m, t, any<std::string>({"1", "30", "85", "300", "1000"}));
+                    break;
+                default:
+                    if (t == LandKind::Cruised) m.numberChanged(11, any<std::string>({"10", "360", "50000"}));
+                    break;
+            }
+        }
+    }
+
+    // The harvesting-cost form of the current polygon.
+    void harvestForm(const std::function<void(HarvestCostModel&)>& entries) {
+        HarvestCostModel m(ws.CurHarvCost, ws.ref, ws.CurProject.Interior != 0 ? 1 : 0,
+                           computeV(ws.CurPolyRec, ws.CurCruise, ws.CurCurve, ws.HarvestYears), ws.CurPolyRec.AreaHa);
+        m.load();
+        entries(m);
+        if (!m.validate()) {
+            refusals.push_back(m.error(HarvestCostModel::Dist));
+            return;
+        }
+        ws.CurHarvCost = m.rec();
+        ws.PolyHarvCost.at(static_cast<std::size_t>(ws.CurPolyIndex)) = m.rec();
+    }
+
+    void randomHarvestEntries(HarvestCostModel& m) {
+        switch (pick(4)) {
+            case 0:
+                m.choose(HarvestCostModel::Haul, 0);
+                m.type(HarvestCostModel::Dist, any<std::string>({"0", "30", "1600", "2000"}));
+                break;
+            case 1:
+                m.choose(HarvestCostModel::Log, 3);
+                m.type(HarvestCostModel::DolM0, any<std::string>({"20.00", "12.3456", "10000"}));
+                break;
+            case 2: m.choose(HarvestCostModel::Road, pick(5)); break;
+            default: m.choose(HarvestCostModel::Reforest, pick(2)); break;
+        }
+    }
+
+    // A product of the catalogue edited or added in the catalogue editor.
+    void editCatalogue(NtfpFormModel& m) {
+        if (coin() || ws.NTPCatalogue.empty()) {
+            ProductFormTexts t = initialProductTexts();
+            t.name = "Birch syrup " + std::to_string(ws.NTPCatalogue.size() + 1);
+            t.unit = "litre";
+            t.volHa = {"0", "100", "0"};
+            t.cycle = {"0", "1", "0"};
+            t.dol = {"0", "5", "0"};
+            NTPProductRec rec;
+            FormToProduct(t, rec);
+            storeProduct(ws, -1, rec);
+        } else {
+            const int k = pick(static_cast<int>(ws.NTPCatalogue.size())) + 1;
+            ProductFormTexts t = ProductToForm(ws.NTPCatalogue[static_cast<std::size_t>(k - 1)]);
+            t.dol[1] = any<std::string>({"40.00", "12.50", "0.99"});
+            NTPProductRec rec = ws.NTPCatalogue[static_cast<std::size_t>(k - 1)];
+            FormToProduct(t, rec);
+            storeProduct(ws, k, rec);
+        }
+        m.FillProductList();
+    }
+
+    void ntfpForm(const std::function<void(NtfpFormModel&)>& entries) {
+        NtfpFormModel m(ws);
+        m.load();
+        entries(m);
+        if (!m.validate()) {
+            refusals.push_back("products");
+            return;
+        }
+        m.done();
+    }
+
+    void randomProductEntries(NtfpFormModel& m) {
+        if (pick(4) == 0) editCatalogue(m);
+        m.switchSlot(pick(3));
+        const int products = static_cast<int>(m.products().items.size());
+        if (products > 0) m.chooseProduct(pick(products));
+        if (m.selectedProductData() <= 0) return;
+        if (coin())
+            m.areaDoubleClick();
+        else
+            m.type(NtfpFormModel::Area, any<std::string>({"0.5", "2", "10"}));
+        m.lostFocus(NtfpFormModel::Area);
+        for (NtpList l : {NtpList::Price, NtpList::Units, NtpList::Harv}) {
+            const auto& items = m.list(l).items;
+            if (!items.empty()) m.chooseLevel(l, pick(static_cast<int>(items.size())));
+        }
+    }
+
+    // ---------------------------------------------------------------- actions
+
+    int randomPolygon() { return pick(ws.PolyCount) + 1; }
+
+    void timberLand() {
+        if (ws.PolyCount == 0) return;
+        select(randomPolygon());
+        pl.ui.forms[FormId::Polygon] = [this] {
+            polygonForm([this](PolygonFormModel& m) { randomPolygonEntries(m); });
+        };
+        pl.main.TimberLand();
+    }
+
+    void harvestCosts() {
+        if (ws.PolyCount == 0) return;
+        const int i = randomPolygon();
+        if (!hasTimber(landKind(poly(i).ManagementType))) return;
+        select(i);
+        pl.ui.forms[FormId::Harvest] = [this] {
+            harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); });
+        };
+        pl.main.HarvestCosts();
+    }
+
+    void nonTimber() {
+        if (ws.PolyCount == 0) return;
+        select(randomPolygon());
+        pl.ui.forms[FormId::NTFP] = [this] { ntfpForm([this](NtfpFormModel& m) { randomProductEntries(m); }); };
+        pl.main.NonTimber();
+    }
+
+    void silviculture() {
+        SilviModel s(ws);
+        s.load();
+        const int c = pick(2);
+        const auto& items = s.view().yieldItems[static_cast<std::size_t>(c)];
+        if (!items.empty()) s.chooseYield(c, pick(static_cast<int>(items.size())));
+        if (s.view().yieldSel[static_cast<std::size_t>(c)] >= 0 && coin())
+            s.caseLostFocus(c, 3, any<std::string>({"4.5", "12.3456", "100"}));
+    }
+
+    void harvestYears() {
+        pl.ui.inputs = {any<std::string>({"0", "10", "32000", "32600"})};
+        pl.main.HarvestYearCmd();
+    }
+
+    void deleteLand() {
+        if (ws.PolyCount < 2) return;
+        select(randomPolygon());
+        pl.main.DeleteLand();
+    }
+
+    void duplicateLand() {
+        if (ws.PolyCount == 0 || ws.PolyCount >= 12) return;
+        select(randomPolygon());
+        pl.main.DuplicateLand();
+    }
+
+    void includeExclude() {
+        if (ws.PolyCount == 0) return;
+        select(randomPolygon());
+        pl.main.GridDblClick(1);
+    }
+
+    void partialCut() {
+        if (ws.PolyCount == 0) return;
+        const int i = randomPolygon();
+        if (!hasTimber(landKind(poly(i).ManagementType))) return;
+        select(i);
+        const std::string percent = any<std::string>({"40", "75", "100"});
+        pl.ui.forms[FormId::HarvMeth] = [this, percent] {
+            HarvMethModel h = HarvMethModel::load(poly(ws.CurPolyIndex).HarvestPercent);
+            h.partial = percent != "100";
+            h.percentText = percent;
+            if (const auto r = h.result()) poly(ws.CurPolyIndex).HarvestPercent = *r;
+        };
+        pl.main.YieldCmd(1);
+    }
+
+    // Add Land of a kind, in an area unit, with its harvesting costs and a product.
+    void addLand(LandKind t, int unit, const std::string& area) {
+        if (ws.PolyCount >= 12) return;
+        pl.ui.forms[FormId::Polygon] = [=, this] {
+            polygonForm([=, this](PolygonFormModel& m) {
+                m.optionClicked(static_cast<int>(t) - 1);
+                m.include = true;
+                m.name.text = "Land " + std::to_string(ws.PolyCount + 1);
+                m.areaUnitChosen(unit);
+                m.areaChanged(area);
+                if (t == LandKind::Managed) {
+                    setSpecies(m, 6, "FD", "70");
+                    setSpecies(m, 7, "HW", "30");
+                    m.siteClassChosen(1, 2);
+                } else if (t == LandKind::Unmanaged) {
+                    setSpecies(m, 0, "CW", "100");
+                    m.siteClassChosen(0, 2);
+                } else if (t == LandKind::Cruised) {
+                    m.code[11].text = "PL";
+                    m.codeLostFocus(11);
+                    m.numberChanged(11, "360");
+                }
+                if (hasTimber(t)) typeAge(m, t, any<std::string>({"15", "40", "85"}));
+            });
+        };
+        pl.ui.forms[FormId::Harvest] = [this] {
+            harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); });
+        };
+        pl.ui.forms[FormId::NTFP] = [this] { ntfpForm([this](NtfpFormModel& m) { randomProductEntries(m); }); };
+        pl.main.AddLand();
+    }
+
+    static void setSpecies(PolygonFormModel& m, int row, const std::string& code, const std::string& percent) {
+        m.code[static_cast<std::size_t>(row)].text = code;
+        m.codeLostFocus(row);
+        m.numberChanged(row, percent);
+    }
+
+    void randomAddLand() {
+        addLand(static_cast<LandKind>(pick(4) + 1), pick(2), any<std::string>({"0.5", "3", "12.5", "80"}));
+    }
+
+    void randomStep() {
+        using Action = void (Session::*)();
+        static const Action kActions[] = {
+            &Session::timberLand,     &Session::timberLand,   &Session::timberLand,    &Session::harvestCosts,
+            &Session::harvestCosts,   &Session::nonTimber,    &Session::nonTimber,     &Session::silviculture,
+            &Session::silviculture,   &Session::harvestYears, &Session::deleteLand,    &Session::duplicateLand,
+            &Session::includeExclude, &Session::partialCut,   &Session::randomAddLand,
+        };
+        (this->*kActions[pick(static_cast<int>(std::size(kActions)))])();
+    }
+
+    // ---------------------------------------------------------------- checks
+
+    // The grid's texts, every column but the row codes (a species row keeps
+    // its code once used until the grid is laid out again).
+    std::vector<std::string> gridTexts() const {
+        std::vector<std::string> out;
+        for (int r = 0; r < pl.grid.rows(); ++r)
+            for (int c = 1; c < pl.grid.cols(); ++c) out.push_back(pl.grid.text(r, c));
+        return out;
+    }
+
+    // The figures the non-timber and harvesting-cost forms show for each
+    // polygon, against the grid's. Opening the forms changes nothing.
+    void formsAgreeWithTheGrid() {
+        const std::string before = serializeProject(ws, kSavedAt);
+        for (int i = 1; i <= ws.PolyCount; ++i) {
+            ws.CurPolyIndex = static_cast<int16_t>(i);
+            for (int s = 0; s < 3; ++s) ws.CurPolyNTP[static_cast<std::size_t>(s)] = ws.ntpSlot(i, s);
+            NtfpFormModel m(ws);
+            m.load();
+            const std::string grid = pl.cell(pl.main.grid.rowNTPTotal(), i + 2);
+            EXPECT_EQ(m.field(NtfpFormModel::NetTotDol3).text, grid) << "the products of polygon " << i;
+        }
+        EXPECT_EQ(firstDifference(serializeProject(ws, kSavedAt), before), "") << "opening the forms";
+    }
+
+    // Save, open the save, save again.
+    void saveAndReopen(const std::string& step) {
+        SCOPED_TRACE(step);
+        const std::vector<std::string> shown = gridTexts();
+        const std::string image = serializeProject(ws, kSavedAt);
+        const std::string path = pl.home.file("docs/Round Trip.BKF");
+        ASSERT_EQ(writeFileAtomically(path, image), "");
+        pl.ui.boxes.clear();
+        const bool opened = pl.main.LoadFile(path, "Round Trip.BKF");
+        std::string told;
+        for (const auto& b : pl.ui.boxes) told += b.text + "\n";
+        ASSERT_TRUE(opened) << told;
+        EXPECT_EQ(firstDifference(serializeProject(ws, kSavedAt), image), "") << "the second save";
+        EXPECT_EQ(gridTexts(), shown) << "the grid after reopening";
+        formsAgreeWithTheGrid();
+        pl.ui.boxes.clear();
+    }
+
+    void run(int count) {
+        for (int k = 0; k < count && !::testing::Test::HasFatalFailure(); ++k) {
+            randomStep();
+            ++steps;
+            saveAndReopen("step " + std::to_string(steps));
+        }
+        if (std::getenv("ROUNDTRIP_REFUSALS"))
+            for (const auto& r : refusals) std::printf("refused: %s\n", r.c_str());
+    }
+
+    // Start-up over a project with its location: the town Ashcombe.
+    void chooseLocation() {
+        pl.ui.forms[FormId::Location] = [this] {
+            LocationFields f = loadLocationForm(ws);
+            for (int r = 1; r <= ws.ref.PlaceCount(); ++r)
+                if (ws.ref.PlaceTable[static_cast<std::size_t>(r)].Name.trimmed() == "Ashcombe")
+                    chooseTown(ws, f, r, 872.0f, 844.0f);
+            f.name = "Pat Forester";
+            f.date = "May 15, 2007";
+            EXPECT_TRUE(locationDone(ws, f));
+        };
+        pl.main.ProjectInfoCmd();
+    }
+};
+
+}  // namespace
+
+TEST(RoundTrip, RandomStepsOverTheSample) {
+    Session s(20070515u);
+    s.saveAndReopen("as shipped");
+    s.run(200);
+}
+
+TEST(RoundTrip, RandomStepsOverAWoodlotOfEveryLandTypeInBothUnits) {
+    Session s(424242u, false);
+    s.chooseLocation();
+    for (int unit = 0; unit < 2; ++unit)
+        for (int t = 1; t <= 4; ++t) {
+            s.addLand(static_cast<LandKind>(t), unit, unit == 0 ? "12.5" : "30");
+            s.saveAndReopen("land type " + std::to_string(t) + ", unit " + std::to_string(unit));
+        }
+    ASSERT_EQ(s.ws.PolyCount, 8);
+    s.run(200);
+}
+
+// ---------------------------------------------------------------- routes
+
+namespace {
+
+int polygonNamed(const Workspace& ws, const std::string& name) {
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        if (ws.Polygons[static_cast<std::size_t>(i)].Name.trimmed() == name) return i;
+    return 0;
+}
+
+int yieldItem(const SilviModel& m, int c, const std::string& text) {
+    const auto& items = m.view().yieldItems[static_cast<std::size_t>(c)];
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].text == text) return static_cast<int>(k);
+    return -1;
+}
+
+}  // namespace
+
+TEST(RoundTrip, ASilvicultureCaseTurnedCustomKeepsTheIncrementItsBoxShows) {
+    Session s(1);
+    SilviModel m(s.ws);
+    m.load();
+    m.chooseYield(0, yieldItem(m, 0, "North Slope"));
+    ASSERT_NE(s.ws.SilviInfo.MAI[0], std::round(s.ws.SilviInfo.MAI[0] * 10000) / 10000);  // the curve's, every digit
+    const std::string shown = m.view().nat[3].text;
+    m.chooseYield(0, yieldItem(m, 0, "Custom"));
+    EXPECT_EQ(m.view().nat[3].text, shown);  // the MAI stays as shown
+    EXPECT_EQ(formatNumber(s.ws.SilviInfo.MAI[0], "0.00##"), shown);
+    s.saveAndReopen("base case Custom");
+
+    // Deleting the case's polygon turns the case Custom the same way.
+    Session d(2);
+    SilviModel n(d.ws);
+    n.load();
+    n.chooseYield(0, yieldItem(n, 0, "North Slope"));
+    d.saveAndReopen("base case on North Slope");
+    d.select(polygonNamed(d.ws, "North Slope"));
+    d.pl.main.DeleteLand();
+    EXPECT_EQ(d.ws.SilviInfo.PolyIndex[0], -1);
+    d.saveAndReopen("North Slope deleted");
+}
+
+TEST(RoundTrip, ASmallCruisedPolygonsEstimateAboveItsBoundIsRefusedAtTheForm) {
+    Session s(3);
+    const int i = polygonNamed(s.ws, "Cruise Block");
+    ASSERT_GT(i, 0);
+    const std::string before = serializeProject(s.ws, kSavedAt);
+    s.select(i);
+    std::string tip;
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) {
+            m.areaChanged("0.1");  // 360 m3 / 0.1 ha / 30 years = 120
+            EXPECT_EQ(m.mai.text, "[120.00]");
+        });
+    };
+    s.pl.main.TimberLand();
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_NE(s.refusals[0].find("The estimated MAI must lie between 0 and 100 m\u00b3/ha/yr"), std::string::npos)
+        << s.refusals[0];
+    EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), before), "");
+    // An area that keeps the estimate within it is taken: 360 / 0.12 / 30 = 100.
+    s.pl.ui.forms[FormId::Polygon] = [&] { s.polygonForm([&](PolygonFormModel& m) { m.areaChanged("0.12"); }); };
+    s.pl.main.TimberLand();
+    EXPECT_EQ(s.refusals.size(), 1u);
+    EXPECT_FLOAT_EQ(s.poly(i).AreaHa, 0.12f);
+    s.saveAndReopen("0.12 ha");
+}
+
+TEST(RoundTrip, AnAgeThatLeavesTheHarvestYearsBeyondTheirBoundIsRefused) {
+    Session s(4);
+    s.pl.ui.inputs = {"32000"};  // the oldest polygon is 85 years: up to 32,682
+    s.pl.main.HarvestYearCmd();
+    ASSERT_EQ(s.ws.HarvestYears, 32000);
+    s.saveAndReopen("32,000 years");
+    const int i = polygonNamed(s.ws, "Creek Bottom");
+    s.select(i);
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "1000"); });
+    };
+    s.pl.main.TimberLand();
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_NE(s.refusals[0].find("With this age, the project's 32,000 years till harvest are too many: The years till "
+                                 "harvest must lie between 0 and 31,767 years."),
+              std::string::npos)
+        << s.refusals[0];
+    // An age within what the years leave is taken.
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "700"); });
+    };
+    s.pl.main.TimberLand();
+    EXPECT_EQ(s.poly(i).MORVAge, 700);
+    s.saveAndReopen("age 700");
+}
+
+TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing) {
+    Session s(5);
+    const int i = polygonNamed(s.ws, "North Slope");
+    s.select(i);
+    s.pl.ui.forms[FormId::NTFP] = [&] {
+        s.ntfpForm([&](NtfpFormModel& m) {
+            ProductFormTexts t = initialProductTexts();
+            t.name = "Birch syrup";
+            t.unit = "litre";
+            t.volHa = {"0", "100", "0"};
+            t.cycle = {"0", "1", "0"};
+            t.dol = {"0", "5", "0"};
+            NTPProductRec rec;
+            FormToProduct(t, rec);
+            ASSERT_EQ(storeProduct(s.ws, -1, rec), static_cast<int>(s.programCatalogue.size()) + 1);
+            m.FillProductList();
+            m.switchSlot(1);
+            ASSERT_EQ(posOf(m.products().items, "Birch syrup"), static_cast<int>(s.programCatalogue.size()) + 1)
+                << m.products().items.back().first;
+            m.chooseProduct(posOf(m.products().items, "Birch syrup"));
+            m.areaDoubleClick();
+            m.chooseLevel(NtpList::Price, posOf(m.list(NtpList::Price).items, "Moderate"));
+            m.chooseLevel(NtpList::Units, posOf(m.list(NtpList::Units).items, "Moderate"));
+        });
+    };
+    s.pl.main.NonTimber();
+    // 100 litres a hectare at $5 on North Slope's 10 ha.
+    EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 5000.0);
+    s.saveAndReopen("Birch syrup");
+
+    // Started again with the program's own catalogue, which lacks it: the
+    // project opens, the slot keeps its product and counts nothing.
+    const std::string path = s.pl.home.file("docs/Birch.BKF");
+    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    s.ws.NTPCatalogue = s.programCatalogue;
+    ASSERT_TRUE(s.pl.main.LoadFile(path, "Birch.BKF"));
+    EXPECT_EQ(s.ws.ntpSlot(i, 1).Product, static_cast<int>(s.programCatalogue.size()) + 1);
+    EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 0.0);
+    s.saveAndReopen("Birch syrup, another catalogue");
+    // Its form shows it missing, and Done with no change keeps it.
+    const std::string kept = serializeProject(s.ws, kSavedAt);
+    s.select(i);
+    s.pl.ui.forms[FormId::NTFP] = [&] {
+        s.ntfpForm([&](NtfpFormModel& m) {
+            EXPECT_EQ(m.tabCaption(1), "2) Missing product 11");
+            m.switchSlot(1);
+            EXPECT_EQ(m.field(NtfpFormModel::Info).text, missingProductText(11));
+            m.switchSlot(0);
+        });
+    };
+    s.pl.main.NonTimber();
+    EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), kept), "");
+
+    // A zone reclassified in fiz.dat between two starts opens as well.
+    const int z = s.ws.CurProject.FIZIndex + 1;
+    ASSERT_GT(z, 0);
+    auto& cls = s.ws.ref.FIZTable[static_cast<std::size_t>(z)].CoastInterior;
+    cls.assign(cls.raw() == "I" ? "C" : "I");
+    s.saveAndReopen("zone reclassified");
+}
+
+TEST(RoundTrip, AnAreaUnitSwitchedWithTheBoxLeftAloneIsHeldToTheBound) {
+    Session s(6);
+    const int i = polygonNamed(s.ws, "Creek Bottom");
+    s.select(i);
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) {
+            m.areaUnitChosen(1);
+            m.areaChanged("200000");  // 80,937 ha
+        });
+    };
+    s.pl.main.TimberLand();
+    ASSERT_TRUE(s.refusals.empty());
+    s.saveAndReopen("200,000 acres");
+    s.select(i);
+    s.pl.ui.forms[FormId::Polygon] = [&] { s.polygonForm([&](PolygonFormModel& m) { m.areaUnitChosen(0); }); };
+    s.pl.main.TimberLand();
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_EQ(s.refusals[0], "The area must lie between 0 and 100,000 ha|");
+    EXPECT_EQ(s.poly(i).AreaUnit, 1.0f);
+    s.saveAndReopen("unit switch refused");
+}
+
+TEST(RoundTrip, AHaulCostWorkedFromTheDistanceIsHeldToTheCostsBound) {
+    Session s(7);
+    for (auto& rate : s.ws.ref.HaulRates[1]) rate = Money::fromDouble(6.0);  // harvest.dat's KM rate
+    const int i = polygonNamed(s.ws, "North Slope");
+    s.select(i);
+    const std::string before = serializeProject(s.ws, kSavedAt);
+    s.pl.ui.forms[FormId::Harvest] = [&] {
+        s.harvestForm([&](HarvestCostModel& m) {
+            m.choose(HarvestCostModel::Haul, 0);
+            m.type(HarvestCostModel::Dist, "2000");
+        });
+    };
+    s.pl.main.HarvestCosts();
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_NE(s.refusals[0].find("The haul cost this distance gives, $12,0"), std::string::npos) << s.refusals[0];
+    EXPECT_NE(s.refusals[0].find("A cost must lie between 0 and 10,000 $/m\u00b3"), std::string::npos);
+    EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), before), "");
+    // 1,600 km gives $9,600 and a little: taken.
+    s.pl.ui.forms[FormId::Harvest] = [&] {
+        s.harvestForm([&](HarvestCostModel& m) {
+            m.choose(HarvestCostModel::Haul, 0);
+            m.type(HarvestCostModel::Dist, "1600");
+        });
+    };
+    s.pl.main.HarvestCosts();
+    EXPECT_EQ(s.refusals.size(), 1u);
+    s.saveAndReopen("1,600 km");
+}
+
+TEST(RoundTrip, ACataloguePriceEditedShowsOneFigureInTheGridAndTheForm) {
+    Session s(8);
+    const int i = polygonNamed(s.ws, "North Slope");
+    const int N = s.ws.NTPCount();
+    const int slotProduct = s.ws.ntpSlot(i, 0).Product;
+    ASSERT_GT(slotProduct, 0);
+    const auto pi = static_cast<std::size_t>(slotProduct - 1);
+    const std::string profitBefore = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
+    s.select(i);
+    s.pl.ui.forms[FormId::NTFP] = [&] {
+        s.ntfpForm([&](NtfpFormModel& m) {
+            ProductFormTexts t = ProductToForm(s.ws.NTPCatalogue[pi]);
+            t.dol[1] = "40.00";  // the Moderate value
+            NTPProductRec rec = s.ws.NTPCatalogue[pi];
+            FormToProduct(t, rec);
+            storeProduct(s.ws, slotProduct, rec);
+            m.FillProductList();
+        });
+    };
+    s.pl.main.NonTimber();
+    ASSERT_EQ(s.ws.NTPCount(), N);
+    const std::string profitAt40 = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
+    EXPECT_NE(profitAt40, profitBefore);
+    s.saveAndReopen("price 40.00");
+
+    // Started again with the program's catalogue: the grid values the slot
+    // at the form's figure, the totals with it.
+    const std::string path = s.pl.home.file("docs/Price.BKF");
+    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    s.ws.NTPCatalogue = s.programCatalogue;
+    ASSERT_TRUE(s.pl.main.LoadFile(path, "Price.BKF"));
+    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2), profitBefore);
+    s.formsAgreeWithTheGrid();
+    s.saveAndReopen("price 30.00 again");
+}
