@@ -78,6 +78,27 @@ std::vector<ListChoice> projectChoices(const ProjectInfoRec& project, const std:
 // The silviculture form: Advanced and every treatment's check box.
 std::vector<ListChoice> silviChoices(const SilviRec& s);
 
+// What holds a figure outside its bound or a choice outside its list: the
+// project as a whole (its information, the species prices, the settings),
+// one polygon (its own records, harvesting costs and product slots) or one
+// or both silviculture cases.
+enum class BreachHolder { Project, Polygon, Silviculture };
+
+// One figure or choice outside its bound, in words as projectBoundsProblem
+// gives them (section, record, field, value, bound).
+struct BoundBreach {
+    BreachHolder holder = BreachHolder::Project;
+    int polygon = 0;     // the polygon 1..PolyCount that holds it
+    int silviCase = -1;  // 0 base case, 1 alternative, -1 both
+    std::string text;
+};
+
+// Every figure of the workspace's project outside its bound and every
+// list choice outside its list, in the order projectBoundsProblem walks
+// them. A project opened with such figures keeps them as the file holds
+// them; the views hold their holders out until a form mends them.
+std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws);
+
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and
 // the bound, or the first list choice outside its list, with the choice

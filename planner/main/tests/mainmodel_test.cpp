@@ -19,7 +19,7 @@ namespace {
 std::function<void()> storeAs(Planner& pl, int type, float area, const char* name = "P") {
     return [&pl, type, area, name] {
         pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
-        pl.ws.CurPolyRec.AreaHa = area;
+        pl.ws.CurPolyRec.Area = pl.ws.CurPolyRec.AreaHa = area;
         pl.ws.CurPolyRec.Name = name;
         pl.main.StorePolygon();
     };
@@ -100,16 +100,16 @@ TEST(StartUp, ReferenceLinesNotReadAsWrittenAreShownOnceInOneBox) {
         ASSERT_NE(at, std::string::npos) << file;
         bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
     };
-    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 8
-    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 9
+    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 9
+    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 10
     change("places.dat", "\tAshcombe\r\n", "\r\n");                   // line 2, 5 fields
     change("harvest.dat", "HAUL\tKM\t0.12\t0.10", "HAUL\tKM\t0.12");  // line 12, 3 fields
     Planner pl(prog.path() + "/");
     ASSERT_TRUE(pl.start());
     const std::string expected =
         "Some lines of the reference files were not read as written:\r\n"
-        "species.dat line 2: field 8 (70,00) is not a number; line skipped\r\n"
-        "dist.dat line 3: field 9 is blank; 0 is used\r\n"
+        "species.dat line 2: field 9 (70,00) is not a number; line skipped\r\n"
+        "dist.dat line 3: field 10 is blank; 0 is used\r\n"
         "places.dat line 2: the line is cut short (5 fields where 6 are needed); line skipped\r\n"
         "harvest.dat line 12: the line is cut short (3 fields where 4 are needed); line skipped\r\n"
         "\r\n"

@@ -246,19 +246,21 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     Workspace& ws = pl.ws;
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
     const int i = addTimber(ws, "A", 3, 2.0f, "FD", 50.0f, 1.0f);
-    ws.ntpSlot(i, 0).Product = static_cast<int16_t>(N + 3);  // not in the catalogue
-    ws.ntpSlot(i, 0).NetTotal = Money::fromUnits(70);
-    ws.ntpSlot(i, 0).Area = 2.0f;
     // The same species twice: one cell with the sum, as the TOTAL adds both.
     ws.Polygons[static_cast<std::size_t>(i)].GROVASpecies[1] = "FD";
     for (auto& row : ws.PolyCurve[static_cast<std::size_t>(i)].Volume) row[1] = 25.0f;
+    // A product slot naming no product of the catalogue: it has no row.
+    const int j = addBare(ws, 2.0f);
+    ws.ntpSlot(j, 0).Product = static_cast<int16_t>(N + 3);
+    ws.ntpSlot(j, 0).NetTotal = Money::fromUnits(70);
+    ws.ntpSlot(j, 0).Area = 2.0f;
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,320");  // 150 m3 x $95 + products 70
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$70");
-    EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,250");  // 150 m3 x $95
+    EXPECT_EQ(pl.cell(20, i + 2), "150");                      // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
+    for (int r = 2 * S + 32; r < 2 * S + 4 * N + 36; ++r) EXPECT_EQ(pl.cell(r, j + 2), "") << r;
 }
 
 TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
@@ -293,11 +295,13 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
     const std::vector<int> figures = {5,          8,          16,         19,         2 * S + 21,
                                       2 * S + 23, 2 * S + 25, 2 * S + 33, 2 * S + 34, 2 * S + 4 * N + 37};
-    for (int col : {a + 2, b + 2, 2})
+    for (int col : {a + 2, 2})
         for (int r : figures)
             if (col != 2 || r != 2 * S + 25) {
                 EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
             }
+    // B's area lies outside its bound: B is held out, not valued.
+    for (int r : figures) EXPECT_EQ(pl.cell(r, b + 2), kHeldOut) << r;
     EXPECT_EQ(pl.cell(2 * S + 25, 2), "");  // no total of a cost per m3
     // The inputs stay: area, age, harvest age and percent.
     EXPECT_EQ(pl.cell(3, a + 2), "10.0");
