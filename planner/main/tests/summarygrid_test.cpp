@@ -263,6 +263,19 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     for (int r = 2 * S + 32; r < 2 * S + 4 * N + 36; ++r) EXPECT_EQ(pl.cell(r, j + 2), "") << r;
 }
 
+// Areas carry the thousands mark, in a polygon's column and the TOTAL, as
+// the volumes do.
+TEST(SummaryGrid, AreasCarryTheThousandsMark) {
+    Planner pl;
+    pl.start();
+    addBare(pl.ws, 1500.25f);
+    addBare(pl.ws, 80000.0f);
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(3, 3), "1,500.25");
+    EXPECT_EQ(pl.cell(3, 4), "80,000.0");
+    EXPECT_EQ(pl.cell(3, 2), "81,500.25");
+}
+
 TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
     Planner pl;
     pl.start();
