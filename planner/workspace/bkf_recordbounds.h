@@ -4,8 +4,8 @@
 // under its option, a product's amount typed at the custom level, the
 // age of the polygon's own panel). The forms check their boxes against
 // these bounds; opening a project file checks every record against these
-// tables, so a file changed outside the program can bring in no figure a
-// form would refuse.
+// tables and names each figure a form would refuse (a file changed outside
+// the program), which the views then hold out until a form mends it.
 //
 // Figures a form works out from others (totals, a cost per m³ from a cost
 // per hectare) are not listed: the valuation works them out again. Yield
