@@ -235,6 +235,9 @@ void SummaryGrid::FillPolygonColumn(int i) {
         RefreshNTPColumns();
     }
     if (i < 1 || i > ws_.PolyCount) return;
+    // The commands fill a column straight after a form's store: the marks
+    // follow what it mended.
+    MarkBreaches();
     const auto pi = static_cast<std::size_t>(i);
     // A polygon held out is not valued: its figures are not to be trusted.
     ws_.PolyValue[pi] = heldOut(i) ? PolyValueRec{} : CalcPolygonValues(ws_, i, -1);

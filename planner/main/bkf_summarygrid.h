@@ -112,7 +112,8 @@ public:
     // outside the program or saved by an older release): a polygon holding
     // one is marked and held out of the totals, a figure of the whole
     // project (its information, species prices, settings) leaves the
-    // totals blank, until a form mends it. The refresh steps run it first.
+    // totals blank, until a form mends it. Every fill of a polygon column
+    // and the refresh steps run it first.
     void MarkBreaches();
     bool heldOut(int i) const {
         return i >= 1 && static_cast<std::size_t>(i) < heldOut_.size() && heldOut_[static_cast<std::size_t>(i)];

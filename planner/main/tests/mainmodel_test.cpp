@@ -274,6 +274,29 @@ TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
     EXPECT_EQ(pl.cell(5, 2), "2,960");
 }
 
+// Mended in the products form: Old Field's chanterelles on 2.5e9 ha (a
+// hand edit) hold the polygon out; the form's store of 2.5 ha brings its
+// $500 back into the totals at once.
+TEST(OpenProject, APolygonMendedInTheProductsFormCountsAgainAtOnce) {
+    Planner pl;
+    pl.startSample();
+    Workspace w = pl.ws;
+    w.ntpSlot(3, 0).Area = 2.5e9f;
+    const std::string path = pl.home.file("docs/products.BKF");
+    bkftest::writeFile(path, serializeProject(w, 40000.0));
+    ASSERT_TRUE(pl.main.LoadFile(path, "products.BKF"));
+    const int profit = pl.main.grid.rowTotalProfit(), ntp = pl.main.grid.rowNTPTotal();
+    EXPECT_EQ(pl.cell(ntp, 5), kHeldOut);
+    EXPECT_EQ(pl.cell(ntp, 2), "$4,000");  // North Slope's pine mushrooms alone
+    pl.main.GridMouseDown(5);
+    pl.ui.forms[FormId::NTFP] = [&] { pl.ws.ntpSlot(3, 0).Area = 2.5f; };
+    pl.main.NonTimber();
+    EXPECT_FALSE(pl.main.grid.heldOut(3));
+    EXPECT_EQ(pl.cell(ntp, 5), "$500");
+    EXPECT_EQ(pl.cell(ntp, 2), "$4,500");
+    EXPECT_EQ(pl.cell(profit, 2), "$163,350");  // as the sample opens
+}
+
 // A figure of the whole project outside its bound (harvest years beyond
 // what the oldest polygon allows) leaves every total blank until mended;
 // the polygons' own figures stay.
