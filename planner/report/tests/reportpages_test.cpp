@@ -253,9 +253,11 @@ TEST_F(Sample, LabelsKeepClearOfTheTotalColumn) {
     for (const auto& label : p) {
         if (label.kind != PageCommand::Text || label.x != 500 || label.y < 1400) continue;
         ++labels;
-        for (const auto& total : p)
-            if (total.kind == PageCommand::Text && total.y == label.y && rightOf(&total) == 500 + 2850)
+        for (const auto& total : p) {
+            if (total.kind == PageCommand::Text && total.y == label.y && rightOf(&total) == 500 + 2850) {
                 EXPECT_LE(rightOf(&label) + 60, total.x) << label.text << " | " << total.text;
+            }
+        }
     }
     EXPECT_GT(labels, 30);
     // The value per year at culmination (56 characters of 70 units at the
