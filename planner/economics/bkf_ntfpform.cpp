@@ -58,6 +58,13 @@ void NtfpFormModel::setText(Field f, const std::string& text) {
     changed(f);
 }
 
+void NtfpFormModel::showArea(float ha) {
+    fields_[Area].text = formatNumber(static_cast<double>(ha), "0.0###");
+    if (!fields_[Area].visible) return;
+    cur().Area = ha;
+    CalcSlotTotals();
+}
+
 void NtfpFormModel::changed(Field f) {
     if (f == Area) {
         // A slot without a product keeps its area (a new polygon's slots
@@ -150,7 +157,7 @@ void NtfpFormModel::chooseProductStep(int pos) {
         setText(Info, shown(p->Notes));
         setText(UnitDesc, utf8FromCp1252(p->Unit.trimmed()));
         setText(OtherDesc, utf8FromCp1252(cur().OtherDesc.trimmed()));
-        setText(Area, floatText(cur().Area, 1));
+        showArea(cur().Area);
     }
     CalcSlotTotals();
 }
@@ -354,13 +361,13 @@ void NtfpFormModel::lostFocus(Field f) {
     if (f < Area)
         levelStep(static_cast<NtpList>(f));
     else if (f == Area)
-        setText(Area, floatText(cur().Area, 1));
+        showArea(cur().Area);
 }
 
 void NtfpFormModel::areaDoubleClick() {
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
     if (i >= ws_.Polygons.size() || !fields_[Area].visible) return;
-    setText(Area, floatText(ws_.Polygons[i].AreaHa, 1));
+    showArea(ws_.Polygons[i].AreaHa);
 }
 
 void NtfpFormModel::StoreSlot() {

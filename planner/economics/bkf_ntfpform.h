@@ -134,6 +134,10 @@ private:
     PolyNTPRec& cur() { return ws_.CurPolyNTP[static_cast<std::size_t>(shown_)]; }
     const NTPProductRec* product() const;
     void setText(Field f, const std::string& text);
+    // Shows an area the program writes (the slot's, the polygon's) to at most
+    // 4 decimals and sets the slot's area to it exactly: the text is not read
+    // back, so the figure is the one shown rounded, never changed by it.
+    void showArea(float ha);
     void changed(Field f);
     void chooseProductStep(int pos);
     void ShowProduct();

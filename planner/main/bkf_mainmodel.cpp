@@ -35,22 +35,24 @@ bool isFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// Loader messages as boxes, notes into the error log and kept for the
-// one box of notes (referenceNotesText).
+// Loader messages as boxes, notes into the error log (each once a run:
+// `logged` holds those written) and kept for the one box of notes
+// (referenceNotesText).
 class BoxSink : public MessageSink {
 public:
-    explicit BoxSink(PlannerUi& ui) : ui_(ui) {}
+    BoxSink(PlannerUi& ui, std::set<std::string>& logged) : ui_(ui), logged_(logged) {}
     void message(const std::string& text, const std::string& title) override {
         ui_.message(text, title.empty() ? kProgramTitle : title, MsgIcon::None, MsgButtons::Ok);
     }
     void note(const std::string& text) override {
-        LogNote(text);
+        if (logged_.insert(text).second) LogNote(text);
         notes.push_back(text);
     }
     std::vector<std::string> notes;
 
 private:
     PlannerUi& ui_;
+    std::set<std::string>& logged_;
 };
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
@@ -59,13 +61,38 @@ std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp
 
 // ---------------------------------------------------------------- texts
 
-std::string referenceNotesText(const std::vector<std::string>& notes) {
+namespace {
+
+// The lines of a box's list: the first 20, then how many more.
+std::string listLines(const std::vector<std::string>& lines) {
     constexpr std::size_t kShown = 20;
-    std::string text = "Some lines of the reference files were not read as written:";
-    for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) text += kCRLF + notes[i];
-    if (notes.size() > kShown)
-        text += kCRLF + std::string("... and ") + std::to_string(notes.size() - kShown) + " more.";
-    return text + kCRLF + kCRLF + "Every note is also in errorlog.txt.";
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += kCRLF + lines[i];
+    if (lines.size() > kShown)
+        text += kCRLF + std::string("... and ") + std::to_string(lines.size() - kShown) + " more.";
+    return text;
+}
+
+}  // namespace
+
+std::string referenceNotesText(const std::vector<std::string>& notes) {
+    return "Some lines of the reference files were not read as written:" + listLines(notes) + kCRLF + kCRLF +
+           "Every note is also in errorlog.txt.";
+}
+
+std::string openNotesText(const std::vector<std::string>& breaches, const std::vector<std::string>& notes) {
+    std::string text;
+    if (!breaches.empty())
+        text +=
+            "This project holds figures that its forms do not accept. They are kept as the file holds them; "
+            "the polygons holding them are marked in the grid and left out of the totals and the report, and "
+            "a figure of the whole project leaves the totals blank, until you mend it in its form:" +
+            listLines(breaches);
+    if (!notes.empty())
+        text += std::string(text.empty() ? "" : std::string(kCRLF) + kCRLF) +
+                "Figures converted on opening:" + listLines(notes);
+    if (!text.empty()) text += std::string(kCRLF) + kCRLF + "Every one is also in errorlog.txt.";
+    return text;
 }
 
 const LocationRec* projectDistrict(const Workspace& ws) {
@@ -74,21 +101,25 @@ const LocationRec* projectDistrict(const Workspace& ws) {
     return &ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
 }
 
+std::string districtShown(const Workspace& ws) {
+    const LocationRec* d = projectDistrict(ws);
+    const std::string name = d ? shown(d->Name.raw()) : "";
+    return name.empty() && d && ws.CurProject.FIZIndex != -1 ? kDistrictMissing : name;
+}
+
 std::string longBanner(const Workspace& ws) {
     const ProjectInfoRec& p = ws.CurProject;
     const int r = p.Region;
     const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw())
                                                       : "";
-    const LocationRec* d = projectDistrict(ws);
     return "User Name: " + shown(p.UserName.raw()) + kCRLF + "Date: " + formatLongDate(p.ProjectDate) + kCRLF +
            "Location: " + shown(p.LocationDesc.raw()) + kCRLF + "Forest Region: " + region + kCRLF +
-           "Forest District: " + (d ? shown(d->Name.raw()) : "");
+           "Forest District: " + districtShown(ws);
 }
 
 std::string shortBanner(const Workspace& ws) {
     const ProjectInfoRec& p = ws.CurProject;
-    const LocationRec* d = projectDistrict(ws);
-    return shown(p.UserName.raw()) + " - " + shown(p.LocationDesc.raw()) + " - " + (d ? shown(d->Name.raw()) : "") +
+    return shown(p.UserName.raw()) + " - " + shown(p.LocationDesc.raw()) + " - " + districtShown(ws) +
            " - FIZ: " + shown(p.FIZ.raw());
 }
 
@@ -104,7 +135,11 @@ std::string saveQuestion(const std::string& title, const std::string& action) {
 
 std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& co2, int years) {
     // Totals worked from a valuation that could not be worked out are no figures.
-    auto volume = [&](double v) { return total.Unvalued ? std::string(kNotValued) : formatNumber(v, "#,##0"); };
+    auto volume = [&](double v) {
+        return total.Unvalued         ? std::string(kNotValued)
+               : total.SpeciesMissing ? std::string(kSpeciesMissing)
+                                      : formatNumber(v, "#,##0");
+    };
     std::string s = "The trees in this forest have taken in about " + volume(total.VolumeNow) +
                     " tonnes of carbon dioxide to date. *" + kCRLF + kCRLF;
     s += "The trees in this forest are currently taking in about " + formatNumber(co2[0], "#,##0") +
@@ -229,7 +264,7 @@ bool PlannerMain::StartUp(const std::vector<std::string>& parts) {
     ws.CurProject.UserName = "";
     ws.CurProject.LocationDesc = "";
     ws.ref.DistConvert.clear();
-    BoxSink sink(ui_);
+    BoxSink sink(ui_, loggedNotes_);
     loadReferenceData(ws, {paths_.programFolder, ntpFileToRead(paths_.programFolder, paths_.userDataFolder)}, sink);
     if (!sink.notes.empty()) box(referenceNotesText(sink.notes), kProgramTitle, MsgIcon::Exclamation);
     MORVFolder = paths_.programFolder + "MORV/";
@@ -304,7 +339,7 @@ void PlannerMain::NewProject() {
         mapMissingReported_ = true;
         box("The map picture could not be loaded: " + map, kProgramTitle, MsgIcon::Exclamation);
     }
-    BoxSink sink(ui_);
+    BoxSink sink(ui_, loggedNotes_);
     bkf::NewProject(ws, paths_.programFolder + "species.dat", sink);
     grid.ResetGridTotals();
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
@@ -401,6 +436,11 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     recent.AddLast(path);
     recent.OrderINISave(settings_);
     if (out.oldFile) box(kOldFileText, kOldFileTitle, MsgIcon::Information);
+    if (const std::string text = openNotesText(out.breaches, out.notes); !text.empty()) {
+        for (const std::string& b : out.breaches) LogNote(path + ": " + b);
+        for (const std::string& n : out.notes) LogNote(path + ": " + n);
+        box(text, kProgramTitle, MsgIcon::Exclamation);
+    }
     // The project brings its own species table: rows follow its length.
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
     // The rows the previous project used are laid out again, so that only
@@ -665,7 +705,11 @@ void PlannerMain::SellingPricesCmd() {
 }
 
 void PlannerMain::CarbonDioxideCmd() {
-    const auto co2 = CalcCO2(ws);
+    if (grid.totalsHeld()) {
+        box(kTotalsHeldText, "Carbon Dioxide Sequestered");
+        return;
+    }
+    const auto co2 = CalcCO2(ws, grid.heldOutPolygons());
     box(co2Message(ws.PolyValueTotal, co2, ws.HarvestYears), "Carbon Dioxide Sequestered");
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,17 +213,36 @@ private:
     SettingsStore& settings_;
     PlannerPaths paths_;
     bool mapMissingReported_ = false;
+    // Reference-file notes already written to errorlog.txt in this run:
+    // species.dat is read again by every new project, its notes logged once.
+    std::set<std::string> loggedNotes_;
 };
 
 // The district table row of the project's region and district (nullptr
 // when they lie outside the table).
 const LocationRec* projectDistrict(const Workspace& ws);
+// The name of the project's district as the window and the report show
+// it; for a chosen location whose district row has no name (dist.dat
+// skipped its line, or lacks it) kDistrictMissing.
+std::string districtShown(const Workspace& ws);
+// The carbon dioxide box while a figure of the whole project lies outside
+// its bound (the grid's totals are blank).
+constexpr const char* kTotalsHeldText =
+    "The project holds a figure outside what its form accepts, so no total is worked out. Mend it in its form "
+    "(the box shown on opening names it).";
+constexpr const char* kDistrictMissing = "(missing from dist.dat)";
 
 // The box shown once at start-up when a reference file had lines the
 // loaders did not read as written (skipped, cut short, a blank figure):
 // the notes, each naming the file, the line and the reason (the first 20,
 // then how many more).
 std::string referenceNotesText(const std::vector<std::string>& notes);
+
+// The box shown when a project opens holding figures its forms do not
+// accept (each naming section, record, field, value and bound) or figures
+// converted on opening (each with the value used): the first 20 of each
+// list, then how many more; "" when there are none.
+std::string openNotesText(const std::vector<std::string>& breaches, const std::vector<std::string>& notes);
 
 // Texts of the window.
 std::string longBanner(const Workspace& ws);

@@ -1,10 +1,12 @@
 #include "bkf_summarygrid.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "aktext.h"
 #include "bkf_format.h"
 #include "bkf_ntfp.h"
+#include "bkf_recordbounds.h"
 #include "bkf_valuation.h"
 
 namespace bkf {
@@ -203,6 +205,7 @@ void SummaryGrid::ColourGridRow(int row, int column) {
             const bool excluded = p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.Polygons.size() &&
                                   isExcluded(ws_.Polygons[static_cast<std::size_t>(p)].ManagementType);
             cell->fore = excluded ? kExcludedTextColour : kDefaultColour;
+            if (heldOut(p)) cell->back = kHeldOutColour;
         }
     }
 }
@@ -233,12 +236,17 @@ void SummaryGrid::FillPolygonColumn(int i) {
         RefreshNTPColumns();
     }
     if (i < 1 || i > ws_.PolyCount) return;
+    // The commands fill a column straight after a form's store: the marks
+    // follow what it mended.
+    MarkBreaches();
     const auto pi = static_cast<std::size_t>(i);
-    // The product slots are valued as their form shows them, against the
-    // program's catalogue (a project opened after the catalogue changed
-    // shows the figures its form shows, never totals stored before).
-    valueProductSlots(ws_, i);
-    ws_.PolyValue[pi] = CalcPolygonValues(ws_, i, -1);
+    // A polygon held out is not valued: its figures are not to be trusted,
+    // and its product slots keep what the file holds. Any other polygon's
+    // slots are valued as their form shows them, against the program's
+    // catalogue (a project opened after the catalogue changed shows the
+    // figures its form shows, never totals stored before).
+    if (!heldOut(i)) valueProductSlots(ws_, i);
+    ws_.PolyValue[pi] = heldOut(i) ? PolyValueRec{} : CalcPolygonValues(ws_, i, -1);
     const PolyValueRec& v = ws_.PolyValue[pi];
     const PolygonRec& poly = ws_.Polygons[pi];
     const HarvCostRec& h = ws_.PolyHarvCost[pi];
@@ -313,20 +321,66 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(b + 13, c, cash(v.HarvestCost, "$#,##0"));
         grid_.setText(b + 14, c, cash(v.TimberProfit, "$#,##0"));
     }
-    grid_.setText(3, c, num(static_cast<double>(v.Area), "0.0#"));
+    grid_.setText(3, c, num(static_cast<double>(v.Area), "#,##0.0#"));
     grid_.setText(rowTotalProfit(), c, cash(v.TotalValue, "$#,##0"));
-    if (v.Unvalued) showUnvalued(c);
+    if (v.Unvalued) {
+        showUnvalued(c);
+    } else if (v.SpeciesMissing) {
+        showUnvalued(c, kSpeciesMissing);
+        showMissingSpecies(c, v);
+    }
+    if (heldOut(i)) showHeldOut(c);
 }
 
-void SummaryGrid::showUnvalued(int c) {
+void SummaryGrid::showHeldOut(int c) {
+    const int b = 2 * layoutS_ + 20;
+    const bool timber = grid_.text(2, c) != managementTypeText(LandKind::NoTimber);
+    for (int row = 3; row <= rowTimberProfit(); ++row) {
+        const int code = rowCode(row);
+        const bool heading = row == 9 || row == 14 || row == b + 4;
+        const bool species = code == 3 || code == 4;
+        if (heading) continue;
+        grid_.setText(row, c, species || (!timber && row > 3) ? "" : kHeldOut);
+    }
+    showHeldOutNTP(c);
+}
+
+void SummaryGrid::showHeldOutNTP(int c) {
+    for (int p = 1; p <= GridNTPCount; ++p)
+        for (int j = 0; j < 4; ++j) grid_.setText(rowProduct(p) + j, c, "");
+    grid_.setText(rowNTPTotal(), c, kHeldOut);
+    grid_.setText(rowTotalProfit(), c, kHeldOut);
+}
+
+void SummaryGrid::MarkBreaches() {
+    heldOut_.assign(static_cast<std::size_t>(std::max<int>(ws_.PolyCount, 0)) + 1, false);
+    totalsHeld_ = false;
+    for (const BoundBreach& b : projectBoundsBreaches(ws_)) {
+        if (b.holder == BreachHolder::Project) totalsHeld_ = true;
+        if (b.holder == BreachHolder::Polygon && b.polygon >= 1 && b.polygon <= ws_.PolyCount)
+            heldOut_[static_cast<std::size_t>(b.polygon)] = true;
+    }
+}
+
+void SummaryGrid::showUnvalued(int c, const char* text) {
     // The figures of the valuation; the inputs (area, ages, harvest
     // percent) stay as they are.
     const int b = 2 * layoutS_ + 20;
     for (int row = 5; row <= rowTimberProfit(); ++row) {
         if (row == 10 || row == kRowHarvestAge || row == b || grid_.text(row, c).empty()) continue;
-        grid_.setText(row, c, kNotValued);
+        grid_.setText(row, c, text);
     }
-    grid_.setText(rowTotalProfit(), c, kNotValued);
+    grid_.setText(rowTotalProfit(), c, text);
+}
+
+void SummaryGrid::showMissingSpecies(int c, const PolyValueRec& v) {
+    for (int16_t k : v.SpeciesMissingNo) {
+        if (k < 1 || k > layoutS_) continue;
+        setCode(rowSpeciesVolume(k), "3");
+        setCode(rowSpeciesValue(k), "3");
+        grid_.setText(rowSpeciesVolume(k), c, kSpeciesMissing);
+        grid_.setText(rowSpeciesValue(k), c, kSpeciesMissing);
+    }
 }
 
 void SummaryGrid::FillPolygonNTPColumn(int i) {
@@ -368,7 +422,11 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
     }
     grid_.setText(rowNTPTotal(), c, cash(first.SumNetTotal, "$#,##0"));
     const PolyValueRec& v = ws_.PolyValue[static_cast<std::size_t>(i)];
-    grid_.setText(rowTotalProfit(), c, v.Unvalued ? kNotValued : cash(v.TotalValue, "$#,##0"));
+    grid_.setText(rowTotalProfit(), c,
+                  v.Unvalued         ? kNotValued
+                  : v.SpeciesMissing ? kSpeciesMissing
+                                     : cash(v.TotalValue, "$#,##0"));
+    if (heldOut(i)) showHeldOutNTP(c);
 }
 
 void SummaryGrid::RefreshNTPColumns() {
@@ -391,9 +449,10 @@ void SummaryGrid::CalcGridTotals() {
     double areaMai = 0.0;
     for (int i = 1; i <= ws_.PolyCount; ++i) {
         const auto pi = static_cast<std::size_t>(i);
-        if (!isIncluded(ws_.Polygons[pi].ManagementType)) continue;
+        if (!isIncluded(ws_.Polygons[pi].ManagementType) || heldOut(i)) continue;
         const PolyValueRec& v = ws_.PolyValue[pi];
         if (v.Unvalued) t.Unvalued = true;
+        if (v.SpeciesMissing) t.SpeciesMissing = true;
         t.Area += v.Area;
         t.VolumeNow += v.VolumeNow;
         t.HarvestVolume += v.HarvestVolume;
@@ -440,7 +499,7 @@ void SummaryGrid::ShowGridTotals() {
     const PolyValueRec& t = ws_.PolyValueTotal;
     const int S = layoutS_, b = 2 * S + 20;
     grid_.setText(0, 2, "TOTAL");
-    grid_.setText(3, 2, num(static_cast<double>(t.Area), "0.0#"));
+    grid_.setText(3, 2, num(static_cast<double>(t.Area), "#,##0.0#"));
     grid_.setText(5, 2, num(t.VolumeNow, "#,##0"));
     grid_.setText(8, 2, cash(t.ValueNow, "$#,##0"));
     grid_.setText(11, 2, num(t.CulmMAI, "0.00"));
@@ -469,13 +528,27 @@ void SummaryGrid::ShowGridTotals() {
     }
     grid_.setText(rowNTPTotal(), 2, cash(t.NTPValue, "$#,##0"));
     grid_.setText(rowTotalProfit(), 2, cash(t.TotalValue, "$#,##0"));
-    if (!t.Unvalued) return;
+    if (totalsHeld_) {
+        // A figure of the whole project outside its bound: no total is
+        // shown until a form mends it.
+        for (int row = 1; row < grid_.rows(); ++row) grid_.setText(row, 2, "");
+        return;
+    }
+    if (!t.Unvalued && !t.SpeciesMissing) return;
     // Worked from a figure that could not be worked out: the timber totals
-    // and the profits read n/a (the area and the products' own rows stay).
+    // and the profits read n/a (the area and the products' own rows stay);
+    // worked without a species that could not be priced, they read missing.
+    const char* text = t.Unvalued ? kNotValued : kSpeciesMissing;
     for (int row = 5; row <= rowTimberProfit(); ++row)
-        if (row != kRowHarvestAge && !grid_.text(row, 2).empty()) grid_.setText(row, 2, kNotValued);
-    grid_.setText(rowNTPTotal(), 2, kNotValued);
-    grid_.setText(rowTotalProfit(), 2, kNotValued);
+        if (row != kRowHarvestAge && !grid_.text(row, 2).empty()) grid_.setText(row, 2, text);
+    grid_.setText(rowNTPTotal(), 2, text);
+    grid_.setText(rowTotalProfit(), 2, text);
+    if (t.Unvalued) return;
+    for (int i = 1; i <= ws_.PolyCount; ++i) {
+        const auto pi = static_cast<std::size_t>(i);
+        if (pi < ws_.PolyValue.size() && isIncluded(ws_.Polygons[pi].ManagementType) && !heldOut(i))
+            showMissingSpecies(2, ws_.PolyValue[pi]);
+    }
 }
 
 void SummaryGrid::ShowPriceLabels() {
@@ -506,6 +579,7 @@ std::string catalogueImage(const std::vector<NTPProductRec>& catalogue) {
 void SummaryGrid::RefreshGrid() {
     RedrawOff off(grid_);
     valuedCatalogue_ = catalogueImage(ws_.NTPCatalogue);
+    MarkBreaches();
     for (int i = 1; i <= ws_.PolyCount; ++i) {
         FillPolygonColumn(i);
         FillPolygonNTPColumn(i);
@@ -541,13 +615,16 @@ void SummaryGrid::SwitchCurPoly(int newPoly) {
             for (int row = 1; row < grid_.rows(); ++row)
                 if (rowCode(row) > 0) grid_.editCell(row, col)->back = colour;
         };
-        if (ws_.CurPolyIndex > 0) paint(ws_.CurPolyIndex + 2, forms::sysColour(forms::kColorWindow));
+        if (ws_.CurPolyIndex > 0)
+            paint(ws_.CurPolyIndex + 2,
+                  heldOut(ws_.CurPolyIndex) ? kHeldOutColour : forms::sysColour(forms::kColorWindow));
         paint(newPoly + 2, forms::sysColour(forms::kColorInfoBk));
     }
     ws_.CurPolyIndex = static_cast<int16_t>(newPoly);
 }
 
 void SummaryGrid::RefreshColumn(int i) {
+    MarkBreaches();
     FillPolygonColumn(i);
     SetGridRowHeights();
     CalcGridTotals();
@@ -555,6 +632,7 @@ void SummaryGrid::RefreshColumn(int i) {
 }
 
 void SummaryGrid::RefreshProducts(int i) {
+    MarkBreaches();
     if (catalogueImage(ws_.NTPCatalogue) != valuedCatalogue_) {
         LayoutNTPRows();
         RefreshGrid();

@@ -38,6 +38,19 @@ constexpr forms::Colour kTimberRowColour = forms::rgb(221, 255, 221);
 constexpr forms::Colour kNTPRowColour = forms::rgb(255, 224, 192);
 constexpr forms::Colour kTotalRowColour = forms::rgb(170, 170, 255);
 constexpr forms::Colour kExcludedTextColour = forms::rgb(128, 128, 128);
+// Back colour of a polygon column whose records hold a figure outside its
+// bound (ErrorColour).
+constexpr forms::Colour kHeldOutColour = forms::rgb(255, 255, 0);
+
+// What a figure that could not be worked out shows (a valuation beyond the
+// range of money, and every total worked from it).
+constexpr const char* kNotValued = "n/a";
+// What a figure worked from a species the program cannot price shows.
+constexpr const char* kSpeciesMissing = "missing";
+
+// What a figure of a polygon held out shows (one word: the printed
+// summary breaks a cell's text at a blank).
+constexpr const char* kHeldOut = "withheld";
 
 class SummaryGrid {
 public:
@@ -98,6 +111,19 @@ public:
     // The "A" key on the Species box: every row 240 twips high.
     void ShowAllRows();
 
+    // Finds the figures of the project outside their bounds (a file changed
+    // outside the program or saved by an older release): a polygon holding
+    // one is marked and held out of the totals, a figure of the whole
+    // project (its information, species prices, settings) leaves the
+    // totals blank, until a form mends it. Every fill of a polygon column
+    // and the refresh steps run it first.
+    void MarkBreaches();
+    bool heldOut(int i) const {
+        return i >= 1 && static_cast<std::size_t>(i) < heldOut_.size() && heldOut_[static_cast<std::size_t>(i)];
+    }
+    bool totalsHeld() const { return totalsHeld_; }
+    const std::vector<bool>& heldOutPolygons() const { return heldOut_; }
+
     // Runs columns, rows and totals steps the polygon commands share:
     // FillPolygonColumn, SetGridRowHeights, CalcGridTotals, ShowGridTotals.
     void RefreshColumn(int i);
@@ -116,18 +142,22 @@ private:
     std::string speciesName(int k) const;
     std::string productName(int p) const;
     // Column c of a polygon whose valuation could not be worked out: its
-    // figures read kNotValued.
-    void showUnvalued(int c);
+    // figures read `text` (kNotValued, or kSpeciesMissing for a species
+    // the program cannot price).
+    void showUnvalued(int c, const char* text = kNotValued);
+    // The species rows of the species that the block could not price.
+    void showMissingSpecies(int c, const PolyValueRec& v);
+    // Column c of a polygon held out: its figures read kHeldOut.
+    void showHeldOut(int c);
+    void showHeldOutNTP(int c);
 
     Workspace& ws_;
     forms::FlexGridData& grid_;
     int layoutS_ = 0;
     std::string valuedCatalogue_;  // the catalogue's image as RefreshGrid last valued every column
+    std::vector<bool> heldOut_;  // by polygon, element 0 unused
+    bool totalsHeld_ = false;
 };
-
-// What a figure that could not be worked out shows (a valuation beyond the
-// range of money, and every total worked from it).
-constexpr const char* kNotValued = "n/a";
 
 // A current or harvest age as the grid and the printed summary show it:
 // "40"; an age beyond the yield curve's last age, whose figures are those

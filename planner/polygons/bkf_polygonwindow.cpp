@@ -173,8 +173,9 @@ void PolygonForm::buildPanel(int k) {
             [this, r] { m_.codeLostFocus(r); });
         auto* s = cmbSpecies_.add(list(f, nullptr, 780, y, 2640));
         connect(s, &QComboBox::activated, this, [this, r](int idx) { react([&] { m_.speciesChosen(r, idx); }); });
+        // No length limit: a cut text would be another number ("40.5" read
+        // as "40."); the model refuses what the reader does not take.
         auto* n = txtSpeciesPercent_.add(edit(f, nullptr, 3480, y, numW));
-        if (k != 3) n->setMaxLength(3);
         n->setAlignment(Qt::AlignRight);
         onEdit(n, m_.number[static_cast<std::size_t>(r)], [this, r](const std::string& t) { m_.numberChanged(r, t); });
         auto* b = cmdInfo_.add(new QPushButton("?", f));
@@ -232,7 +233,6 @@ void PolygonForm::buildPanel(int k) {
         connect(cmbStockingClass_, &QComboBox::activated, this,
                 [this](int i) { react([&] { m_.stocking.index = i; }); });
         txtCrownClosure_ = edit(f, "txtCrownClosure", kRightCtl, line("CC", true), 780);
-        txtCrownClosure_->setMaxLength(3);
         onEdit(txtCrownClosure_, m_.crownClosure, [this](const std::string& s) { m_.crownClosure.text = s; });
         txtVAF_ = edit(f, "txtVAF", kRightCtl, line("VAF", true), 780);
         onEdit(txtVAF_, m_.vaf, [this](const std::string& s) { m_.vaf.text = s; });

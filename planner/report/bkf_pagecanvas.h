@@ -119,6 +119,8 @@ public:
     void drawPicture(Picture p, int x, int y, int w, int h);
     void filledCircle(int cx, int cy, int r, uint32_t fill);
     const FontSpec& font() const { return font_; }
+    // The width of a text in the current font (page units).
+    double textWidth(std::string_view text) const { return metrics_.textWidth(font_, text); }
 
 private:
     RecordedPage& page();

@@ -6,6 +6,7 @@
 
 #include "bkf_format.h"
 #include "bkf_helpers.h"
+#include "bkf_mainmodel.h"
 
 namespace bkf {
 
@@ -20,6 +21,8 @@ const char* const kTooNarrowText =
 namespace {
 
 constexpr int kLine = 125;
+// The least room between a label and the value beside it.
+constexpr int kLabelGap = 60;
 
 int roundUnits(double v) { return clampCoord(static_cast<long long>(roundHalfEven(v))); }
 
@@ -78,14 +81,9 @@ void drawPageFrame(PageRecorder& pr, const ReportPage& page, const std::string& 
     // Region and district come from the project file: outside the tables
     // their names are blank.
     const bool regionOk = info.Region >= 0 && info.Region < kRegions;
-    const bool districtOk = regionOk && info.District >= 0 && info.District < kDistricts;
     pr.prnText(right, y0 + 300, 1,
                regionOk ? fixed(ws.ref.RegionNames[static_cast<std::size_t>(info.Region)].trimmed()) : "");
-    const std::string district =
-        districtOk
-            ? fixed(ws.ref.LocationTable[static_cast<std::size_t>(info.Region)][static_cast<std::size_t>(info.District)]
-                        .Name.trimmed())
-            : "";
+    const std::string district = districtShown(ws);
     pr.prnText(right, y0 + 450, 1, district + " (FIZ: " + fixed(info.FIZ.trimmed()) + ")");
     pr.prnText(right, y0 + 600, 1, "Filename: " + fixed(FileFromPath(TrimFixStr(ws.ProjectFileTitle))));
     pr.prnWidth(3);
@@ -93,6 +91,45 @@ void drawPageFrame(PageRecorder& pr, const ReportPage& page, const std::string& 
 }
 
 // ---------------------------------------------------------------- page 1
+
+namespace {
+
+// A label's lines in the current font, broken at blanks so that none is
+// wider than `width` (a single word wider stays whole); the label's indent
+// starts every line.
+std::vector<std::string> labelLines(const PageRecorder& pr, const std::string& label, double width) {
+    const std::size_t start = std::min(label.find_first_not_of(' '), label.size());
+    const std::string indent = label.substr(0, start);
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = start;
+    while (at < label.size()) {
+        std::size_t end = label.find(' ', at);
+        if (end == std::string::npos) end = label.size();
+        const std::string word = label.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && pr.textWidth(indent + longer) > width) {
+            lines.push_back(indent + line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines.push_back(indent + line);
+    return lines;
+}
+
+// The widest line of a value cell as printed (a text with a blank prints
+// on two lines).
+double cellWidth(const PageRecorder& pr, const std::string& text) {
+    const auto q = text.find(' ');
+    if (q == std::string::npos) return pr.textWidth(text);
+    return std::max(pr.textWidth(text.substr(0, q)), pr.textWidth(text.substr(q)));
+}
+
+}  // namespace
 
 PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryGrid& grid) {
     PageResult res;
@@ -131,7 +168,18 @@ PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryG
                 res.tooShort = true;
                 break;
             }
-            pr.prnText(g.x0, y + E, 0, d.text(r, 1));
+            // The label keeps clear of the first value column: the room up
+            // to that column's text, less a gap.
+            pr.prnFont("Arial", 7, heading || first == 2, false);
+            const double valueWidth = cellWidth(pr, d.text(r, first));
+            if (heading)
+                pr.prnFontTitle();
+            else
+                pr.prnFontText();
+            const double room = valueColumnX(g, 0) - g.x0 - valueWidth - kLabelGap;
+            const std::vector<std::string> lines = labelLines(pr, d.text(r, 1), room);
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                pr.prnText(g.x0, y + E + kLine * static_cast<int>(k), 0, lines[k]);
             bool twoLines = false;
             for (int c = first; c <= last; ++c) {
                 const int x = valueColumnX(g, c - first);
@@ -148,7 +196,7 @@ PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryG
                 }
                 pr.setForeColour(kBlack);
             }
-            if (twoLines) ++L;
+            L += std::max(twoLines ? 1 : 0, static_cast<int>(lines.size()) - 1);
         }
     }
     if (pr.preview()) res.tooShort = false;

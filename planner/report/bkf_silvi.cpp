@@ -8,6 +8,7 @@
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_prices.h"
+#include "bkf_recordbounds.h"
 #include "bkf_valuation.h"
 
 namespace bkf {
@@ -668,8 +669,20 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     blankFiguresWhileRefused();
 }
 
+namespace {
+
+// Whether the silviculture case holds a figure outside its bound (a file
+// changed outside the program): its results are held out until mended.
+bool silviHeldOut(const Workspace& ws) {
+    for (const BoundBreach& b : projectBoundsBreaches(ws))
+        if (b.holder == BreachHolder::Silviculture) return true;
+    return false;
+}
+
+}  // namespace
+
 void SilviModel::blankFiguresWhileRefused() {
-    if (!entryRefused()) return;
+    if (!entryRefused() && !silviHeldOut(ws_)) return;
     // What the form works out, never what the user types into: the rows
     // of results, a polygon case's increment, the treatments' compound
     // values and totals, and the gains.

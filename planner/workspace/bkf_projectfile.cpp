@@ -1,6 +1,8 @@
 #include "bkf_projectfile.h"
 
 #include <bit>
+#include <charconv>
+#include <optional>
 #include <cmath>
 
 #include "bkf_helpers.h"
@@ -108,6 +110,32 @@ int32_t percentFromFile(int32_t stored) {
 
 namespace {
 
+// The bytes of a stored percent as a float an earlier save wrote, when
+// they read as one (a normal float: the integers of today's saves from 101
+// to 8,388,607 read as denormals).
+std::optional<float> percentFloat(int32_t stored) {
+    const float f = std::bit_cast<float>(stored);
+    if (!std::isnormal(f)) return std::nullopt;
+    return f;
+}
+
+// The float as written: the shortest text that reads back as it ("33.3").
+std::string floatWritten(float f) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+double percentAsWritten(int32_t stored) {
+    if (stored >= 0 && stored <= 100) return stored;
+    const auto f = percentFloat(stored);
+    return f ? static_cast<double>(*f) : static_cast<double>(stored);
+}
+
+namespace {
+
 // Renumbers species.dat's aliases to the project's species table by species
 // code; aliases of species the project does not hold are dropped.
 std::vector<SpeciesAliasRec> remapAliases(const SpeciesFileTables& file, const std::vector<SpeciesRec>& table) {
@@ -199,9 +227,25 @@ void readPolygons(ByteReader& rd, Workspace& ws, int16_t polyCount, bool old, fl
     }
 }
 
+// Converts a price record's float percents (earlier saves) to the
+// integers they stand for; one with a fraction is noted with the value
+// used. `where` names the species and its zone's price lines.
+void convertFloatPercents(SpeciesPriceRec& r, const std::string& where, std::vector<std::string>& notes) {
+    for (std::size_t i = 0; i < r.Percent.size(); ++i) {
+        int32_t& p = r.Percent[i];
+        const int32_t used = percentFromFile(p);
+        if (used == p) continue;
+        const float f = *percentFloat(p);
+        if (static_cast<double>(f) != static_cast<double>(used))
+            notes.push_back(where + " line " + std::to_string(i + 1) + "'s percent: the file holds " + floatWritten(f) +
+                            "; " + std::to_string(used) + " is used.");
+        p = used;
+    }
+}
+
 // The species table and its prices (an older file's species block is
 // skipped); the aliases follow the table's numbers.
-void readSpeciesTables(ByteReader& rd, Workspace& ws, bool old) {
+void readSpeciesTables(ByteReader& rd, Workspace& ws, bool old, std::vector<std::string>& notes) {
     if (old) {
         rd.setContext("the older species block");
         const int16_t c = rd.i16();
@@ -219,11 +263,16 @@ void readSpeciesTables(ByteReader& rd, Workspace& ws, bool old) {
     for (auto& r : table) read(rd, r);
     rd.setContext("the species prices");
     std::vector<SpeciesPriceRec> prices(static_cast<std::size_t>(2 * (s + 1)));
-    for (auto& r : prices) {
-        read(rd, r);
+    for (std::size_t j = 0; j < prices.size(); ++j) {
+        read(rd, prices[j]);
         // Files saved before the percents were integers hold floats: they
         // are converted here, once, and saved as integers.
-        for (int32_t& p : r.Percent) p = percentFromFile(p);
+        const SpeciesRec& sp = table[j / 2];
+        const std::string name = TrimFixStr(sp.Name).empty() ? TrimFixStr(sp.Code) : TrimFixStr(sp.Name);
+        convertFloatPercents(prices[j],
+                             "In the species prices, species " + std::to_string(j / 2) + " \"" + utf8FromCp1252(name) +
+                                 "\", the " + (j % 2 == 0 ? "coast" : "interior") + " price",
+                             notes);
     }
     ws.SpeciesCount = s;
     ws.SpeciesTable = std::move(table);
@@ -284,17 +333,17 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         startFromProgramDefaults(ws, old, v);
         placeProject(ws, old, mapWidth, mapHeight);
         readPolygons(rd, ws, polyCount, old, v);
-        readSpeciesTables(rd, ws, old);
+        readSpeciesTables(rd, ws, old, out.notes);
         readSilvicultureAndSettings(rd, ws, v);
 
         // A silviculture case naming a polygon the file does not hold names
         // none.
         for (auto& p : ws.SilviInfo.PolyIndex)
             if (p < -1 || p > polyCount) p = 0;
-        // A figure no form accepts (a file changed outside the program)
-        // would be valued as it stands: the file is refused instead.
-        if (const std::string why = projectBoundsProblem(ws); !why.empty())
-            throw FormatError("It holds a figure that no form accepts. " + why);
+        // A figure no form accepts (a file changed outside the program, an
+        // older release's) is kept as the file holds it and named; the
+        // views hold what holds it out until a form mends it.
+        for (const BoundBreach& b : projectBoundsBreaches(ws)) out.breaches.push_back(b.text);
 
         ws.FileHeader = header;
         ws.CurPolyIndex = 0;

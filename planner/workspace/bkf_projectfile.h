@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bkf_workspace.h"
 
@@ -31,6 +32,12 @@ struct LoadOutcome {
     bool ok = false;
     std::string error;     // why the file was refused
     bool oldFile = false;  // the file came from a release before 1.902
+    // Figures outside their bounds (projectBoundsBreaches): the project
+    // opens with them as the file holds them, to be mended in their forms.
+    std::vector<std::string> breaches;
+    // Figures converted on opening that the file held otherwise, each with
+    // the value used.
+    std::vector<std::string> notes;
 };
 
 // Parses a project image into `into`, which the caller starts as a copy of
@@ -38,8 +45,9 @@ struct LoadOutcome {
 // On failure `into` is half-filled and must be dropped. mapWidth/mapHeight
 // are the large map's size in pixels, used to move the map point of older
 // files. A file holding a figure that a form would refuse (the tables of
-// bkf_recordbounds.h) is refused, its error naming the section, the record
-// and the field.
+// bkf_recordbounds.h) opens with that figure untouched; the outcome names
+// each such figure (section, record, field, value and bound). Only a file
+// that cannot be read as a project is refused.
 LoadOutcome parseProject(std::string_view bytes, Workspace& into, float mapWidth, float mapHeight);
 
 // SaveFile: writes ws to path through a temporary file in the same folder,
@@ -73,7 +81,11 @@ void ShiftOldProductNumbers(Workspace& ws);
 // from 0 to 100 is that integer; one that does not, but reads as a float
 // above 0 and at most 100, is such a float, rounded to the nearest whole
 // percent (halves to even). Anything else is returned as it stands, for
-// the file's bounds check to refuse.
+// the file's bounds check to name.
 int32_t percentFromFile(int32_t stored);
+// A stored percent as its writer meant it: the integer when it lies from
+// 0 to 100, else the float its bytes read as when they read as one (an
+// earlier save's 100.5 rather than 1,120,468,992), else the integer.
+double percentAsWritten(int32_t stored);
 
 }  // namespace bkf

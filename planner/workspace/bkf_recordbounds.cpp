@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bkf_format.h"
+#include "bkf_projectfile.h"
 #include "bkf_valuation.h"
 #include "units.h"
 
@@ -98,7 +99,7 @@ std::vector<BoundedFigure> speciesFigures(const SpeciesRec& sp, const SpeciesPri
         for (std::size_t i = 0; i < lines.Value.size(); ++i) {
             const std::string line = std::string("the ") + zones[z] + " price line " + ordinal(i);
             add(out, line + "'s value", lines.Value[i].asDouble(), kTimberPriceBound);
-            add(out, line + "'s percent", static_cast<double>(lines.Percent[i]), kPricePercentBound);
+            add(out, line + "'s percent", percentAsWritten(lines.Percent[i]), kPricePercentBound);
         }
     }
     return out;
@@ -313,44 +314,98 @@ std::string polygonName(const Workspace& ws, std::size_t i) {
 
 }  // namespace
 
-std::string projectBoundsProblem(const Workspace& ws) {
+namespace {
+
+// The case a silviculture figure belongs to, by the words that name it
+// (-1 for the figures both cases share).
+int silviCaseOf(const std::string& field) {
+    auto endsWith = [&](const char* tail) {
+        const std::string t(tail);
+        return field.size() >= t.size() && field.compare(field.size() - t.size(), t.size(), t) == 0;
+    };
+    if (endsWith(" of the base case")) return 0;
+    if (endsWith(" of the alternative")) return 1;
+    return -1;
+}
+
+// Walks the project's records in order, adding a breach for each figure
+// outside its bound and each choice outside its list.
+class BreachWalk {
+public:
+    explicit BreachWalk(std::vector<BoundBreach>& out) : out_(out) {}
+    void holder(BreachHolder h, int polygon = 0) {
+        holder_ = h;
+        polygon_ = polygon;
+    }
+    void figures(const std::string& where, const std::vector<BoundedFigure>& figures) {
+        for (const BoundedFigure& f : figures) add(firstOutside(where, {f}), f.field);
+    }
+    void choices(const std::string& where, const std::vector<ListChoice>& choices) {
+        for (const ListChoice& c : choices) add(firstOffList(where, {c}), c.field);
+    }
+    void problem(const std::string& text) { add(text, {}); }
+
+private:
+    void add(const std::string& text, const std::string& field) {
+        if (text.empty()) return;
+        const int c = holder_ == BreachHolder::Silviculture ? silviCaseOf(field) : -1;
+        out_.push_back({holder_, polygon_, c, text});
+    }
+    std::vector<BoundBreach>& out_;
+    BreachHolder holder_ = BreachHolder::Project;
+    int polygon_ = 0;
+};
+
+}  // namespace
+
+std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws) {
+    std::vector<BoundBreach> out;
+    BreachWalk walk(out);
     const auto n = static_cast<std::size_t>(ws.PolyCount);
     if (ws.Polygons.size() <= n || ws.PolyCruise.size() <= n || ws.PolyHarvCost.size() <= n ||
-        ws.PolyNTP.size() < 3 * (n + 1))
-        return "The polygons do not match the polygon count.";
-    std::string why = firstOffList("In the project information", projectChoices(ws.CurProject));
-    for (std::size_t i = 1; i <= n && why.empty(); ++i) {
+        ws.PolyNTP.size() < 3 * (n + 1)) {
+        walk.problem("The polygons do not match the polygon count.");
+        return out;
+    }
+    walk.choices("In the project information", projectChoices(ws.CurProject));
+    for (std::size_t i = 1; i <= n; ++i) {
+        walk.holder(BreachHolder::Polygon, static_cast<int>(i));
         const std::string name = polygonName(ws, i);
         const std::string polygon = "In the polygons, " + name;
-        why = firstOffList(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
-        if (why.empty()) why = firstOutside(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
-        if (why.empty())
-            if (const auto v = hectaresViolation(polygon, ws.Polygons[i])) why = violationText(*v);
+        walk.choices(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
+        walk.figures(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
+        if (const auto v = hectaresViolation(polygon, ws.Polygons[i])) walk.problem(violationText(*v));
         // Only timber polygons have harvesting costs (the form opens for none other).
-        if (why.empty() && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
+        if (hasTimber(landKind(ws.Polygons[i].ManagementType))) {
             const std::string costs = "In the harvesting costs, " + name;
-            why = firstOffList(costs, harvestCostChoices(ws.PolyHarvCost[i]));
-            if (why.empty()) why = firstOutside(costs, harvestCostFigures(ws.PolyHarvCost[i]));
+            walk.choices(costs, harvestCostChoices(ws.PolyHarvCost[i]));
+            walk.figures(costs, harvestCostFigures(ws.PolyHarvCost[i]));
         }
-        for (int s = 0; s < 3 && why.empty(); ++s) {
+        for (int s = 0; s < 3; ++s) {
             const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
             const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
-            why = firstOffList(slot, productSlotChoices(rec));
-            if (why.empty()) why = firstOutside(slot, productSlotFigures(rec));
+            walk.choices(slot, productSlotChoices(rec));
+            walk.figures(slot, productSlotFigures(rec));
         }
     }
-    for (std::size_t k = 1; k < ws.SpeciesTable.size() && 2 * k + 1 < ws.SpeciesPrices.size() && why.empty(); ++k) {
+    walk.holder(BreachHolder::Project);
+    for (std::size_t k = 1; k < ws.SpeciesTable.size() && 2 * k + 1 < ws.SpeciesPrices.size(); ++k) {
         const SpeciesRec& sp = ws.SpeciesTable[k];
         const std::string name = TrimFixStr(sp.Name).empty() ? TrimFixStr(sp.Code) : TrimFixStr(sp.Name);
-        why = firstOutside("In the species prices, species " + std::to_string(k) + " \"" + utf8FromCp1252(name) + "\"",
-                           speciesFigures(sp, ws.SpeciesPrices[2 * k], ws.SpeciesPrices[2 * k + 1]));
+        walk.figures("In the species prices, species " + std::to_string(k) + " \"" + utf8FromCp1252(name) + "\"",
+                     speciesFigures(sp, ws.SpeciesPrices[2 * k], ws.SpeciesPrices[2 * k + 1]));
     }
-    if (why.empty()) why = firstOffList("In the silviculture investment", silviChoices(ws.SilviInfo));
-    if (why.empty()) why = firstOutside("In the silviculture investment", silviFigures(ws.SilviInfo));
-    if (why.empty())
-        why = firstOutside("In the settings",
-                           settingsFigures(ws.HarvestYears, ws.PriceAdjPercent, maxHarvestYears(ws)));
-    return why;
+    walk.holder(BreachHolder::Silviculture);
+    walk.choices("In the silviculture investment", silviChoices(ws.SilviInfo));
+    walk.figures("In the silviculture investment", silviFigures(ws.SilviInfo));
+    walk.holder(BreachHolder::Project);
+    walk.figures("In the settings", settingsFigures(ws.HarvestYears, ws.PriceAdjPercent, maxHarvestYears(ws)));
+    return out;
+}
+
+std::string projectBoundsProblem(const Workspace& ws) {
+    const std::vector<BoundBreach> all = projectBoundsBreaches(ws);
+    return all.empty() ? std::string() : all.front().text;
 }
 
 }  // namespace bkf

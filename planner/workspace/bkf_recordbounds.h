@@ -7,6 +7,9 @@
 // years till harvest against the oldest age). The forms, the planner's own
 // actions and the reader of project files all judge a figure here, so what
 // one of them stores the others accept.
+// Opening a project file checks every record against these tables and
+// names each figure a form would refuse (a file changed outside the
+// program), which the views then hold out until a form mends it.
 //
 // A check gives a plain value naming the record, the field, the figure and
 // the bound (BoundViolation), for the caller to refuse on or to collect.
@@ -121,6 +124,27 @@ std::optional<BoundViolation> hectaresViolation(const std::string& record, const
 // maxYears (maxHarvestYears of the project's ages), and the price
 // adjustment.
 std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears);
+
+// What holds a figure outside its bound or a choice outside its list: the
+// project as a whole (its information, the species prices, the settings),
+// one polygon (its own records, harvesting costs and product slots) or one
+// or both silviculture cases.
+enum class BreachHolder { Project, Polygon, Silviculture };
+
+// One figure or choice outside its bound, in words as projectBoundsProblem
+// gives them (section, record, field, value, bound).
+struct BoundBreach {
+    BreachHolder holder = BreachHolder::Project;
+    int polygon = 0;     // the polygon 1..PolyCount that holds it
+    int silviCase = -1;  // 0 base case, 1 alternative, -1 both
+    std::string text;
+};
+
+// Every figure of the workspace's project outside its bound and every
+// list choice outside its list, in the order projectBoundsProblem walks
+// them. A project opened with such figures keeps them as the file holds
+// them; the views hold their holders out until a form mends them.
+std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws);
 
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and

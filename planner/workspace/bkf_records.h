@@ -285,6 +285,14 @@ struct PolyValueRec {
     // arithmetic saturates, or is no finite number). None of its figures
     // is shown, nor any total worked from them: they read "n/a".
     bool Unvalued = false;
+    // Memory only: a species row names a species the program cannot price
+    // (its code is in no species table or alias of the program, as when
+    // species.dat skipped its line). Its figures would be smaller than the
+    // stand's, so none is shown, nor any total worked from them: they read
+    // "missing". The row's species in the project's table, when it holds
+    // one of that code, is marked in SpeciesMissingNo (else 0).
+    bool SpeciesMissing = false;
+    std::array<int16_t, 6> SpeciesMissingNo{};
 };
 
 // Memory-only reference records.

@@ -133,6 +133,10 @@ template <class F> void forDataLines(std::string_view text, int limit, F&& f) {
     }
 }
 
+// A field as the notes name it: counted from 1, as a reader of the file
+// counts its columns (the loaders index them from 0).
+std::string fieldOf(int index) { return "field " + std::to_string(index + 1); }
+
 std::string lineOf(const char* file, int line) { return std::string(file) + " line " + std::to_string(line) + ": "; }
 
 // The note of a line the loader does not use, with the reason.
@@ -153,13 +157,13 @@ bool holdsFields(std::size_t written, std::size_t needed, const char* file, int 
 // The note of a figure that could not be read: the line is skipped.
 void noteSkipped(MessageSink& sink, const char* file, int line, int field, const std::string& text, FigureRead why,
                  const char* skipped = "line skipped") {
-    sink.note(lineOf(file, line) + "field " + std::to_string(field) + " (" + text + ") " +
+    sink.note(lineOf(file, line) + fieldOf(field) + " (" + text + ") " +
               (why == FigureRead::OutOfRange ? "is out of range" : "is not a number") + "; " + skipped);
 }
 
 // A blank figure is read as 0, with a note.
 void noteBlank(MessageSink& sink, const char* file, int line, int field) {
-    sink.note(lineOf(file, line) + "field " + std::to_string(field) + " is blank; 0 is used");
+    sink.note(lineOf(file, line) + fieldOf(field) + " is blank; 0 is used");
 }
 
 bool isBlank(std::string_view field) { return field.find_first_not_of(" \t") == std::string_view::npos; }
@@ -183,8 +187,8 @@ bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::
         // A fraction is rounded to the whole number the record holds: said.
         const appkit::FileNumber written = appkit::ReadFileNumber(withoutBlanks(fieldAt(f, idx)));
         if (written.outcome == appkit::FileRead::Whole && written.value != *out)
-            sink.note(lineOf(file, line) + "field " + std::to_string(idx) + " (" + fieldAt(f, idx) +
-                      ") is not a whole number; " + std::to_string(*out) + " is used");
+            sink.note(lineOf(file, line) + fieldOf(idx) + " (" + fieldAt(f, idx) + ") is not a whole number; " +
+                      std::to_string(*out) + " is used");
     }
     return true;
 }
@@ -202,7 +206,7 @@ bool moneyFields(const std::vector<std::string>& f, std::initializer_list<std::p
             return false;
         }
         if (!withinBound(out->asDouble(), bound)) {
-            sink.note(lineOf(file, line) + "field " + std::to_string(idx) + " (" + fieldAt(f, idx) +
+            sink.note(lineOf(file, line) + fieldOf(idx) + " (" + fieldAt(f, idx) +
                       ") is outside its bound: " + boundMessage(bound) + "; " + skipped);
             return false;
         }
@@ -261,7 +265,7 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
                 // Fields 17 and 18 also hold alias codes.
                 if (siteIndexOrAlias(fieldAt(f, field), out) == SiteOrAlias::Bad) {
                     noteLineSkipped(sink, "species.dat", line,
-                                    "field " + std::to_string(field) + " (" + fieldAt(f, field) +
+                                    fieldOf(field) + " (" + fieldAt(f, field) +
                                         ") is neither a whole number (a site index) nor an alias code");
                     return;
                 }

@@ -1,4 +1,5 @@
 #include "bkf_valuation.h"
+
 #include "akcase.h"
 
 #include <algorithm>
@@ -164,7 +165,14 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
                     break;
                 }
             }
-            if (s < 1 || s > ws.SpeciesCount || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) continue;
+            if (s < 1 || s > ws.SpeciesCount || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) {
+                // A code the program cannot price: the stand's figures are
+                // not to be shown as a smaller total.
+                v.SpeciesMissing = true;
+                for (std::size_t k = 1; k < ws.SpeciesTable.size(); ++k)
+                    if (rowCode(ws.SpeciesTable[k].Code) == code) v.SpeciesMissingNo[r] = static_cast<int16_t>(k);
+                continue;
+            }
             v.SpeciesNo[r] = static_cast<int16_t>(s);
             const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].asDouble();
             const int col = static_cast<int>(r);
@@ -251,12 +259,13 @@ int maxHarvestYears(const Workspace& ws, int polygon, int age) {
     return 32767 - oldest;
 }
 
-std::array<double, 2> CalcCO2(Workspace& ws) {
+std::array<double, 2> CalcCO2(Workspace& ws, const std::vector<bool>& heldOut) {
     std::array<double, 2> co2{0.0, 0.0};
     for (int p = 1; p <= ws.PolyCount; ++p) {
         if (!validPolygon(ws, p)) break;
         const PolygonRec& poly = ws.Polygons[static_cast<std::size_t>(p)];
         if (!isIncluded(poly.ManagementType) || !hasTimber(landKind(poly.ManagementType))) continue;
+        if (static_cast<std::size_t>(p) < heldOut.size() && heldOut[static_cast<std::size_t>(p)]) continue;
         const int a = currentAge(ws, p);
         if (a <= 0) continue;
         const double area = static_cast<double>(poly.AreaHa);

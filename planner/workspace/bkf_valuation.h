@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "bkf_workspace.h"
 
@@ -62,7 +63,9 @@ int maxHarvestYears(const Workspace& ws);
 int maxHarvestYears(const Workspace& ws, int polygon, int age);
 
 // Carbon dioxide uptake per year now (element 0) and at harvest (1), over
-// the included timber polygons; also stored in ws.CO2Totals.
-std::array<double, 2> CalcCO2(Workspace& ws);
+// the included timber polygons but those marked in heldOut (by polygon
+// number; the summary grid's polygons held out until mended); also stored
+// in ws.CO2Totals.
+std::array<double, 2> CalcCO2(Workspace& ws, const std::vector<bool>& heldOut = {});
 
 }  // namespace bkf

@@ -368,6 +368,31 @@ TEST(NtfpForm, SwitchingSlots) {
     EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, Money());
 }
 
+// An area the program writes into the box (a polygon of 0.01 acre, whose
+// hectares a float holds as 0.0040468597) is shown to at most 4 decimals
+// and the slot keeps the hectares exactly, shown, left or read again.
+TEST(NtfpForm, AWorkedOutAreaIsShownShortAndKeptExactly) {
+    Form t;
+    const float ha = static_cast<float>(0.01 * 0.404686);
+    t.ws.Polygons[1].AreaHa = ha;
+    t.slot(0).Product = 1;
+    F m(t.ws);
+    m.load();
+    m.areaDoubleClick();
+    EXPECT_EQ(m.field(F::Area).text, "0.004");
+    EXPECT_EQ(t.slot(0).Area, ha);
+    m.lostFocus(F::Area);
+    EXPECT_EQ(m.field(F::Area).text, "0.004");
+    EXPECT_EQ(t.slot(0).Area, ha);
+    m.switchSlot(1);
+    m.switchSlot(0);
+    EXPECT_EQ(m.field(F::Area).text, "0.004");
+    EXPECT_EQ(t.slot(0).Area, ha);
+    // A typed area is read as typed.
+    m.type(F::Area, "0.005");
+    EXPECT_EQ(t.slot(0).Area, 0.005f);
+}
+
 // The area is kept as typed and shown with its decimals (it was shown and
 // stored to one decimal: "1.26" became 1.3 when the box was left).
 TEST(NtfpForm, AreaFieldIsKeptAsTyped) {

@@ -2,8 +2,10 @@
 // questions, the polygon commands and their refreshes, and the texts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 
+#include "bkf_projectfile.h"
 #include "bkf_valuation.h"
 #include "fileio.h"
 #include "fake_ui.h"
@@ -19,7 +21,7 @@ namespace {
 std::function<void()> storeAs(Planner& pl, int type, float area, const char* name = "P") {
     return [&pl, type, area, name] {
         pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
-        pl.ws.CurPolyRec.AreaHa = area;
+        pl.ws.CurPolyRec.Area = pl.ws.CurPolyRec.AreaHa = area;
         pl.ws.CurPolyRec.Name = name;
         pl.main.StorePolygon();
     };
@@ -100,16 +102,16 @@ TEST(StartUp, ReferenceLinesNotReadAsWrittenAreShownOnceInOneBox) {
         ASSERT_NE(at, std::string::npos) << file;
         bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
     };
-    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 8
-    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 9
+    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 9
+    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 10
     change("places.dat", "\tAshcombe\r\n", "\r\n");                   // line 2, 5 fields
     change("harvest.dat", "HAUL\tKM\t0.12\t0.10", "HAUL\tKM\t0.12");  // line 12, 3 fields
     Planner pl(prog.path() + "/");
     ASSERT_TRUE(pl.start());
     const std::string expected =
         "Some lines of the reference files were not read as written:\r\n"
-        "species.dat line 2: field 8 (70,00) is not a number; line skipped\r\n"
-        "dist.dat line 3: field 9 is blank; 0 is used\r\n"
+        "species.dat line 2: field 9 (70,00) is not a number; line skipped\r\n"
+        "dist.dat line 3: field 10 is blank; 0 is used\r\n"
         "places.dat line 2: the line is cut short (5 fields where 6 are needed); line skipped\r\n"
         "harvest.dat line 12: the line is cut short (3 fields where 4 are needed); line skipped\r\n"
         "\r\n"
@@ -131,13 +133,202 @@ TEST(StartUp, ReferenceLinesNotReadAsWrittenAreShownOnceInOneBox) {
     EXPECT_EQ(pl.ws.ref.LocationTable[0][0].PruningCost, Money::fromUnits(700));
 }
 
-// More notes than a box can show: the first 20, then how many more.
+// More notes than a box can show: the first 20, then how many more; 20
+// notes show whole, 21 leave one to count.
 TEST(StartUp, ReferenceNotesBeyondTwentyAreCounted) {
-    std::vector<std::string> notes;
-    for (int i = 1; i <= 23; ++i) notes.push_back("n" + std::to_string(i));
-    const std::string text = referenceNotesText(notes);
+    auto notesOf = [](int n) {
+        std::vector<std::string> notes;
+        for (int i = 1; i <= n; ++i) notes.push_back("n" + std::to_string(i));
+        return notes;
+    };
+    const std::string twenty = referenceNotesText(notesOf(20));
+    EXPECT_NE(twenty.find("\r\nn20\r\n\r\nEvery note"), std::string::npos) << twenty;
+    EXPECT_EQ(twenty.find("more."), std::string::npos) << twenty;
+    const std::string twentyOne = referenceNotesText(notesOf(21));
+    EXPECT_NE(twentyOne.find("\r\nn20\r\n... and 1 more.\r\n"), std::string::npos) << twentyOne;
+    EXPECT_EQ(twentyOne.find("n21"), std::string::npos);
+    const std::string text = referenceNotesText(notesOf(23));
     EXPECT_NE(text.find("\r\nn20\r\n... and 3 more.\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("n21"), std::string::npos);
+}
+
+// A species.dat line skipped for a bad figure (Douglas-fir's coast price
+// "95,00") leaves the species unpriced: North Slope (Douglas-fir and
+// hemlock) shows its figures and Douglas-fir's rows as missing, and so do
+// the totals worked from it, instead of a smaller stand; a dist.dat line
+// skipped leaves the district shown as missing. The notes name fields
+// counted from 1, and errorlog.txt holds each once although every new
+// project reads species.dat again.
+TEST(StartUp, ASkippedReferenceLineIsMarkedWhereItsFiguresWouldBeUsed) {
+    bkftest::TempDir prog;
+    for (const char* f :
+         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
+        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
+    auto change = [&](const char* file, const std::string& from, const std::string& to) {
+        std::string text = bkftest::readFile(prog.file(file));
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
+    };
+    change("species.dat", "A\t95.00\tB", "A\t95,00\tB");       // Douglas-fir, line 2, the 7th column
+    change("dist.dat", "\t40.00\t700.00", "\t40,00\t700.00");  // Ashcombe, line 3, the 10th column
+    Planner pl(prog.path() + "/");
+    setErrorLogFolder(pl.home.path());
+    ASSERT_TRUE(pl.start({bkftest::sampleProject()}));
+    ASSERT_FALSE(pl.ui.boxes.empty());
+    EXPECT_EQ(pl.ui.boxes.front().text,
+              "Some lines of the reference files were not read as written:\r\n"
+              "species.dat line 2: field 7 (95,00) is not a number; line skipped\r\n"
+              "dist.dat line 3: field 10 (40,00) is not a number; line skipped\r\n"
+              "\r\nEvery note is also in errorlog.txt.");
+    pl.main.NewCmd();  // species.dat read again
+    pl.main.LoadFile(bkftest::sampleProject(), "Hand Worked.BKF");
+    const std::string log = bkftest::readFile(pl.home.file("errorlog.txt"));
+    setErrorLogFolder("");
+    std::size_t count = 0;
+    for (std::size_t at = log.find("species.dat line 2"); at != std::string::npos;
+         at = log.find("species.dat line 2", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << log;
+
+    // North Slope (column 3): Douglas-fir missing; Creek Bottom (column 4)
+    // as ever: 5 ha x 60 years x 2 m3/ha a year.
+    int fd = 0;
+    for (int k = 1; k <= pl.ws.SpeciesCount; ++k)
+        if (pl.ws.SpeciesTable[static_cast<std::size_t>(k)].Code == "FD") fd = k;
+    ASSERT_GT(fd, 0);
+    const SummaryGrid& g = pl.main.grid;
+    EXPECT_EQ(pl.cell(g.rowSpeciesVolume(fd), 3), kSpeciesMissing);
+    EXPECT_EQ(pl.cell(g.rowSpeciesValue(fd), 3), kSpeciesMissing);
+    for (int r : {5, 8, 16, 19, g.rowTotalProfit()}) {
+        EXPECT_EQ(pl.cell(r, 3), kSpeciesMissing) << r;
+        EXPECT_EQ(pl.cell(r, 2), kSpeciesMissing) << r;
+    }
+    EXPECT_EQ(pl.cell(g.rowSpeciesVolume(fd), 2), kSpeciesMissing);
+    EXPECT_EQ(pl.cell(5, 4), "600");
+    EXPECT_EQ(pl.cell(3, 2), "17.5");  // the area stays: 10 + 5 + 2.5
+    EXPECT_EQ(pl.main.state.banner[0].substr(pl.main.state.banner[0].rfind("\r\n")),
+              "\r\nForest District: (missing from dist.dat)");
+}
+
+// A project changed outside the program: Cruise Block (included, polygon 4)
+// with an estimated MAI of 120 and a price line's percent saved as the
+// float 33.3. It opens with one box naming the figure and the percent as
+// used; the polygon is marked and left out of the totals until its form
+// mends it; a save writes the file's figures back as they came.
+TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
+    Planner pl;
+    pl.startSample();
+    Workspace w = pl.ws;
+    w.Polygons[4].ManagementType = managementKind(LandKind::Cruised);
+    w.PolyCruise[4].MAI = -120.0;
+    w.SpeciesPrices[2].Percent[0] = std::bit_cast<int32_t>(33.3f);
+    const std::string path = pl.home.file("docs/changed.BKF");
+    const std::string bytes = serializeProject(w, 40000.0);
+    bkftest::writeFile(path, bytes);
+    pl.ui.boxes.clear();
+    ASSERT_TRUE(pl.main.LoadFile(path, "changed.BKF"));
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    const std::string name = TrimFixStr(pl.ws.SpeciesTable[1].Name);
+    EXPECT_EQ(pl.ui.boxes[0].text,
+              "This project holds figures that its forms do not accept. They are kept as the file holds them; the "
+              "polygons holding them are marked in the grid and left out of the totals and the report, and a "
+              "figure of the whole project leaves the totals blank, until you mend it in its form:\r\n"
+              "In the polygons, polygon 4 \"Cruise Block\", the estimated MAI: the file holds 120. The estimated MAI "
+              "must lie between 0 and 100 m\u00b3/ha/yr.\r\n\r\n"
+              "Figures converted on opening:\r\n"
+              "In the species prices, species 1 \"" +
+                  name +
+                  "\", the coast price line 1's percent: the file holds 33.3; 33 is used.\r\n\r\n"
+                  "Every one is also in errorlog.txt.");
+    EXPECT_EQ(pl.ui.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(pl.ws.SpeciesPrices[2].Percent[0], 33);
+
+    // Marked and held out: 10 ha x 40 years x 5 m3/ha a year on North
+    // Slope and 5 x 60 x 2 on Creek Bottom; Cruise Block's 3 x 30 x 4 not.
+    EXPECT_TRUE(pl.main.grid.heldOut(4));
+    EXPECT_EQ(pl.cell(0, 6), "Cruise Block");
+    EXPECT_EQ(pl.cell(5, 6), kHeldOut);
+    EXPECT_EQ(pl.cell(pl.main.grid.rowTotalProfit(), 6), kHeldOut);
+    EXPECT_EQ(pl.grid.cell(5, 6).back, kHeldOutColour);
+    EXPECT_EQ(pl.cell(5, 2), "2,600");
+    EXPECT_EQ(pl.cell(3, 2), "17.5");  // 10 + 5 + 2.5 ha
+
+    // Saved untouched: every byte after the header's time of saving (the
+    // percent, converted once, is saved as the integer it stands for).
+    const std::string again = pl.home.file("docs/again.BKF");
+    ASSERT_EQ(saveProjectFile(pl.ws, again), "");
+    Workspace expected = w;
+    expected.SpeciesPrices[2].Percent[0] = 33;
+    EXPECT_EQ(bkftest::readFile(again).substr(76), serializeProject(expected, 40000.0).substr(76));
+
+    // Mended in the polygon form: the polygon counts again, 2,600 + 360.
+    pl.main.GridMouseDown(6);
+    pl.ui.forms[FormId::Polygon] = [&] {
+        pl.ws.CurCruise.MAI = -4.0;
+        pl.main.StorePolygon();
+    };
+    pl.main.PolygonCmd(3);
+    EXPECT_FALSE(pl.main.grid.heldOut(4));
+    EXPECT_EQ(pl.cell(5, 6), "360");
+    EXPECT_EQ(pl.cell(5, 2), "2,960");
+}
+
+// Mended in the products form: Old Field's chanterelles on 2.5e9 ha (a
+// hand edit) hold the polygon out; the form's store of 2.5 ha brings its
+// $500 back into the totals at once.
+TEST(OpenProject, APolygonMendedInTheProductsFormCountsAgainAtOnce) {
+    Planner pl;
+    pl.startSample();
+    Workspace w = pl.ws;
+    w.ntpSlot(3, 0).Area = 2.5e9f;
+    const std::string path = pl.home.file("docs/products.BKF");
+    bkftest::writeFile(path, serializeProject(w, 40000.0));
+    ASSERT_TRUE(pl.main.LoadFile(path, "products.BKF"));
+    const int profit = pl.main.grid.rowTotalProfit(), ntp = pl.main.grid.rowNTPTotal();
+    EXPECT_EQ(pl.cell(ntp, 5), kHeldOut);
+    EXPECT_EQ(pl.cell(ntp, 2), "$4,000");  // North Slope's pine mushrooms alone
+    pl.main.GridMouseDown(5);
+    pl.ui.forms[FormId::NTFP] = [&] { pl.ws.ntpSlot(3, 0).Area = 2.5f; };
+    pl.main.NonTimber();
+    EXPECT_FALSE(pl.main.grid.heldOut(3));
+    EXPECT_EQ(pl.cell(ntp, 5), "$500");
+    EXPECT_EQ(pl.cell(ntp, 2), "$4,500");
+    EXPECT_EQ(pl.cell(profit, 2), "$163,350");  // as the sample opens
+}
+
+// A figure of the whole project outside its bound (harvest years beyond
+// what the oldest polygon allows) leaves every total blank until mended;
+// the polygons' own figures stay.
+TEST(OpenProject, AProjectWideFigureOutsideItsBoundLeavesTheTotalsBlank) {
+    Planner pl;
+    pl.startSample();
+    Workspace w = pl.ws;
+    w.HarvestYears = 32767;
+    const std::string path = pl.home.file("docs/years.BKF");
+    bkftest::writeFile(path, serializeProject(w, 40000.0));
+    ASSERT_TRUE(pl.main.LoadFile(path, "years.BKF"));
+    EXPECT_TRUE(pl.main.grid.totalsHeld());
+    EXPECT_NE(pl.ui.boxes.back().text.find("In the settings, the years till harvest: the file holds 32,767."),
+              std::string::npos)
+        << pl.ui.boxes.back().text;
+    for (int r = 1; r < pl.grid.rows(); ++r) EXPECT_EQ(pl.cell(r, 2), "") << r;
+    EXPECT_EQ(pl.cell(5, 3), "2,000");  // North Slope: 10 ha x 40 years x 5
+    pl.ws.HarvestYears = 10;
+    pl.main.RebuildGrid();
+    EXPECT_FALSE(pl.main.grid.totalsHeld());
+    EXPECT_EQ(pl.cell(5, 2), "2,600");
+}
+
+// A file that cannot be read as a project is still refused with its reason.
+TEST(OpenProject, AFileThatIsNoProjectIsRefused) {
+    Planner pl;
+    pl.startSample();
+    const std::string path = pl.home.file("docs/short.BKF");
+    bkftest::writeFile(path, bkftest::readFile(bkftest::sampleProject()).substr(0, 300));
+    EXPECT_FALSE(pl.main.LoadFile(path, "short.BKF"));
+    EXPECT_NE(pl.ui.boxes.back().text.find("could not be read; the open project is unchanged"), std::string::npos);
+    EXPECT_EQ(pl.ws.PolyCount, 4);
 }
 
 TEST(StartUp, AnUnusableDocumentsFolderEndsTheProgram) {

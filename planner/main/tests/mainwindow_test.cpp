@@ -3,6 +3,7 @@
 // files kept per user, and the about and information forms.
 #include "bkf_infowindows.h"  // the planner's headers before Qt's
 #include "bkf_mainwindow.h"
+#include "bkf_projectfile.h"
 #include "fake_ui.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 
 #include "aktesting.h"
@@ -40,6 +42,47 @@ struct Window {
 };
 
 }  // namespace
+
+// A project changed outside the program (Cruise Block included, with an
+// estimated MAI of 120) opens in the window: the box names the figure, the
+// column is drawn in ErrorColour with its figures withheld, and the TOTAL
+// leaves it out. With PLANNER_SHOTS=<folder> the window and the box are
+// saved there as pictures.
+TEST(MainWindow, AProjectWithAFigureOutsideItsBoundOpensMarked) {
+    ScriptedUi ui;
+    Window win;
+    ASSERT_TRUE(win.w->startUp({bkftest::sampleProject()}));
+    Workspace changed = win.ws;
+    changed.Polygons[4].ManagementType = managementKind(LandKind::Cruised);
+    changed.PolyCruise[4].MAI = -120.0;
+    const std::string path = win.home.file("docs/Hand Edited.BKF");
+    bkftest::writeFile(path, serializeProject(changed, 40000.0));
+    ui.messages.clear();
+    ASSERT_TRUE(win.w->model().LoadFile(path, "Hand Edited.BKF"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("polygon 4 \"Cruise Block\", the estimated MAI: the file holds 120."),
+              std::string::npos)
+        << ui.messages[0].text;
+    EXPECT_EQ(win.cell(5, 6), kHeldOut);
+    EXPECT_EQ(win.cell(5, 2), "2,600");
+    EXPECT_EQ(win.w->grid()->data().cell(7, 6).back, kHeldOutColour);
+    if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+        win.w->resize(1100, 700);
+        win.w->show();
+        appkit::testing::processEvents();
+        win.w->grab().save(QString::fromStdString(std::string(dir) + "/open_marked_grid.png"));
+        // The box as the program shows it (the scripted answer stood in for it).
+        QMessageBox box(win.w.get());
+        box.setWindowTitle(QString::fromStdString(ui.messages[0].caption));
+        std::string text = ui.messages[0].text;
+        box.setText(QString::fromStdString(text));
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.show();
+        appkit::testing::processEvents();
+        box.grab().save(QString::fromStdString(std::string(dir) + "/open_box.png"));
+    }
+}
 
 TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
     ScriptedUi ui;

@@ -257,6 +257,11 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     // The same species twice: one cell with the sum, as the TOTAL adds both.
     ws.Polygons[static_cast<std::size_t>(i)].GROVASpecies[1] = "FD";
     for (auto& row : ws.PolyCurve[static_cast<std::size_t>(i)].Volume) row[1] = 25.0f;
+    // A product slot naming no product of the catalogue: it has no row.
+    const int j = addBare(ws, 2.0f);
+    ws.ntpSlot(j, 0).Product = static_cast<int16_t>(N + 3);
+    ws.ntpSlot(j, 0).NetTotal = Money::fromUnits(70);
+    ws.ntpSlot(j, 0).Area = 2.0f;
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,250");  // 150 m3 x $95
@@ -264,6 +269,19 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
+}
+
+// Areas carry the thousands mark, in a polygon's column and the TOTAL, as
+// the volumes do.
+TEST(SummaryGrid, AreasCarryTheThousandsMark) {
+    Planner pl;
+    pl.start();
+    addBare(pl.ws, 1500.25f);
+    addBare(pl.ws, 80000.0f);
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(3, 3), "1,500.25");
+    EXPECT_EQ(pl.cell(3, 4), "80,000.0");
+    EXPECT_EQ(pl.cell(3, 2), "81,500.25");
 }
 
 TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
@@ -298,11 +316,13 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
     const std::vector<int> figures = {5,          8,          16,         19,         2 * S + 21,
                                       2 * S + 23, 2 * S + 25, 2 * S + 33, 2 * S + 34, 2 * S + 4 * N + 37};
-    for (int col : {a + 2, b + 2, 2})
+    for (int col : {a + 2, 2})
         for (int r : figures)
             if (col != 2 || r != 2 * S + 25) {
                 EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
             }
+    // B's area lies outside its bound: B is held out, not valued.
+    for (int r : figures) EXPECT_EQ(pl.cell(r, b + 2), kHeldOut) << r;
     EXPECT_EQ(pl.cell(2 * S + 25, 2), "");  // no total of a cost per m3
     // The inputs stay: area, age, harvest age and percent.
     EXPECT_EQ(pl.cell(3, a + 2), "10.0");

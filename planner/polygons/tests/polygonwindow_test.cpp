@@ -480,6 +480,45 @@ TEST(PolygonWindows, ARefusedSiteIndexShowsItsRangeInTheMessage) {
     EXPECT_EQ(m.ui.modals, (std::vector<std::string>{"frmPolygon"}));  // no run
 }
 
+// A species' percent and the crown closure are read whole as typed: a
+// fraction is refused with its reason, never cut to the box's width and
+// taken as another number; what the reader takes ("4e1") is taken.
+TEST(PolygonWindows, APercentBoxKeepsTheWholeTextAndRefusesAFraction) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        unmanagedEntries(f, "");
+        const std::string whole = "Type a whole number: ";
+        struct Case {
+            const char* box;
+            const char* text;
+            std::string tip;  // "" when taken
+        };
+        const Case cases[] = {
+            {"txtSpeciesPercent_0", "40.5", whole + "A species' percent must lie between 0 and 100 %"},
+            {"txtSpeciesPercent_0", "99.5", whole + "A species' percent must lie between 0 and 100 %"},
+            {"txtCrownClosure", "40.5", whole + "The crown closure must lie between 0 and 100 %"},
+        };
+        for (const Case& c : cases) {
+            type(&f, c.box, c.text);
+            auto* box = ctl<QLineEdit>(&f, c.box);
+            EXPECT_EQ(box->text().toStdString(), c.text);
+            m.ui.answerMessages({appkit::IDOK});
+            f.done();
+            EXPECT_EQ(f.result(), 0) << c.text;
+            EXPECT_EQ(forms::backColour(box), errorColour()) << c.box << " " << c.text;
+            EXPECT_EQ(box->toolTip().toStdString(), c.tip) << c.box << " " << c.text;
+            EXPECT_EQ(m.ws.PolyCount, 0);
+            type(&f, c.box, "70");
+        }
+        // The shared reader takes an exponent: 4e1 is 40, a whole number.
+        type(&f, "txtSpeciesPercent_0", "4e1");
+        type(&f, "txtSpeciesPercent_1", "60");
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_0")->text(), "100");
+        f.cancel();
+    });
+    EXPECT_EQ(m.ws.PolyCount, 0);
+}
+
 TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     Main m;
     // A utilization level the model refuses (the form refuses a site index

@@ -238,6 +238,40 @@ TEST_F(Sample, SummaryCellsOfTheSampleProject) {
     EXPECT_FALSE(r.tooShort);
 }
 
+// A label too long for the room beside the first value column breaks at
+// its blanks onto the lines below: no label runs into the TOTAL column's
+// text, in the long report with every row shown.
+TEST_F(Sample, LabelsKeepClearOfTheTotalColumn) {
+    grid->advanced = true;
+    grid->species = true;
+    grid->SetGridRowHeights();
+    PageRecorder pr(metrics, true);
+    PrintSummary(pr, page(), *grid);
+    ASSERT_FALSE(pr.pages().empty());
+    const RecordedPage& p = pr.pages()[0];
+    int labels = 0;
+    for (const auto& label : p) {
+        if (label.kind != PageCommand::Text || label.x != 500 || label.y < 1400) continue;
+        ++labels;
+        for (const auto& total : p) {
+            if (total.kind == PageCommand::Text && total.y == label.y && rightOf(&total) == 500 + 2850) {
+                EXPECT_LE(rightOf(&label) + 60, total.x) << label.text << " | " << total.text;
+            }
+        }
+    }
+    EXPECT_GT(labels, 30);
+    // The value per year at culmination (56 characters of 70 units at the
+    // test metrics' 7 points, where about 30 fit), on three lines.
+    const PageCommand* first = findText(p, "    Average Value/year if");
+    const PageCommand* second = findText(p, "    harvested at culmination");
+    const PageCommand* third = findText(p, "    ($/yr)");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(second->y, first->y + 125);
+    EXPECT_EQ(third->y, second->y + 125);
+}
+
 // A harvest age beyond the yield curve's last age is printed with its
 // mark, in the polygon's column (split at its blank as every cell is):
 // North Slope (age 40) 30,000 years on.

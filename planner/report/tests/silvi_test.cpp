@@ -203,6 +203,21 @@ TEST_F(CustomCase, ARefusedAreaStaysMarked) {
     EXPECT_NE(v().man[7].colour, SilviColour::Error);  // the areas are equal again
 }
 
+// A case holding a figure outside its bound (a file changed outside the
+// program: a treatment cost of $2,000,000/ha) shows none of the figures
+// worked from it until the form mends it.
+TEST_F(CustomCase, AFigureOutsideItsBoundHoldsTheResultsOutUntilMended) {
+    ws.SilviInfo.TreatmentCost[6] = Money::fromUnits(2000000);
+    model = std::make_unique<SilviModel>(ws);
+    model->load();
+    for (int r : {15, 16, 17}) EXPECT_EQ(v().nat[static_cast<std::size_t>(r)].text, "") << r;
+    EXPECT_EQ(v().man[15].text, "");
+    EXPECT_EQ(v().interest[9].text, "");
+    model->treatmentLostFocus(SilviModel::TreatmentField::Cost, 6, "800");
+    EXPECT_EQ(v().nat[15].text, "$28,855.22");
+    EXPECT_EQ(v().nat[17].text, "$45,284.63");
+}
+
 TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
     const std::string npv = v().man[15].text;
     model->clickAdvanced(false);

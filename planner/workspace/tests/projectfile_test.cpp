@@ -674,19 +674,22 @@ namespace {
 
 // The sample project of three polygons as `change` leaves it, written by
 // the project's own writer to `path` and opened over a fresh program: it
-// is refused, the error naming `where`, and the open project is kept.
-// `label` names the case in a failure.
-void expectRefusedOnOpen(const std::function<void(Workspace&)>& change, const std::string& path,
-                         const std::string& where, const std::string& label) {
+// opens, one of the figures it names is `where`, and a save writes the
+// file's own bytes back (the figure kept as the file holds it). `label`
+// names the case in a failure.
+void expectOpenedToMend(const std::function<void(Workspace&)>& change, const std::string& path,
+                        const std::string& where, const std::string& label) {
     Workspace file = sampleProject(3);
     change(file);
-    bkftest::writeFile(path, serializeProject(file, kSavedAt));
+    const std::string bytes = serializeProject(file, kSavedAt);
+    bkftest::writeFile(path, bytes);
     Workspace ws = openProgram();
-    const std::string before = serializeProject(ws, kSavedAt);
     const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
-    EXPECT_FALSE(r.ok) << label;
-    EXPECT_NE(r.error.find(where), std::string::npos) << label << ": " << r.error;
-    EXPECT_EQ(serializeProject(ws, kSavedAt), before) << label;
+    ASSERT_TRUE(r.ok) << label << ": " << r.error;
+    std::string all;
+    for (const std::string& b : r.breaches) all += b + "\n";
+    EXPECT_NE(all.find(where), std::string::npos) << label << ": " << all;
+    EXPECT_EQ(serializeProject(ws, kSavedAt), bytes) << label;
 }
 
 }  // namespace
@@ -694,10 +697,10 @@ void expectRefusedOnOpen(const std::function<void(Workspace&)>& change, const st
 // A file changed outside the program with one list choice one past the end
 // of its form's list (a level one past its list, a check box of 2),
 // written by the project's own writer from the sample project (polygon 1
-// unmanaged, 2 managed, 3 cruised, each with three products): each is
-// refused with the section, record, field and value named, the open
-// project kept. Every choice at the end of its list opens.
-TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
+// unmanaged, 2 managed, 3 cruised, each with three products): each opens
+// with the section, record, field and value named, and saves back as it
+// came. Every choice at the end of its list opens with nothing named.
+TEST(ProjectFile, AListChoiceOutsideItsListOpensToBeMended) {
     struct Case {
         std::function<void(Workspace&)> change;
         std::string where;  // in the error
@@ -773,7 +776,7 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     };
     TempDir d;
     const std::string path = d.file("changed.BKF");
-    for (const Case& c : cases) expectRefusedOnOpen(c.change, path, c.where, c.where);
+    for (const Case& c : cases) expectOpenedToMend(c.change, path, c.where, c.where);
 
     // Every choice at the end of its list; the levels of a slot without a
     // product are no choice (the form shows none).
@@ -809,6 +812,7 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     Workspace ws = openProgram();
     const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
     EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
 }
 
 // A project made with another catalogue or zone table (another machine, a
@@ -843,8 +847,9 @@ TEST(ProjectFile, AChoiceOfAnotherReferenceTableOpens) {
 // A file changed outside the program with one figure that its form would
 // refuse: written by the project's own writer from the sample project
 // (polygon 1 unmanaged, 2 managed, 3 cruised, each with a product), each
-// refused with the section, record and field named, the open project kept.
-TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
+// opens with the section, record, field, value and bound named, and saves
+// back as it came.
+TEST(ProjectFile, AFigureNoFormAcceptsOpensToBeMended) {
     struct Case {
         const char* name;
         std::function<void(Workspace&)> change;
@@ -958,7 +963,8 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "species 3 \"Cedar\", the interior price line 10's percent: the file holds 101."},
         {"float price percent beyond 100",
          [](Workspace& ws) { ws.SpeciesPrices[7].Percent[0] = std::bit_cast<int32_t>(100.5f); },
-         "species 3 \"Cedar\", the interior price line 1's percent: the file holds 1,120,468,992."},
+         "species 3 \"Cedar\", the interior price line 1's percent: the file holds 100.5. The percent must lie "
+         "between 0 and 100 %."},
         {"silviculture years", [](Workspace& ws) { ws.SilviInfo.YearsToHarvest[1] = 30000; },
          "In the silviculture investment, the years to harvest of the alternative"},
         {"treatment cost", [](Workspace& ws) { ws.SilviInfo.TreatmentCost[8] = Money::fromUnits(-1000000000000); },
@@ -977,7 +983,7 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "the price adjustment: the file holds 500."},
     };
     TempDir d;
-    for (const Case& c : cases) expectRefusedOnOpen(c.change, d.file("changed.BKF"), c.where, c.name);
+    for (const Case& c : cases) expectOpenedToMend(c.change, d.file("changed.BKF"), c.where, c.name);
 
     // At the ends of the bounds, and with figures that no form of the
     // polygon's type holds (a polygon without timber has no age, a cost
@@ -1016,4 +1022,5 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
     Workspace ws = openProgram();
     const LoadOutcome r = loadProjectFile(ws, d.file("edges.BKF"), 872, 844);
     EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
 }

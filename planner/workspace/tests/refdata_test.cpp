@@ -387,16 +387,16 @@ TEST(SpeciesFile, Fields17And18AreASiteIndexOrAnAlias) {
         {" 18 ", true, 18, "", ""},
         {"fdc", true, 0, "FDC", ""},
         {"P1", true, 0, "P1", ""},
-        {"", true, 0, "", "species.dat line 2: field 17 is blank; 0 is used"},
+        {"", true, 0, "", "species.dat line 2: field 18 is blank; 0 is used"},
         {"12,5", false, 0, "",
-         "species.dat line 2: field 17 (12,5) is neither a whole number (a site index) nor an alias code; line "
+         "species.dat line 2: field 18 (12,5) is neither a whole number (a site index) nor an alias code; line "
          "skipped"},
-        {"nan", false, 0, "", "field 17 (nan) is neither"},
-        {"NaN", false, 0, "", "field 17 (NaN) is neither"},
-        {"inf", false, 0, "", "field 17 (inf) is neither"},
-        {"1,500", false, 0, "", "field 17 (1,500) is neither"},
-        {"40000", false, 0, "", "field 17 (40000) is neither"},
-        {"18x", false, 0, "", "field 17 (18x) is neither"},
+        {"nan", false, 0, "", "field 18 (nan) is neither"},
+        {"NaN", false, 0, "", "field 18 (NaN) is neither"},
+        {"inf", false, 0, "", "field 18 (inf) is neither"},
+        {"1,500", false, 0, "", "field 18 (1,500) is neither"},
+        {"40000", false, 0, "", "field 18 (40000) is neither"},
+        {"18x", false, 0, "", "field 18 (18x) is neither"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> f = {"FD", "FD", "Name", "",   "",   "",      "95", "", "70", "75", "70", "36",
