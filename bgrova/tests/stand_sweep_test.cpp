@@ -128,7 +128,9 @@ private:
                 float coef[4];
                 getsnagcoefs(sp.code, coef);
                 for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-                getcwdcoefs(sp.code, &in.cwd_coefs[s]);
+                float rate = 0.0f;
+                getcwdcoefs(sp.code, &rate);
+                in.cwd_coefs[s] = rate;
             }
             if (x.agents) {
                 InitSpecOAFAgent(&sp, 0);
@@ -171,8 +173,11 @@ private:
                 in.vraf_aggsize = x.groupM2;
                 in.vraf_dispsize = x.crownM2;
                 in.vraf_regr_combo = x.dispersed;
+                float edge = 0.0f, cover = 0.0f;  // the record is packed: its fields take no pointers
                 Vraf_UpdateFormEdge(&rec, &in.species[0], x.retained, x.retainedHeight, x.groupM2, x.crownM2,
-                                    x.dispersed, 0, &in.vraf_edge, &in.vraf_percent);
+                                    x.dispersed, 0, &edge, &cover);
+                in.vraf_edge = edge;
+                in.vraf_percent = cover;
             }
         }
     }
@@ -287,7 +292,8 @@ TEST_F(StandSweep, RetentionNeverMakesADeadTreeSizeNegative) {
     x.dispersed = 100.0f;
     StandRun s(x);
     ASSERT_GT(s.rec.num_rows, 8);
-    ASSERT_GT(s.rec.input.vraf_edge, 6000.0f);  // the dispersed trees' edge
+    const float edge = s.rec.input.vraf_edge;  // the record is packed
+    ASSERT_GT(edge, 6000.0f);                  // the dispersed trees' edge
     for (int r : s.Rows()) {
         const float* row = s.rec.rows[r];
         ASSERT_GT(row[COL_DEAD_TREES], 0.0f);
