@@ -311,12 +311,14 @@ void BuildStandTableEntries() {
                                             .source = 41 + i,
                                             .header = {"", "  Trees", StandClassHead(i, false)},
                                             .imperialHeader = {"", "", StandClassHead(i, true)}});
+    // The stock table's volume of 12.5 cm and over, as its heading says
+    // (column 60 holds the stock table's total, the 10 cm class with it).
     FillColumn(batch_columns[157], {.name = "Stock - Merch Vol 12.5+",
                                     .measure = measure::kVolume,
                                     .format = "%%7.0f",
                                     .width = 7,
                                     .group = 14,
-                                    .source = 60,
+                                    .source = CustomSource::MerchVolume125,
                                     .header = {"", "  Merch", "  12.5+"},
                                     .imperialHeader = {"", "", "   4.9+"}});
     for (int i = 0; i < 19; ++i)

@@ -4,6 +4,7 @@
 // books the trees they take out; and the factor lookups over the tables of
 // merchantable volume before and after.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -272,6 +273,16 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
             }
             add(26, vsum);
             add(23, dsum);
+        } else if (d < 0.0f && r > 0 && row[kMortFirst] < up[kMortFirst]) {
+            // More trees come back than the period booked dead: the period's
+            // deaths go back whole and the rest at the mean sizes of the
+            // trees booked before it, so every sum keeps the share of the
+            // dead trees that stay booked (a mean size never drops below the
+            // booked trees' own; taken by the period's shares, it went below
+            // 0).
+            const float keep = up[kMortFirst] > 0.0f ? std::max(row[kMortFirst], 0.0f) / up[kMortFirst] : 0.0f;
+            for (int col = kMortFirst + 1; col < kMortFirst + kMortCount; ++col)
+                if (col != 25) add(col, up[col] * keep - row[col]);
         } else if (d < 0.0f) {
             const float m = r > 0 ? saved22[r] - saved22[r - 1] : saved22[0];
             const float inc22 = before22 - (r > 0 ? up[kMortFirst] : 0.0f);

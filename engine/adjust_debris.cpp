@@ -2,6 +2,7 @@
 // from the cumulative mortality that each table line carries (columns 22 to
 // 40) to the record's snag, debris and mortality tables.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -497,8 +498,12 @@ void Fill_CWDTables(Document_Output_Tables* rec) {
             if (rec->cwd_cum_number && rec->cwd_cum_volume) {
                 const float prevN = r > 0 ? rec->cwd_cum_number[r - 1][k] : 0.0f;
                 const float prevV = r > 0 ? rec->cwd_cum_volume[r - 1][k] : 0.0f;
-                rec->cwd_periodic_number[r][k] = rec->cwd_cum_number[r][k] - prevN;
-                rec->cwd_periodic_volume[r][k] = rec->cwd_cum_volume[r][k] - prevV;
+                // A period's recruitment is never below 0: where the
+                // cumulative figure falls (trees the retention bookkeeping
+                // gives back to the stand) the period shows 0, as the
+                // periodic mortality does.
+                rec->cwd_periodic_number[r][k] = std::max(rec->cwd_cum_number[r][k] - prevN, 0.0f);
+                rec->cwd_periodic_volume[r][k] = std::max(rec->cwd_cum_volume[r][k] - prevV, 0.0f);
             }
         }
     }

@@ -94,6 +94,14 @@ void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows) {
     const float A = 1.0f - 0.01f * P;
     ApplyOaf12(rec, s, A, 1.0f, rows);
 
+    // A species without an equation group has no VRAF: the area share alone
+    // reduces it, in every column. (The halfway and VRAF steps below, with
+    // a VRAF of 1, would give its volumes back in full on the share left.)
+    if (FindGroup(sp.code) < 0) {
+        for (int r = 0; r < rows && r < FACTOR_ROWS; ++r) rec->vraf_factors[s][r].after = RowVolume125(r);
+        return;
+    }
+
     const float H = Vraf_AdjustHt(rec, in.vraf_height);
     float v[kMidLines];
     const float site = sp.site_index;

@@ -153,7 +153,7 @@ enum : int {
     SiteValueVariant1 = -69,  // -69..-78: site value variants 1..10
     SiteValueVariant10 = -78,
     MorvPlotAge = -84,      // total age (x axis of the other model's plots)
-    VolumePerTree = -85,    // total volume 0.0+ / trees
+    VolumePerTree = -85,    // total volume 0.0+ / whole trees
     WellSpacedAll10 = -86,  // -86..-90: well-spaced trees, all heights
     WellSpacedAll20 = -90,
     WellSpacedTall10 = -91,  // -91..-95: well-spaced trees above the height
@@ -172,7 +172,7 @@ enum : int {
     VrafImpact = -107,
     Mai75 = -200,  // mai_rows cell 7
     // Per-diameter-class tables of the batch catalogue.
-    VolumePerTreeMerch = -239,   // column 60 / trees above 12.5
+    VolumePerTreeMerch = -239,   // stock volume 12.5+ / whole trees 12.5+
     VolumePerTreeClass0 = -240,  // -240..-258: column 61+i / column 41+i
     MortalityMeanHeight = -259,  // -259..-263: cumulative mortality
     MortalityVolume = -260,
@@ -251,6 +251,22 @@ struct CustomEngineLink {
 };
 void SetCustomEngineLink(const CustomEngineLink& link);
 const CustomEngineLink& GetCustomEngineLink();
+
+// The volume-per-tree figures of a row of the main table (metric), the same
+// in every table and plot that shows them. A volume is divided by the trees
+// of its own utilisation limit counted in whole trees, and a row without a
+// whole tree has 0 (a count of a thousandth of a tree made trees of
+// thousands of m3).
+// - The stock table's merchantable volume of 12.5 cm and over (its classes
+//   from 15 cm up).
+float StockVolume125(const float* row);
+// - The trees of 12.5 cm and over as whole trees: all trees (column 7) less
+//   the 0, 5 and 10 cm classes, each rounded to a whole tree; never below 0.
+float WholeTrees125(const float* row);
+// - StockVolume125 per tree of WholeTrees125; 0 without a whole tree.
+float StockVolumePerTree125(const float* row);
+// - A volume per tree of a count rounded to whole trees; 0 without one.
+float VolumePerWholeTree(float volume, float trees);
 
 // A program's catalogue may register its number of rows, so that every
 // selection over it knows the rows behind the end row without being told.

@@ -108,6 +108,28 @@ std::string Trimmed(const char* p, size_t n) {
 
 }  // namespace
 
+float VolumePerWholeTree(float volume, float trees) {
+    const float whole = std::floor(trees + 0.5f);
+    return whole > 0.0f ? volume / whole : 0.0f;
+}
+
+float StockVolume125(const float* row) {
+    float frac;
+    const int i = FirstClass(12.5f, &frac);
+    if (i >= STAND_TABLE_CLASSES) return 0.0f;
+    float v = frac * row[COL_STOCK_TABLE + i];
+    for (int j = i + 1; j < STAND_TABLE_CLASSES; ++j) v += row[COL_STOCK_TABLE + j];
+    return v;
+}
+
+float WholeTrees125(const float* row) {
+    float n = std::floor(row[COL_TREES] + 0.5f);
+    for (int k = 0; k < 3; ++k) n -= std::floor(row[COL_STAND_TABLE + k] + 0.5f);
+    return n > 0.0f ? n : 0.0f;
+}
+
+float StockVolumePerTree125(const float* row) { return VolumePerWholeTree(StockVolume125(row), WholeTrees125(row)); }
+
 void SetCustomEngineLink(const CustomEngineLink& link) { g_link = link; }
 const CustomEngineLink& GetCustomEngineLink() { return g_link; }
 
@@ -251,7 +273,7 @@ Answer ResolveRowFigure(const Lookup& q, int s) {
         case S::MerchPlusCt125:
             if (!rec->merch_rows || !rec->merch_rows[row]) return false;
             return q.set(rec->merch_rows[row][0] + CtAddBack(rec, row));
-        case S::VolumePerTree: return q.set(Ratio(r[COL_TOTAL_VOLUME], r[COL_TREES]));
+        case S::VolumePerTree: return q.set(VolumePerWholeTree(r[COL_TOTAL_VOLUME], r[COL_TREES]));
         case S::OafImpact: {
             float a = q.age();
             if (a < 0.0f || !g_link.oaf_factor) return false;
@@ -272,7 +294,7 @@ Answer ResolveRowFigure(const Lookup& q, int s) {
             return q.set(j.series[JOBS_SILVICULTURE][row] + j.series[JOBS_HARVEST][row]);
         }
         case S::Mai75: return q.mai(MAI_MERCH_75);
-        case S::VolumePerTreeMerch: return q.set(Ratio(r[COL_STOCK_TOTAL], StemCount(r, 12.5f)));
+        case S::VolumePerTreeMerch: return q.set(StockVolumePerTree125(r));
         case S::MortalityMeanHeight: return q.set(Ratio(r[COL_DEAD_TREES_X_HEIGHT], r[COL_DEAD_TREES]));
         case S::MortalityVolume: return q.set(r[COL_DEAD_VOLUME]);
         case S::MortalityBasalArea: return q.set(r[COL_DEAD_BASAL_AREA]);

@@ -136,6 +136,14 @@ template <typename V, typename K, typename D> constexpr auto TimesOverInImperial
 // Limits and defaults, given in metric units, as a session shows them.
 // A length in centimetres: in inches for an imperial session.
 constexpr double CmShown(double cm, bool metric) { return metric ? cm : cm * kCmToIn; }
+// A utilisation limit as the tables' labels name it, printed to one
+// decimal: in inches every imperial label of the 7.5 cm limit reads 2.9
+// (7.5 x 0.3937 = 2.953 would print 3.0); the other limits (12.5 cm: 4.9,
+// 17.5: 6.9, ...) print their inches.
+constexpr double UtilisationLimitLabelShown(double cm, bool metric) {
+    if (!metric && cm == 7.5) return 2.9;
+    return CmShown(cm, metric);
+}
 // A volume per hectare: in cubic feet per acre for an imperial session.
 constexpr double VolumePerAreaShown(double m3PerHa, bool metric) {
     return metric ? m3PerHa : m3PerHa * kM3ToFt3 / kHaToAcres;

@@ -8,6 +8,7 @@
 
 #include "aktext.h"
 #include "column_views_model.h"
+#include "custom.h"
 #include "standsim.h"
 #include "units.h"
 
@@ -66,8 +67,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     const char* cm = c.metric ? "cm" : "in";
     // The classes hold the merchantable volume at the 7.5 cm utilisation
     // limit (the row's first column, the 12.5 cm one, says its own).
-    const std::string merch = cfmt("Merch Vol %s+",
-                                   cfmt("%.1f", units::TimesInImperial(7.5, units::kCmToIn, c.metric)).c_str());
+    const std::string merch = cfmt("Merch Vol %.1f+", units::UtilisationLimitLabelShown(7.5, c.metric));
     const char* mv = merch.c_str();
     out << std::string(c.precision, ' ')
         << (c.n == 1 ? "       Top|                               " : "          |                            ");
@@ -103,7 +103,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     // The units line, with each table's utilisation level.
     out << std::string(c.ageDecimals, ' ') << "(yr)" << std::string(c.heightDecimals, ' ')
         << (c.metric ? "  (m)|" : " (ft)|");
-    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", units::TimesInImperial(12.5, units::kCmToIn, c.metric)).c_str());
+    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", units::UtilisationLimitLabelShown(12.5, c.metric)).c_str());
     if (c.n == 1) {
         out << (c.stand ? std::string("   All |") : L);
     } else {
@@ -382,13 +382,11 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
             if (pick.table == kSsvptStand) {
                 y = row[COL_TREES] * treesF;
             } else if (pick.table == kSsvptStock) {
-                y = row[COL_STOCK_TOTAL] * volF;
+                // The table's first columns: the volume of 12.5 cm and over
+                // and its volume per whole tree of 12.5 cm and over.
+                y = StockVolume125(row) * volF;
             } else {
-                // Trees of 12.5 cm and over: all trees less the whole trees
-                // of the 0, 5 and 10 cm classes.
-                float trees = row[COL_TREES];
-                for (int k = 0; k < 3; ++k) trees -= std::floor(row[COL_STAND_TABLE + k] + 0.5f);
-                y = trees == 0.0f ? 0.0f : row[COL_STOCK_TOTAL] / trees * vptF;
+                y = StockVolumePerTree125(row) * vptF;
             }
             c.x.push_back(RowKey(rec, r, metric));
             c.y.push_back(y);

@@ -413,7 +413,7 @@ TEST_F(BatchCatalogue, NamesAndSourcesByIndex) {
         {139, "Stand - DBH Class 05 cm", 42, 13},
         {140, "Stand - DBH Class 10 cm", 43, 13},
         {156, "Stand - DBH Class 90+ cm", 59, 13},
-        {157, "Stock - Merch Vol 12.5+", 60, 14},
+        {157, "Stock - Merch Vol 12.5+", CustomSource::MerchVolume125, 14},
         {176, "Stock - DBH Class 90+ cm", 79, 14},
         {177, "Total Merch Vol/Tree", -239, 15},
         {178, "Vol/Tree - DBH Class 0 cm", -240, 15},

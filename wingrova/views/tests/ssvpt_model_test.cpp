@@ -89,7 +89,7 @@ TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
     const std::string R = std::string(8 + 126, '-') + "\n";
     std::string want = R + B(76) + "STOCK TABLE\n\n";
     want += B(1) + "       Top|                               " +
-            "                 Merch Vol 3.0+ (ft3/a) by DBH Class (in)\n";
+            "                 Merch Vol 2.9+ (ft3/a) by DBH Class (in)\n";
     want += " Age    Ht |" + R;
     want += " (yr)  (ft)|  4.9+ |";
     // The class lower bounds 0, 5, ... 85 cm x 0.3937, one decimal, four wide.
@@ -303,23 +303,27 @@ TEST_F(SsvptTest, PlotRangeInFeetOnlyForHeightsInImperial) {
 
 TEST_F(SsvptTest, PlotCurves) {
     rec->rows[0][7] = 300.4f;  // all trees
-    rec->rows[0][60] = 33.0f;  // merchantable volume
+    rec->rows[0][43] = 4.6f;   // 10 cm class, counted as 5 whole trees
+    rec->rows[0][63] = 7.0f;   // with 7 m3 of the 7.5 cm limit
+    rec->rows[0][60] = 40.0f;  // the stock table's total, the 10 cm class in it
     rec->input.range_from = 0.0f;
     rec->input.range_step = 10.0f;
-    rec->rows[0][43] = 4.6f;  // 10 cm class, counted as 5 whole trees
-    // Volume per tree over the rows: 33 / (300.4 - 100 - 5 whole trees of 0-10 cm) = 0.168884.
+    // The volume of 12.5 cm and over (the 15 and 25 cm classes: 30.4 + 2.6 =
+    // 33 m3) per whole tree of 12.5 cm and over: 300 - 100 - 0 - 5 = 195,
+    // 33 / 195 = 0.169231.
     SsvptCurve c = SsvptPlotCurve(*rec, 7, 2, true);
     ASSERT_EQ(c.x.size(), 1u);
     EXPECT_FLOAT_EQ(c.x[0], 20.0f);
-    EXPECT_NEAR(c.y[0], 0.168884f, 1e-5);
+    EXPECT_NEAR(c.y[0], 0.169231f, 1e-5);
     EXPECT_EQ(c.xLabel, "Age ");
     EXPECT_EQ(c.xUnits, "yr");
     EXPECT_EQ(c.yUnits, "m3/tree");
     EXPECT_FLOAT_EQ(c.xTo, 20.0f);
     EXPECT_FLOAT_EQ(c.xStep, 10.0f);
     EXPECT_EQ(c.style, 0);
-    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 2, false).y[0], 0.168884f * 35.32f, 1e-4);
-    // Stock totals per acre: 33 x 35.32 / 2.471 = 471.7 ft3/a.
+    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 2, false).y[0], 0.169231f * 35.32f, 1e-4);
+    // Stock totals of 12.5 cm and over per acre, as the table's first
+    // column: 33 x 35.32 / 2.471 = 471.7 ft3/a.
     EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 1, false).y[0], 471.70f, 0.01);
 
     // One row over the classes: stand per acre, vpt per tree.
