@@ -70,10 +70,10 @@ scan() {
 }
 
 # The C++ sources of a tree, but for the shared readers, tests and the
-# check's own planted tree (and unit_factors' planted tree).
+# planted trees of the tree's checks.
 tree_sources() {
   find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases \
-            -o -path ./tools/unit_factors_cases -o -path ./tools/number_readers_cases \) -prune \
+            -o -name '*_cases' \) -prune \
     -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) \
        ! -path ./platform/appkit/aktext.cpp -print0 \
     | sort -z

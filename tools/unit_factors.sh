@@ -368,7 +368,7 @@ scan() {
 # own planted tree.
 tree_sources() {
   find . \( -path ./build -o -path ./.git -o -path ./platform/units -o -name tests \
-            -o -path ./cmake/layer_cases -o -path ./tools/unit_factors_cases \) -prune \
+            -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
     -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 \
     | sort -z
 }
