@@ -163,3 +163,16 @@ void LookAlikes(const QVariant& q, const char* text, int& i) {
     (void)said;
     (void)raw;
 }
+
+// Character literals and digit separators before a conversion on the same
+// line: a quote inside a character literal opens no string, and a digit
+// separator opens no character literal.
+void Quotes(const char* text, char c, int& i) {
+    if (c == '"') i = std::atoi(text);                                   // caught
+    if (c == '\'') i = std::atoi(text);                                  // caught
+    if (c == '\\') i = std::atoi(text);                                  // caught
+    i = 1'000 + std::atoi(text);                                         // caught
+    i = 0x1'ff + 1'000'000 + std::atoi(text);                            // caught
+    i = static_cast<int>(std::strlen("it's \"so\"")) + std::atoi(text);  // caught
+    i = 1'000;
+}

@@ -95,3 +95,12 @@ void Scaled(double x) {
     a = x * 6.00;
     a = x * 16.67;
 }
+
+// A character literal holding a quote, and digit separators, before a
+// factor on the same line.
+void Quoted(char c, double x) {
+    if (c == '"') x *= 2.54;  // caught
+    double a = 1'000 * 0.3048;  // caught
+    a = 0x1'ff + 1'000'000 * x * 3.28;  // caught
+    a = 1'000;
+}
