@@ -124,7 +124,8 @@ int EntryOf(const char* token) {
         while (first > keyword && std::isdigit(static_cast<unsigned char>(token[first - 1]))) --first;
         if (first == n) return 0;
         long number = 0;
-        for (std::size_t i = first; i < n && number <= k.entries; ++i) number = number * 10 + (token[i] - '0');  // number-reader: an array keyword's entry digits
+        for (std::size_t i = first; i < n && number <= k.entries; ++i)
+            number = number * 10 + (token[i] - '0');  // number-reader: an array keyword's entry digits
         return number >= 1 && number <= k.entries ? static_cast<int>(number - 1) : -1;
     }
     return 0;
@@ -223,7 +224,7 @@ bool ReadWholeNumber(const std::string& text, std::size_t& i, long long& value) 
     const std::size_t digits = k;
     long long v = 0;
     for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
-        v = std::min(v * 10 + (text[k] - '0'), kBeyondEveryLimit);  // number-reader: a format file's count, capped, never refused
+        v = std::min(v * 10 + (text[k] - '0'), kBeyondEveryLimit);  // number-reader: a format file's count, capped
     if (k == digits) return false;
     value = negative ? -v : v;
     i = k;
