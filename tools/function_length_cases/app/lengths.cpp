@@ -1,6 +1,8 @@
 // Functions around the limit of 150 lines: every function whose first
 // line ends with "caught" must be named, and no other.
 #include <string>
+// A brace in a preprocessor line opens nothing.
+#define OPEN_CALL(x) { (x)
 
 namespace app {
 
