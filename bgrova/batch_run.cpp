@@ -127,8 +127,8 @@ std::string RangeLine(const std::string& text) { return std::string(40, ' ') + t
 std::string OutOfBoundsFigure(double value, double low, double high) {
     for (int decimals = 0; decimals <= 6; ++decimals) {
         const std::string text = BatchFormat("%.*f", decimals, value);
-        const appkit::FileNumber shown = appkit::ReadFileNumber(text, -DBL_MAX, DBL_MAX);
-        if (shown.outcome == appkit::FileRead::Whole && (shown.value < low || shown.value > high)) return text;
+        const std::optional<double> shown = appkit::ReadFileNumber(text, -DBL_MAX, DBL_MAX).Whole();
+        if (shown && (*shown < low || *shown > high)) return text;
     }
     return BatchFormat("%.9g", value);
 }

@@ -92,8 +92,9 @@ FieldRead WholeField(std::string_view line, const ColumnRange& range, long long 
     const std::string trimmed = Trimmed(text);
     if (v.empty()) return {FieldOutcome::Blank, appkit::FileRead::Whole, trimmed};
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v, lowest, highest);
-    if (!appkit::HasLeadingNumber(n.outcome)) return {FieldOutcome::Invalid, n.outcome, trimmed};
-    value = n.value;
+    const std::optional<long long> leading = n.Leading();
+    if (!leading) return {FieldOutcome::Invalid, n.outcome, trimmed};
+    value = *leading;
     return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed};
 }
 
@@ -122,13 +123,14 @@ FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& val
     // "nan", "inf" and numbers beyond a float's range are not numbers of a
     // stand: they would pass every range check.
     const appkit::FileNumber n = appkit::ReadFileNumber(v, -FLT_MAX, FLT_MAX);
-    if (!appkit::HasLeadingNumber(n.outcome)) {
+    const std::optional<double> leading = n.Leading();
+    if (!leading) {
         value = 0;
         return {FieldOutcome::Invalid, n.outcome, trimmed};
     }
-    value = static_cast<float>(n.value);
+    value = static_cast<float>(*leading);
     const bool rounded = MoreFiguresThanAFloat(v.substr(0, n.end)) &&
-                         std::fabs(static_cast<double>(value) - n.value) >= 0.5;
+                         std::fabs(static_cast<double>(value) - *leading) >= 0.5;
     return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed, rounded};
 }
 

@@ -42,8 +42,8 @@ constexpr long kChunksPerShare = 8;
 // processes only share the same processors and slow each other down.
 int WorkerCount() {
     if (const char* e = std::getenv("BGROVA_WORKERS")) {
-        const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(e, 1);
-        if (n.outcome == appkit::FileRead::Whole) return static_cast<int>(std::min<long long>(n.value, kMaxWorkers));
+        if (const std::optional<long long> n = appkit::ReadFileWholeNumber(e, 1).Whole())
+            return static_cast<int>(std::min<long long>(*n, kMaxWorkers));
     }
     const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
     double load[1] = {0.0};

@@ -221,13 +221,14 @@ bool ConvList::LoadFromRecord(const BatchRcd& rec, std::vector<std::string>& ref
             // never to the species of its first digits.
             auto number = [&](const std::string& text, const char* kind) {
                 const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, INT_MIN, INT_MAX);
-                if (n.outcome != appkit::FileRead::Whole) {
+                const std::optional<long long> whole = n.Whole();
+                if (!whole) {
                     refused.push_back("mapping " + std::to_string(i + 1) + " (" + boundedText(m.code, 4) +
                                       "): " + kind + " \"" + text + "\" has " + appkit::FileReadProblem(n.outcome) +
                                       "; the mapping is left without it");
                     return -1;
                 }
-                const int v = static_cast<int>(n.value);
+                const int v = static_cast<int>(*whole);
                 return v > 4 && oldNumbers ? v + 1 : v;
             };
             e.si_species = number(si, "site-index species");

@@ -126,7 +126,8 @@ int EntryOf(const char* token) {
         const std::size_t first = last == std::string_view::npos ? 0 : last + 1;
         if (first == rest.size()) return 0;
         const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(rest.substr(first), 1, k.entries);
-        return n.outcome == appkit::FileRead::Whole ? static_cast<int>(n.value - 1) : -1;
+        const std::optional<long long> entry = n.Whole();
+        return entry ? static_cast<int>(*entry - 1) : -1;
     }
     return 0;
 }
@@ -225,8 +226,9 @@ enum class LineNumber { Read, Beyond, None };
 LineNumber ReadLineNumber(const std::string& text, std::size_t& i, long long& value) {
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(std::string_view(text).substr(i));
     if (n.outcome == appkit::FileRead::OutOfRange) return LineNumber::Beyond;
-    if (!appkit::HasLeadingNumber(n.outcome)) return LineNumber::None;
-    value = n.value;
+    const std::optional<long long> leading = n.Leading();
+    if (!leading) return LineNumber::None;
+    value = *leading;
     i += n.end;
     return LineNumber::Read;
 }

@@ -65,12 +65,13 @@ bool IsColumnPage(int pageId) {
 
 int ReadIntField(const std::string& text, int& value, std::string* reason) {
     const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text, INT_MIN, INT_MAX);
-    value = n.ok ? static_cast<int>(n.value) : 0;
+    const std::optional<double> number = n.Number();
+    value = number ? static_cast<int>(*number) : 0;
     if (n.blank) return FIELD_EMPTY;
-    if (!n.ok) {
-        const appkit::TypedNumber whole = appkit::ReadTypedNumber(text);
-        if (whole.ok && whole.value == std::floor(whole.value)) {
-            value = whole.value < 0 ? INT_MIN : INT_MAX;
+    if (!number) {
+        const std::optional<double> whole = appkit::ReadTypedNumber(text).Number();
+        if (whole && *whole == std::floor(*whole)) {
+            value = *whole < 0 ? INT_MIN : INT_MAX;
             return FIELD_NUMBER;
         }
     }

@@ -304,7 +304,8 @@ ECON_API float ECON_CalculatePCT(short region, short district, float pct_equatio
     } else if (pct_equation == 1.0f) {
         const double s = slope < 1.0f ? 1.0 : static_cast<double>(slope);
         const double stems = stems_rem > 0.0f ? static_cast<double>(stems_rem) : 0.0;
-        cost = (coastal != 0 ? 18.19 : 15.73) * std::pow(s, 0.0353) * std::pow(stems, 0.411) * 1.1;
+        const double slopeExponent = 0.0353;  // not a unit factor: the thinning cost model's fitted exponent
+        cost = (coastal != 0 ? 18.19 : 15.73) * std::pow(s, slopeExponent) * std::pow(stems, 0.411) * 1.1;
     } else {
         cost = regional(ECON_def_pct_cost, region, district);
     }

@@ -12,11 +12,14 @@
 #                           not yet committed) - seconds instead of minutes
 #
 # CLANG_FORMAT names the program (default: clang-format; tools/deps.sh
-# installs it). Another major version of clang-format may lay some lines
+# installs it). It runs as many at once as CMAKE_BUILD_PARALLEL_LEVEL
+# allows, the builds' job limit (default: one per processor). Another major version of clang-format may lay some lines
 # out differently: the format is that of the version .clang-format names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-check}"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then jobs="$(nproc)"; fi
 changed=""
 base=""
 if [ "${2:-}" = "--changed" ]; then
@@ -53,7 +56,7 @@ candidates() {
 # The files that differ from their formatted form, one a line.
 unformatted() {
   candidates \
-    | xargs -0 -r -n 20 -P "$(nproc)" sh -c '
+    | xargs -0 -r -n 20 -P "$jobs" sh -c '
         for f in "$@"; do
           "$CLANG_FORMAT" --style=file "$f" | cmp -s "$f" - || printf "%s\n" "$f"
         done' sh \
@@ -79,7 +82,7 @@ case "$mode" in
     for pass in 1 2 3 4; do
       bad="$(unformatted)"
       [ -n "$bad" ] || exit 0
-      printf '%s\n' "$bad" | tr '\n' '\0' | xargs -0 -n 20 -P "$(nproc)" "$CLANG_FORMAT" --style=file -i
+      printf '%s\n' "$bad" | tr '\n' '\0' | xargs -0 -n 20 -P "$jobs" "$CLANG_FORMAT" --style=file -i
     done
     bad="$(unformatted)"
     if [ -n "$bad" ]; then

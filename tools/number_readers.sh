@@ -24,10 +24,25 @@
 #     ... (toShort, toUShort, toInt, toUInt, toLong, toULong, toLongLong,
 #     toULongLong, toFloat, toDouble), QString's, QStringView's,
 #     QByteArray's, QLocale's and QVariant's alike (a QVariant holding a
-#     number the program stored reads it with value<int>()).
+#     number the program stored reads it with value<int>());
+#   - one of the C library's or the standard library's conversions above
+#     named without a call: taken by pointer or handed on ("&strtod",
+#     "convert(text, std::strtod)");
+#   - a stream extraction: ">>" from a string or file stream or std::cin
+#     (a name the file declares as std::istringstream, std::stringstream,
+#     std::ifstream, std::istream and their wide kin, or such a stream made
+#     on the line), which reads a number in the stream's locale;
+#   - a hand digit loop: a name given back itself times ten plus the next
+#     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d").
 # A line may keep its call when a comment on the same line gives the reason
-# after "number-reader:", in two words or more ("// number-reader: the
-# kernel's own /proc text"); a marker without a reason does not pass.
+# after "number-reader:". A reason says what the text is and why it is no
+# file's or box's number: three words or more, two of them words that say
+# something of the text rather than of the line ("// number-reader: the
+# kernel's own /proc text"). A marker without a reason does not pass, nor
+# does a reason of two words, nor one made of words that say nothing of the
+# text (ok, fine, safe, trusted, checked, needed, intended, known, works,
+# because, here, this, that and the like, with articles and the marker's
+# own words).
 # Tests (folders named tests) and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -37,26 +52,76 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 read -r -d '' scanner << 'AWK' || true
 # Whether the code of a line converts text to a number.
-function converts(code,    w) {
-  w = "(^|[^A-Za-z0-9_])"
-  if (code ~ (w "(std::|::)?(ato(i|l|ll|f)|strto(l|ul|ll|ull|d|f|ld|imax|umax|q|uq)|wcsto(l|ul|ll|ull|d|f|ld|imax|umax))[ \t]*\\(")) return 1
-  if (code ~ (w "(std::|::)?v?[fs]?w?scanf(_s)?[ \t]*\\(")) return 1
-  if (code ~ (w "(std::)?(sto(i|l|ll|ul|ull|f|d|ld)|from_chars)[ \t]*[(<]")) return 1
+function converts(code,    w, e) {
+  w = "(^|[^A-Za-z0-9_.>])"
+  e = "([^A-Za-z0-9_]|$)"
+  if (code ~ (w "(std::|::)?(ato(i|l|ll|f)|strto(l|ul|ll|ull|d|f|ld|imax|umax|q|uq)|wcsto(l|ul|ll|ull|d|f|ld|imax|umax))" e)) return 1
+  if (code ~ (w "(std::|::)?v?[fs]?w?scanf(_s)?" e)) return 1
+  if (code ~ (w "(std::)?(sto(i|l|ll|ul|ull|f|d|ld)|from_chars)" e)) return 1
   if (code ~ /(\.|->|::)[ \t]*to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)([^A-Za-z0-9_]|$)/) return 1
+  if (extracts(code)) return 1
+  if (accumulates(code)) return 1
   return 0
 }
 
-# Whether the line's comment gives a reason: "number-reader:" and two
-# words or more after it.
-function excused(text,    k, why) {
+# Whether a line gathers digits by hand: a name times ten plus the next
+# digit given back to the same name ("v = v * 10 + d", "n = std::min(n * 10
+# + (c - '0'), k)", "v = 10 * v + d").
+function accumulates(code,    rest, name, after) {
+  rest = code
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*=[^=;]*/)) {
+    name = substr(rest, RSTART, RLENGTH)
+    after = substr(rest, RSTART + RLENGTH)
+    sub(/[ \t]*=.*$/, "", name)
+    if (substr(rest, RSTART, RLENGTH) ~ ("=[ \t]*([A-Za-z_:]+[ \t]*\([ \t]*)?(" name "[ \t]*\*[ \t]*10|10[ \t]*\*[ \t]*" name ")[ \t]*\+")) return 1
+    rest = after
+  }
+  return 0
+}
+
+# Whether a line extracts with ">>" from a stream: one of the names the
+# file declared a stream, std::cin, or a stream made on the line.
+function extracts(code,    rest, name, stream) {
+  stream = "(std::)?w?(i|io)?(string|f)?stream"
+  # Declarations: "std::istringstream in(text)", "std::istream& in".
+  rest = code
+  while (match(rest, ("(^|[^A-Za-z0-9_])" stream "[ \t]*[&*]*[ \t]+[A-Za-z_][A-Za-z0-9_]*"))) {
+    name = substr(rest, RSTART, RLENGTH)
+    sub(/^.*[ \t&*]/, "", name)
+    streams = streams "|" name
+    rest = substr(rest, RSTART + RLENGTH)
+  }
+  if (code !~ />>/) return 0
+  if (code ~ /(^|[^A-Za-z0-9_])(std::)?w?cin[ \t]*>>/) return 1
+  if (code ~ ("(^|[^A-Za-z0-9_])" stream "[ \t]*[({][^;]*[)}][ \t]*>>")) return 1
+  return streams != "" && code ~ ("(^|[^A-Za-z0-9_.>])(" substr(streams, 2) ")[ \t]*>>")
+}
+
+# The words a reason may hold that say nothing of the text.
+function hollow(word) {
+  return word ~ /^(a|an|the|of|to|in|on|is|it|its|it's|and|or|for|as|at|by|be|so|ok|okay|fine|safe|trusted|checked|needed|intended|known|works|working|because|here|this|that|these|those|reason|number|reader|number-reader|todo|fixme|later|legacy|temporary|allowed|approved|good|valid|sure)$/
+}
+
+# Whether the line's comment gives a reason: "number-reader:", then three
+# words or more, two of them saying something of the text.
+function excused(text,    k, why, n, i, words, telling, all) {
   if (mode == "cases") sub(/[ \t]*\/\/[ \t]*caught[ \t]*$/, "", text)
   k = index(text, "number-reader:")
   if (!k) return 0
-  why = substr(text, k + length("number-reader:"))
-  return why ~ /[A-Za-z][A-Za-z'.\/-]*[ \t]+[^ \t]*[A-Za-z]/
+  why = tolower(substr(text, k + length("number-reader:")))
+  gsub(/[^a-z0-9'\/-]+/, " ", why)
+  n = split(why, words, " ")
+  all = 0
+  telling = 0
+  for (i = 1; i <= n; i++) {
+    if (words[i] !~ /[a-z]/) continue
+    all++
+    if (!hollow(words[i])) telling++
+  }
+  return all >= 3 && telling >= 2
 }
 
-FNR == 1 { block = 0; raw = "" }
+FNR == 1 { block = 0; raw = ""; streams = "" }
 {
   code = code_of($0)
   if (converts(code) && !excused(comment)) name_hit()
@@ -70,10 +135,10 @@ scan() {
 }
 
 # The C++ sources of a tree, but for the shared readers, tests and the
-# check's own planted tree (and unit_factors' planted tree).
+# planted trees of the tree's checks.
 tree_sources() {
   find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases \
-            -o -path ./tools/unit_factors_cases -o -path ./tools/number_readers_cases \) -prune \
+            -o -name '*_cases' \) -prune \
     -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) \
        ! -path ./platform/appkit/aktext.cpp -print0 \
     | sort -z

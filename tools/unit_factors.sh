@@ -19,7 +19,9 @@
 #     2.54, 39.37, 0.3937, 1.609344, 0.621371, 2.471, 0.4047, 10.764,
 #     0.0929, 35.32, 35.3147, 28.3168, 0.0283168, 4.356, 14.29 ...: the
 #     factors of units.h, their inverses and the exact conversions they
-#     round, in any of C++'s spellings: 3.048e-1, 2.54F);
+#     round, in any of C++'s spellings: 3.048e-1, 2.54F), and an exact
+#     conversion or its inverse ten to ten thousand times off, rounded
+#     (30.48 cm and 25.4 mm the foot and the inch, 4046.86 m2 the acre);
 #   - a multiplication or division by the kilometre's 0.6 mile, either
 #     way round ("v * 0.6", "0.6 * v", "v / 0.6");
 #   - a hand-made choice of a factor: a condition naming metric, imperial
@@ -27,9 +29,9 @@
 #     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
 #     condition that picks 1 or a factor of units.h;
 #   - a choice between two plain numbers on a unit word ("return metric ?
-#     100 : 39;", "Metric == 0 ? 50.0 : 714.5"): a factor, or a limit or
-#     default shown in either unit, which units.h names (only 1 : 0 and
-#     0 : 1, a flag, pass);
+#     100 : 39;", "Metric == 0 ? 50.0 : 714.5", "if (metric) return 100;
+#     else return 39;"): a factor, or a limit or default shown in either
+#     unit, which units.h names (only 1 and 0, a flag, pass);
 #   - a value converted by hand for one kind of session with a factor's
 #     name: a conditional expression on a unit word with a factor in a
 #     branch ("metric ? v : v * units::kMToFt", "Metric == 0 ? v / kHaToAcres
@@ -41,8 +43,9 @@
 #     kin) convert instead;
 #   - all of these through a factor under another name: a name given a
 #     factor of units.h whole ("const double kAcresPerHa =
-#     units::kHaToAcres;") stands for the factor in the lines after it, in
-#     its file ("if (imperial) v *= kAcresPerHa;").
+#     units::kHaToAcres;", "const float kFeet(units::kMToFtF);", "k =
+#     (units::kMToFt);") stands for the factor from its own line on, in its
+#     file ("if (imperial) v *= kAcresPerHa;").
 # A true model coefficient that equals a factor to three figures
 # ("const double kCoef = 2.54;", "std::exp(-2.471 * v)") is marked on its
 # line with a comment that gives the reason:
@@ -75,6 +78,14 @@ factors='
 14.29380817482801 0.06996036240090600 14.29133858267716 0.06997245179063362
 '
 
+# The exact conversions and their inverses, which a factor ten to ten
+# thousand times off still writes.
+exact='
+0.3048 3.280839895013123 0.0254 39.37007874015748 2.54 0.3937007874015748
+1.609344 0.6213711922373340 0.40468564224 2.471053814671654
+0.09290304 10.76391041670972 0.028316846592 35.31466672148859
+'
+
 read -r -d '' scanner << 'AWK' || true
 # A floating-point literal's value and the factor it writes, or "".
 function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack) {
@@ -97,8 +108,18 @@ function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack)
   d = length(frac) - ex
   x = tok + 0
   u = 10 ^ (-d)
-  for (j = 1; j <= nf; j++) {
-    f = fv[j]
+  for (j = 1; j <= nf + ne * 8; j++) {
+    # Each factor; and each exact conversion, with its inverse, ten, a
+    # hundred, a thousand or ten thousand times either way, rounded (30.48
+    # cm, 25.4 mm and 4046.86 square metres are the foot, the inch and the
+    # acre too).
+    if (j <= nf) f = fv[j]
+    else {
+      p = int((j - nf - 1) / ne)
+      f = ev[(j - nf - 1) % ne + 1] * 10 ^ (p < 4 ? p + 1 : 3 - p)
+      if (f - x >= -u / 2 * (1 + 1e-9) && f - x < u / 2 * (1 - 1e-9)) return tok
+      continue
+    }
     # Rounded (within half a unit of the last digit either way) or cut
     # (up to a unit below); a literal of seven figures or more may be a
     # float's shortest spelling, which lies up to a float step away.
@@ -138,18 +159,51 @@ function numbers_chosen(code,    q, num, rest, k, i, a, b) {
     }
     rest = substr(rest, k)
   }
+  return numbers_branched(code, num)
+}
+
+# Whether a line chooses between two plain numbers with an "if" on a unit
+# word and its "else" ("if (metric) return 100; else return 39;", "if
+# (!imperial) { w = 50; } else { w = 714.5; }"), but for a flag's 1 and 0.
+function numbers_branched(code, num,    rest, put, low, a, b) {
+  put = "[ \t]*\\{?[ \t]*(return[ \t]+|[a-z_][a-z0-9_.>\\[\\]-]*[ \t]*=[ \t]*)"
+  rest = code
+  while (next_if(rest)) {
+    rest = if_rest
+    if (!names_unit(if_cond)) continue
+    low = tolower(rest)
+    if (!match(low, ("^" put "\\(?" num "\\)?[ \t]*;[ \t]*\\}?[ \t]*else" put "\\(?" num "\\)?[ \t]*;"))) continue
+    a = substr(low, 1, RLENGTH)
+    sub(/[ \t]*;.*$/, "", a)
+    sub(/^.*[ =(]/, "", a)
+    b = substr(low, 1, RLENGTH)
+    sub(/^.*else/, "", b)
+    sub(/[ \t]*\)?[ \t]*;.*$/, "", b)
+    sub(/^.*[ =(]/, "", b)
+    sub(/f$/, "", a); sub(/f$/, "", b)
+    if (!((a + 0 == 1 && b + 0 == 0) || (a + 0 == 0 && b + 0 == 1))) return 1
+  }
   return 0
 }
 
 # Takes a name given a factor of units.h whole ("const double kAcresPerHa
 # = units::kHaToAcres;") as a factor's name for the rest of the file.
-function note_alias(code,    name) {
-  if (!match(code, ("([A-Za-z_][A-Za-z0-9_]*)[ \t]*(=[ \t]*|\\{[ \t]*)(static_cast<[a-z ]+>\\()?" base_factor_name "[ \t]*\\)?[ \t]*\\}?[ \t]*;"))) return
-  name = substr(code, RSTART, RLENGTH)
-  sub(/[ \t]*[={].*$/, "", name)
-  if (name ~ ("^" base_factor_name "$")) return
-  factor_name = factor_name "|" name
-  unitk = "(" factor_name ")([^A-Za-z0-9_]|$)"
+function note_alias(code,    name, rest, typed, given) {
+  given = "[ \t]*\\(?[ \t]*(static_cast<[a-z ]+>\\()?" base_factor_name "[ \t]*\\)?[ \t]*\\)?[ \t]*"
+  typed = "(double|float|auto|const|constexpr)[ \t&]+"
+  rest = code
+  # "k = units::kMToFt;", "k{units::kMToFt}", "k = (units::kMToFt);" and,
+  # after a type, "double k(units::kMToFt);".
+  while (match(rest, ("([A-Za-z_][A-Za-z0-9_]*)[ \t]*(=" given "|\\{" given "\\})[ \t]*[;,]")) ||
+         match(rest, (typed "[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(" given "\\)[ \t]*[;,]"))) {
+    name = substr(rest, RSTART, RLENGTH)
+    rest = substr(rest, RSTART + RLENGTH)
+    sub(("^" typed), "", name)
+    sub(/[ \t]*[={(].*$/, "", name)
+    if (name ~ ("^" base_factor_name "$")) continue
+    factor_name = factor_name "|" name
+    unitk = "(" factor_name ")([^A-Za-z0-9_]|$)"
+  }
 }
 
 function flagged(code, is_marked,    low, rest, done, k, tok, before, one, onec, word) {
@@ -320,6 +374,10 @@ function in_table(before, after,    num) {
 }
 
 BEGIN {
+  ne = split(exact, ev, /[ \t\n]+/)
+  j = 0
+  for (i = 1; i <= ne; i++) if (ev[i] != "") ev[++j] = ev[i] + 0
+  ne = j
   nf = split(factors, fv, /[ \t\n]+/)
   j = 0
   for (i = 1; i <= nf; i++) if (fv[i] != "") fv[++j] = fv[i] + 0
@@ -350,8 +408,9 @@ FNR == 1 {
     }
     next
   }
-  hit = governed(code) + flagged(code, marked($0))
+  # A name given a factor counts from the line that gives it on.
   note_alias(code)
+  hit = governed(code) + flagged(code, marked($0))
   if (hit) name_hit()
 }
 AWK
@@ -361,14 +420,14 @@ scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"
 # The lines the scanner names in the files given on its standard input
 # (NUL-separated), one "  file:line: text" each.
 scan() {
-  xargs -0 -r awk -v mode=scan -v factors="$factors" "$scanner"
+  xargs -0 -r awk -v mode=scan -v factors="$factors" -v exact="$exact" "$scanner"
 }
 
 # The C++ sources of a tree, but for platform/units, tests and the check's
 # own planted tree.
 tree_sources() {
   find . \( -path ./build -o -path ./.git -o -path ./platform/units -o -name tests \
-            -o -path ./cmake/layer_cases -o -path ./tools/unit_factors_cases \) -prune \
+            -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
     -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 \
     | sort -z
 }
@@ -393,7 +452,7 @@ case "${1:-}" in
     planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
     missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
     extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
-    unknown=$(awk -v mode=known -v factors="$factors" "$scanner" "$here/../platform/units/units.h")
+    unknown=$(awk -v mode=known -v factors="$factors" -v exact="$exact" "$scanner" "$here/../platform/units/units.h")
     status=0
     if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
     if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi

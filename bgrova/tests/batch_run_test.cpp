@@ -1363,9 +1363,9 @@ TEST_F(ConvertTest, ARetentionStandNearItsBoundHasOneVerdictWhateverRanBeforeIt)
             EXPECT_EQ(alone.messages.find('\n'), alone.messages.size() - 1) << "one message:\n" << alone.messages;
             // The figure shows why: above 100, never written "100".
             const std::string figure = alone.messages.substr(head.size(), alone.messages.find(')') - head.size());
-            const appkit::FileNumber shown = appkit::ReadFileNumber(figure, 0, 1e9);
-            EXPECT_EQ(shown.outcome, appkit::FileRead::Whole) << figure;
-            EXPECT_GT(shown.value, 100.0) << figure;
+            const std::optional<double> shown = appkit::ReadFileNumber(figure, 0, 1e9).Whole();
+            ASSERT_TRUE(shown) << figure;
+            EXPECT_GT(*shown, 100.0) << figure;
             EXPECT_EQ(alone.messages.substr(head.size() + figure.size()), ") is out of bounds (0 - 100)\n");
             EXPECT_EQ(alone.block.find("VARIABLE RETENTION"), std::string::npos) << alone.block;
             EXPECT_EQ(alone.status, RunStatus::ErrorsOrWarnings);

@@ -42,14 +42,12 @@ long TypedDecimals(const TypedNumber& n) {
 // or one with more than `decimals` decimals (-1: any), is refused too.
 TypedNumber ReadFloat(const std::string& text, int decimals) {
     TypedNumber n = ReadTypedNumber(text);
-    if (!n.ok) return n;
-    if (!(std::fabs(n.value) <= static_cast<double>(FLT_MAX))) {
-        n.ok = false;
-        n.reason = COEF_FLOAT_RANGE_MESSAGE;
-    } else if (decimals >= 0 && TypedDecimals(n) > decimals) {
-        n.ok = false;
-        n.reason = cfmt("Enter a number with at most %d decimals.", decimals);
-    }
+    const std::optional<double> number = n.Number();
+    if (!number) return n;
+    if (!(std::fabs(*number) <= static_cast<double>(FLT_MAX)))
+        n.Refuse(COEF_FLOAT_RANGE_MESSAGE);
+    else if (decimals >= 0 && TypedDecimals(n) > decimals)
+        n.Refuse(cfmt("Enter a number with at most %d decimals.", decimals));
     return n;
 }
 
@@ -57,9 +55,9 @@ TypedNumber ReadFloat(const std::string& text, int decimals) {
 // told in a box and the focus goes back to the edit (false: nothing is
 // read).
 bool ReadNumber(Dialog& d, int id, float& value, int decimals = -1) {
-    const TypedNumber n = ReadFloat(d.text(id), decimals);
-    if (!d.acceptTyped(id, n, kEntryCaption)) return false;
-    value = static_cast<float>(n.value);
+    const std::optional<double> n = d.acceptedNumber(id, ReadFloat(d.text(id), decimals), kEntryCaption);
+    if (!n) return false;
+    value = static_cast<float>(*n);
     return true;
 }
 

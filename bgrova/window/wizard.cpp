@@ -430,7 +430,8 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
         return false;
     }
     const bool empty = line.blank;
-    if (!empty) settings_->SKIP = static_cast<std::int16_t>(static_cast<int>(line.value) - 1);
+    if (const std::optional<double> first = line.Number())
+        settings_->SKIP = static_cast<std::int16_t>(static_cast<int>(*first) - 1);
     if (finishing) {
         const std::string missing = CompletenessMessage(*settings_);
         if (!missing.empty()) {

@@ -89,8 +89,7 @@ bool OnGrid(double value, int decimals) {
 std::string HeldText(double value) {
     for (int p = 0; p <= 17; ++p) {
         const std::string t = appkit::cfmt("%.*f", p, value);
-        const appkit::TypedNumber back = appkit::ReadTypedNumber(t);
-        if (back.ok && back.value == value) return t;
+        if (appkit::ReadTypedNumber(t).Number() == value) return t;
     }
     return appkit::cfmt("%.17g", value);
 }
@@ -103,25 +102,19 @@ appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& te
                                   const std::string& axis) {
     if (entry.Untouched(text)) {
         appkit::TypedNumber kept;
-        kept.ok = true;
-        kept.value = entry.Value();
+        kept.Take(entry.Value());
         return kept;
     }
     appkit::TypedNumber n = ReadNumber(text);
     const int most = std::clamp(decimals, 0, kMaxDecimals);
-    if (n.ok && WrittenDecimals(n) > most) {
-        n.ok = false;
-        n.value = 0.0;
-        n.reason = TooManyDecimals(most, axis);
-    }
+    if (n.ok && WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
     return n;
 }
 
 appkit::TypedNumber ReadDecimalsEntry(const ShownEntry& entry, const std::string& text) {
     if (entry.Untouched(text)) {
         appkit::TypedNumber kept;
-        kept.ok = true;
-        kept.value = entry.Value();
+        kept.Take(entry.Value());
         return kept;
     }
     return ReadDecimals(text);

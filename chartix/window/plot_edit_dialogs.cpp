@@ -136,11 +136,11 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
 void PlotPropertiesDialog::ApplyDecimals(AxisSliders& axis) {
     // A decimals text that is no count in range changes nothing; OK
     // refuses it. Texts that are no number are left for OK to refuse too.
-    const TypedNumber decimals = ReadDecimalsEntry(entries_[axis.decimalsId], text(axis.decimalsId));
-    if (!decimals.ok) return;
+    const std::optional<double> decimals = ReadDecimalsEntry(entries_[axis.decimalsId], text(axis.decimalsId)).Number();
+    if (!decimals) return;
     // A stored count beyond what the boxes can show is kept, and shown with
     // the nearest they can.
-    const int d = static_cast<int>(std::clamp(decimals.value, 0.0, static_cast<double>(kMaxDecimals)));
+    const int d = static_cast<int>(std::clamp(*decimals, 0.0, static_cast<double>(kMaxDecimals)));
     axis.decimals = d;
     const std::pair<TessSlider*, double> sliders[3] = {
         {axis.from, kRangeStep}, {axis.to, kRangeStep}, {axis.step, kStepStep}};
@@ -165,10 +165,11 @@ void PlotPropertiesDialog::ApplyDecimals(AxisSliders& axis) {
     }
     // A typed join is written again with the new decimals, as the sliders
     // are; the text written then stands for the number it shows.
-    const TypedNumber read = ReadNumber(typed);
-    if (!read.ok) return;
-    const std::string written = FormatFixed(read.value, d);
-    ShowJoin(axis.joinId, ReadNumber(written).value, d);
+    const std::optional<double> read = ReadNumber(typed).Number();
+    if (!read) return;
+    const std::string written = FormatFixed(*read, d);
+    // What FormatFixed wrote reads back, but for a number it cannot write.
+    if (const std::optional<double> shown = ReadNumber(written).Number()) ShowJoin(axis.joinId, *shown, d);
 }
 
 void PlotPropertiesDialog::ShowJoin(int id, double value, int decimals) {
@@ -196,9 +197,10 @@ void PlotPropertiesDialog::SetNote(int id, const std::string& note) {
 }
 
 bool PlotPropertiesDialog::ReadJoin(const AxisSliders& axis, double& value) {
-    const TypedNumber read = ReadJoinEntry(entries_[axis.joinId], text(axis.joinId), axis.decimals, axis.name);
-    if (!acceptTyped(axis.joinId, read, kErrorCaption)) return false;
-    value = read.value;
+    const std::optional<double> read = acceptedNumber(
+        axis.joinId, ReadJoinEntry(entries_[axis.joinId], text(axis.joinId), axis.decimals, axis.name), kErrorCaption);
+    if (!read) return false;
+    value = *read;
     return true;
 }
 
@@ -220,11 +222,13 @@ void PlotPropertiesDialog::Ok() {
     e.yTo = y_.to->TypedValue();
     e.xStep = x_.step->TypedValue();
     e.yStep = y_.step->TypedValue();
-    const TypedNumber yDecimals = ReadDecimalsEntry(entries_[IdYDecimals], text(IdYDecimals));
-    const TypedNumber xDecimals = ReadDecimalsEntry(entries_[IdXDecimals], text(IdXDecimals));
-    if (!ReadJoin(x_, e.yAxisAtX) || !ReadJoin(y_, e.xAxisAtY) || !acceptTyped(IdYDecimals, yDecimals, kErrorCaption) ||
-        !acceptTyped(IdXDecimals, xDecimals, kErrorCaption))
-        return;
+    if (!ReadJoin(x_, e.yAxisAtX) || !ReadJoin(y_, e.xAxisAtY)) return;
+    const std::optional<double> yDecimals = acceptedNumber(
+        IdYDecimals, ReadDecimalsEntry(entries_[IdYDecimals], text(IdYDecimals)), kErrorCaption);
+    if (!yDecimals) return;
+    const std::optional<double> xDecimals = acceptedNumber(
+        IdXDecimals, ReadDecimalsEntry(entries_[IdXDecimals], text(IdXDecimals)), kErrorCaption);
+    if (!xDecimals) return;
     const AxesCheck check = CheckAxesEntry(e);
     if (check.failed) {
         MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
@@ -241,8 +245,8 @@ void PlotPropertiesDialog::Ok() {
     axes_.yAxisAtX = e.yAxisAtX;
     axes_.xShowJoinLabel = isChecked(IdXShowJoin) ? 1 : 0;
     axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
-    axes_.xDecimals = static_cast<int16_t>(xDecimals.value);
-    axes_.yDecimals = static_cast<int16_t>(yDecimals.value);
+    axes_.xDecimals = static_cast<int16_t>(*xDecimals);
+    axes_.yDecimals = static_cast<int16_t>(*yDecimals);
     plot_.SetTitle(title);
     EndDialog(IdOk);
 }

@@ -29,9 +29,10 @@ std::optional<int> dateNumber(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
     if (pos == start) return std::nullopt;
-    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text.substr(start, pos - start), 0, 99999);
-    if (!n.ok) return std::nullopt;  // too many digits for a date
-    return static_cast<int>(n.value);
+    // None for too many digits for a date.
+    const std::optional<double> n = appkit::ReadTypedWholeNumber(text.substr(start, pos - start), 0, 99999).Number();
+    if (!n) return std::nullopt;
+    return static_cast<int>(*n);
 }
 
 // Whether pos holds the character c (after any blanks); pos moves past it.

@@ -58,9 +58,9 @@ std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
         rest = digits.substr(static_cast<std::size_t>(keptLength));
     }
     if (kept.empty()) kept = "0";
-    const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept);
-    if (whole.outcome != appkit::FileRead::Whole) return std::nullopt;
-    long long raw = whole.value;
+    const std::optional<long long> whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept).Whole();
+    if (!whole) return std::nullopt;
+    long long raw = *whole;
     if (!rest.empty()) {
         bool up = false;
         if (rest[0] > '5')
@@ -81,11 +81,8 @@ constexpr const char* kBeyondMoney = "The number is too large to be held.";
 
 std::optional<double> typedNumber(std::string_view text, EntryRules rules, std::string* reason) {
     const appkit::TypedNumber n = readTyped(text, rules);
-    if (!n.ok) {
-        if (reason) *reason = n.reason;
-        return std::nullopt;
-    }
-    return n.value;
+    if (!n.ok && reason) *reason = n.reason;
+    return n.Number();
 }
 
 std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::string* reason) {

@@ -72,8 +72,9 @@ FigureRead wholeNumber(std::string_view field, int16_t& out) {
     if (t.empty()) return FigureRead::Read;
     const appkit::FileNumber n = appkit::ReadFileNumber(t);
     if (n.outcome == appkit::FileRead::OutOfRange) return FigureRead::OutOfRange;
-    if (n.outcome != appkit::FileRead::Whole) return FigureRead::NotANumber;
-    const double r = roundHalfEven(n.value);
+    const std::optional<double> whole = n.Whole();
+    if (!whole) return FigureRead::NotANumber;
+    const double r = roundHalfEven(*whole);
     if (r > 32767.0 || r < -32768.0) return FigureRead::OutOfRange;
     out = static_cast<int16_t>(r);
     return FigureRead::Read;
@@ -185,8 +186,8 @@ bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::
             return false;
         }
         // A fraction is rounded to the whole number the record holds: said.
-        const appkit::FileNumber written = appkit::ReadFileNumber(withoutBlanks(fieldAt(f, idx)));
-        if (written.outcome == appkit::FileRead::Whole && written.value != *out)
+        const std::optional<double> written = appkit::ReadFileNumber(withoutBlanks(fieldAt(f, idx))).Whole();
+        if (written && *written != *out)
             sink.note(lineOf(file, line) + fieldOf(idx) + " (" + fieldAt(f, idx) + ") is not a whole number; " +
                       std::to_string(*out) + " is used");
     }
@@ -324,8 +325,8 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
         if (!holdsFields(written, 5, "fiz.dat", line, sink)) return;
         // The utilization is kept as a 32-bit float, which holds no more.
         const appkit::FileNumber n = appkit::ReadFileNumber(trim(f[3]), -3.4e38, 3.4e38);
-        const double util = n.value;
-        if (n.outcome != appkit::FileRead::Whole) {
+        const std::optional<double> util = n.Whole();
+        if (!util) {
             noteLineSkipped(
                 sink, "fiz.dat", line,
                 "the utilization (" + f[3] + ") " +
@@ -336,7 +337,7 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
         z.Zone.assign(trim(f[0]));
         z.CoastInterior.assign(trim(f[1]));
         z.PSYU.assign(trim(f[2]));
-        z.Utilization = static_cast<float>(util);
+        z.Utilization = static_cast<float>(*util);
         z.NCSpec.assign(trim(f[4]));
         ref.FIZTable.push_back(z);
     });

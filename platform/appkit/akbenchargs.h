@@ -17,11 +17,12 @@ namespace appkit {
 inline long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
     if (argc <= at) return fallback;
     const TypedNumber n = ReadTypedWholeNumber(argv[at], lowest, highest);
-    if (!n.ok) {
+    const std::optional<double> number = n.Number();
+    if (!number) {
         std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
         std::exit(2);
     }
-    return static_cast<long>(n.value);
+    return static_cast<long>(*number);
 }
 
 // The number given as argument `at`, or `fallback` without one; the program
@@ -29,11 +30,12 @@ inline long WholeArgument(int argc, char** argv, int at, long fallback, long low
 inline double RealArgument(int argc, char** argv, int at, double fallback) {
     if (argc <= at) return fallback;
     const TypedNumber n = ReadTypedNumber(argv[at]);
-    if (!n.ok) {
+    const std::optional<double> number = n.Number();
+    if (!number) {
         std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
         std::exit(2);
     }
-    return n.value;
+    return *number;
 }
 
 }  // namespace appkit

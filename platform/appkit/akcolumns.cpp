@@ -9,10 +9,7 @@ namespace appkit {
 StepColumns::StepColumns(int capacity, int lines)
     : capacity_(capacity < 0 ? 0 : capacity), lines_(lines < 1 ? 1 : lines) {}
 
-double StepColumns::Value(int col, int line) const {
-    const TypedNumber n = ReadTypedNumber(Text(col, line));
-    return n.ok ? n.value : 0.0;
-}
+double StepColumns::Value(int col, int line) const { return ReadTypedNumber(Text(col, line)).Number().value_or(0.0); }
 
 void StepColumns::Clear() {
     cols_.clear();

@@ -326,10 +326,15 @@ void Dialog::focus(int id) {
 }
 
 bool Dialog::readNumber(int id, double& value, const std::string& caption, TypedNumberRules rules) {
-    const TypedNumber n = ReadTypedNumber(text(id), rules);
-    if (!acceptTyped(id, n, caption)) return false;
-    value = n.value;
+    const std::optional<double> read = acceptedNumber(id, ReadTypedNumber(text(id), rules), caption);
+    if (!read) return false;
+    value = *read;
     return true;
+}
+
+std::optional<double> Dialog::acceptedNumber(int id, const TypedNumber& read, const std::string& caption) {
+    if (!acceptTyped(id, read, caption)) return std::nullopt;
+    return read.Number();
 }
 
 bool Dialog::acceptTyped(int id, const TypedNumber& read, const std::string& caption) {

@@ -155,6 +155,9 @@ public:
     // rules of its own (ReadTypedWholeNumber, a range): true when `read` is
     // ok, else the box with its reason, the focus back, and false.
     bool acceptTyped(int id, const TypedNumber& read, const std::string& caption);
+    // acceptTyped, giving the number read with it: empty (after the box)
+    // when the text was refused.
+    std::optional<double> acceptedNumber(int id, const TypedNumber& read, const std::string& caption);
     // List and combo boxes.
     int addString(int id, const std::string& text);
     void clearList(int id);

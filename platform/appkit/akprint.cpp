@@ -108,9 +108,11 @@ bool WrittenWhole(const QByteArray& bytes) {
     if (at < 0 || bytes.size() - at > 64) return false;
     const QList<QByteArray> tail = bytes.mid(at + key.size()).simplified().split(' ');
     if (tail.size() != 2 || tail[1] != "%%EOF") return false;
-    const appkit::FileWholeNumber offset = appkit::ReadFileWholeNumber(
-        std::string_view(tail[0].constData(), static_cast<std::size_t>(tail[0].size())), 0, at - 1);
-    return offset.outcome == appkit::FileRead::Whole && bytes.mid(offset.value, 4) == "xref";
+    const std::optional<long long> offset =
+        appkit::ReadFileWholeNumber(std::string_view(tail[0].constData(), static_cast<std::size_t>(tail[0].size())), 0,
+                                    at - 1)
+            .Whole();
+    return offset && bytes.mid(*offset, 4) == "xref";
 }
 
 }  // namespace

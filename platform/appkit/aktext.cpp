@@ -92,7 +92,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 TypedNumber refused(const char* reason) {
     TypedNumber n;
-    n.reason = reason;
+    n.Refuse(reason);
     return n;
 }
 
@@ -201,9 +201,8 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
     if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value)) {
         return refused(why.notANumber);
     }
-    n.ok = true;
-    n.value = n.negative ? -value : value;
-    if (n.value == 0.0) n.value = 0.0;  // no negative zero
+    value = n.negative ? -value : value;
+    n.Take(value == 0.0 ? 0.0 : value);  // no negative zero
     return n;
 }
 
@@ -216,13 +215,14 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {
     const std::string range = cfmt("Enter a whole number from %lld to %lld.", lowest, highest);
     TypedNumber n = ReadTyped(text, rules, kWholeNumberReasons);
-    if (!n.ok) {
+    const std::optional<double> value = n.Number();
+    if (!value) {
         // A number too large or too small for a double is outside the range.
         if (n.reason == kWholeNumberReasons.tooLarge) n.reason = range;
         return n;
     }
-    if (n.value != std::floor(n.value)) return refused("Enter a whole number.");
-    if (n.value < static_cast<double>(lowest) || n.value > static_cast<double>(highest)) return refused(range.c_str());
+    if (*value != std::floor(*value)) return refused("Enter a whole number.");
+    if (*value < static_cast<double>(lowest) || *value > static_cast<double>(highest)) return refused(range.c_str());
     return n;
 }
 

@@ -8,8 +8,10 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace appkit {
 
@@ -36,9 +38,12 @@ struct TypedNumberRules {
     bool amounts = false;  // "$" and thousands marks accepted
 };
 
-struct TypedNumber {
+// The result cannot be dropped, and it gives its number only with its
+// outcome: Number() is empty when the text was refused, and the caller
+// says what then happens (the reason shown, the old value kept).
+class [[nodiscard]] TypedNumber {
+public:
     bool ok = false;
-    double value = 0.0;  // the number (0 when refused)
     bool blank = false;  // the text held nothing but blanks
     std::string reason;  // why it was refused, as a sentence; "" when ok
     // The number as written, for readers that keep exact decimals (money):
@@ -48,6 +53,25 @@ struct TypedNumber {
     std::string wholeDigits;
     std::string fractionDigits;
     long exponent = 0;
+
+    // The number when the text was read whole; nothing when refused.
+    std::optional<double> Number() const { return ok ? std::optional<double>(number_) : std::nullopt; }
+    // Takes `number` as read (a reader's own result, or an entry that
+    // keeps its untouched value): ok, with no reason.
+    void Take(double number) {
+        ok = true;
+        number_ = number;
+        reason.clear();
+    }
+    // Refuses the text with `why`.
+    void Refuse(std::string why) {
+        ok = false;
+        number_ = 0.0;
+        reason = std::move(why);
+    }
+
+private:
+    double number_ = 0.0;
 };
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
@@ -83,19 +107,38 @@ enum class FileRead {
     OutOfRange,  // a number beyond what a double (long long) holds or beyond the limits given
 };
 
-struct [[nodiscard]] FileNumber {
+// Each result gives its number only with its outcome: Whole() when the
+// text was one number, Leading() when a number starts it (the caller then
+// reports what followed, from `end`), Beyond() for a message about a
+// number beyond the limits; each is empty for any other outcome.
+template <typename Number> class [[nodiscard]] FileNumberOf {
+public:
+    FileNumberOf(FileRead read, Number number, std::size_t at) : outcome(read), end(at), number_(number) {}
+
     FileRead outcome;
-    double value;     // the number read for Whole and MoreAfter; for OutOfRange
-                      // the number when a double holds it (beyond the limits
-                      // given), else 0; 0 for NoNumber
     std::size_t end;  // where the number ends in the text (Whole, MoreAfter); 0 otherwise
+
+    // The number when the text held it with nothing but blanks around it.
+    std::optional<Number> Whole() const {
+        return outcome == FileRead::Whole ? std::optional<Number>(number_) : std::nullopt;
+    }
+    // The number at the start of the text: Whole or MoreAfter.
+    std::optional<Number> Leading() const {
+        return outcome == FileRead::Whole || outcome == FileRead::MoreAfter ? std::optional<Number>(number_)
+                                                                            : std::nullopt;
+    }
+    // OutOfRange: the number beyond the limits given, for a message (0 when
+    // the number's type cannot hold it).
+    std::optional<Number> Beyond() const {
+        return outcome == FileRead::OutOfRange ? std::optional<Number>(number_) : std::nullopt;
+    }
+
+private:
+    Number number_;
 };
 
-struct [[nodiscard]] FileWholeNumber {
-    FileRead outcome;
-    long long value;  // as FileNumber's, for a whole number
-    std::size_t end;
-};
+using FileNumber = FileNumberOf<double>;
+using FileWholeNumber = FileNumberOf<long long>;
 
 [[nodiscard]] FileNumber ReadFileNumber(std::string_view text, double lowest = -1.7976931348623157e308,
                                         double highest = 1.7976931348623157e308);

@@ -162,16 +162,14 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
         size_t last = point;
         for (size_t i = point + 1; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
             if (t[i] != '0') last = i;
-        if (last - point > 2) {
-            n.ok = false;
-            n.reason = "Type at most two decimals, like 12.55.";
-        }
+        if (last - point > 2) n.Refuse("Type at most two decimals, like 12.55.");
     }
-    if (!n.ok) {
+    const std::optional<double> read = n.Number();
+    if (!read) {
         r.message = n.reason + "  " + refusal;
         return r;
     }
-    const double v = n.value;
+    const double v = *read;
     const UtilLimitBands b = UtilLimitBandsShown(metric);
     const bool in = (v >= b.low1 && v <= b.high1) || (v >= b.low2 && v <= b.high2);
     if (!in) {

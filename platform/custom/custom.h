@@ -149,6 +149,12 @@ enum : int {
     CropBasalArea = -59,
     MerchPlusCt125 = -60,  // 12.5+ volume with the thinning added back
     HarvestRevenue = -61,  // -61..-68: economic results, see docs
+    TreeToTruckCost = -62,
+    HaulCost = -63,
+    MillingCost = -64,
+    RevenuePerM3 = -65,
+    HarvestCostPerM3 = -66,
+    NetPresentValue = -67,
     SiteValue = -68,
     SiteValueVariant1 = -69,  // -69..-78: site value variants 1..10
     SiteValueVariant10 = -78,

@@ -55,7 +55,7 @@ FormatSpec ParseFormat(const std::string& f) {
         }
         int w = 0, digits = 0;
         while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
-            w = w * 10 + (f[i] - '0');
+            w = w * 10 + (f[i] - '0');  // number-reader: a column format's width digits, two at most
             ++i;
             if (++digits > 2) return FormatSpec{};
         }
@@ -65,7 +65,7 @@ FormatSpec ParseFormat(const std::string& f) {
             int p = 0;
             digits = 0;
             while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
-                p = p * 10 + (f[i] - '0');
+                p = p * 10 + (f[i] - '0');  // number-reader: a column format's precision digits, two at most
                 ++i;
                 if (++digits > 2) return FormatSpec{};
             }

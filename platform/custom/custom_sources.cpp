@@ -139,8 +139,10 @@ CustomSourceKind ClassifySource(int s) {
     if (s == S::StandTableId || InRange(s, S::StandSpeciesCode1, S::StandSpeciesCode1 - 4) || s == S::StandRegenType ||
         s == S::StandBecZone || InRange(s, S::StandSiteCurve1, S::StandSiteCurve1 - 4))
         return CustomSourceKind::kText;
-    if (InRange(s, -1, -22) || s == -24 || s == -25 || InRange(s, -27, -78) || InRange(s, -84, -107) || s == -200 ||
-        InRange(s, -239, -302) || InRange(s, S::StandComposition1, S::StandLast))
+    if (InRange(s, S::Age, S::QtsUserVolume) || s == S::CropVolume || s == S::CropDbhg ||
+        InRange(s, S::UserVolume, S::SiteValueVariant10) || InRange(s, S::MorvPlotAge, S::VrafImpact) ||
+        s == S::Mai75 || InRange(s, S::VolumePerTreeMerch, S::CwdCumulative0 - 6) ||
+        InRange(s, S::StandComposition1, S::StandLast))
         return CustomSourceKind::kNumber;
     return CustomSourceKind::kNone;
 }
@@ -357,7 +359,7 @@ Answer ResolveEconomics(const Lookup& q, int s) {
     // (it divides by 1 - (1 + i)^-age, 0 at age 0), and a revenue or cost
     // per m3 where the row has no merchantable volume to spread it over
     // (12.5+ less than half a m3, shown as 0).
-    const bool perM3 = s == S::HarvestRevenue - 4 || s == S::HarvestRevenue - 5;
+    const bool perM3 = s == S::RevenuePerM3 || s == S::HarvestCostPerM3;
     if (perM3) {
         const float v = rec->merch_rows && rec->merch_rows[row] ? rec->merch_rows[row][0] : 0.0f;
         if (!(v >= 0.5f)) return false;
@@ -367,15 +369,15 @@ Answer ResolveEconomics(const Lookup& q, int s) {
     // harvest, not a rotation: it has no net present value or site value of
     // its own (the analysis leaves them 0).
     const bool removalRow = q.in.CTHt > 0.0f && !rec->ct_height_overflow && row == rec->ct_row && row >= rec->num_rows;
-    if (removalRow && s <= S::HarvestRevenue - 6) return false;
+    if (removalRow && s <= S::NetPresentValue) return false;
     switch (s) {
-        case -61: return q.econ(e->revenue);
-        case -62: return q.econ(e->t2t_cost);
-        case -63: return q.econ(e->haul_cost);
-        case -64: return q.econ(e->milling_cost);
-        case -65: return q.econ(e->revenue_per_m3);
-        case -66: return q.econ(e->harvest_cost);
-        case -67: return q.econ(e->npv);
+        case S::HarvestRevenue: return q.econ(e->revenue);
+        case S::TreeToTruckCost: return q.econ(e->t2t_cost);
+        case S::HaulCost: return q.econ(e->haul_cost);
+        case S::MillingCost: return q.econ(e->milling_cost);
+        case S::RevenuePerM3: return q.econ(e->revenue_per_m3);
+        case S::HarvestCostPerM3: return q.econ(e->harvest_cost);
+        case S::NetPresentValue: return q.econ(e->npv);
         default: return q.econ(e->site_value[S::SiteValue - s]);
     }
 }

@@ -72,7 +72,7 @@ bool parseNumber(const std::string& text, std::size_t digits, bool zeroAllowed, 
         if (c < '0' || c > '9') return false;
         const unsigned d = static_cast<unsigned>(c - '0');
         if (v > (ULLONG_MAX - d) / 10) return false;
-        v = v * 10 + d;
+        v = v * 10 + d;  // number-reader: a temporary file name's digits, checked for overflow
     }
     *value = v;
     return true;

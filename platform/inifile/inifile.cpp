@@ -397,7 +397,7 @@ double Profile::GetLeadingReal(const char* key, double def, double otherwise, do
     if (!key || findKey(trim(key)) < 0) return def;
     const std::string text = GetString(key, "");
     const appkit::FileNumber n = appkit::ReadFileNumber(text, lowest, highest);
-    const double used = appkit::HasLeadingNumber(n.outcome) ? n.value : otherwise;
+    const double used = n.Leading().value_or(otherwise);
     if (n.outcome != appkit::FileRead::Whole) noteValue(trim(key), text, static_cast<int>(n.outcome), used);
     return used;
 }
@@ -407,7 +407,7 @@ long long Profile::GetLeadingWhole(const char* key, long long def, long long oth
     if (!key || findKey(trim(key)) < 0) return def;
     const std::string text = GetString(key, "");
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, lowest, highest);
-    const long long used = appkit::HasLeadingNumber(n.outcome) ? n.value : otherwise;
+    const long long used = n.Leading().value_or(otherwise);
     if (n.outcome != appkit::FileRead::Whole)
         noteValue(trim(key), text, static_cast<int>(n.outcome), static_cast<double>(used));
     return used;
@@ -441,9 +441,8 @@ void Profile::WriteString(const char* key, const char* value) {
         // it, blanks and quotes included.
         if (unquote(old) == (value ? value : "")) return;
         // The number a note says the user's text was read as leaves the text.
-        const appkit::FileNumber n = appkit::ReadFileNumber(value ? value : "");
-        if (n.outcome == appkit::FileRead::Whole && SettingsValueWasReadAs(path_, section_, k, unquote(old), n.value))
-            return;
+        const std::optional<double> n = appkit::ReadFileNumber(value ? value : "").Whole();
+        if (n && SettingsValueWasReadAs(path_, section_, k, unquote(old), *n)) return;
         // The line keeps what stands before its value (the key as it is
         // spelt, the blanks around "=") and its line end.
         std::size_t from = at.find('=') + 1;

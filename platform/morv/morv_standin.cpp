@@ -62,19 +62,15 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 // A whole text as a number ('.' decimal, any locale); nothing when it is not one.
-std::optional<double> number(const std::string& text) {
-    const appkit::FileNumber n = appkit::ReadFileNumber(text);
-    if (n.outcome != appkit::FileRead::Whole) return std::nullopt;
-    return n.value;
-}
+std::optional<double> number(const std::string& text) { return appkit::ReadFileNumber(text).Whole(); }
 
 // The largest polygon number: the largest a 32-bit field holds.
 constexpr long kLastPolygon = 2147483647;
 
 bool parseInt(const std::string& text, long& out) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
-    if (n.outcome != appkit::FileRead::Whole) return false;
-    out = static_cast<long>(n.value);
+    const std::optional<long long> n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX).Whole();
+    if (!n) return false;
+    out = static_cast<long>(*n);
     return true;
 }
 

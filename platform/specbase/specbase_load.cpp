@@ -182,9 +182,9 @@ struct Dbf {
         while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
         while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
         if (t.empty()) fail(name, rec, fname, "empty number");
-        const appkit::FileNumber n = appkit::ReadFileNumber(t);
-        if (n.outcome != appkit::FileRead::Whole) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
-        return n.value;
+        const std::optional<double> n = appkit::ReadFileNumber(t).Whole();
+        if (!n) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
+        return *n;
     }
     // Offsets of the fields within a raw record (byte 0 is the deletion flag).
     std::vector<int> offsets, widths;
@@ -207,9 +207,9 @@ struct Dbf {
         while (e > b && (e[-1] == ' ' || e[-1] == '\0')) --e;
         if (b == e) fail(name, rec, fname, "empty number");
         const std::string_view t(b, static_cast<std::size_t>(e - b));
-        const appkit::FileNumber n = appkit::ReadFileNumber(t);
-        if (n.outcome != appkit::FileRead::Whole) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
-        return n.value;
+        const std::optional<double> n = appkit::ReadFileNumber(t).Whole();
+        if (!n) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
+        return *n;
     }
     int integer(int rec, int f, const char* fname) const {
         double v = number(rec, f, fname);

@@ -98,11 +98,12 @@ int SliderClampPos(const SliderRange& r, int pos) {
 
 bool SliderReadText(const std::string& text, double& value, std::string* reason) {
     const appkit::TypedNumber n = appkit::ReadTypedNumber(text.substr(0, 255));
-    if (!n.ok) {
+    const std::optional<double> read = n.Number();
+    if (!read) {
         if (reason) *reason = n.reason;
         return false;
     }
-    value = static_cast<double>(static_cast<float>(n.value));
+    value = static_cast<double>(static_cast<float>(*read));
     return true;
 }
 
@@ -168,19 +169,20 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
     appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
     // A whole number beyond the reader's bounds is no fraction: the range
     // check refuses it with the slider's own message.
-    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value))) {
+    const std::optional<double> first = n.Number();
+    if (SliderHoldsWholeNumbers(r) && !(first && *first == std::floor(*first))) {
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
         if (!n.ok && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).ok) n.reason += "  " + r.decimalsHint;
     } else if (n.ok && !SliderHoldsWholeNumbers(r) && significantDecimals(t) > SliderTypedDecimals(r)) {
-        n.ok = false;
-        n.reason = tooManyDecimals(SliderTypedDecimals(r));
+        n.Refuse(tooManyDecimals(SliderTypedDecimals(r)));
         if (!r.decimalsHint.empty()) n.reason += "  " + r.decimalsHint;
     }
-    if (!n.ok) {
+    const std::optional<double> read = n.Number();
+    if (!read) {
         if (reason) *reason = n.reason;
         return false;
     }
-    value = n.value;
+    value = *read;
     return true;
 }
 
@@ -225,8 +227,9 @@ bool onGrid(const SliderRange& r, double value) {
 std::string heldText(double value) {
     for (int d = 0; d <= 20; ++d) {
         const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
-        const double back = appkit::ReadFileNumber(t).value;  // the C form under every locale
-        if (static_cast<float>(back) == static_cast<float>(value)) return t;
+        // Read back in the C form under every locale; cfmt wrote one number.
+        const std::optional<double> back = appkit::ReadFileNumber(t).Whole();
+        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
     }
     return appkit::cfmt("%.9g", value);
 }

@@ -166,9 +166,8 @@ void TessSlider::SetText(const char* text) {
     SliderReadText(t, r_.value);
     appkit::TypedNumberRules rules;
     rules.amounts = r_.amounts;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
-    if (n.ok)
-        SliderShow(r_, t, n.value);
+    if (const std::optional<double> n = appkit::ReadTypedNumber(t, rules).Number())
+        SliderShow(r_, t, *n);
     else
         SliderForgetShown(r_);
     holdsStored_ = false;

@@ -33,6 +33,10 @@ inline constexpr float kMToFtF = 3.28f;
 inline constexpr double kCmToIn = 0.3937;
 inline constexpr float kCmToInF = 0.3937f;
 
+// Length: inches to millimetres, 25.4 mm/in exactly (a printed page's
+// margins against the printer's dots per inch).
+inline constexpr double kInToMm = 25.4;
+
 // Distance: kilometres to miles, 0.6 mile/km: the haul and support-centre
 // distances of the economics tables and dialogs (the mile holds 1.609344
 // km, 0.621371 mile/km, which the tables round to 0.6).

@@ -350,16 +350,15 @@ void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
             // number when that is a curve of the species, else the default
             // curve is kept, and the note names the curve used.
             const int first = s * kCurvesPerSpecies, last = first + kCurvesPerSpecies - 1;
-            const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber(ini.GetString(key, ""));
-            const bool asWritten = whole.outcome == appkit::FileRead::Whole;
-            if (asWritten && (whole.value < first || whole.value > last)) {
+            const std::optional<long long> whole = appkit::ReadFileWholeNumber(ini.GetString(key, "")).Whole();
+            if (whole && (*whole < first || *whole > last)) {
                 refused_ += "The curve chosen for ";
                 refused_ += key;
                 refused_ += " is not valid; the default curve is used.\n";
                 continue;
             }
             chosen_[s][slot] = static_cast<std::int16_t>(
-                asWritten ? whole.value : ini.GetLeadingWhole(key, chosen_[s][slot], chosen_[s][slot], first, last));
+                whole ? *whole : ini.GetLeadingWhole(key, chosen_[s][slot], chosen_[s][slot], first, last));
         }
     }
 }

@@ -168,11 +168,11 @@ private:
         for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
             const QString name = b->objectName();
             if (!name.startsWith("id")) continue;
-            const appkit::FileWholeNumber number = appkit::ReadFileWholeNumber(name.mid(2).toStdString(), 0, INT_MAX);
-            const int id = static_cast<int>(number.value);
-            if (number.outcome != appkit::FileRead::Whole || id == appkit::IdOk || id == appkit::IdCancel ||
-                id == appkit::IdHelp || id == appkit::IdF1)
-                continue;
+            const std::optional<long long> number =
+                appkit::ReadFileWholeNumber(name.mid(2).toStdString(), 0, INT_MAX).Whole();
+            if (!number) continue;
+            const int id = static_cast<int>(*number);
+            if (id == appkit::IdOk || id == appkit::IdCancel || id == appkit::IdHelp || id == appkit::IdF1) continue;
             // Buttons that take something away are left alone.
             const QString text = b->text().remove('&');
             if (text.contains("Delete", Qt::CaseInsensitive) || text.contains("Remove", Qt::CaseInsensitive) ||

@@ -12,8 +12,8 @@ float TakeBackShown(float stored, double divisor, const char* format, const std:
     if (!edited && text == ShowStored(stored, divisor, format)) return stored;
     appkit::TypedNumberRules amounts;  // thousands marks: the slider let them through
     amounts.amounts = true;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(text, amounts);
-    return n.ok ? static_cast<float>(n.value * divisor) : stored;
+    const std::optional<double> n = appkit::ReadTypedNumber(text, amounts).Number();
+    return n ? static_cast<float>(*n * divisor) : stored;
 }
 
 }  // namespace grova_units

@@ -17,14 +17,11 @@ double IniAtof(const std::string& text) {
     // The number at the start of the value, as atof reads it, in the C form.
     // The settings keep 32-bit floats: "nan", "inf" and numbers beyond a
     // float's range are no numbers of theirs.
-    const appkit::FileNumber n = appkit::ReadFileNumber(text, -FLT_MAX, FLT_MAX);
-    if (!appkit::HasLeadingNumber(n.outcome)) return 0.0;
-    return n.value;
+    return appkit::ReadFileNumber(text, -FLT_MAX, FLT_MAX).Leading().value_or(0.0);
 }
 
 long IniAtol(const std::string& text) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
-    return appkit::HasLeadingNumber(n.outcome) ? static_cast<long>(n.value) : 0;
+    return static_cast<long>(appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX).Leading().value_or(0));
 }
 
 std::string IniFormatReal(double value) {

@@ -27,6 +27,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "text_export.h"
+#include "units.h"
 #include "vexlor.h"
 
 using namespace appkit;
@@ -442,7 +443,7 @@ GrovaPrintout::GrovaPrintout(std::string text, QFont font, QPrinter* pagePrinter
     : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)), pagePrinter_(pagePrinter) {}
 
 QRect GrovaPrintout::TextRect(const QRect& pageRect, int dpi) {
-    const int m = static_cast<int>(kPrintMarginMm * dpi / 25.4 + 0.5);
+    const int m = static_cast<int>(kPrintMarginMm * dpi / units::kInToMm + 0.5);
     QRect r = pageRect.adjusted(m, m, -m, -m);
     if (r.width() < 1 || r.height() < 1) r = pageRect;  // a page too small for margins
     return r;

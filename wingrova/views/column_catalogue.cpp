@@ -61,12 +61,12 @@ void Group(int g, const char* title, const char* unit, const char* imperialTitle
 }
 
 void SetCropNames() {
-    SetColumnText(main_columns[62].name, "Vol. Merch 12.5+ Crop");
-    SetColumnText(main_columns[62].imperial_name, "Vol. Merch 4.9+ Crop");
-    SetColumnText(main_columns[20].name, "DBHg 12.5+ Crop");
-    SetColumnText(main_columns[20].imperial_name, "DBHg 4.9+ Crop");
-    SetColumnText(main_columns[9].name, "Basal Area 12.5+ Crop");
-    SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
+    SetColumnText(main_columns[MainRow::VolumeCrop].name, "Vol. Merch 12.5+ Crop");
+    SetColumnText(main_columns[MainRow::VolumeCrop].imperial_name, "Vol. Merch 4.9+ Crop");
+    SetColumnText(main_columns[MainRow::DbhgCrop].name, "DBHg 12.5+ Crop");
+    SetColumnText(main_columns[MainRow::DbhgCrop].imperial_name, "DBHg 4.9+ Crop");
+    SetColumnText(main_columns[MainRow::BasalAreaCrop].name, "Basal Area 12.5+ Crop");
+    SetColumnText(main_columns[MainRow::BasalAreaCrop].imperial_name, "Basal Area 4.9+ Crop");
 }
 
 // Rows 0-55 that bgrova does not show (top height, crown, logs, lumber, the
@@ -75,329 +75,340 @@ void SetCropNames() {
 // DBHg above the limits, for the user's limit and of the crop trees, the
 // user's increment and tree count, and the merchantable volume 7.5+.
 void BuildSizeRows() {
-    FillColumn(main_columns[0], {.name = "Age",
-                                 .measure = measure::kYears,
-                                 .format = "%%5.1f",
-                                 .width = 5,
-                                 .group = -3,
-                                 .source = -1,
-                                 .header = {"", "Age", "(yr)"}});
+    FillColumn(main_columns[MainRow::Age], {.name = "Age",
+                                            .measure = measure::kYears,
+                                            .format = "%%5.1f",
+                                            .width = 5,
+                                            .group = -3,
+                                            .source = CustomSource::Age,
+                                            .header = {"", "Age", "(yr)"}});
     for (int k = 1; k < 7; ++k) {
-        FillColumn(main_columns[1 + k], {.name = std::string("Basal Area ") + kLimitName[k],
-                                         .imperialName = std::string("Basal Area ") + kImperialLimitName[k],
-                                         .measure = measure::kBasalArea,
-                                         .format = " %%4.0f",
-                                         .width = 5,
-                                         .group = 5,
-                                         .source = -37 - k,
-                                         .header = {"", "", kLimit[k]},
-                                         .imperialHeader = {"", "", kImperialLimit[k]}});
-        FillColumn(main_columns[12 + k], {.name = std::string("DBHg ") + kLimitName[k],
-                                          .imperialName = std::string("DBHg ") + kImperialLimitName[k],
-                                          .measure = measure::kDiameter,
-                                          .format = "%%5.1f",
-                                          .width = 5,
-                                          .group = 6,
-                                          .source = -45 - k,
-                                          .header = {"", "", kLimit[k]},
-                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+        FillColumn(main_columns[MainRow::BasalArea0 + k],
+                   {.name = std::string("Basal Area ") + kLimitName[k],
+                    .imperialName = std::string("Basal Area ") + kImperialLimitName[k],
+                    .measure = measure::kBasalArea,
+                    .format = " %%4.0f",
+                    .width = 5,
+                    .group = 5,
+                    .source = CustomSource::BasalArea0 - k,
+                    .header = {"", "", kLimit[k]},
+                    .imperialHeader = {"", "", kImperialLimit[k]}});
+        FillColumn(main_columns[MainRow::Dbhg0 + k], {.name = std::string("DBHg ") + kLimitName[k],
+                                                      .imperialName = std::string("DBHg ") + kImperialLimitName[k],
+                                                      .measure = measure::kDiameter,
+                                                      .format = "%%5.1f",
+                                                      .width = 5,
+                                                      .group = 6,
+                                                      .source = CustomSource::Dbhg0 - k,
+                                                      .header = {"", "", kLimit[k]},
+                                                      .imperialHeader = {"", "", kImperialLimit[k]}});
     }
-    FillColumn(main_columns[8], {.name = "Basal Area User",
-                                 .measure = measure::kBasalArea,
-                                 .format = " %%4.0f",
-                                 .width = 5,
-                                 .group = 5,
-                                 .source = -44});
-    FillColumn(main_columns[9],
-               {.measure = measure::kBasalArea, .format = " %%4.0f", .width = 10, .group = 5, .source = -59});
-    CropHead(9);
-    FillColumn(main_columns[19], {.name = "DBHg User",
-                                  .measure = measure::kDiameter,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = 6,
-                                  .source = -52});
-    FillColumn(main_columns[20],
-               {.measure = measure::kDiameter, .format = "  %%5.1f   ", .width = 10, .group = 6, .source = -25});
-    CropHead(20);
-    FillColumn(main_columns[43], {.name = "MAI User",
-                                  .measure = measure::kVolumeGrowth,
-                                  .format = "%%6.2f",
-                                  .width = 6,
-                                  .group = 1,
-                                  .source = -28});
-    FillColumn(main_columns[51], {.name = "Tree Count User",
-                                  .measure = measure::kTreesSevenDigits,
-                                  .format = "%%6.0f",
-                                  .width = 6,
-                                  .group = 4,
-                                  .source = -36});
-    FillColumn(main_columns[55], {.name = "Vol. Merch  7.5+",
-                                  .imperialName = "Vol. Merch  2.9+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 4,
-                                  .header = {"", "Merch", "7.5+"},
-                                  .imperialHeader = {"", "", "2.9+"}});
+    FillColumn(main_columns[MainRow::BasalAreaUser], {.name = "Basal Area User",
+                                                      .measure = measure::kBasalArea,
+                                                      .format = " %%4.0f",
+                                                      .width = 5,
+                                                      .group = 5,
+                                                      .source = CustomSource::BasalAreaUser});
+    FillColumn(main_columns[MainRow::BasalAreaCrop], {.measure = measure::kBasalArea,
+                                                      .format = " %%4.0f",
+                                                      .width = 10,
+                                                      .group = 5,
+                                                      .source = CustomSource::CropBasalArea});
+    CropHead(MainRow::BasalAreaCrop);
+    FillColumn(main_columns[MainRow::DbhgUser], {.name = "DBHg User",
+                                                 .measure = measure::kDiameter,
+                                                 .format = "%%5.1f",
+                                                 .width = 5,
+                                                 .group = 6,
+                                                 .source = CustomSource::DbhgUser});
+    FillColumn(main_columns[MainRow::DbhgCrop], {.measure = measure::kDiameter,
+                                                 .format = "  %%5.1f   ",
+                                                 .width = 10,
+                                                 .group = 6,
+                                                 .source = CustomSource::CropDbhg});
+    CropHead(MainRow::DbhgCrop);
+    FillColumn(main_columns[MainRow::MaiUser], {.name = "MAI User",
+                                                .measure = measure::kVolumeGrowth,
+                                                .format = "%%6.2f",
+                                                .width = 6,
+                                                .group = 1,
+                                                .source = CustomSource::UserMai});
+    FillColumn(main_columns[MainRow::TreesUser], {.name = "Tree Count User",
+                                                  .measure = measure::kTreesSevenDigits,
+                                                  .format = "%%6.0f",
+                                                  .width = 6,
+                                                  .group = 4,
+                                                  .source = CustomSource::TreesUser});
+    FillColumn(main_columns[MainRow::MerchVolume75], {.name = "Vol. Merch  7.5+",
+                                                      .imperialName = "Vol. Merch  2.9+",
+                                                      .measure = measure::kVolume,
+                                                      .format = "%%5.0f",
+                                                      .width = 5,
+                                                      .group = 0,
+                                                      .source = 4,
+                                                      .header = {"", "Merch", "7.5+"},
+                                                      .imperialHeader = {"", "", "2.9+"}});
 }
 
 // Rows 62-80: crop volume, costs, revenue and site values.
 void BuildEconomicsRows() {
-    FillColumn(main_columns[62],
-               {.measure = measure::kVolume, .format = "  %%5.0f   ", .width = 10, .group = 0, .source = -24});
-    CropHead(62);
+    FillColumn(main_columns[MainRow::VolumeCrop], {.measure = measure::kVolume,
+                                                   .format = "  %%5.0f   ",
+                                                   .width = 10,
+                                                   .group = 0,
+                                                   .source = CustomSource::CropVolume});
+    CropHead(MainRow::VolumeCrop);
 
-    FillColumn(main_columns[63], {.name = "Harvest Revenue",
-                                  .measure = measure::kDollars,
-                                  .format = "%%10.0f",
-                                  .width = 10,
-                                  .group = 9,
-                                  .source = -61,
-                                  .header = {"Harvest", "Revenue", "($/ha) "},
-                                  .imperialHeader = {"", "", "($/a) "}});
-    FillColumn(main_columns[64], {.name = "Tree-to-Truck Cost",
-                                  .measure = measure::kDollars,
-                                  .format = "%%7.0f   ",
-                                  .width = 10,
-                                  .group = 9,
-                                  .source = -62,
-                                  .header = {"Tree-to- ", "Truck Cost", "($/ha)  "},
-                                  .imperialHeader = {"", "", "($/a)  "}});
-    FillColumn(main_columns[65], {.name = "Haul Costs",
-                                  .measure = measure::kDollars,
-                                  .format = "%%7.0f",
-                                  .width = 7,
-                                  .group = 9,
-                                  .source = -63,
-                                  .header = {" Haul", "Costs", "($/ha)"},
-                                  .imperialHeader = {"", "", "($/a)"}});
-    FillColumn(main_columns[66], {.name = "Milling Cost",
-                                  .measure = measure::kDollars,
-                                  .format = "%%11.0f",
-                                  .width = 11,
-                                  .group = 9,
-                                  .source = -64,
-                                  .header = {"    Milling", "      Cost ", "     ($/ha)"},
-                                  .imperialHeader = {"", "", "     ($/a) "}});
-    FillColumn(main_columns[67], {.name = "Average Revenue",
-                                  .measure = measure::kDollarsPerVolume,
-                                  .format = "%%9.2f",
-                                  .width = 9,
-                                  .group = 9,
-                                  .source = -65,
-                                  .header = {"Average", "Revenue", "($/m3)"},
-                                  .imperialHeader = {"", "", "($/ft3)"}});
-    FillColumn(main_columns[68], {.name = "Conversion Cost",
-                                  .measure = measure::kDollarsPerVolume,
-                                  .format = " %%9.2f",
-                                  .width = 10,
-                                  .group = 9,
-                                  .source = -66,
-                                  .header = {"Conversion", "Cost   ", "($/m3)  "},
-                                  .imperialHeader = {"", "", "($/ft3)  "}});
-    FillColumn(main_columns[69], {.name = "NPV",
-                                  .measure = measure::kDollars,
-                                  .format = "%%8.0f",
-                                  .width = 8,
-                                  .group = 9,
-                                  .source = -67,
-                                  .header = {"", "NPV ", "($/ha)"},
-                                  .imperialHeader = {"", "", "($/a)"}});
-    FillColumn(main_columns[70], {.name = "Site Value",
-                                  .measure = measure::kDollars,
-                                  .format = "%%10.0f",
-                                  .width = 10,
-                                  .group = 9,
-                                  .source = -68,
-                                  .header = {"Site", "Value", "($/ha)"},
-                                  .imperialHeader = {"", "", "($/a)"}});
+    FillColumn(main_columns[MainRow::HarvestRevenue], {.name = "Harvest Revenue",
+                                                       .measure = measure::kDollars,
+                                                       .format = "%%10.0f",
+                                                       .width = 10,
+                                                       .group = 9,
+                                                       .source = CustomSource::HarvestRevenue,
+                                                       .header = {"Harvest", "Revenue", "($/ha) "},
+                                                       .imperialHeader = {"", "", "($/a) "}});
+    FillColumn(main_columns[MainRow::TreeToTruckCost], {.name = "Tree-to-Truck Cost",
+                                                        .measure = measure::kDollars,
+                                                        .format = "%%7.0f   ",
+                                                        .width = 10,
+                                                        .group = 9,
+                                                        .source = CustomSource::TreeToTruckCost,
+                                                        .header = {"Tree-to- ", "Truck Cost", "($/ha)  "},
+                                                        .imperialHeader = {"", "", "($/a)  "}});
+    FillColumn(main_columns[MainRow::HaulCost], {.name = "Haul Costs",
+                                                 .measure = measure::kDollars,
+                                                 .format = "%%7.0f",
+                                                 .width = 7,
+                                                 .group = 9,
+                                                 .source = CustomSource::HaulCost,
+                                                 .header = {" Haul", "Costs", "($/ha)"},
+                                                 .imperialHeader = {"", "", "($/a)"}});
+    FillColumn(main_columns[MainRow::MillingCost], {.name = "Milling Cost",
+                                                    .measure = measure::kDollars,
+                                                    .format = "%%11.0f",
+                                                    .width = 11,
+                                                    .group = 9,
+                                                    .source = CustomSource::MillingCost,
+                                                    .header = {"    Milling", "      Cost ", "     ($/ha)"},
+                                                    .imperialHeader = {"", "", "     ($/a) "}});
+    FillColumn(main_columns[MainRow::AverageRevenue], {.name = "Average Revenue",
+                                                       .measure = measure::kDollarsPerVolume,
+                                                       .format = "%%9.2f",
+                                                       .width = 9,
+                                                       .group = 9,
+                                                       .source = CustomSource::RevenuePerM3,
+                                                       .header = {"Average", "Revenue", "($/m3)"},
+                                                       .imperialHeader = {"", "", "($/ft3)"}});
+    FillColumn(main_columns[MainRow::ConversionCost], {.name = "Conversion Cost",
+                                                       .measure = measure::kDollarsPerVolume,
+                                                       .format = " %%9.2f",
+                                                       .width = 10,
+                                                       .group = 9,
+                                                       .source = CustomSource::HarvestCostPerM3,
+                                                       .header = {"Conversion", "Cost   ", "($/m3)  "},
+                                                       .imperialHeader = {"", "", "($/ft3)  "}});
+    FillColumn(main_columns[MainRow::NetPresentValue], {.name = "NPV",
+                                                        .measure = measure::kDollars,
+                                                        .format = "%%8.0f",
+                                                        .width = 8,
+                                                        .group = 9,
+                                                        .source = CustomSource::NetPresentValue,
+                                                        .header = {"", "NPV ", "($/ha)"},
+                                                        .imperialHeader = {"", "", "($/a)"}});
+    FillColumn(main_columns[MainRow::SiteValue], {.name = "Site Value",
+                                                  .measure = measure::kDollars,
+                                                  .format = "%%10.0f",
+                                                  .width = 10,
+                                                  .group = 9,
+                                                  .source = CustomSource::SiteValue,
+                                                  .header = {"Site", "Value", "($/ha)"},
+                                                  .imperialHeader = {"", "", "($/a)"}});
     const char* const svNames[10] = {"SV Discount +1%",         "SV Discount -1%",     "SV Revenue +10%",
                                      "SV Revenue -10%",         "SV Conv. Cost +10%",  "SV Conv. Cost -10%",
                                      "SV Regen. Cost +10%",     "SV Regen. Cost -10%", "SV Post-Regen. Cost +10%",
                                      "SV Post-Regen. Cost -10%"};
     for (int k = 0; k < 10; ++k) {
         bool post = k >= 8;
-        FillColumn(main_columns[71 + k], {.name = svNames[k],
-                                          .measure = measure::kDollars,
-                                          .format = post ? "  %%7.0f " : "  %%7.0f",
-                                          .width = post ? 10 : 9,
-                                          .group = 10,
-                                          .source = -69 - k});
+        FillColumn(main_columns[MainRow::SiteValueVariant1 + k], {.name = svNames[k],
+                                                                  .measure = measure::kDollars,
+                                                                  .format = post ? "  %%7.0f " : "  %%7.0f",
+                                                                  .width = post ? 10 : 9,
+                                                                  .group = 10,
+                                                                  .source = CustomSource::SiteValueVariant1 - k});
     }
-    Head(71, "", "Discount", "   +1%  ");
-    Head(72, "", "Discount", "   -1%  ");
-    Head(73, "", "Revenue", "  +10% ");
-    Head(74, "", "Revenue", "  -10% ");
-    Head(75, "Conv.", "Cost", "+10%");
-    Head(76, "Conv.", "Cost", "-10%");
-    Head(77, "Regen.", "Cost ", "+10%");
-    Head(78, "Regen.", "Cost ", "-10%");
-    Head(79, "Post-Reg.", "Cost  ", "+10%  ");
-    Head(80, "Post-Reg.", "Cost  ", "-10%  ");
+    Head(MainRow::SiteValueVariant1, "", "Discount", "   +1%  ");
+    Head(MainRow::SiteValueVariant1 + 1, "", "Discount", "   -1%  ");
+    Head(MainRow::SiteValueVariant1 + 2, "", "Revenue", "  +10% ");
+    Head(MainRow::SiteValueVariant1 + 3, "", "Revenue", "  -10% ");
+    Head(MainRow::SiteValueVariant1 + 4, "Conv.", "Cost", "+10%");
+    Head(MainRow::SiteValueVariant1 + 5, "Conv.", "Cost", "-10%");
+    Head(MainRow::SiteValueVariant1 + 6, "Regen.", "Cost ", "+10%");
+    Head(MainRow::SiteValueVariant1 + 7, "Regen.", "Cost ", "-10%");
+    Head(MainRow::SiteValueVariant1 + 8, "Post-Reg.", "Cost  ", "+10%  ");
+    Head(MainRow::SiteValueVariant1 + 9, "Post-Reg.", "Cost  ", "-10%  ");
 }
 
 // Rows 81-95: well-spaced trees by spacing, and the stand's ages.
 void BuildWellSpacedRows() {
     for (int k = 0; k < 5; ++k) {
-        FillColumn(main_columns[81 + k], {.name = std::string("W.S. All - ") + kSpacing[k],
-                                          .imperialName = std::string("W.S. All - ") + kImperialSpacing[k],
-                                          .measure = measure::kTreesSevenDigits,
-                                          .format = " %%10.0f",
-                                          .width = 11,
-                                          .group = 11,
-                                          .source = -86 - k,
-                                          .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
-                                          .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
-        FillColumn(main_columns[86 + k],
+        FillColumn(main_columns[MainRow::WellSpacedAll + k],
+                   {.name = std::string("W.S. All - ") + kSpacing[k],
+                    .imperialName = std::string("W.S. All - ") + kImperialSpacing[k],
+                    .measure = measure::kTreesSevenDigits,
+                    .format = " %%10.0f",
+                    .width = 11,
+                    .group = 11,
+                    .source = CustomSource::WellSpacedAll10 - k,
+                    .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
+                    .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
+        FillColumn(main_columns[MainRow::WellSpacedTall + k],
                    {.name = std::string("W.S. > X.Xm - ") + kSpacing[k],
                     .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
                     .measure = measure::kTreesSevenDigits,
                     .format = " %%12.0f",
                     .width = 13,
                     .group = 11,
-                    .source = -91 - k,
+                    .source = CustomSource::WellSpacedTall10 - k,
                     .header = {"", "Ht > X.Xm", std::string("MITD ") + kSpacing[k]},
                     .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
     }
-    FillColumn(main_columns[91], {.name = "Age, Disturbance (GROVA)",
-                                  .measure = measure::kYears,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = -6,
-                                  .source = -100,
-                                  .header = {"GROVA", " Age ", " (yr)"}});
-    FillColumn(main_columns[92], {.name = "Age, Germination (Total/Stand)",
-                                  .measure = measure::kYears,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = 16,
-                                  .source = -101,
-                                  .header = {"", "", "Total"}});
-    FillColumn(main_columns[93], {.name = "Age, Germination (Total)",
-                                  .measure = measure::kYears,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = 16,
-                                  .source = -102,
-                                  .header = {"", "", "Total"}});
-    FillColumn(main_columns[94], {.name = "Age, Planting (Stand)",
-                                  .measure = measure::kYears,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = 16,
-                                  .source = -103,
-                                  .header = {"", "", "Stand"}});
-    FillColumn(main_columns[95], {.name = "Age, Breast Height (BH)",
-                                  .measure = measure::kYears,
-                                  .format = "%%5.1f",
-                                  .width = 5,
-                                  .group = 16,
-                                  .source = -104,
-                                  .header = {"", "", "BH"}});
+    FillColumn(main_columns[MainRow::AgeDisturbance], {.name = "Age, Disturbance (GROVA)",
+                                                       .measure = measure::kYears,
+                                                       .format = "%%5.1f",
+                                                       .width = 5,
+                                                       .group = -6,
+                                                       .source = CustomSource::AgeDisturbance,
+                                                       .header = {"GROVA", " Age ", " (yr)"}});
+    FillColumn(main_columns[MainRow::AgeGermination], {.name = "Age, Germination (Total/Stand)",
+                                                       .measure = measure::kYears,
+                                                       .format = "%%5.1f",
+                                                       .width = 5,
+                                                       .group = 16,
+                                                       .source = CustomSource::AgeGermination,
+                                                       .header = {"", "", "Total"}});
+    FillColumn(main_columns[MainRow::AgeTotal], {.name = "Age, Germination (Total)",
+                                                 .measure = measure::kYears,
+                                                 .format = "%%5.1f",
+                                                 .width = 5,
+                                                 .group = 16,
+                                                 .source = CustomSource::AgeTotal,
+                                                 .header = {"", "", "Total"}});
+    FillColumn(main_columns[MainRow::AgePlanting], {.name = "Age, Planting (Stand)",
+                                                    .measure = measure::kYears,
+                                                    .format = "%%5.1f",
+                                                    .width = 5,
+                                                    .group = 16,
+                                                    .source = CustomSource::AgePlanting,
+                                                    .header = {"", "", "Stand"}});
+    FillColumn(main_columns[MainRow::AgeBreastHeight], {.name = "Age, Breast Height (BH)",
+                                                        .measure = measure::kYears,
+                                                        .format = "%%5.1f",
+                                                        .width = 5,
+                                                        .group = 16,
+                                                        .source = CustomSource::AgeBreastHeight,
+                                                        .header = {"", "", "BH"}});
 }
 
 // Rows 96-109: per-tree volume, heights, jobs, retention, and the rows behind the chooser's end.
 void BuildStandRows() {
     // A volume per tree has no area in it: m3 -> ft3.
-    FillColumn(main_columns[96], {.name = "Avg. Vol./Tree",
-                                  .measure = measure::kTreeVolume,
-                                  .format = "%%8.3f",
-                                  .width = 8,
-                                  .group = 0,
-                                  .source = -85,
-                                  .header = {"", "Avg/tree", "0.0+"}});
-    FillColumn(main_columns[97], {.name = "OAF Impact",
-                                  .format = " %%5.2f",
-                                  .width = 6,
-                                  .group = 13,
-                                  .source = -96,
-                                  .header = {"", "OAF ", "Impact"}});
-    FillColumn(main_columns[98], {.name = "Height, Mean",
-                                  .measure = measure::kHeight,
-                                  .format = " %%6.1f",
-                                  .width = 7,
-                                  .group = 14,
-                                  .source = 88,
-                                  .header = {"", "", "Mean"}});
-    FillColumn(main_columns[99], {.name = "Height, Predominant",
-                                  .measure = measure::kHeight,
-                                  .format = " %%8.1f",
-                                  .width = 9,
-                                  .group = 14,
-                                  .source = 89,
-                                  .header = {"", "", "Predom"}});
-    FillColumn(main_columns[100], {.name = "MAI Merch  7.5+",
-                                   .imperialName = "MAI Merch  2.9+",
-                                   .measure = measure::kVolumeGrowth,
-                                   .format = "%%6.2f",
-                                   .width = 6,
-                                   .group = 1,
-                                   .source = -200,
-                                   .header = {"", "Merch", "7.5+"},
-                                   .imperialHeader = {"", "", "2.9+"}});
-    FillColumn(main_columns[101], {.name = "Vol. Merch + CT 12.5+",
-                                   .measure = measure::kVolume,
-                                   .format = "%%5.0f",
-                                   .width = 5,
-                                   .group = 0,
-                                   .source = -60,
-                                   .header = {"Merch", "+ CT", "12.5+"},
-                                   .imperialHeader = {"", "", "4.9+"}});
-    FillColumn(main_columns[102], {.name = "Jobs - Silv.",
-                                   .measure = measure::kPersonDays,
-                                   .format = "%%6.1f",
-                                   .width = 6,
-                                   .group = 15,
-                                   .source = -97,
-                                   .header = {"", "", "Silv."}});
-    FillColumn(main_columns[103], {.name = "Jobs - Harv./Manuf.",
-                                   .measure = measure::kPersonDays,
-                                   .format = "%%6.1f",
-                                   .width = 6,
-                                   .group = 15,
-                                   .source = -98,
-                                   .header = {"", "Harv./", "Manuf."}});
-    FillColumn(main_columns[104], {.name = "Jobs - Total",
-                                   .measure = measure::kPersonDays,
-                                   .format = "%%6.1f",
-                                   .width = 6,
-                                   .group = 15,
-                                   .source = -99,
-                                   .header = {"", "", "Total"}});
-    FillColumn(main_columns[105], {.name = "Var. Ret. Adjust.",
-                                   .format = " %%5.2f",
-                                   .width = 6,
-                                   .group = 13,
-                                   .source = -107,
-                                   .header = {"", "VRAF ", "Impact"}});
-    FillColumn(main_columns[106], {.name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
-    FillColumn(main_columns[107], {.name = "Vol. Merch 12.5+ Crop 250",
-                                   .imperialName = "Vol. Merch 4.9+ Crop 250",
-                                   .measure = measure::kVolume,
-                                   .format = "  %%6.0f  ",
-                                   .width = 10,
-                                   .group = 0,
-                                   .source = -105});
-    CropHead(107);
-    FillColumn(main_columns[108], {.name = "DBHg 12.5+ Crop 250",
-                                   .imperialName = "DBHg 4.9+ Crop 250",
-                                   .measure = measure::kDiameter,
-                                   .format = "  %%6.1f  ",
-                                   .width = 10,
-                                   .group = 6,
-                                   .source = -106});
-    CropHead(108);
-    FillColumn(main_columns[109], {.name = "Vol. Merch + CT 12.5+",
-                                   .measure = measure::kVolume,
-                                   .format = "%%7.0f",
-                                   .width = 7,
-                                   .group = 9,
-                                   .source = -60});
+    FillColumn(main_columns[MainRow::VolumePerTree], {.name = "Avg. Vol./Tree",
+                                                      .measure = measure::kTreeVolume,
+                                                      .format = "%%8.3f",
+                                                      .width = 8,
+                                                      .group = 0,
+                                                      .source = CustomSource::VolumePerTree,
+                                                      .header = {"", "Avg/tree", "0.0+"}});
+    FillColumn(main_columns[MainRow::OafImpact], {.name = "OAF Impact",
+                                                  .format = " %%5.2f",
+                                                  .width = 6,
+                                                  .group = 13,
+                                                  .source = CustomSource::OafImpact,
+                                                  .header = {"", "OAF ", "Impact"}});
+    FillColumn(main_columns[MainRow::MeanHeight], {.name = "Height, Mean",
+                                                   .measure = measure::kHeight,
+                                                   .format = " %%6.1f",
+                                                   .width = 7,
+                                                   .group = 14,
+                                                   .source = 88,
+                                                   .header = {"", "", "Mean"}});
+    FillColumn(main_columns[MainRow::PredominantHeight], {.name = "Height, Predominant",
+                                                          .measure = measure::kHeight,
+                                                          .format = " %%8.1f",
+                                                          .width = 9,
+                                                          .group = 14,
+                                                          .source = 89,
+                                                          .header = {"", "", "Predom"}});
+    FillColumn(main_columns[MainRow::MaiMerch75], {.name = "MAI Merch  7.5+",
+                                                   .imperialName = "MAI Merch  2.9+",
+                                                   .measure = measure::kVolumeGrowth,
+                                                   .format = "%%6.2f",
+                                                   .width = 6,
+                                                   .group = 1,
+                                                   .source = CustomSource::Mai75,
+                                                   .header = {"", "Merch", "7.5+"},
+                                                   .imperialHeader = {"", "", "2.9+"}});
+    FillColumn(main_columns[MainRow::MerchPlusCt], {.name = "Vol. Merch + CT 12.5+",
+                                                    .measure = measure::kVolume,
+                                                    .format = "%%5.0f",
+                                                    .width = 5,
+                                                    .group = 0,
+                                                    .source = CustomSource::MerchPlusCt125,
+                                                    .header = {"Merch", "+ CT", "12.5+"},
+                                                    .imperialHeader = {"", "", "4.9+"}});
+    FillColumn(main_columns[MainRow::JobsSilviculture], {.name = "Jobs - Silv.",
+                                                         .measure = measure::kPersonDays,
+                                                         .format = "%%6.1f",
+                                                         .width = 6,
+                                                         .group = 15,
+                                                         .source = CustomSource::JobsSilviculture,
+                                                         .header = {"", "", "Silv."}});
+    FillColumn(main_columns[MainRow::JobsHarvest], {.name = "Jobs - Harv./Manuf.",
+                                                    .measure = measure::kPersonDays,
+                                                    .format = "%%6.1f",
+                                                    .width = 6,
+                                                    .group = 15,
+                                                    .source = CustomSource::JobsHarvest,
+                                                    .header = {"", "Harv./", "Manuf."}});
+    FillColumn(main_columns[MainRow::JobsTotal], {.name = "Jobs - Total",
+                                                  .measure = measure::kPersonDays,
+                                                  .format = "%%6.1f",
+                                                  .width = 6,
+                                                  .group = 15,
+                                                  .source = CustomSource::JobsTotal,
+                                                  .header = {"", "", "Total"}});
+    FillColumn(main_columns[MainRow::VrafImpact], {.name = "Var. Ret. Adjust.",
+                                                   .format = " %%5.2f",
+                                                   .width = 6,
+                                                   .group = 13,
+                                                   .source = CustomSource::VrafImpact,
+                                                   .header = {"", "VRAF ", "Impact"}});
+    FillColumn(main_columns[MainRow::End], {.name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
+    FillColumn(main_columns[MainRow::VolumeCrop250], {.name = "Vol. Merch 12.5+ Crop 250",
+                                                      .imperialName = "Vol. Merch 4.9+ Crop 250",
+                                                      .measure = measure::kVolume,
+                                                      .format = "  %%6.0f  ",
+                                                      .width = 10,
+                                                      .group = 0,
+                                                      .source = CustomSource::Crop250Volume});
+    CropHead(MainRow::VolumeCrop250);
+    FillColumn(main_columns[MainRow::DbhgCrop250], {.name = "DBHg 12.5+ Crop 250",
+                                                    .imperialName = "DBHg 4.9+ Crop 250",
+                                                    .measure = measure::kDiameter,
+                                                    .format = "  %%6.1f  ",
+                                                    .width = 10,
+                                                    .group = 6,
+                                                    .source = CustomSource::Crop250Dbhg});
+    CropHead(MainRow::DbhgCrop250);
+    FillColumn(main_columns[MainRow::EconomicsVolume], {.name = "Vol. Merch + CT 12.5+",
+                                                        .measure = measure::kVolume,
+                                                        .format = "%%7.0f",
+                                                        .width = 7,
+                                                        .group = 9,
+                                                        .source = CustomSource::MerchPlusCt125});
     // The economics table's volume: the harvest's with the thinning's, which
     // the heading says (its revenue and costs are the harvest's alone).
-    Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
+    Head(MainRow::EconomicsVolume, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
     SetCropNames();
 }
 
@@ -457,9 +468,12 @@ void BuildSets(char regenType) {
     SetColumnText(main_column_sets[3].name, "Econ. Analysis");
     std::vector<int> all, stand, product, econ;
     for (int r = 0; r < kMainEndRow; ++r) {
-        if (r == 0 || r == 21 || r == 55 || (r >= 81 && r <= 91) || (r >= 98 && r <= 100)) continue;
-        if (r >= 92 && r <= 95) {
-            bool in = r == 95 || (r == 92 ? regenType != 'P' : regenType == 'P');
+        namespace R = MainRow;
+        if (r == R::Age || r == R::TopHeight || r == R::MerchVolume75 ||
+            (r >= R::WellSpacedAll && r <= R::AgeDisturbance) || (r >= R::MeanHeight && r <= R::MaiMerch75))
+            continue;
+        if (r >= R::AgeGermination && r <= R::AgeBreastHeight) {
+            bool in = r == R::AgeBreastHeight || (r == R::AgeGermination ? regenType != 'P' : regenType == 'P');
             if (in) {
                 all.push_back(r);
                 stand.push_back(r);
@@ -469,9 +483,9 @@ void BuildSets(char regenType) {
             continue;
         }
         all.push_back(r);
-        if (r >= 22 && r <= 35)
+        if (r >= R::LogGradeH && r <= R::LumberChips)
             product.push_back(r);
-        else if (r >= 63 && r <= 80)
+        else if (r >= R::HarvestRevenue && r <= R::SiteValueVariant1 + 9)
             econ.push_back(r);
         else
             stand.push_back(r);
@@ -506,39 +520,41 @@ void LabelUserColumns(float limit, bool flag) {
     if (flag) {
         std::string word = limit >= 12.5f ? "Merch" : "Total";
         std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
-        SetColumnText(main_columns[61].name, "Vol. User " + word + " " + m + "+");
-        SetColumnText(main_columns[61].imperial_name, "Vol. User " + word + " " + i + "+");
-        SetColumnText(main_columns[43].name, "MAI " + word + " " + m + "+");
-        SetColumnText(main_columns[43].imperial_name, "MAI " + word + " " + i + "+");
-        SetColumnText(main_columns[51].name, "Tree Count User " + m + "+");
-        SetColumnText(main_columns[51].imperial_name, "Tree Count User " + i + "+");
-        SetColumnText(main_columns[8].name, "Basal Area User " + m + "+");
-        SetColumnText(main_columns[8].imperial_name, "Basal Area User " + i + "+");
-        SetColumnText(main_columns[19].name, "DBHg User " + m + "+");
-        SetColumnText(main_columns[19].imperial_name, "DBHg User " + i + "+");
+        SetColumnText(main_columns[MainRow::VolumeUser].name, "Vol. User " + word + " " + m + "+");
+        SetColumnText(main_columns[MainRow::VolumeUser].imperial_name, "Vol. User " + word + " " + i + "+");
+        SetColumnText(main_columns[MainRow::MaiUser].name, "MAI " + word + " " + m + "+");
+        SetColumnText(main_columns[MainRow::MaiUser].imperial_name, "MAI " + word + " " + i + "+");
+        SetColumnText(main_columns[MainRow::TreesUser].name, "Tree Count User " + m + "+");
+        SetColumnText(main_columns[MainRow::TreesUser].imperial_name, "Tree Count User " + i + "+");
+        SetColumnText(main_columns[MainRow::BasalAreaUser].name, "Basal Area User " + m + "+");
+        SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_name, "Basal Area User " + i + "+");
+        SetColumnText(main_columns[MainRow::DbhgUser].name, "DBHg User " + m + "+");
+        SetColumnText(main_columns[MainRow::DbhgUser].imperial_name, "DBHg User " + i + "+");
     } else {
-        SetColumnText(main_columns[61].name, "Vol. User");
-        SetColumnText(main_columns[43].name, "MAI User");
-        SetColumnText(main_columns[51].name, "Tree Count User");
-        SetColumnText(main_columns[8].name, "Basal Area User");
-        SetColumnText(main_columns[19].name, "DBHg User");
-        for (int r : {61, 43, 51, 8, 19}) SetColumnText(main_columns[r].imperial_name, "");
+        SetColumnText(main_columns[MainRow::VolumeUser].name, "Vol. User");
+        SetColumnText(main_columns[MainRow::MaiUser].name, "MAI User");
+        SetColumnText(main_columns[MainRow::TreesUser].name, "Tree Count User");
+        SetColumnText(main_columns[MainRow::BasalAreaUser].name, "Basal Area User");
+        SetColumnText(main_columns[MainRow::DbhgUser].name, "DBHg User");
+        for (int r :
+             {MainRow::VolumeUser, MainRow::MaiUser, MainRow::TreesUser, MainRow::BasalAreaUser, MainRow::DbhgUser})
+            SetColumnText(main_columns[r].imperial_name, "");
     }
     const float L = flag ? limit : 0.0f;
     const float LI = L * units::kCmToInF;
     std::string word = L >= 12.5f ? "Merch" : "Total";
-    SetColumnText(main_columns[61].header[1], word);
-    SetColumnText(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[61].imperial_header[2], Fixed(LI, 2, 1) + "+");
-    SetColumnText(main_columns[43].header[1], " " + word);
-    SetColumnText(main_columns[43].header[2], Fixed(L, 3, 1) + "+");
-    SetColumnText(main_columns[43].imperial_header[2], Fixed(LI, 3, 1) + "+");
-    SetColumnText(main_columns[51].header[2], Fixed(L, 3, 1) + "+");
-    SetColumnText(main_columns[51].imperial_header[2], Fixed(LI, 3, 1) + "+");
-    SetColumnText(main_columns[8].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[8].imperial_header[2], Fixed(LI, 2, 1) + "+");
-    SetColumnText(main_columns[19].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[19].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::VolumeUser].header[1], word);
+    SetColumnText(main_columns[MainRow::VolumeUser].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::VolumeUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::MaiUser].header[1], " " + word);
+    SetColumnText(main_columns[MainRow::MaiUser].header[2], Fixed(L, 3, 1) + "+");
+    SetColumnText(main_columns[MainRow::MaiUser].imperial_header[2], Fixed(LI, 3, 1) + "+");
+    SetColumnText(main_columns[MainRow::TreesUser].header[2], Fixed(L, 3, 1) + "+");
+    SetColumnText(main_columns[MainRow::TreesUser].imperial_header[2], Fixed(LI, 3, 1) + "+");
+    SetColumnText(main_columns[MainRow::BasalAreaUser].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::DbhgUser].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[MainRow::DbhgUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
 }
 
 int LookupWellSpacedHeight(const char* code) {
@@ -578,7 +594,7 @@ void PrepareColumnCatalogue(const InRcd* record) {
         float h = WellSpacedHeightOf(record);
         std::string hm = Fixed(h, 0, 1), hf = Fixed(h * units::kMToFtF, 0, 1);
         for (int k = 0; k < 5; ++k) {
-            column& c = main_columns[86 + k];
+            column& c = main_columns[MainRow::WellSpacedTall + k];
             SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
             SetColumnText(c.imperial_name,
                           "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft");

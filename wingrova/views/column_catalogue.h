@@ -13,12 +13,79 @@
 
 #include "custom.h"
 
-// Rows 0-105 are offered by the chooser, row 106 is "<end>", rows 107-109
-// lie behind it and are selected by number by the fixed views (the table
-// registers its 110 rows with the formatter at start-up).
-constexpr int kMainChooserRows = 106;
-constexpr int kMainEndRow = 106;
-constexpr int kMainColumnRows = 110;
+// The rows of the catalogue. The chooser offers the rows before End, row
+// End is "<end>", and the rows behind it are chosen by the fixed views
+// alone (the table registers all its rows with the formatter at start-up).
+// A stand file's custom column list stores these row numbers, so a row
+// never moves: a new column takes a new row behind End (docs/table-formatter.md).
+namespace MainRow {
+enum : int {
+    Age = 0,
+    BasalArea0 = 1,  // 1..7: basal area above 0, 7.5, 12.5 .. 32.5 cm
+    BasalAreaUser = 8,
+    BasalAreaCrop = 9,
+    CrownCover = 10,
+    CrownLength = 11,
+    Dbhg0 = 12,  // 12..18: DBHg above the limits
+    DbhgUser = 19,
+    DbhgCrop = 20,
+    TopHeight = 21,
+    LogGradeH = 22,  // 22..27: log grades H, I, J, U, X, Y
+    LogAll = 28,
+    Lumber2x4 = 29,  // 29..32: 2 x 4, 2 x 6, 2 x 8, 2 x 10
+    LumberAll = 33,
+    LumberRecovery = 34,
+    LumberChips = 35,
+    MaiTotal0 = 36,
+    MaiTotal75 = 37,
+    MaiMerch125 = 38,  // 38..42: MAI merchantable 12.5 .. 32.5
+    MaiUser = 43,
+    Trees0 = 44,  // 44..50: trees above the limits
+    TreesUser = 51,
+    GrossVolume0 = 52,
+    TotalVolume0 = 53,
+    TotalVolume75 = 54,
+    MerchVolume75 = 55,
+    MerchVolume125 = 56,  // 56..60: merchantable volume 12.5 .. 32.5
+    VolumeUser = 61,
+    VolumeCrop = 62,
+    HarvestRevenue = 63,
+    TreeToTruckCost = 64,
+    HaulCost = 65,
+    MillingCost = 66,
+    AverageRevenue = 67,
+    ConversionCost = 68,
+    NetPresentValue = 69,
+    SiteValue = 70,
+    SiteValueVariant1 = 71,  // 71..80: site value variants 1..10
+    WellSpacedAll = 81,      // 81..85: well-spaced trees at five spacings
+    WellSpacedTall = 86,     // 86..90: the same above the well-spaced height
+    AgeDisturbance = 91,
+    AgeGermination = 92,
+    AgeTotal = 93,
+    AgePlanting = 94,
+    AgeBreastHeight = 95,
+    VolumePerTree = 96,
+    OafImpact = 97,
+    MeanHeight = 98,
+    PredominantHeight = 99,
+    MaiMerch75 = 100,
+    MerchPlusCt = 101,
+    JobsSilviculture = 102,
+    JobsHarvest = 103,
+    JobsTotal = 104,
+    VrafImpact = 105,
+    End = 106,  // "<end>"
+    VolumeCrop250 = 107,
+    DbhgCrop250 = 108,
+    EconomicsVolume = 109,  // the economics table's merchantable volume with the thinning's
+    Count = 110,
+};
+}  // namespace MainRow
+
+constexpr int kMainChooserRows = MainRow::End;
+constexpr int kMainEndRow = MainRow::End;
+constexpr int kMainColumnRows = MainRow::Count;
 constexpr int kMainColumnSets = 5;  // "All", "Stand", "Product", "Econ. Analysis", end
 
 extern column main_columns[kMainColumnRows];
@@ -36,7 +103,8 @@ extern WellSpacedHeight WellSpacedHeightTable[kWellSpacedSlots];
 // Puts every table back to its initial contents (start-up state).
 void ResetMainColumnCatalogue();
 
-// Relabels the user-limit rows (8, 19, 43, 51, 61) for a limit in cm; with
+// Relabels the user-limit rows (BasalAreaUser, DbhgUser, MaiUser,
+// TreesUser, VolumeUser) for a limit in cm; with
 // flag clear, their plain names and a limit of 0 in the header lines.
 void LabelUserColumns(float limit, bool flag);
 

@@ -65,11 +65,13 @@ void TCustomView::BindCommands() {
     onCommand(CmQtsLimits, [this] { EditViewParameters(false); });
     onCommand(CmViewEconomics, [this] { EditEconomics(false, 0); });
     onEnable(CmViewEconomics, [this](CommandState& s) {
-        s.enabled = static_cast<bool>(Editors().economics) && SelectionHolds(sel_, 63, 80);
+        s.enabled = static_cast<bool>(Editors().economics) &&
+                    SelectionHolds(sel_, MainRow::HarvestRevenue, MainRow::SiteValueVariant1 + 9);
     });
     onCommand(CmViewJobs, [this] { EditLabour(false, 0); });
     onEnable(CmViewJobs, [this](CommandState& s) {
-        s.enabled = static_cast<bool>(Editors().labour) && SelectionHolds(sel_, 102, 104);
+        s.enabled = static_cast<bool>(Editors().labour) &&
+                    SelectionHolds(sel_, MainRow::JobsSilviculture, MainRow::JobsTotal);
     });
     onCommand(CmCustomColumns, [this] { CmCustomOptions(); });
     onCommand(CmUserLimit, [this] { CmUserUtilization(); });
@@ -106,8 +108,12 @@ bool TCustomView::EditViewParameters(bool onOpen) {
     if (dlg.Execute() != IdOk) return false;
     if (in.custom_util_other_on && in.util != remembered) LabelUserColumns(in.util, true);
     bool result = true;
-    if (SelectionHolds(temp, 63, 80) && !(in.AnalysisFlags & ANALYSIS_ECONOMICS)) result = EditEconomics(true, 1);
-    if (result && SelectionHolds(temp, 102, 104) && !(in.AnalysisFlags & ANALYSIS_JOBS)) result = EditLabour(true, 1);
+    if (SelectionHolds(temp, MainRow::HarvestRevenue, MainRow::SiteValueVariant1 + 9) &&
+        !(in.AnalysisFlags & ANALYSIS_ECONOMICS))
+        result = EditEconomics(true, 1);
+    if (result && SelectionHolds(temp, MainRow::JobsSilviculture, MainRow::JobsTotal) &&
+        !(in.AnalysisFlags & ANALYSIS_JOBS))
+        result = EditLabour(true, 1);
     if (result) {
         doc().Run();
         CommitCustomChoice();

@@ -50,24 +50,25 @@ void WriteThinningRiseNote(std::ostream& os, ColumnSelection& sel, Document_Outp
 
 void AdjustAgeColumns(ColumnSelection& sel, char regenType) {
     if (regenType == 'N') {
-        const int at94 = Find(sel, 94);
-        if (at94 >= 0) {
-            if (Find(sel, 91) >= 0)
-                sel.RemoveColumn(static_cast<short>(at94));
+        const int planting = Find(sel, MainRow::AgePlanting);
+        if (planting >= 0) {
+            if (Find(sel, MainRow::AgeDisturbance) >= 0)
+                sel.RemoveColumn(static_cast<short>(planting));
             else
-                sel.list[at94] = 91;
+                sel.list[planting] = MainRow::AgeDisturbance;
         }
-        const int at93 = Find(sel, 93);
-        if (at93 >= 0) sel.list[at93] = 92;
+        const int total = Find(sel, MainRow::AgeTotal);
+        if (total >= 0) sel.list[total] = MainRow::AgeGermination;
     } else if (regenType == 'P') {
-        const int at92 = Find(sel, 92);
-        if (at92 >= 0) sel.list[at92] = 93;
+        const int germination = Find(sel, MainRow::AgeGermination);
+        if (germination >= 0) sel.list[germination] = MainRow::AgeTotal;
     }
 }
 
 void DropSpeciesHeightColumns(ColumnSelection& sel) {
     for (int i = Count(sel) - 1; i >= 0; --i)
-        if (sel.list[i] >= 86 && sel.list[i] <= 90) sel.RemoveColumn(static_cast<short>(i));
+        if (sel.list[i] >= MainRow::WellSpacedTall && sel.list[i] <= MainRow::WellSpacedTall + 4)
+            sel.RemoveColumn(static_cast<short>(i));
 }
 
 bool CropTreeLayout(const InRcd& in, CropLayout* out) {
@@ -94,9 +95,9 @@ bool CropTreeLayout(const InRcd& in, CropLayout* out) {
 void ApplyCropTreeLayout(const InRcd& in) {
     CropLayout c;
     if (!CropTreeLayout(in, &c)) return;
-    for (int r : {9, 20, 62}) {
+    for (int r : {MainRow::BasalAreaCrop, MainRow::DbhgCrop, MainRow::VolumeCrop}) {
         main_columns[r].width = c.width;
-        SetColumnText(main_columns[r].format, r == 20 ? c.dbhFormat : c.basalFormat);
+        SetColumnText(main_columns[r].format, r == MainRow::DbhgCrop ? c.dbhFormat : c.basalFormat);
     }
 }
 
@@ -246,11 +247,22 @@ void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tab
 
 // --- yield, lumber, log and jobs -------------------------------------------------
 
-const short kYieldRows[kYieldListSize] = {91, 21, 52, 53, 36, 54, 37, 55, 100, 56, 38, 57,  39,  58,
-                                          40, 59, 41, 60, 42, 61, 43, 1,  12,  44, 10, 107, 108, 11};
-const short kLumberRows[9] = {91, 21, 35, 29, 30, 31, 32, 33, 34};
-const short kLogRows[9] = {91, 21, 28, 22, 23, 24, 25, 26, 27};
-const short kJobsRows[6] = {91, 21, 56, 102, 103, 104};
+namespace R = MainRow;
+namespace S = CustomSource;
+const short kYieldRows[kYieldListSize] = {
+    R::AgeDisturbance,  R::TopHeight,          R::GrossVolume0,    R::TotalVolume0,
+    R::MaiTotal0,       R::TotalVolume75,      R::MaiTotal75,      R::MerchVolume75,
+    R::MaiMerch75,      R::MerchVolume125,     R::MaiMerch125,     R::MerchVolume125 + 1,
+    R::MaiMerch125 + 1, R::MerchVolume125 + 2, R::MaiMerch125 + 2, R::MerchVolume125 + 3,
+    R::MaiMerch125 + 3, R::MerchVolume125 + 4, R::MaiMerch125 + 4, R::VolumeUser,
+    R::MaiUser,         R::BasalArea0,         R::Dbhg0,           R::Trees0,
+    R::CrownCover,      R::VolumeCrop250,      R::DbhgCrop250,     R::CrownLength};
+const short kLumberRows[9] = {R::AgeDisturbance, R::TopHeight,     R::LumberChips, R::Lumber2x4,     R::Lumber2x4 + 1,
+                              R::Lumber2x4 + 2,  R::Lumber2x4 + 3, R::LumberAll,   R::LumberRecovery};
+const short kLogRows[9] = {R::AgeDisturbance, R::TopHeight,     R::LogAll,        R::LogGradeH,    R::LogGradeH + 1,
+                           R::LogGradeH + 2,  R::LogGradeH + 3, R::LogGradeH + 4, R::LogGradeH + 5};
+const short kJobsRows[6] = {R::AgeDisturbance,   R::TopHeight,   R::MerchVolume125,
+                            R::JobsSilviculture, R::JobsHarvest, R::JobsTotal};
 
 int BuildYieldList(const InRcd& in, short* list) {
     // The rows each level (and the user limit) brings.
@@ -258,8 +270,15 @@ int BuildYieldList(const InRcd& in, short* list) {
         int level;  // index into util_flags; 8: the user limit
         short a, b;
     };
-    static const Pair kPairs[] = {{0, 53, 36}, {1, 54, 37}, {2, 56, 38},  {3, 57, 39}, {4, 58, 40},
-                                  {5, 59, 41}, {6, 60, 42}, {7, 55, 100}, {8, 61, 43}};
+    static const Pair kPairs[] = {{0, R::TotalVolume0, R::MaiTotal0},
+                                  {1, R::TotalVolume75, R::MaiTotal75},
+                                  {2, R::MerchVolume125, R::MaiMerch125},
+                                  {3, R::MerchVolume125 + 1, R::MaiMerch125 + 1},
+                                  {4, R::MerchVolume125 + 2, R::MaiMerch125 + 2},
+                                  {5, R::MerchVolume125 + 3, R::MaiMerch125 + 3},
+                                  {6, R::MerchVolume125 + 4, R::MaiMerch125 + 4},
+                                  {7, R::MerchVolume75, R::MaiMerch75},
+                                  {8, R::VolumeUser, R::MaiUser}};
     auto dropped = [&](short row) {
         for (const Pair& p : kPairs) {
             if (row != p.a && row != p.b) continue;
@@ -278,13 +297,13 @@ int BuildYieldList(const InRcd& in, short* list) {
 void LabelYieldUserColumns(float limitCm) {
     const float L = limitCm, LI = limitCm * units::kCmToInF;
     const char* word = L >= 12.5f ? "Merch" : "Total";
-    column& vol = main_columns[61];
+    column& vol = main_columns[MainRow::VolumeUser];
     SetColumnText(vol.name, cfmt("Vol. %s %.1f+", word, L));
     SetColumnText(vol.imperial_name, cfmt("Vol. %s %.1f+", word, LI));
     SetColumnText(vol.header[1], word);
     SetColumnText(vol.header[2], cfmt("%2.1f+", L));
     SetColumnText(vol.imperial_header[2], cfmt("%2.1f+", LI));
-    column& mai = main_columns[43];
+    column& mai = main_columns[MainRow::MaiUser];
     SetColumnText(mai.name, cfmt("MAI %s %.1f+", word, L));
     SetColumnText(mai.imperial_name, cfmt("MAI %s %.1f+", word, LI));
     SetColumnText(mai.header[1], cfmt(" %s", word));
@@ -377,9 +396,21 @@ void ResetMorvCatalogue() {
                                  .source = CustomSource::TopHeight,
                                  .header = {"", "   HT  ", "   (m) "},
                                  .imperialHeader = {"", "", "  (ft) "}});
-    static const int kDia[9] = {-12, -13, -14, -15, -16, -17, -18, -13, -21};
-    static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -19};
-    static const int kMai[9] = {-2, -3, -4, -5, -6, -7, -8, -200, -20};
+    static const int kDia[9] = {S::MorvDbhg0,     S::MorvDbhg0 - 1, S::MorvDbhg0 - 2,
+                                S::MorvDbhg0 - 3, S::MorvDbhg0 - 4, S::MorvDbhg0 - 5,
+                                S::MorvDbhg325,   S::MorvDbhg0 - 1, S::MorvUserDbhg};
+    static const int kVol[9] = {2,
+                                3,
+                                S::MerchVolume125,
+                                S::MerchVolume125 - 1,
+                                S::MerchVolume125 - 2,
+                                S::MerchVolume125 - 3,
+                                S::MerchVolume325,
+                                4,
+                                S::MorvUserVolume};
+    static const int kMai[9] = {S::MaiTotal0,     S::MaiTotal0 - 1, S::MaiTotal0 - 2,
+                                S::MaiTotal0 - 3, S::MaiTotal0 - 4, S::MaiTotal0 - 5,
+                                S::MaiMerch325,   S::Mai75,         S::MorvUserMai};
     for (int j = 0; j < 9; ++j) {
         FillColumn(morv_columns[2 + j], {.name = Named("Diameter", j, false),
                                          .imperialName = Named("Diameter", j, true),
@@ -518,7 +549,15 @@ void ResetQtsCatalogue() {
                                 .group = -1,
                                 .source = CustomSource::TotalAgeBatch,
                                 .header = {"", "TOT", "AGE"}});
-    static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -22};
+    static const int kVol[9] = {2,
+                                3,
+                                S::MerchVolume125,
+                                S::MerchVolume125 - 1,
+                                S::MerchVolume125 - 2,
+                                S::MerchVolume125 - 3,
+                                S::MerchVolume325,
+                                4,
+                                S::QtsUserVolume};
     for (int j = 0; j < 9; ++j) {
         FillColumn(qts_columns[1 + j], {.name = Named("Volume", j, false),
                                         .imperialName = Named("Volume", j, true),

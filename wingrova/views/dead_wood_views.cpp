@@ -49,9 +49,9 @@ bool Coefficient(Dialog& d, int id, const char* format, float& value) {
 
 // A whole number of years typed into a slider's edit, or nothing.
 std::optional<long> WholeYears(const TessSlider& s) {
-    const TypedNumber n = ReadTypedWholeNumber(s.GetText(), INT_MIN, INT_MAX);
-    if (!n.ok) return std::nullopt;
-    return static_cast<long>(n.value);
+    const std::optional<double> n = ReadTypedWholeNumber(s.GetText(), INT_MIN, INT_MAX).Number();
+    if (!n) return std::nullopt;
+    return static_cast<long>(*n);
 }
 
 std::string SpeciesName(const SPECIES_DESC& s) {
@@ -323,11 +323,14 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
         const bool periodic = isChecked(IdCwdPeriodic);
         if (!periodic && isChecked(IdCwdWindow)) {
             // Whole years only: 12.5 is refused, never read as 12.
-            const TypedNumber f = ReadTypedWholeNumber(fromSlider_->GetText(), 0, maximum_ - 1);
-            const TypedNumber t = ReadTypedWholeNumber(toSlider_->GetText(), 1, maximum_);
-            if (!acceptTyped(IdCwdFrom, f, kEntryCaption) || !acceptTyped(IdCwdTo, t, kEntryCaption)) return;
-            from = static_cast<long>(f.value);
-            to = static_cast<long>(t.value);
+            const std::optional<double> f = acceptedNumber(
+                IdCwdFrom, ReadTypedWholeNumber(fromSlider_->GetText(), 0, maximum_ - 1), kEntryCaption);
+            if (!f) return;
+            const std::optional<double> t = acceptedNumber(
+                IdCwdTo, ReadTypedWholeNumber(toSlider_->GetText(), 1, maximum_), kEntryCaption);
+            if (!t) return;
+            from = static_cast<long>(*f);
+            to = static_cast<long>(*t);
             if (from == to) {
                 MessageBox(this, "Range 'From' cannot be equal to Range 'To'.", "GROVA Error", Icon::Error,
                            Buttons::Ok);

@@ -3,6 +3,8 @@
 // captions, about texts).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plot_app_rules.h"
 #include "plot_dialog_rules.h"
 
@@ -85,12 +87,12 @@ TEST(AxesChecks, NumbersAndDecimalsAsTheDialogReadsThem) {
         const appkit::TypedNumber n = ReadNumber(c.text);
         EXPECT_EQ(n.ok, c.number);
         if (c.number) {
-            EXPECT_DOUBLE_EQ(n.value, c.value);
+            EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
         }
         const appkit::TypedNumber d = ReadDecimals(c.text);
         EXPECT_EQ(d.ok, c.decimals);
         if (c.decimals) {
-            EXPECT_DOUBLE_EQ(d.value, c.value);
+            EXPECT_DOUBLE_EQ(d.Number().value_or(std::nan("")), c.value);
         }
         EXPECT_EQ(d.reason.empty(), c.decimals);
     }
@@ -144,7 +146,7 @@ TEST(AxesEntries, JoinsKeepTheirStoredValueUntilEdited) {
         const appkit::TypedNumber n = ReadJoinEntry(entry, c.text, c.decimals, c.axis);
         EXPECT_EQ(n.ok, c.ok);
         if (c.ok) {
-            EXPECT_EQ(n.value, c.value);
+            EXPECT_EQ(n.Number(), c.value);
         } else if (!c.reason.empty()) {
             EXPECT_EQ(n.reason, c.reason);
         }
@@ -155,7 +157,7 @@ TEST(AxesEntries, JoinsKeepTheirStoredValueUntilEdited) {
     entry.MarkEdited();
     entry.Show("7.25", 7.25);
     EXPECT_TRUE(entry.Untouched("7.25"));
-    EXPECT_EQ(ReadJoinEntry(entry, "7.25", 0, "X-Axis").value, 7.25);
+    EXPECT_EQ(ReadJoinEntry(entry, "7.25", 0, "X-Axis").Number(), 7.25);
 }
 
 TEST(AxesEntries, DecimalsKeepTheirStoredCountUntilEdited) {
@@ -186,7 +188,7 @@ TEST(AxesEntries, DecimalsKeepTheirStoredCountUntilEdited) {
         const appkit::TypedNumber n = ReadDecimalsEntry(entry, c.text);
         EXPECT_EQ(n.ok, c.ok);
         if (c.ok) {
-            EXPECT_EQ(n.value, c.value);
+            EXPECT_EQ(n.Number(), c.value);
         }
         EXPECT_EQ(n.reason, c.reason);
         EXPECT_EQ(DecimalsNote(entry, c.text), c.note);

@@ -96,9 +96,9 @@ std::string AsUserSays(uid_t uid, const std::vector<gid_t>& groups, const std::f
 int AsUser(uid_t uid, const std::vector<gid_t>& groups, const std::function<int()>& act, unsigned limitSeconds) {
     const std::string said = AsUserSays(
         uid, groups, [&] { return std::to_string(act()); }, limitSeconds);
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(said, 0, 255);
-    if (n.outcome != appkit::FileRead::Whole || said.find_first_of(" \t\n\v\f\r") != std::string::npos) return -1;
-    return static_cast<int>(n.value);
+    const std::optional<long long> n = appkit::ReadFileWholeNumber(said, 0, 255).Whole();
+    if (!n || said.find_first_of(" \t\n\v\f\r") != std::string::npos) return -1;
+    return static_cast<int>(*n);
 }
 
 bool CanReach(uid_t uid, const std::vector<gid_t>& groups, const std::string& path, int access) {

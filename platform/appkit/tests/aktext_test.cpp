@@ -15,6 +15,14 @@
 
 using namespace appkit;
 
+namespace {
+
+// What a file reader's result gives with its outcome, as a case table
+// writes it: the leading number, the number beyond the limits, else 0.
+template <typename Result> auto Given(const Result& r) { return r.Leading().value_or(r.Beyond().value_or(0)); }
+
+}  // namespace
+
 TEST(CFormat, PrintfPatternsGiveExactTexts) {
     struct Case {
         std::string got, want;
@@ -41,9 +49,9 @@ TEST(CFormat, IgnoresTheProcessLocale) {
     ASSERT_STREQ(plain, "1,50") << "the process is not in the decimal-comma locale";
     EXPECT_EQ(cfmt("%.2f", 1.5), "1.50");
     EXPECT_EQ(cfmt("%8.3f|%-6.1f|%e", 1234.5678, -0.25, 2.5), "1234.568|-0.2  |2.500000e+00");
-    EXPECT_DOUBLE_EQ(ReadFileNumber("2.25").value, 2.25);
+    EXPECT_DOUBLE_EQ(Given(ReadFileNumber("2.25")), 2.25);
     EXPECT_EQ(ReadFileNumber("2,25").outcome, FileRead::MoreAfter);
-    EXPECT_DOUBLE_EQ(ReadFileNumber("2,25").value, 2.0);
+    EXPECT_DOUBLE_EQ(Given(ReadFileNumber("2,25")), 2.0);
 }
 
 TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
@@ -99,19 +107,40 @@ void ExpectFileCases() {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         const FileNumber n = ReadFileNumber(c.text);
         EXPECT_EQ(n.outcome, c.outcome);
-        EXPECT_EQ(n.value, c.value);
+        EXPECT_EQ(Given(n), c.value);
         EXPECT_EQ(n.end, c.end);
     }
 }
 
 TEST(FileNumbers, ReadInTheCFormWithWhatFollowed) { ExpectFileCases(); }
 
+// A result gives its number only where its outcome says there is one.
+TEST(NumberReaders, GiveTheNumberOnlyWithItsOutcome) {
+    EXPECT_EQ(ReadFileNumber(" 12.5 ").Whole(), 12.5);
+    EXPECT_EQ(ReadFileNumber("12.5 ha").Whole(), std::nullopt);
+    EXPECT_EQ(ReadFileNumber("12.5 ha").Leading(), 12.5);
+    EXPECT_EQ(ReadFileNumber("ha").Leading(), std::nullopt);
+    EXPECT_EQ(ReadFileNumber("150", 0.0, 100.0).Leading(), std::nullopt);
+    EXPECT_EQ(ReadFileNumber("150", 0.0, 100.0).Beyond(), 150.0);
+    EXPECT_EQ(ReadFileNumber("12").Beyond(), std::nullopt);
+    EXPECT_EQ(ReadFileWholeNumber("7x").Whole(), std::nullopt);
+    EXPECT_EQ(ReadFileWholeNumber("7x").Leading(), 7);
+    EXPECT_EQ(ReadTypedNumber("12.5").Number(), 12.5);
+    EXPECT_EQ(ReadTypedNumber("12,5").Number(), std::nullopt);
+    EXPECT_EQ(ReadTypedWholeNumber("12.5", 0, 100).Number(), std::nullopt);
+    // A refusal given after the reading takes the number away.
+    TypedNumber n = ReadTypedNumber("12.5");
+    n.Refuse("Type at most one decimal.");
+    EXPECT_EQ(n.Number(), std::nullopt);
+    EXPECT_EQ(n.reason, "Type at most one decimal.");
+}
+
 // Limits the caller gives: a float field refuses what a float cannot hold,
 // and the value is still there for the message.
 TEST(FileNumbers, BeyondTheCallersLimitsIsOutOfRange) {
     const FileNumber f = ReadFileNumber("1e39", -3.4e38, 3.4e38);
     EXPECT_EQ(f.outcome, FileRead::OutOfRange);
-    EXPECT_EQ(f.value, 1e39);
+    EXPECT_EQ(f.Beyond(), 1e39);
     EXPECT_EQ(ReadFileNumber("-5", 0.0, 100.0).outcome, FileRead::OutOfRange);
     // The limits themselves are within.
     EXPECT_EQ(ReadFileNumber("0", 0.0, 100.0).outcome, FileRead::Whole);
@@ -121,7 +150,7 @@ TEST(FileNumbers, BeyondTheCallersLimitsIsOutOfRange) {
     EXPECT_EQ(ReadFileNumber("nan", 0.0, 100.0).outcome, FileRead::NoNumber);
     const FileWholeNumber w = ReadFileWholeNumber("4294967298", -2147483648LL, 2147483647LL);
     EXPECT_EQ(w.outcome, FileRead::OutOfRange);
-    EXPECT_EQ(w.value, 4294967298LL);
+    EXPECT_EQ(w.Beyond(), 4294967298LL);
     EXPECT_EQ(ReadFileWholeNumber("2147483647", -2147483648LL, 2147483647LL).outcome, FileRead::Whole);
     EXPECT_EQ(ReadFileWholeNumber("-2147483648", -2147483648LL, 2147483647LL).outcome, FileRead::Whole);
     EXPECT_EQ(ReadFileWholeNumber("-2147483649", -2147483648LL, 2147483647LL).outcome, FileRead::OutOfRange);
@@ -143,9 +172,9 @@ TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
           "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5", ".123456789012345"}) {
         double general = 0;
         std::from_chars(t, t + std::strlen(t), general);
-        EXPECT_EQ(ReadFileNumber(t).value, general) << t;
+        EXPECT_EQ(Given(ReadFileNumber(t)), general) << t;
     }
-    EXPECT_TRUE(std::signbit(ReadFileNumber("-0").value));
+    EXPECT_TRUE(std::signbit(Given(ReadFileNumber("-0"))));
 }
 
 // Every length of fraction the quick way takes (0 to 15 digits), and the
@@ -158,7 +187,7 @@ TEST(FileNumbers, EveryFractionLengthReadsItsValue) {
         SCOPED_TRACE(text);
         const FileNumber n = ReadFileNumber(text);
         EXPECT_EQ(n.outcome, FileRead::Whole);
-        EXPECT_EQ(n.value, 12.5);
+        EXPECT_EQ(Given(n), 12.5);
     }
     const double halves[] = {0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,  5e-8,  5e-9, 5e-10,
                              5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19};
@@ -166,7 +195,7 @@ TEST(FileNumbers, EveryFractionLengthReadsItsValue) {
     for (const double half : halves) {
         const std::string t = small + "5";
         SCOPED_TRACE(t);
-        EXPECT_EQ(ReadFileNumber(t).value, half);
+        EXPECT_EQ(Given(ReadFileNumber(t)), half);
         small += "0";
     }
 }
@@ -186,12 +215,12 @@ TEST(FileNumbers, SixteenDigitDecimalsAsTheGeneralConversion) {
         double general = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), general);
         const FileNumber n = ReadFileNumber(digits);
-        if (n.outcome != FileRead::Whole || n.value != general) {
-            if (++differ <= 5) ADD_FAILURE() << digits << " reads " << n.value << ", not " << general;
+        if (n.outcome != FileRead::Whole || Given(n) != general) {
+            if (++differ <= 5) ADD_FAILURE() << digits << " reads " << Given(n) << ", not " << general;
         }
     }
     EXPECT_EQ(differ, 0);
-    EXPECT_EQ(ReadFileNumber(".1234567890123456").value, 0.1234567890123456);
+    EXPECT_EQ(Given(ReadFileNumber(".1234567890123456")), 0.1234567890123456);
 }
 
 TEST(FileNumbers, WholeNumbersAreDigitsAlone) {
@@ -223,7 +252,7 @@ TEST(FileNumbers, WholeNumbersAreDigitsAlone) {
     for (const Case& c : cases) {
         const FileWholeNumber n = ReadFileWholeNumber(c.text);
         EXPECT_EQ(n.outcome, c.outcome) << c.text;
-        EXPECT_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(Given(n), c.value) << c.text;
     }
     EXPECT_EQ(ReadFileWholeNumber("  -7 trees").end, 4u);
 }
@@ -316,10 +345,10 @@ void ExpectTypedCases() {
         TypedNumber n = ReadTypedNumber(c.text, TypedNumberRules{c.amounts});
         EXPECT_EQ(n.ok, c.ok);
         if (c.ok) {
-            EXPECT_DOUBLE_EQ(n.value, c.value);
+            EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
             EXPECT_EQ(n.reason, "");
         } else {
-            EXPECT_EQ(n.value, 0.0);
+            EXPECT_EQ(n.Number(), std::nullopt);
             EXPECT_NE(n.reason.find(c.reasonPart), std::string::npos) << n.reason;
         }
     }
@@ -339,11 +368,11 @@ TEST(NumberReaders, LookAtNothingPastTheTextTheyAreGiven) {
             SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
             const FileNumber n = ReadFileNumber(field);
             EXPECT_EQ(n.outcome, c.outcome);
-            EXPECT_EQ(n.value, c.value);
+            EXPECT_EQ(Given(n), c.value);
             EXPECT_EQ(n.end, c.end);
             const FileWholeNumber w = ReadFileWholeNumber(field), alone = ReadFileWholeNumber(c.text);
             EXPECT_EQ(w.outcome, alone.outcome);
-            EXPECT_EQ(w.value, alone.value);
+            EXPECT_EQ(Given(w), Given(alone));
             EXPECT_EQ(w.end, alone.end);
         }
         for (const TypedCase& c : kTypedCases) {
@@ -352,7 +381,7 @@ TEST(NumberReaders, LookAtNothingPastTheTextTheyAreGiven) {
             SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
             const TypedNumber n = ReadTypedNumber(typed, TypedNumberRules{c.amounts});
             EXPECT_EQ(n.ok, c.ok);
-            if (c.ok) EXPECT_DOUBLE_EQ(n.value, c.value);
+            if (c.ok) EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
         }
     }
 }
@@ -384,12 +413,12 @@ TEST(TypedNumbers, KeepTheDigitsAsWritten) {
     EXPECT_EQ(n.exponent, 0);
     EXPECT_TRUE(ReadTypedNumber("  ").blank);
     EXPECT_FALSE(ReadTypedNumber("x").blank);
-    EXPECT_FALSE(std::signbit(ReadTypedNumber("-0").value));
+    EXPECT_FALSE(std::signbit(ReadTypedNumber("-0").Number().value_or(std::nan(""))));
 }
 
 TEST(TypedNumbers, WholeNumbersWithinTheirRange) {
     EXPECT_TRUE(ReadTypedWholeNumber("1,500", 0, 2000, TypedNumberRules{true}).ok);
-    EXPECT_DOUBLE_EQ(ReadTypedWholeNumber(" 30 ", 0, 100).value, 30);
+    EXPECT_EQ(ReadTypedWholeNumber(" 30 ", 0, 100).Number(), 30.0);
     EXPECT_TRUE(ReadTypedWholeNumber("-5", -5, 5).ok);
     EXPECT_TRUE(ReadTypedWholeNumber("1e2", 0, 100).ok);
     EXPECT_EQ(ReadTypedWholeNumber("12.5", 0, 100).reason, "Enter a whole number.");

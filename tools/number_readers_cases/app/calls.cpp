@@ -86,7 +86,61 @@ void Reasons(const char* text, char** end, int& i) {
     i = std::atoi(text);                  // number-reader: because // caught
     i = std::atoi(text);                  // number reader: the kernel's text // caught
     i = std::atoi(text); /* number-reader: a block comment does not count */  // caught
+    i = std::atoi(text);                                                      // number-reader: own text // caught
+    i = std::atoi(text);                                                      // number-reader: it is fine // caught
+    i = std::atoi(text);  // number-reader: trusted, checked, safe // caught
+    i = std::atoi(text);  // number-reader: ok ok ok ok // caught
+    i = std::atoi(text);  // number-reader: the line this program writes
     (void)n;
+}
+
+// The conversions named without a call: taken by pointer or handed on.
+double Convert(const char* text, double (*how)(const char*, char**));
+void ByPointer(const char* text, double& d) {
+    double (*read)(const char*, char**) = &strtod;  // caught
+    d = Convert(text, std::strtod);                 // caught
+    auto whole = std::atoi;                         // caught
+    d = Convert(text, read);
+    (void)whole;
+}
+
+// Stream extraction: from a string or file stream declared in the file,
+// from std::cin, or from a stream made on the line.
+void Streams(const std::string& text, std::istream& given, double& d, int& i) {
+    std::istringstream in(text);
+    in >> d;       // caught
+    in >> i >> d;  // caught
+    std::stringstream both;
+    both << text;
+    both >> i;                      // caught
+    std::cin >> i;                  // caught
+    std::istringstream(text) >> d;  // caught
+    given >> d;                     // caught
+    std::wistringstream wide(L"1");
+    wide >> d;  // caught
+    std::ostringstream out;
+    out << d;
+    i = i >> 2;
+    std::string line;
+    std::getline(in, line);
+}
+
+// Digits gathered by hand.
+long Digits(const char* t, std::size_t n, long limit) {
+    long v = 0, w = 0;
+    for (std::size_t k = 0; k < n; ++k) v = v * 10 + (t[k] - '0');  // caught
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned d = static_cast<unsigned>(t[k] - '0');
+        w = 10 * w + d;                              // caught
+        w = std::min(w * 10 + (t[k] - '0'), limit);  // caught
+    }
+    // Not digits gathered: a single digit's value, a scale grown tenfold,
+    // a product in a sum.
+    const int one = t[0] - '0';
+    double step = 1;
+    while (step < 1000) step *= 10;
+    w = v + 300 * 10 + 60;
+    return v + w + one + static_cast<long>(step);
 }
 
 // Names that only look like the conversions, and the words in comments and
@@ -108,4 +162,17 @@ void LookAlikes(const QVariant& q, const char* text, int& i) {
     i = text[0] - '0';
     (void)said;
     (void)raw;
+}
+
+// Character literals and digit separators before a conversion on the same
+// line: a quote inside a character literal opens no string, and a digit
+// separator opens no character literal.
+void Quotes(const char* text, char c, int& i) {
+    if (c == '"') i = std::atoi(text);                                   // caught
+    if (c == '\'') i = std::atoi(text);                                  // caught
+    if (c == '\\') i = std::atoi(text);                                  // caught
+    i = 1'000 + std::atoi(text);                                         // caught
+    i = 0x1'ff + 1'000'000 + std::atoi(text);                            // caught
+    i = static_cast<int>(std::strlen("it's \"so\"")) + std::atoi(text);  // caught
+    i = 1'000;
 }

@@ -51,3 +51,56 @@ double Coefficients(double v, double dbh) {
     c = 0.0254 * dbh * dbh;  // a unit factor: the inch  // caught
     return c + kTaper;
 }
+
+// A name given a factor and used on the same line; names given a factor
+// with brackets.
+double SameLine(bool imperial, bool metric, double v) {
+    const double k = units::kHaToAcres; if (imperial) v *= k;  // caught
+    const double kTwice = units::kMToFt, kOther = 2.0; v = metric ? v : v * kTwice;  // caught
+    const double kRound(units::kMToFt);
+    double kInner = (units::kCmToIn);
+    auto kBoth{(units::kM3ToFt3F)};
+    if (imperial) v *= kRound;  // caught
+    if (imperial) v /= kInner;  // caught
+    v = metric ? 1.0f : kBoth;  // caught
+    Convert(units::kMToFt);
+    if (imperial) v *= Convert;
+    double kPlain(2.0);
+    if (imperial) v *= kPlain;
+    return v + kOther;
+}
+
+// A choice between two numbers made with "if" and "else" on one line.
+int Branched(bool metric, bool imperial, bool parametric, int& width) {
+    if (imperial) width = 50; else width = 714;  // caught
+    if (!metric) { width = 2.5; } else { width = 0.5; }  // caught
+    if (metric) width = 1; else width = 0;
+    if (parametric) return 100; else return 39;
+    if (metric) return 100; else return 39;  // not a unit factor: the two programs' own widths
+    if (metric) return 100; else return 39;  // caught
+}
+
+// Factors ten to ten thousand times off.
+void Scaled(double x) {
+    double a = x * 30.48;  // caught
+    a = x / 25.4;  // caught
+    a = x * 4046.86;  // caught
+    a = x * 1609.344;  // caught
+    a = x / 304.8;  // caught
+    a = x * 0.03937;  // caught
+    a = x * 929.03;  // caught
+    a = x * 70.0;
+    a = x * 0.142;
+    a = x * 24.71;  // caught
+    a = x * 6.00;
+    a = x * 16.67;
+}
+
+// A character literal holding a quote, and digit separators, before a
+// factor on the same line.
+void Quoted(char c, double x) {
+    if (c == '"') x *= 2.54;  // caught
+    double a = 1'000 * 0.3048;  // caught
+    a = 0x1'ff + 1'000'000 * x * 3.28;  // caught
+    a = 1'000;
+}

@@ -411,11 +411,12 @@ int main(int argc, char** argv) {
     // REDRAW_BENCH_HOLD=seconds: the window stays up that long after the
     // last round (to look at it or take a picture).
     if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
-        const appkit::TypedNumber seconds = appkit::ReadTypedWholeNumber(hold, 0, 86400);
-        if (!seconds.ok) std::fprintf(stderr, "REDRAW_BENCH_HOLD \"%s\": %s\n", hold, seconds.reason.c_str());
+        const appkit::TypedNumber read = appkit::ReadTypedWholeNumber(hold, 0, 86400);
+        const std::optional<double> seconds = read.Number();
+        if (!seconds) std::fprintf(stderr, "REDRAW_BENCH_HOLD \"%s\": %s\n", hold, read.reason.c_str());
         QElapsedTimer held;
         held.start();
-        while (seconds.ok && held.elapsed() < 1000 * static_cast<qint64>(seconds.value))
+        while (seconds && held.elapsed() < 1000 * static_cast<qint64>(*seconds))
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     app.manager().CloseDoc(*doc, true);

@@ -378,6 +378,9 @@ void MillingDialog::ReadFields() {
     es_.mill_method = static_cast<int16_t>(method_);
     if (method_ == 2)
         es_.mill_cost = es_.mill_constant_cost;
-    else if (!sameTotal)
-        es_.mill_cost = static_cast<float>(static_cast<long>(ReadTypedNumber(text(IdMillTotal)).value));
+    else if (!sameTotal) {
+        // A total shown blank (its sliders' texts refused) leaves the stored cost.
+        if (const std::optional<double> total = ReadTypedNumber(text(IdMillTotal)).Number())
+            es_.mill_cost = static_cast<float>(static_cast<long>(*total));
+    }
 }

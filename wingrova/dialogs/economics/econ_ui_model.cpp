@@ -234,9 +234,9 @@ void PriceEditorModel::ReadBack(const std::vector<std::string>& texts) {
         // price may carry thousands marks (its slider reads amounts).
         appkit::TypedNumberRules amounts;
         amounts.amounts = true;
-        const appkit::TypedNumber n = appkit::ReadTypedNumber(texts[k], amounts);
-        if (!n.ok) continue;
-        float x = static_cast<float>(n.value);
+        const std::optional<double> n = appkit::ReadTypedNumber(texts[k], amounts).Number();
+        if (!n) continue;
+        float x = static_cast<float>(*n);
         if (table_ == PriceTable::LogPrices)
             x = static_cast<float>(units::TimesInImperial(x, units::kM3ToFt3, u_.metric));
         if (lumber())
@@ -345,8 +345,9 @@ double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceS
 std::string HaulFigureText(double figurePerM3, EconUnits u) { return cfmt("$%.2f", figurePerM3 / u.volumeFactor()); }
 
 float HaulStoredCost(double figurePerM3, EconUnits u) {
-    const double shown = appkit::ReadTypedNumber(cfmt("%.2f", figurePerM3 / u.volumeFactor())).value;
-    return static_cast<float>(shown * u.volumeFactor());
+    // A figure that is no finite number shows as no number: nothing is stored.
+    const std::optional<double> shown = appkit::ReadTypedNumber(cfmt("%.2f", figurePerM3 / u.volumeFactor())).Number();
+    return shown ? static_cast<float>(*shown * u.volumeFactor()) : 0.0f;
 }
 
 // --- road ------------------------------------------------------------------------------

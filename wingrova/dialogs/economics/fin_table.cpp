@@ -6,10 +6,37 @@
 #include "stand_economics.h"
 #include "standsim.h"
 
-const short kFinAnalysisList[kFinAnalysisColumns] = {91, 21, 109, 63, 64, 65, 66, 67, 68, 69, 70};
-const short kFinSensitivityList[kFinSensitivityColumns] = {91, 21, 71, 72, 77, 78, 79, 80, 75, 76, 73, 74};
-const short kFinPlotList[kFinPlotColumns] = {91, 21, 101, 63, 64, 65, 66, 67, 68, 69, 70,
-                                             71, 72, 77,  78, 79, 80, 75, 76, 73, 74};
+namespace R = MainRow;
+const short kFinAnalysisList[kFinAnalysisColumns] = {
+    R::AgeDisturbance, R::TopHeight,      R::EconomicsVolume, R::HarvestRevenue,  R::TreeToTruckCost, R::HaulCost,
+    R::MillingCost,    R::AverageRevenue, R::ConversionCost,  R::NetPresentValue, R::SiteValue};
+const short kFinSensitivityList[kFinSensitivityColumns] = {R::AgeDisturbance,        R::TopHeight,
+                                                           R::SiteValueVariant1,     R::SiteValueVariant1 + 1,
+                                                           R::SiteValueVariant1 + 6, R::SiteValueVariant1 + 7,
+                                                           R::SiteValueVariant1 + 8, R::SiteValueVariant1 + 9,
+                                                           R::SiteValueVariant1 + 4, R::SiteValueVariant1 + 5,
+                                                           R::SiteValueVariant1 + 2, R::SiteValueVariant1 + 3};
+const short kFinPlotList[kFinPlotColumns] = {R::AgeDisturbance,
+                                             R::TopHeight,
+                                             R::MerchPlusCt,
+                                             R::HarvestRevenue,
+                                             R::TreeToTruckCost,
+                                             R::HaulCost,
+                                             R::MillingCost,
+                                             R::AverageRevenue,
+                                             R::ConversionCost,
+                                             R::NetPresentValue,
+                                             R::SiteValue,
+                                             R::SiteValueVariant1,
+                                             R::SiteValueVariant1 + 1,
+                                             R::SiteValueVariant1 + 6,
+                                             R::SiteValueVariant1 + 7,
+                                             R::SiteValueVariant1 + 8,
+                                             R::SiteValueVariant1 + 9,
+                                             R::SiteValueVariant1 + 4,
+                                             R::SiteValueVariant1 + 5,
+                                             R::SiteValueVariant1 + 2,
+                                             R::SiteValueVariant1 + 3};
 
 namespace {
 

@@ -23,8 +23,8 @@ float ShownValue::Take(const std::string& now, bool edited) const {
     // on, the others refuse them before the text is taken.
     appkit::TypedNumberRules amounts;
     amounts.amounts = true;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(now, amounts);
-    return static_cast<float>(n.ok ? n.value * divisor : stored);
+    const std::optional<double> n = appkit::ReadTypedNumber(now, amounts).Number();
+    return static_cast<float>(n ? *n * divisor : stored);
 }
 
 // --- jobs dialog ------------------------------------------------------------------------

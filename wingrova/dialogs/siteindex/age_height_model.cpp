@@ -227,7 +227,9 @@ void AgeHeightModel::ResetAgeSlider() {
     bhAge_ = std::clamp(bhAge_, minAge_, std::max(minAge_, maxAge_));
     ageSlider_ = sliderFor(conv_.fromBH(si_, minAge_, ageType_), conv_.fromBH(si_, maxAge_, ageType_),
                            conv_.fromBH(si_, bhAge_, ageType_));
-    lastAgeText_ = appkit::ReadTypedNumber(ageSlider_.text).value;
+    // The slider's text is written from its value: where it reads as no
+    // number, the value it was written from stands for it.
+    lastAgeText_ = appkit::ReadTypedNumber(ageSlider_.text).Number().value_or(ageSlider_.value);
     typedAge_.reset();
 }
 
@@ -239,7 +241,7 @@ void AgeHeightModel::ResetHeightSlider() {
     height_ = std::clamp(height_, minH_, std::max(minH_, maxH_));
     const double f = heightFactor();
     heightSlider_ = sliderFor(minH_ * f, maxH_ * f, height_ * f);
-    lastHeightText_ = appkit::ReadTypedNumber(heightSlider_.text).value;
+    lastHeightText_ = appkit::ReadTypedNumber(heightSlider_.text).Number().value_or(heightSlider_.value);
     typedHeight_.reset();
 }
 

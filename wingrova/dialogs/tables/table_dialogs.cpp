@@ -190,9 +190,10 @@ TableSpecPrefsDialog::TableSpecPrefsDialog(QWidget* parent)
             return;
         }
         // A whole count of decimals: 2.5 is refused, never read as 2.
-        const TypedNumber n = ReadTypedWholeNumber(precision_->GetText(), 0, 4);
-        if (!acceptTyped(IdPrecision, n, "GROVA Error")) return;
-        Table_Precision = static_cast<int16_t>(n.value);
+        const std::optional<double> n = acceptedNumber(IdPrecision, ReadTypedWholeNumber(precision_->GetText(), 0, 4),
+                                                       "GROVA Error");
+        if (!n) return;
+        Table_Precision = static_cast<int16_t>(*n);
         EndDialog(IdOk);
     });
 }

@@ -216,7 +216,9 @@ Dialog* OpenBrushing(ListClicks& f) {
 }
 // The clicked (third) method's rate is shown, then OK.
 void ThirdMethodsRateThenOk(Dialog& d, ListClicks& f) {
-    const float age = static_cast<float>(ReadFileNumber(d.text(4110)).value);
+    const std::optional<double> shown = ReadFileNumber(d.text(4110)).Whole();
+    ASSERT_TRUE(shown) << d.text(4110);
+    const float age = static_cast<float>(*shown);
     auto rate = [&](short method) {
         return BrushingLabourRate(&f.stand(), f.in().geo.region, 1, 50.0f, f.in().geo.slope, age, method, 1, 0.0f);
     };

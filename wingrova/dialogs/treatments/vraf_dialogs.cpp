@@ -179,11 +179,12 @@ int VRAFDialog::Shape() const {
 }
 
 // The number a slider's edit or a figure of the dialog shows, read whole; a
-// slider's last accepted value while its text is no number.
+// slider's last accepted value while its text is no number, and 0 for a
+// figure the dialog shows blank (no cover worked out yet).
 double VRAFDialog::Read(int id) const {
     for (TessSlider* s : findChildren<TessSlider*>())
         if (s->editId() == id) return s->TypedValue();
-    return ReadTypedNumber(text(id)).value;
+    return ReadTypedNumber(text(id)).Number().value_or(0.0);
 }
 double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
 double VRAFDialog::DispersedShare() const { return Read(139) * 0.01; }

@@ -147,8 +147,7 @@ void VrafWriteRecord(InRcd& rec, const VrafOkFields& f, const VrafUnits& u) {
     // Each field read whole; a text that is no number (the dialog refuses
     // those before OK) leaves its record field as it was.
     auto put = [](const std::string& text, auto&& store) {
-        const appkit::TypedNumber n = appkit::ReadTypedNumber(text);
-        if (n.ok) store(n.value);
+        if (const std::optional<double> n = appkit::ReadTypedNumber(text).Number()) store(*n);
     };
     if (f.method == kVrafGeometry) {
         put(f.groupSize, [&](double v) { rec.vraf_clumpsize = static_cast<float>(v / u.area); });

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "batch_catalogue.h"   // bgrova's
@@ -67,6 +69,27 @@ TEST_F(SharedColumnTable, BothCataloguesShowEveryRowWhereTheTableSays) {
             ExpectShown(w, shared, shared.window);
             EXPECT_EQ(S(w.imperial_name, sizeof w.imperial_name), shared.window.imperialName);
         }
+    }
+}
+
+// A value both programs offer is built once, in the table: a shared column
+// moved out of it and written again in each program's own builder shows the
+// same in both catalogues and passes the test above, and is caught here.
+// A value a program shows in two of its own rows (bgrova's "All Trees 0.0+"
+// beside "Tree Count  0.0+") counts once, by the table's row.
+TEST_F(SharedColumnTable, AValueBothProgramsOfferComesFromTheTable) {
+    std::set<int> table;
+    for (const SharedColumn& shared : SharedColumns()) table.insert(shared.source);
+    std::map<int, int> batchRow;  // source -> first entry offering it
+    for (int r = 0; r < kBatchColumnCount; ++r) batchRow.emplace(batch_columns[r].source, r);
+    for (int r = 0; r < kMainChooserRows; ++r) {
+        const column& w = main_columns[r];
+        const auto b = batchRow.find(w.source);
+        if (b == batchRow.end() || table.count(w.source)) continue;
+        const batch_column& c = batch_columns[b->second];
+        ADD_FAILURE() << "source " << w.source << " is offered by wingrova's row " << r << " ("
+                      << S(w.name, sizeof w.name) << ") and bgrova's entry " << b->second << " ("
+                      << S(c.name, sizeof c.name) << ") but is no row of the shared table";
     }
 }
 

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Refuses a function longer than 150 lines.
+#
+#   tools/function_length.sh [source folder]   the tree (CTest runs it as
+#                                              function_length)
+#   tools/function_length.sh --files FILE...   only these files
+#   tools/function_length.sh --cases FOLDER    the check's own planted tree
+#                                              (CTest's function_length_cases)
+#
+# A function is one step, named for what it does; a long procedure is a
+# table of named steps. A C++ source of the suite (tests and the planted
+# trees aside) is named with the line where a function starts, and the
+# check fails, where the function, from the first line of its head to its
+# closing brace, takes more than 150 lines. A function is a brace block
+# opened outside any other function (at the top of a file, in a namespace,
+# a class, a struct or an extern "C" block) whose head holds a ")" and
+# does not end in "=" (a table's initializer is no function); lambdas and
+# local classes count as part of the function around them. Comments and
+# the insides of strings take no part in finding the braces.
+#
+# In --cases mode the folder is scanned as a tree, and a function must be
+# named exactly when the line it starts on ends with the comment
+# "// caught".
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+limit=150
+
+read -r -d '' scanner << 'AWK' || true
+# Where each open brace was opened: "s" a scope that holds functions (a
+# namespace, a class, an extern block), "f" a function's body, "o" any
+# other block (an initializer, an enum, a block inside a function).
+function open_brace(    kind, h) {
+  h = head
+  gsub(/[ \t]+/, " ", h)
+  if (in_function) kind = "o"
+  else if (h ~ /(^|[^A-Za-z0-9_])(namespace|class|struct|union)([^A-Za-z0-9_]|$)/ && h !~ /\)/) kind = "s"
+  else if (h ~ /extern *""/) kind = "s"
+  else if (h ~ /\)/ && h !~ /= *$/ && h !~ /(^|[^A-Za-z0-9_])enum([^A-Za-z0-9_]|$)/) kind = "f"
+  else kind = "o"
+  stack[++depth] = kind
+  if (kind == "f") {
+    in_function = depth
+    start = head_line ? head_line : FNR
+    start_text = head_line ? head_text : $0
+  }
+  head = ""
+  head_line = 0
+}
+
+function close_brace(    lines, text) {
+  if (depth == 0) return
+  if (depth == in_function) {
+    in_function = 0
+    lines = FNR - start + 1
+    if (lines > limit) {
+      text = start_text
+      sub(/^[ \t]+/, "", text)
+      name = FILENAME
+      sub(/^\.\//, "", name)
+      printf "  %s:%d: %d lines: %s\n", name, start, lines, text
+    }
+  }
+  depth--
+  head = ""
+  head_line = 0
+}
+
+FNR == 1 { block = 0; raw = ""; depth = 0; in_function = 0; head = ""; head_line = 0 }
+{
+  code = code_of($0)
+  # A preprocessor line is no part of a head.
+  if (code ~ /^[ \t]*#/) next
+  n = length(code)
+  for (i = 1; i <= n; i++) {
+    c = substr(code, i, 1)
+    if (c == "{") open_brace()
+    else if (c == "}") close_brace()
+    else if (c == ";") { if (!in_function) { head = ""; head_line = 0 } }
+    else if (!in_function) {
+      if (head_line == 0 && c !~ /[ \t]/) { head_line = FNR; head_text = $0 }
+      head = head c
+      # An access label ends no head but starts none either.
+      if (c == ":" && head ~ /(^|[^A-Za-z0-9_:])(public|private|protected)[ \t]*(Q_SLOTS|slots)?[ \t]*:$/) { head = ""; head_line = 0 }
+    }
+  }
+  if (!in_function && head != "") head = head " "
+}
+AWK
+# The shared reading of a line's code goes first.
+scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"
+
+scan() {
+  xargs -0 -r awk -v limit="$limit" "$scanner"
+}
+
+# The C++ sources of a tree, but for tests and the planted trees.
+tree_sources() {
+  find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
+    -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print0 \
+    | sort -z
+}
+
+report() {
+  if [ -n "$1" ]; then
+    echo "These functions are longer than $limit lines (split each into named steps):"
+    echo "$1"
+    exit 1
+  fi
+  echo "every function is $limit lines or shorter"
+}
+
+case "${1:-}" in
+  --files)
+    shift
+    report "$( (for f in "$@"; do printf '%s\0' "$f"; done) | scan)"
+    ;;
+  --cases)
+    cd "$2"
+    found=$(tree_sources | scan | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
+    planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
+    missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    status=0
+    if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
+    if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    if [ "$status" = 0 ]; then
+      echo "the $(wc -l <<< "$planted") planted functions are caught and every other function passes"
+    fi
+    exit "$status"
+    ;;
+  *)
+    cd "${1:-$here/..}"
+    report "$(tree_sources | scan)"
+    ;;
+esac

@@ -1,0 +1,3 @@
+// Two headers that include each other: one circle.
+#pragma once
+#include "b.h"

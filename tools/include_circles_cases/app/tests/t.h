@@ -1,0 +1,4 @@
+// Tests are not scanned.
+#pragma once
+#include "t.h"
+#include "a.h"
