@@ -2060,6 +2060,55 @@ TEST_F(BatchWindowTest, SpeciesPageCascadesAndModes) {
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
 }
 
+// The site-index row stands for the heights in Height mode and for the
+// site indices in Site Index mode: switched, it shows the other field's
+// stored ranges (none stored: box clear, columns empty), never the columns
+// the other mode showed; Finish then stores what the page shows, with no
+// overlap of columns the user never typed.
+TEST_F(BatchWindowTest, SpeciesPageSwitchedToAModeShowsThatModesRanges) {
+    using namespace species_ids;
+    const std::string gvx = WriteGvx("modes", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    BatchRcd& s = doc->Settings();
+    s.site_index_given = 0;  // Height mode
+    s.SPECIES[1] = ColumnRange{1, 305, 307};
+    s.HEIGHT[0] = ColumnRange{1, 38, 41};        // shown 39 - 42
+    s.HEIGHT[1] = ColumnRange{1, 126, 129};      // 127 - 130
+    s.SITE_INDEX[0] = ColumnRange{1, 299, 302};  // 300 - 303
+    s.SITE_INDEX[1] = ColumnRange{0, -1, -1};    // none stored
+    const BatchRcd before = s;
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(SiStart(0)), "39");
+        EXPECT_EQ(d.text(SiStart(1) + 1), "130");
+        Click(d, SiteIndexMode);
+        EXPECT_EQ(d.text(SiRowLabel), "Site Index");
+        EXPECT_TRUE(d.isChecked(SiBox(0)));
+        EXPECT_EQ(d.text(SiStart(0)), "300");
+        EXPECT_EQ(d.text(SiStart(0) + 1), "303");
+        EXPECT_FALSE(d.isChecked(SiBox(1)));
+        EXPECT_FALSE(d.isShown(SiStart(1)));
+        EXPECT_EQ(d.text(SiStart(1)), "");
+        EXPECT_EQ(d.text(SiStart(1) + 1), "");
+        Click(d, HeightMode);  // and back: the heights again
+        EXPECT_EQ(d.text(SiStart(0)), "39");
+        EXPECT_TRUE(d.isChecked(SiBox(1)));
+        EXPECT_EQ(d.text(SiStart(1)), "127");
+        Click(d, SiteIndexMode);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDNO});  // no run
+    Action(18002)->trigger();
+    // Nothing refused; the mode alone is a change, which the run question says.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+    EXPECT_EQ(s.site_index_given, 1);
+    EXPECT_EQ(std::memcmp(&s.SITE_INDEX[0], &before.SITE_INDEX[0], sizeof s.SITE_INDEX[0]), 0);
+    EXPECT_EQ(s.SITE_INDEX[1].used, 0);
+    EXPECT_EQ(std::memcmp(s.HEIGHT, before.HEIGHT, sizeof s.HEIGHT), 0) << "the other mode's rows keep theirs";
+}
+
 TEST_F(BatchWindowTest, StandFertAndRetentionPagesKeepTheirRowsInStep) {
     const std::string gvx = WriteGvx("rows", false);
     ASSERT_EQ(Start({gvx}), -1);
