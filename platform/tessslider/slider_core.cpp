@@ -119,13 +119,18 @@ double noise(double x) { return 1e-9 * std::max(1.0, std::fabs(x)); }
 
 }  // namespace
 
+// Beyond 2^53 every double is a whole number: on every grid already.
+constexpr double kWholeDoubles = 9007199254740992.0;
+
 double SliderLowest(const SliderRange& r) {
     const double m = gridScale(r), x = r.minimum * m;
+    if (std::fabs(x) >= kWholeDoubles) return r.minimum + 0.0;
     return std::ceil(x - noise(x)) / m + 0.0;  // + 0.0: never "-0"
 }
 
 double SliderHighest(const SliderRange& r) {
     const double m = gridScale(r), x = std::max(r.minimum, r.maximum) * m;
+    if (std::fabs(x) >= kWholeDoubles) return std::max(r.minimum, r.maximum) + 0.0;
     return std::floor(x + noise(x)) / m + 0.0;
 }
 

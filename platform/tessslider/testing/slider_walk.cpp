@@ -225,18 +225,24 @@ std::vector<WalkCase> WalkCasesFor(const SliderRange& r) {
     const unsigned dec = whole ? 0 : SliderTypedDecimals(r);
     const double step = 1.0 / std::pow(10.0, dec);
     const double lo = SliderLowest(r), hi = SliderHighest(r);
-    const double mid = std::round((lo + hi) / 2.0 / step) * step;
+    // Held as the boxes hold their values (single precision): a box whose
+    // ends are a float's own shows the value between as typed.
+    const double mid = static_cast<float>(std::round((lo + hi) / 2.0 / step) * step);
     std::vector<WalkCase> cases = {
         {format(lo, dec), true, "the lowest end"},
         {format(hi, dec), true, "the highest end"},
         {format(mid, dec), true, "a value between"},
-        {format(lo - step, dec), false, "one step below the lowest end"},
-        {format(hi + step, dec), false, "one step above the highest end"},
     };
+    // One step past an end, where a step past it can be written at all (a
+    // box taking any value a float holds ends where a step is lost).
+    if (lo - step < lo) cases.push_back({format(lo - step, dec), false, "one step below the lowest end"});
+    if (hi + step > hi) cases.push_back({format(hi + step, dec), false, "one step above the highest end"});
+    // The value between with a 5 in the next decimal place (written, not
+    // added: a step's half is lost on a value as large as a float's end).
     if (whole)
-        cases.push_back({format(mid + 0.5, 1), false, "a fraction in a box of whole numbers"});
+        cases.push_back({format(mid, 0) + ".5", false, "a fraction in a box of whole numbers"});
     else
-        cases.push_back({format(mid + step / 2.0, dec + 1), false, "one decimal more than the box shows"});
+        cases.push_back({format(mid, dec) + "5", false, "one decimal more than the box shows"});
     return cases;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "aktesting.h"
+#include "dead_wood_views.h"
 #include "density_dialogs.h"
 #include "document.h"
 #include "econ_dialogs.h"
@@ -158,6 +159,12 @@ protected:
                  es_.lr_pct = 2.345f;
              }},
             {"Silviculture", [this] { es_.prep_cost = 150.5f; }},
+            {"Snag Specifications",
+             [this] {
+                 rec->input.snag_coefs[0][1] = 0.12345f;   // shown 0.1235
+                 rec->input.snag_coefs[0][2] = -1.37125f;  // shown -1.3713 (rounded half away)
+             }},
+            {"CWD Volume Decay Function", [this] { rec->input.cwd_coefs[0] = 0.0125f; }},  // shown 0.013
         };
         const auto p = plants.find(name);
         return p == plants.end() ? std::function<void()>() : p->second;
@@ -338,7 +345,37 @@ protected:
                    [this] {
                        return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &residual_, &si_, 800, 1200, 1);
                    }),
+            Listed("Snag Specifications",
+                   [this] { return std::make_unique<SnagCoefDialog>(nullptr, *rec, Metric != 0); },
+                   {{IdSnagYearsDead, kExample}, {IdSnagDbh, kExample}}),
+            Listed("CWD Volume Decay Function",
+                   [this] { return std::make_unique<CWDModelDialog>(nullptr, *rec, Metric != 0); },
+                   {{IdCwdOldVolume, kExample}, {IdCwdTime, kExample}}),
+            WithDebrisOptions(Listed("Coarse Woody Debris Table Options",
+                                     [this] {
+                                         return std::make_unique<CWDDialog>(nullptr, 100, &cwdFrom_, &cwdTo_, &cwdMode_,
+                                                                            &cwdTrees_);
+                                     })),
         };
+    }
+    static constexpr const char* kExample = "the worked example's figure, not stored";
+
+    // The debris table's options (the program's, not the stand's) join the
+    // bytes: a window of 20 to 60 years of the cumulative volume.
+    WalkedDialog WithDebrisOptions(WalkedDialog d) {
+        d.bytes = [this] {
+            return Stored() + BytesOf(cwdFrom_) + BytesOf(cwdTo_) + BytesOf(cwdMode_) + BytesOf(cwdTrees_);
+        };
+        d.restore = [this] {
+            Restore();
+            cwdFrom_ = 20;
+            cwdTo_ = 60;
+            cwdMode_ = 2;
+            cwdTrees_ = 0;
+        };
+        // From below To: each box's ends hold while the other keeps its own.
+        d.crossLimited = {{IdCwdFrom, "From lies below To"}, {IdCwdTo, "To lies above From"}};
+        return d;
     }
 
     // The retention calculator's cover and basal area join the bytes its OK
@@ -413,6 +450,23 @@ protected:
                 [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
                 "the custom editor opens by itself the first time only: the flag that it has "
                 "opened is set when it opens, Cancel included"),
+            Planted(Listed("Fertilization Applications, held to more decimals than the list shows",
+                           [this] {
+                               return std::make_unique<treatments::FertApplicationDialog>(nullptr, rec->input, costLab_,
+                                                                                          fertLabour_);
+                           }),
+                    [](DialogWalk& t) {
+                        // Shown 52.5 (or 52.6), 81 %: the list's texts are no figures to store.
+                        InRcd& in = t.rec->input;
+                        in.fert_status = 1;
+                        in.num_fert = 2;
+                        in.fert[0].Fert_Start = 52.55f;
+                        in.fert[0].fert_end = 62.55f;
+                        in.fert[0].fert_effect = 80.55f;
+                        in.fert[1].Fert_Start = 70.0f;
+                        in.fert[1].fert_end = 80.25f;  // not start + 10
+                        in.fert[1].fert_effect = 66.6f;
+                    }),
             Excluding(
                 Listed("Pruning", [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
                 [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; },
@@ -536,6 +590,9 @@ protected:
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
     float retentionCover_ = 35.0f, retentionBasalArea_ = 20.0f;
+    int32_t cwdFrom_ = 20, cwdTo_ = 60, cwdMode_ = 2;
+    uint8_t cwdTrees_ = 0;
+    float fertLabour_[5] = {};
     float fertStepAge_ = 20.0f, fertStepResponse_ = 10.0f;
 };
 
