@@ -1,5 +1,9 @@
 #include "harvest_view.h"
 
+#include <QLabel>
+
+#include "custom_dialogs.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -53,8 +57,12 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
 
     state_ = AIDialogStart(record->input, metric_);
     setText(IdAIUserLimit, state_.userText);
+    QLabel* note = AddUtilLimitNote(*this, IdAIUserLimit, record->input.util, metric_, {7, 2, 1, 1, physical});
     if (auto* e = ctl<QLineEdit>(IdAIUserLimit))
-        connect(e, &QLineEdit::textEdited, this, [this] { state_.userEdited = true; });
+        connect(e, &QLineEdit::textEdited, this, [this, note] {
+            state_.userEdited = true;
+            note->hide();
+        });
     ShowState();
 
     on(IdAIEconomics, Event::Clicked, [this] { ToggleEconomics(); });

@@ -4,6 +4,9 @@
 // into; a new dialog joins by a line in the table.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,7 +14,10 @@
 #include <string>
 
 #include "aktesting.h"
+#include "custom_dialogs.h"
 #include "dead_wood_views.h"
+#include "harvest_model.h"
+#include "harvest_view.h"
 #include "density_dialogs.h"
 #include "document.h"
 #include "econ_dialogs.h"
@@ -33,6 +39,7 @@
 #include "standspec_dialog.h"
 #include "table_dialogs.h"
 #include "truck_dialogs.h"
+#include "units.h"
 #include "vraf_dialogs.h"
 #include "vraf_model.h"
 
@@ -590,6 +597,7 @@ protected:
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
     float retentionCover_ = 35.0f, retentionBasalArea_ = 20.0f;
+    float userLimit_ = 12.5f;
     int32_t cwdFrom_ = 20, cwdTo_ = 60, cwdMode_ = 2;
     uint8_t cwdTrees_ = 0;
     float fertLabour_[5] = {};
@@ -602,6 +610,150 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
         for (const WalkedDialog& d : Dialogs()) {
             SCOPED_TRACE(d.name + ", table precision " + std::to_string(precision));
             for (const std::string& f : slider_walk::WalkDialog(d)) ADD_FAILURE() << f;
+        }
+    }
+}
+
+// The utilisation limit boxes: plain boxes of two bands (0 - 7.5 and
+// 12.5 - 32.5 cm, or those in inches rounded inward), with the sliders'
+// edit flag, note and refusal.
+struct UtilBox {
+    std::string name;
+    std::function<std::unique_ptr<Dialog>()> open;
+    int editId;
+    int switchOn;  // the check box that makes the limit count (0: none)
+    std::function<float&()> stored;
+};
+
+class UtilizationWalk : public DialogWalk {
+protected:
+    // The custom dialogs learn the session's units through the engine's
+    // link, as in the program.
+    void SetUp() override {
+        DialogWalk::SetUp();
+        savedLink_ = GetCustomEngineLink();
+        CustomEngineLink link = savedLink_;
+        link.metric = &Metric;
+        SetCustomEngineLink(link);
+    }
+    void TearDown() override {
+        SetCustomEngineLink(savedLink_);
+        DialogWalk::TearDown();
+    }
+    CustomEngineLink savedLink_;
+    std::vector<UtilBox> Boxes() {
+        return {
+            {"Merchantability Limits, Other Utilization",
+             [this] { return std::make_unique<MSYTMAIDialog>(nullptr, rec.get(), UtilTable::Yield, 0, 8); },
+             IdUserLimit, IdUserLevel, [this]() -> float& { return rec->input.util; }},
+            {"Harvest Summary, Other Utilization",
+             [this] { return std::make_unique<AIEditDialog>(nullptr, rec.get(), nullptr, false); }, IdAIUserLimit,
+             IdAIRowFirst + 7, [this]() -> float& { return rec->input.util; }},
+            {"User Utilization", [this] { return std::make_unique<UtilDialog>(nullptr, rec.get(), &userLimit_); },
+             IdUtilLimit, 0, [this]() -> float& { return userLimit_; }},
+        };
+    }
+    std::string Bytes() { return Stored() + BytesOf(userLimit_); }
+    // Opens the dialog over the stored limit, types `text` (none: null),
+    // presses OK; answers whether it ended, with the messages it gave.
+    // The limit is switched on first when it is typed or `switching`.
+    bool Attempt(const UtilBox& b, const char* text, std::vector<std::string>* said = nullptr, bool switching = false) {
+        appkit::testing::ScriptedUi ui;
+        std::unique_ptr<Dialog> dlg = b.open();
+        appkit::testing::activate(dlg.get());
+        if ((text || switching) && b.switchOn && !dlg->isChecked(b.switchOn))
+            appkit::testing::clickCtl(dlg.get(), b.switchOn);
+        if (text) appkit::testing::replaceText(dlg.get(), b.editId, text);
+        dlg->command(IdOk);
+        appkit::testing::processEvents();
+        if (said)
+            for (const auto& m : ui.messages) said->push_back(m.text);
+        return dlg->result() == IdOk;
+    }
+    std::string Note(Dialog& d, int editId) {
+        auto* note = d.findChild<QLabel*>(QStringLiteral("note%1").arg(editId));
+        return note && note->isVisible() ? note->text().toStdString() : std::string();
+    }
+};
+
+TEST_F(UtilizationWalk, EveryUtilizationBoxHoldsWhatWasTypedAndSaysWhatItKeeps) {
+    for (const UtilBox& b : Boxes()) {
+        for (bool metric : {true, false}) {
+            SCOPED_TRACE(b.name + (metric ? ", metric" : ", imperial"));
+            Metric = metric ? 1 : 0;
+            const UtilLimitBands bands = UtilLimitBandsShown(metric);
+            auto hundredths = [](double v) { return appkit::cfmt("%.2f", v); };
+            const double mid1 = std::round((bands.low1 + bands.high1) * 50.0) / 100.0;
+            const double mid2 = std::round((bands.low2 + bands.high2) * 50.0) / 100.0;
+            // Taken: each band's ends and a value between; stored as typed,
+            // shown so on reopening, OK with no edit then keeps every byte.
+            for (double v : {bands.low1, bands.high1, mid1, bands.low2, bands.high2, mid2}) {
+                const std::string typed = hundredths(v);
+                SCOPED_TRACE(typed);
+                Restore();
+                userLimit_ = 12.5f;
+                std::vector<std::string> said;
+                ASSERT_TRUE(Attempt(b, typed.c_str(), &said)) << (said.empty() ? "" : said[0]);
+                EXPECT_EQ(b.stored(), units::OverInImperial(static_cast<float>(v), units::kCmToInF, metric));
+                const std::string kept = Bytes();
+                appkit::testing::ScriptedUi ui;
+                std::unique_ptr<Dialog> again = b.open();
+                EXPECT_EQ(again->text(b.editId), UtilLimitText(static_cast<float>(b.stored()), metric));
+                EXPECT_EQ(ParseUtilLimit(again->text(b.editId), metric).limit_cm, b.stored());
+                EXPECT_EQ(Note(*again, b.editId), "");
+                EXPECT_TRUE(Attempt(b, nullptr));
+                EXPECT_TRUE(Bytes() == kept) << "reopened, OK with no edit changed the record";
+            }
+            // Refused with the bands named, nothing stored: past each end,
+            // in the gap between the bands, a third decimal.
+            const std::string named = b.name == "User Utilization" ? "User Utilization must be between"
+                                                                   : "Other Utilization must be between";
+            for (const std::string& typed :
+                 {hundredths(bands.low1 - 0.01), hundredths(bands.high1 + 0.01), hundredths(bands.low2 - 0.01),
+                  hundredths(bands.high2 + 0.01), hundredths(mid2) + "5"}) {
+                SCOPED_TRACE(typed);
+                Restore();
+                userLimit_ = 12.5f;
+                const std::string before = Bytes();
+                std::vector<std::string> said;
+                EXPECT_FALSE(Attempt(b, typed.c_str(), &said));
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
+                EXPECT_TRUE(Bytes() == before);
+            }
+            // Stored limits the text cannot stand for are kept by OK with no
+            // edit and noted; typed back as shown, they are refused or stored
+            // as another limit. A limit the text stands for has no note.
+            const float typable = units::OverInImperial(static_cast<float>(mid2), units::kCmToInF, metric);
+            for (float planted : {17.175f, 999999.0f, typable}) {
+                SCOPED_TRACE(planted);
+                Restore();
+                userLimit_ = 12.5f;
+                b.stored() = planted;
+                const bool noted = planted != typable;
+                // A first OK, the limit switched on and left as it is,
+                // marks the settings confirmed once (a flag of the record,
+                // as it is meant to); from then on, OK with nothing edited
+                // changes no byte.
+                EXPECT_TRUE(Attempt(b, nullptr, nullptr, true));
+                EXPECT_EQ(b.stored(), planted);
+                const std::string before = Bytes();
+                std::string shown, note;
+                {
+                    appkit::testing::ScriptedUi ui;
+                    std::unique_ptr<Dialog> dlg = b.open();
+                    appkit::testing::activate(dlg.get());
+                    shown = dlg->text(b.editId);
+                    note = Note(*dlg, b.editId);
+                }
+                EXPECT_EQ(note.empty(), !noted) << note;
+                EXPECT_TRUE(Attempt(b, nullptr));
+                EXPECT_TRUE(Bytes() == before) << "OK with no edit changed the record";
+                std::vector<std::string> said;
+                const bool taken = Attempt(b, shown.c_str(), &said);
+                EXPECT_EQ(!taken || Bytes() != before, noted) << shown;
+                b.stored() = planted;
+            }
         }
     }
 }
