@@ -72,8 +72,11 @@ FNR == 1 {
     if (code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]*[Ww]alk/ || code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]+,[ \t]*[A-Za-z0-9_]*Walk/) walkfile[file] = prog
     testcode[file] = testcode[file] " " code
     line = $0
-    while (match(line, /"frm[A-Za-z0-9_]+/)) {
-      testcode[file] = testcode[file] " " substr(line, RSTART + 1, RLENGTH - 1)
+    # Names in the walk's strings: a table row naming its class
+    # ("InputSpeciesDialog"), a form by its name ("frmPolygon (cruised)").
+    while (match(line, /"frm[A-Za-z0-9_]+|"[A-Za-z_][A-Za-z0-9_]*"/)) {
+      w = substr(line, RSTART + 1, RLENGTH - 1); sub(/"$/, "", w)
+      testcode[file] = testcode[file] " " w
       line = substr(line, RSTART + RLENGTH)
     }
     next

@@ -1,6 +1,7 @@
 #include "slider_walk.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "aktesting.h"
@@ -191,6 +192,22 @@ void checkNotes(const WalkedDialog& d, const std::string& where, bool planted, s
     if (planted && !needed) found.push_back(where + ": no box holds a planted value it cannot show");
 }
 
+// The shown, enabled, editable edits of the dialog that are no slider's
+// and not listed as such: boxes the walk cannot type into.
+void checkPlainEdits(const WalkedDialog& d, Dialog& dlg, const std::string& where, std::vector<std::string>& found) {
+    std::vector<QLineEdit*> sliders;
+    for (TessSlider* s : dlg.findChildren<TessSlider*>())
+        if (QLineEdit* e = s->edit()) sliders.push_back(e);
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(&dlg) || !e->isEnabled() || e->isReadOnly()) continue;
+        if (std::find(sliders.begin(), sliders.end(), e) != sliders.end()) continue;
+        const int id = ControlId(e);
+        if (d.notSliders.count(id)) continue;
+        found.push_back(where + ", box " + std::to_string(id) +
+                        ": a plain edit, no slider's: no edit flag, note or refusal the walk can check");
+    }
+}
+
 void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& found) {
     d.units(metric);
     const std::string where = d.name + (metric ? ", metric" : ", imperial");
@@ -202,6 +219,7 @@ void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& fou
         std::unique_ptr<Dialog> dlg = opened(d);
         if (!dlg) return found.push_back(where + ": the dialog did not open");
         boxes = boxesOf(*dlg);
+        checkPlainEdits(d, *dlg, where, found);
         if (!pressOk(*dlg))
             found.push_back(where + ": OK with no edit is refused");
         else if (d.bytes() != before)

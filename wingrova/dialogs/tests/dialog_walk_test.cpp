@@ -121,7 +121,18 @@ protected:
         d.plantUntypable = PlantFor(name);
         const auto worked = WorkedBoxes().find(name);
         if (worked != WorkedBoxes().end()) d.worked = worked->second;
+        const auto texts = TextBoxes().find(name);
+        if (texts != TextBoxes().end()) d.notSliders = texts->second;
         return d;
+    }
+    // The boxes of text (names) beside the numeric boxes, by the dialog's name.
+    static const std::map<std::string, std::map<int, std::string>>& TextBoxes() {
+        static const std::map<std::string, std::map<int, std::string>> texts = {
+            {"Other Labour", {{102, "the job's name"}}},
+            {"Project Description", {{2870, "the project's title"}}},
+            {"Silviculture", {{130, "the other treatment's name"}}},
+        };
+        return texts;
     }
     // Stored values that boxes of a dialog cannot take as typed (more
     // decimals than the box shows, past its label's end), planted over the
