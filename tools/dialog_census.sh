@@ -31,14 +31,20 @@
 #   - a base class holding a box (the boxes its helpers make for the
 #     dialogs built on it) is on a walk when one of the classes built on it
 #     is.
+# A class whose code reads numbers but holds no box the user types a
+# number into (a date read through the whole-number reader) says why on
+# its definition line, in two words or more after "census:"
+# ("class LocationForm : public QDialog {  // census: its date is a date");
+# a marker without a reason does not pass.
+#
 # A walk is a test source (in a folder named tests) holding a test whose
 # suite or name speaks of a walk (DialogWalk, ...Walked...); a class is on
 # it when its code names the class, or the form name the class gives
-# itself (setObjectName("frmPolygon")).
+# itself (setObjectName("frmPolygon")), or its strings name it (a walk's
+# table row "InputSpeciesDialog", a form "frmPolygon (cruised)").
 #
 # In --cases mode the folder is scanned as a tree, and a class must be
-# named exactly when its definition line ends with the comment
-# "// unwalked".
+# named exactly when its definition line ends with "unwalked" in a comment.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -86,7 +92,11 @@ FNR == 1 {
     name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
     inclass = prog ":" name; classes[inclass] = name
     where[inclass] = file ":" FNR
-    if ($0 ~ /\/\/[ \t]*unwalked[ \t]*$/) planted[inclass] = 1
+    if ($0 ~ /\/\/.*unwalked[ \t]*$/) planted[inclass] = 1
+    if (match($0, /\/\/.*census:.*/)) {
+      why = substr($0, RSTART); sub(/.*census:[ \t]*/, "", why); sub(/[ \t]*unwalked[ \t]*$/, "", why)
+      if (why ~ /[A-Za-z][A-Za-z'.\/-]*[ \t]+[^ \t]*[A-Za-z]/) excused[inclass] = why
+    }
     rest = code; sub(/^[^:{]*/, "", rest)
     if (substr(rest, 1, 1) == ":" && substr(rest, 2, 1) != ":") {
       rest = substr(rest, 2); sub(/\{.*/, "", rest)
@@ -105,14 +115,17 @@ FNR == 1 {
   # A definition at the top level: a member "Class::name(" or a free
   # function "name(".
   if (inclass == "" && code ~ /^[A-Za-z_~]/ && code !~ /^(namespace|using|typedef|enum|extern|static_assert|return|if|for|while|switch|template[ \t]*<[^>]*>[ \t]*(class|struct))([^A-Za-z0-9_]|$)/) {
-    if (match(code, /[A-Za-z_][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)) {
-      m = substr(code, RSTART, RLENGTH)
-      member = m; sub(/^[^:]*::~?/, "", member); sub(/[ \t]*\($/, "", member)
-      sub(/::.*/, "", m)
-      cls = prog ":" m; func = ""
-    } else if (match(code, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)) {
-      func = substr(code, RSTART, RLENGTH); sub(/[ \t]*\($/, "", func)
-      cls = ""; member = ""
+    # The name before the first "(": "Class::member" or "function".
+    head = code; sub(/\(.*/, "", head)
+    if (index(code, "(") && match(head, /([A-Za-z_][A-Za-z0-9_]*::)*~?[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) {
+      q = substr(head, RSTART, RLENGTH); sub(/[ \t]*$/, "", q)
+      if (q ~ /::/) {
+        member = q; sub(/.*::~?/, "", member)
+        m = q; sub(/::~?[A-Za-z_][A-Za-z0-9_]*$/, "", m); sub(/.*::/, "", m)
+        cls = prog ":" m; func = ""
+      } else {
+        func = q; cls = ""; member = ""
+      }
     }
   }
   owner = inclass != "" ? inclass : cls
@@ -242,6 +255,7 @@ END {
   }
   for (c in classes) {
     if (!(c in boxed) || !window_class(c) || !has_edits(c)) continue
+    if (c in excused) { if (mode == "list") printf "%s %s (no numeric box: %s)\n", where[c], classes[c], excused[c]; continue }
     listed = walked(c)
     # A base is walked through the classes built on it.
     if (!listed)
