@@ -625,6 +625,51 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
     }
 }
 
+// The dead-wood coefficients hold floats: a number a float cannot hold,
+// more decimals than the box shows and a negative decay rate are refused
+// with the range taken, in both unit systems, and nothing is stored (never
+// infinity, never a rate that grows the debris).
+TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
+    const std::string floats = "Valid numbers are between -3.402823e+38 and 3.402823e+38.";
+    const std::string rates = "Valid numbers are between 0.000 and 3.402823e+38.";
+    struct Case {
+        bool snag;
+        int box;
+        const char* typed;
+        std::string said;  // the end of the message
+    } cases[] = {
+        {true, IdSnagB0, "1e39", floats},
+        {true, IdSnagB0 + 2, "-1e39", floats},
+        {true, IdSnagB0 + 1, "0.00001", "Type at most four decimals, like 12.5555.  " + floats},
+        {false, IdCwdK, "1e39", rates},
+        {false, IdCwdK, "-0.5", rates},
+        {false, IdCwdK, "0.0125", "Type at most three decimals, like 12.555.  " + rates},
+    };
+    for (bool metric : {true, false}) {
+        Metric = metric ? 1 : 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (metric ? ", metric" : ", imperial"));
+            Restore();
+            const std::string before = Stored();
+            appkit::testing::ScriptedUi ui;
+            std::unique_ptr<Dialog> d;
+            if (c.snag)
+                d = std::make_unique<SnagCoefDialog>(nullptr, *rec, metric);
+            else
+                d = std::make_unique<CWDModelDialog>(nullptr, *rec, metric);
+            ASSERT_TRUE(appkit::testing::activate(d.get()));
+            appkit::testing::replaceText(d.get(), c.box, c.typed);
+            d->command(IdOk);
+            appkit::testing::processEvents();
+            EXPECT_NE(d->result(), IdOk);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            const std::string& text = ui.messages[0].text;
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.said.size())), c.said) << text;
+            EXPECT_TRUE(Stored() == before);
+        }
+    }
+}
+
 // The utilisation limit boxes: plain boxes of two bands (0 - 7.5 and
 // 12.5 - 32.5 cm, or those in inches rounded inward), with the sliders'
 // edit flag, note and refusal.
