@@ -141,6 +141,8 @@ protected:
     std::function<void()> PlantFor(const std::string& name) {
         const std::map<std::string, std::function<void()>> plants = {
             {"Initial Density", [this] { density_ = 3000; }},  // the label ends at 2500/ha
+            // 800/ha: a spacing of 3.5355 m, shown 3.54 where 3.53 is the most the box offers.
+            {"Residual Density", [this] { residual_ = 800; }},
             {"Table Specifications", [this] { rec->input.range_from = 12.55f; }},
             {"Genetic Worth", [this] { rec->input.species[0].gw_gain = 12.55f; }},
             {"Discount Assumptions", [this] { es_.discount_rate = 4.05f; }},
@@ -192,6 +194,7 @@ protected:
     static const std::map<std::string, std::map<int, std::string>>& WorkedBoxes() {
         static const std::string rate = "the chosen function's or average's rate until a rate is typed";
         static const std::string trees = "the trees the stand holds at the age shown, until trees are typed";
+        static const std::string spacing = "the spacing the density gives, until a spacing is typed";
         static const std::map<std::string, std::map<int, std::string>> worked = {
             {"Planting Labour", {{4105, rate}}},
             {"Spacing Labour", {{4112, rate}}},
@@ -200,6 +203,8 @@ protected:
             {"Pruning Lift 1", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Pruning Lift 2", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Tree Improvement", {{1103, "the per-tree cost per area, worked from the cost per tree"}}},
+            {"Initial Density", {{2427, spacing}}},
+            {"Residual Density", {{2427, spacing}}},
             {"Density Calculator, Initial Density", {{2442, trees}}},
             {"Density Calculator, Residual Density", {{2442, trees}}},
         };
@@ -215,22 +220,17 @@ protected:
         return d;
     }
     std::vector<WalkedDialog> Dialogs() {
-        const std::map<int, std::string> spacing = {{2427, "the spacing is not stored: the density it gives is"}};
         return {
-            Listed(
-                "Initial Density",
-                [this] {
-                    return std::make_unique<DensityDialog>(nullptr, rec.get(), &density_, &si_, nullptr, false, 1200,
-                                                           2500, 0);
-                },
-                spacing),
-            Listed(
-                "Residual Density",
-                [this] {
-                    return std::make_unique<DensityDialog>(nullptr, rec.get(), &residual_, &si_, &thin_, false, 800,
-                                                           1200, 1);
-                },
-                spacing),
+            Listed("Initial Density",
+                   [this] {
+                       return std::make_unique<DensityDialog>(nullptr, rec.get(), &density_, &si_, nullptr, false, 1200,
+                                                              2500, 0);
+                   }),
+            Listed("Residual Density",
+                   [this] {
+                       return std::make_unique<DensityDialog>(nullptr, rec.get(), &residual_, &si_, &thin_, false, 800,
+                                                              1200, 1);
+                   }),
             Listed("Table Specifications",
                    [this] { return std::make_unique<ReportSettingsDialog>(nullptr, rec.get()); }),
             Listed(
