@@ -40,7 +40,11 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
     for (int i = 0; i < 7; ++i) addCheck(IdAIRowFirst + i, AIRowCaption(i, metric_), {i, 0, 1, 2, physical});
     addCheck(IdAIRowFirst + 7, "Other Utilization", {7, 0, 1, 1, physical});
     addEdit(IdAIUserLimit, {7, 1, 1, 1, physical});
-    if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) e->setMaxLength(32);
+    if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) {
+        e->setMaxLength(32);
+        // Room for the widest limit shown beside its note.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
+    }
     addCheck(IdAIRowFirst + 8, AIRowCaption(7, metric_), {8, 0, 1, 2, physical});
     show(IdAIRowFirst + 8, false);
     enable(IdAIRowFirst + 8, false);

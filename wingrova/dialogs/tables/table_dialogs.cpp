@@ -54,7 +54,11 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     show(IdLevelClose, false);
     addCheck(IdUserLevel, "Other Utilization", {8, 0});
     addEdit(IdUserLimit, {8, 1});
-    if (auto* e = ctl<QLineEdit>(IdUserLimit)) e->setMaxLength(32);
+    if (auto* e = ctl<QLineEdit>(IdUserLimit)) {
+        e->setMaxLength(32);
+        // Room for the widest limit shown beside its note.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
+    }
     addOkCancelHelp();
     setHelpContext(30532);
 
