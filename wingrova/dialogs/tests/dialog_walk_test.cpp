@@ -220,6 +220,11 @@ protected:
         return d;
     }
     std::vector<WalkedDialog> Dialogs() {
+        std::vector<WalkedDialog> all = InputAndEconomicsDialogs();
+        for (WalkedDialog& d : DeadWoodDialogs()) all.push_back(std::move(d));
+        return all;
+    }
+    std::vector<WalkedDialog> InputAndEconomicsDialogs() {
         return {
             Listed("Initial Density",
                    [this] {
@@ -363,6 +368,12 @@ protected:
                    [this] {
                        return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &residual_, &si_, 800, 1200, 1);
                    }),
+        };
+    }
+    // The dead-wood views' dialogs: the snag and decay coefficients and the
+    // debris table's options.
+    std::vector<WalkedDialog> DeadWoodDialogs() {
+        return {
             Listed("Snag Specifications",
                    [this] { return std::make_unique<SnagCoefDialog>(nullptr, *rec, Metric != 0); },
                    {{IdSnagYearsDead, kExample}, {IdSnagDbh, kExample}}),
