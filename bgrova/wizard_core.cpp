@@ -407,6 +407,8 @@ bool SameWizardSettings(const BatchRcd& a, const BatchRcd& b) {
         a.sinfo_stand_flags != b.sinfo_stand_flags || a.sinfo_species_flags != b.sinfo_species_flags)
         return false;
     if (a.column_count != b.column_count) return false;
+    // The species page's mode: which of the height and site-index rows a run reads.
+    if (a.site_index_given != b.site_index_given) return false;
     const int n = std::clamp<int>(a.column_count, 0, BATCH_MAX_COLUMNS);
     for (int i = 0; i < n; ++i)
         if (a.column_ids[i] != b.column_ids[i]) return false;

@@ -293,6 +293,8 @@ TEST(WizardFinish, ComparisonAndDefaultColumns) {
     EXPECT_TRUE(differs([](BatchRcd& c) { c.AREA.end += 1; }));
     EXPECT_TRUE(differs([](BatchRcd& c) { c.SPECIES[7].used = 1; }));
     EXPECT_TRUE(differs([](BatchRcd& c) { c.VRAF_CC_TPYE = 1; }));
+    // The species page switched to the other mode, its ranges as they were.
+    EXPECT_TRUE(differs([](BatchRcd& c) { c.site_index_given = c.site_index_given == 1 ? 0 : 1; }));
     EXPECT_TRUE(differs([](BatchRcd& c) { std::strcpy(c.output_path, "new.out"); }));
     EXPECT_TRUE(differs([](BatchRcd& c) { c.sinfo_species_flags ^= 1; }));
     EXPECT_TRUE(differs([](BatchRcd& c) {

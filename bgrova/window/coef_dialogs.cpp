@@ -14,6 +14,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "tessslider.h"
 #include "units.h"
 
 using namespace appkit;
@@ -30,45 +31,28 @@ std::string RowSpeciesName(const char* code) {
 
 constexpr const char* kEntryCaption = "BatchGROVA Error";
 
-// The decimals a typed number holds (trailing zeros of the fraction left
-// out; an exponent moves the point).
-long TypedDecimals(const TypedNumber& n) {
-    std::string fraction = n.fractionDigits;
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    return std::max(0L, static_cast<long>(fraction.size()) - n.exponent);
+// A coefficient's box, refusing in the program's own words.
+TessSlider* CoefficientBox(Dialog& d, int id, float value, unsigned decimals, bool rate) {
+    TessSlider* box = TessCoefficientBox(&d, id, value, decimals, rate);
+    box->ErrorCaption(kEntryCaption);
+    return box;
 }
 
-// The number typed into an edit, read whole; a number a float cannot hold,
-// or one with more than `decimals` decimals (-1: any), is refused too.
-TypedNumber ReadFloat(const std::string& text, int decimals) {
-    TypedNumber n = ReadTypedNumber(text);
-    const std::optional<double> number = n.Number();
-    if (!number) return n;
-    if (!(std::fabs(*number) <= static_cast<double>(FLT_MAX)))
-        n.Refuse(COEF_FLOAT_RANGE_MESSAGE);
-    else if (decimals >= 0 && TypedDecimals(n) > decimals)
-        n.Refuse(cfmt("Enter a number with at most %d decimals.", decimals));
-    return n;
+// The examples' inputs: any figure at least 0 a float holds, whole ones
+// taking a tenth; written by the dialog, not stored.
+TessSlider* ExampleBox(Dialog& d, int id, unsigned decimals, const std::string& text) {
+    TessSlider* box = CoefficientBox(d, id, 0.0f, decimals, true);
+    if (decimals == 0) box->TakeFractions(true, 1);
+    box->SetText(text);
+    return box;
 }
 
-// The number typed into an edit; a text that is refused (ReadFloat) is
-// told in a box and the focus goes back to the edit (false: nothing is
-// read).
-bool ReadNumber(Dialog& d, int id, float& value, int decimals = -1) {
-    const std::optional<double> n = d.acceptedNumber(id, ReadFloat(d.text(id), decimals), kEntryCaption);
-    if (!n) return false;
-    value = static_cast<float>(*n);
+// The boxes hold texts they take: the example is worked from them, else
+// blank.
+bool AllTaken(std::initializer_list<const TessSlider*> boxes) {
+    for (const TessSlider* b : boxes)
+        if (!b->TextAcceptable()) return false;
     return true;
-}
-
-// The value of a coefficient edit: the shown value while its text is the
-// one shown (so that a value with more decimals than the edit shows is
-// not rounded by merely looking at it), else the number typed, with at
-// most the decimals the edit shows (false when the text is refused, as
-// ReadNumber).
-bool ReadCoefficient(Dialog& d, int id, const char* format, int decimals, float& value) {
-    if (d.text(id) == cfmt(format, value)) return true;
-    return ReadNumber(d, id, value, decimals);
 }
 
 // A horizontal rule (the fraction bar of the model texts).
@@ -122,8 +106,9 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
 
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->snag_coefs[r].code));
     setSelIndex(IdSpecies, 0);
-    setText(IdYearsDead, "10");
-    setText(IdDbh, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, Metric)));
+    for (int c = 0; c < 4; ++c) boxes_[c] = CoefficientBox(*this, IdB0 + c, work_[0][c], SNAG_COEF_DECIMALS, false);
+    years_ = ExampleBox(*this, IdYearsDead, 0, "10");
+    dbh_ = ExampleBox(*this, IdDbh, 0, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, Metric)));
     ShowSpecies(0);
     Recompute();
 
@@ -142,9 +127,15 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
         ShowSpecies(shown_);
         Recompute();
     });
-    on(IdCompute, Event::Clicked, [this] { Recompute(); });
+    // A refused text is told, and the example goes blank until it is mended.
+    on(IdCompute, Event::Clicked, [this] {
+        TessSliderTextsRead(this);
+        Recompute();
+    });
+    for (TessSlider* box : {boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})
+        connect(box, &TessSlider::unread, this, [this] { setText(IdProbability, ""); });
     on(IdOk, Event::Clicked, [this] {
-        if (!StoreShown()) return;
+        if (!TessSliderFocusOk(this) || !StoreShown()) return;
         for (int r = 0; r < BATCH_COEF_SPECIES; ++r)
             for (int c = 0; c < 4; ++c)
                 if (settings_->snag_coefs[r].coef[c] != work_[r][c]) {
@@ -158,8 +149,9 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
 bool SnagCoefDialog::StoreShown() {
     float read[4];
     for (int c = 0; c < 4; ++c) {
-        read[c] = work_[shown_][c];
-        if (!ReadCoefficient(*this, IdB0 + c, "%5.4f", SNAG_COEF_DECIMALS, read[c])) return false;
+        double v = 0.0;
+        if (!TessTakeValue(*boxes_[c], v)) return false;
+        read[c] = static_cast<float>(v);
     }
     for (int c = 0; c < 4; ++c) work_[shown_][c] = read[c];
     return true;
@@ -167,17 +159,19 @@ bool SnagCoefDialog::StoreShown() {
 
 void SnagCoefDialog::ShowSpecies(int index) {
     shown_ = index;
-    for (int c = 0; c < 4; ++c) setText(IdB0 + c, cfmt("%5.4f", work_[index][c]));
+    for (int c = 0; c < 4; ++c) TessShowStored(*boxes_[c], work_[index][c]);
 }
 
 void SnagCoefDialog::Recompute() {
-    float years = 0, dbh = 0;
-    if (!ReadNumber(*this, IdYearsDead, years) || !ReadNumber(*this, IdDbh, dbh) || !StoreShown()) {
+    if (!AllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
         setText(IdProbability, "");
         return;
     }
-    dbh = units::OverInImperial(dbh, units::kCmToInF, Metric != 0);
-    setText(IdProbability, cfmt("%3.1f%%", 100.0 * ProbLeftStanding(years, dbh, work_[shown_])));
+    float coefs[4];
+    for (int c = 0; c < 4; ++c) coefs[c] = static_cast<float>(boxes_[c]->TypedValue());
+    const float years = static_cast<float>(years_->TypedValue());
+    const float dbh = units::OverInImperial(static_cast<float>(dbh_->TypedValue()), units::kCmToInF, Metric != 0);
+    setText(IdProbability, cfmt("%3.1f%%", 100.0 * ProbLeftStanding(years, dbh, coefs)));
 }
 
 // --- CWDModelDialog -------------------------------------------------------------
@@ -210,8 +204,10 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
 
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->cwd_coefs[r].code));
     setSelIndex(IdSpecies, 0);
-    setText(IdOldVolume, cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, Metric)));
-    setText(IdTime, "10");
+    rate_ = CoefficientBox(*this, IdRate, work_[0], CWD_RATE_DECIMALS, true);
+    old_ = ExampleBox(*this, IdOldVolume, 1,
+                      cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, Metric)));
+    time_ = ExampleBox(*this, IdTime, 0, "10");
     ShowSpecies(0);
     Recompute();
 
@@ -229,9 +225,15 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
         ShowSpecies(shown_);
         Recompute();
     });
-    on(IdCompute, Event::Clicked, [this] { Recompute(); });
+    // A refused text is told, and the example goes blank until it is mended.
+    on(IdCompute, Event::Clicked, [this] {
+        TessSliderTextsRead(this);
+        Recompute();
+    });
+    for (TessSlider* box : {rate_, old_, time_})
+        connect(box, &TessSlider::unread, this, [this] { setText(IdNewVolume, ""); });
     on(IdOk, Event::Clicked, [this] {
-        if (!StoreShown()) return;
+        if (!TessSliderFocusOk(this) || !StoreShown()) return;
         for (int r = 0; r < BATCH_COEF_SPECIES; ++r)
             if (settings_->cwd_coefs[r].rate != work_[r]) {
                 settings_->cwd_coefs[r].rate = work_[r];
@@ -241,21 +243,27 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
 }
 
-bool CWDModelDialog::StoreShown() { return ReadCoefficient(*this, IdRate, "%4.3f", CWD_RATE_DECIMALS, work_[shown_]); }
+bool CWDModelDialog::StoreShown() {
+    double v = 0.0;
+    if (!TessTakeValue(*rate_, v)) return false;
+    work_[shown_] = static_cast<float>(v);
+    return true;
+}
 
 void CWDModelDialog::ShowSpecies(int index) {
     shown_ = index;
-    setText(IdRate, cfmt("%4.3f", work_[index]));
+    TessShowStored(*rate_, work_[index]);
 }
 
 void CWDModelDialog::Recompute() {
-    float volume = 0, years = 0;
-    if (!ReadNumber(*this, IdOldVolume, volume) || !ReadNumber(*this, IdTime, years) || !StoreShown()) {
+    if (!AllTaken({rate_, old_, time_})) {
         setText(IdNewVolume, "");
         return;
     }
+    float k = static_cast<float>(rate_->TypedValue());
+    float volume = static_cast<float>(old_->TypedValue());
     volume = units::TimesOverInImperial(volume, units::kHaToAcresF, units::kM3ToFt3F, Metric != 0);
-    float result = DecayCWDVolume(volume, years, &work_[shown_]);
+    float result = DecayCWDVolume(volume, static_cast<float>(time_->TypedValue()), &k);
     result = units::TimesOverInImperial(result, units::kM3ToFt3F, units::kHaToAcresF, Metric != 0);
     setText(IdNewVolume, cfmt("%-3.1f", result));
 }

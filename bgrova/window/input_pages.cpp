@@ -313,20 +313,17 @@ bool InputSpeciesDialog::IsHeightMode() const { return isChecked(species_ids::He
 void InputSpeciesDialog::FillSpecies(int k, bool on) {
     using namespace species_ids;
     const BatchRcd& s = *settings_;
-    const bool height = IsHeightMode();
-    const ColumnRange& si = height ? s.HEIGHT[k] : s.SITE_INDEX[k];
     WriteRange(CodeStart(k), CodeStart(k) + 1, s.SPECIES[k]);
     WriteRange(PercentStart(k), PercentStart(k) + 1, s.SPECCOMP[k]);
-    WriteRange(SiStart(k), SiStart(k) + 1, si);
     WriteRange(GwStart(k), GwStart(k) + 1, s.GW_EXGAIN[k]);
     WriteRange(StockStart(k), StockStart(k) + 1, s.STOCK_HT[k]);
     ShowEdits(CodeStart(k), CodeStart(k) + 1, on);
     ShowEdits(PercentStart(k), PercentStart(k) + 1, on && isChecked(SpeciesBox(1)));
+    ShowSiRow(k, on);
     const struct {
         int box, first;
         bool used;
-    } rows[] = {{SiBox(k), SiStart(k), si.used != 0},
-                {GwBox(k), GwStart(k), s.GW_EXGAIN[k].used != 0},
+    } rows[] = {{GwBox(k), GwStart(k), s.GW_EXGAIN[k].used != 0},
                 {StockBox(k), StockStart(k), s.STOCK_HT[k].used != 0}};
     for (const auto& r : rows) {
         enable(r.box, on);
@@ -357,6 +354,18 @@ void InputSpeciesDialog::HeightExtras(bool on) {
     show(AgeStart, on);
     show(AgeEnd, on);
     setText(species_ids::SiRowLabel, on ? "Height" : "Site Index");
+    // The row now stands for the other field: it shows that field's stored
+    // ranges, never the ones the other mode showed.
+    for (int k = 0; k < 5; ++k) ShowSiRow(k, k == 0 || isChecked(SpeciesBox(k)));
+}
+
+void InputSpeciesDialog::ShowSiRow(int k, bool on) {
+    using namespace species_ids;
+    const ColumnRange& si = IsHeightMode() ? settings_->HEIGHT[k] : settings_->SITE_INDEX[k];
+    WriteRange(SiStart(k), SiStart(k) + 1, si);
+    enable(SiBox(k), on);
+    setCheck(SiBox(k), si.used != 0);
+    ShowEdits(SiStart(k), SiStart(k) + 1, on && si.used != 0);
 }
 
 void InputSpeciesDialog::LoadPage() {

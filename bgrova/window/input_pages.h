@@ -103,6 +103,10 @@ private:
     void Cascade(int k, bool on);
     void FillSpecies(int k, bool on);
     void HeightExtras(bool on);
+    // Species k's site-index row from the stored ranges of the mode shown
+    // (heights in Height mode, site indices in Site Index mode); `on`:
+    // the species is in use.
+    void ShowSiRow(int k, bool on);
     bool IsHeightMode() const;
 };
 

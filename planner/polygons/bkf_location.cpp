@@ -105,6 +105,7 @@ void zoneStep(Workspace& ws, LocationFields& f, int p) {
     ws.CurProject.FIZ = cp1252FromUtf8(f.zones[static_cast<std::size_t>(p)]);
     ws.CurProject.Interior = z.CoastInterior.raw() == "I" ? 1 : 0;
     f.util = formatNumber(z.Utilization, "0.0");
+    f.utilization = z.Utilization;
     f.psyu = shown(z.PSYU.raw());
     f.sc = shown(z.NCSpec.raw());
 }
@@ -122,6 +123,7 @@ LocationFields loadLocationForm(Workspace& ws) {
     zoneStep(ws, f, pos >= 0 && pos <= ws.ref.FIZCount() ? pos : 0);
     f.advanced = ws.CurProject.Advanced != 0;
     f.util = formatNumber(ws.CurProject.Utilization, "0.0");
+    f.utilization = ws.CurProject.Utilization;
     f.psyu = shown(ws.CurProject.PSYU.raw());
     f.sc = shown(ws.CurProject.NCSpec.raw());
     f.desc = locationDescription(ws);
@@ -141,7 +143,8 @@ bool locationDone(Workspace& ws, const LocationFields& f) {
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
     p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));
     p.LocationDesc = cp1252FromUtf8(TrimFixStr(f.locDesc));
-    p.Utilization = SafeSng(f.util);
+    // The figure the read-only box stands for, never its rounded text read back.
+    p.Utilization = f.utilization;
     p.PSYU = cp1252FromUtf8(f.psyu);
     p.NCSpec = cp1252FromUtf8(f.sc);
     p.UserName = cp1252FromUtf8(TrimFixStr(f.name));

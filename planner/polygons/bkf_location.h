@@ -25,6 +25,9 @@ struct LocationFields {
     std::vector<std::string> zones;                         // cmbFIZ: "" then each zone letter
     int zonePos = 0;                                        // cmbFIZ's position
     bool advanced = false;                                  // chkExtra
+    // The utilization txtUtil shows "0.0"-rounded and the user cannot
+    // edit: the stored or zone's figure, which Done stores bit for bit.
+    float utilization = 0.0f;
 };
 
 // "<region>\r\n<district> Forest District\r\nFIZ: <zone>" of the project.

@@ -137,10 +137,9 @@ UtilLimitBands UtilLimitBandsShown(bool metric) {
     return b;
 }
 
-std::string UtilLimitRangeText(bool metric) {
+std::string UtilLimitRangeText(bool metric, const std::string& name) {
     const UtilLimitBands b = UtilLimitBandsShown(metric);
-    return appkit::cfmt("Other Utilization must be between %g and %g, or between %g and %g.", b.low1, b.high1, b.low2,
-                        b.high2);
+    return name + appkit::cfmt(" must be between %g and %g, or between %g and %g.", b.low1, b.high1, b.low2, b.high2);
 }
 
 std::string UtilLimitUnitText(bool metric) {
@@ -148,9 +147,9 @@ std::string UtilLimitUnitText(bool metric) {
     return appkit::cfmt("%s (%g - %g or %g - %g)", metric ? "cm" : "in", b.low1, b.high1, b.low2, b.high2);
 }
 
-UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
+UtilLimitResult ParseUtilLimit(const std::string& text, bool metric, const std::string& name) {
     UtilLimitResult r;
-    const std::string refusal = UtilLimitRangeText(metric);
+    const std::string refusal = UtilLimitRangeText(metric, name);
     // The number, read whole, may be followed by the "+" the edit shows.
     std::string t = text;
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
@@ -181,11 +180,29 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
     return r;
 }
 
-UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm) {
+UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm,
+                              const std::string& name) {
     // A text other than the one shown was put there, typed or not: read it.
-    if (edited || text != UtilLimitText(storedCm, metric)) return ParseUtilLimit(text, metric);
+    if (edited || text != UtilLimitText(storedCm, metric)) return ParseUtilLimit(text, metric, name);
     UtilLimitResult r;
     r.ok = true;
     r.limit_cm = storedCm;
     return r;
+}
+
+std::string UtilLimitNote(float storedCm, bool metric) {
+    const UtilLimitResult back = ParseUtilLimit(UtilLimitText(storedCm, metric), metric);
+    if (back.ok && back.limit_cm == storedCm) return std::string();
+    // The limit as shown, with the fewest decimals that give it back.
+    const float shown = units::TimesInImperial(storedCm, units::kCmToInF, metric);
+    std::string held = appkit::cfmt("%.9g", static_cast<double>(shown));
+    for (int d = 0; d <= 9; ++d) {
+        const std::string t = appkit::cfmt("%.*f", d, static_cast<double>(shown));
+        const std::optional<double> n = appkit::ReadFileNumber(t).Whole();
+        if (n && static_cast<float>(*n) == shown) {
+            held = t;
+            break;
+        }
+    }
+    return "keeps " + held + ", which cannot be typed here";
 }

@@ -430,8 +430,9 @@ struct UtilLimitBands {
     double low1 = 0, high1 = 0, low2 = 0, high2 = 0;
 };
 UtilLimitBands UtilLimitBandsShown(bool metric);
-// "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-std::string UtilLimitRangeText(bool metric);
+// "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5.",
+// naming the box as its dialog does ("User Utilization").
+std::string UtilLimitRangeText(bool metric, const std::string& name = "Other Utilization");
 // The label beside the edit: "cm (0 - 7.5 or 12.5 - 32.5)".
 std::string UtilLimitUnitText(bool metric);
 // Reads and checks an edited limit within UtilLimitBandsShown (bounds
@@ -439,9 +440,16 @@ std::string UtilLimitUnitText(bool metric);
 // number is read whole by appkit::ReadTypedNumber (the "+" the edit shows
 // may follow it); a text that is no number is refused with the reader's
 // reason before the range.
-UtilLimitResult ParseUtilLimit(const std::string& text, bool metric);
+UtilLimitResult ParseUtilLimit(const std::string& text, bool metric, const std::string& name = "Other Utilization");
 // The limit a dialog takes at OK: ParseUtilLimit's when the user edited the
 // box or it holds another text than UtilLimitText's for the stored limit,
 // else the stored one bit for bit (an older limit outside today's bands
 // included).
-UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm);
+UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm,
+                              const std::string& name = "Other Utilization");
+// What the box says beside a stored limit its text cannot stand for (typed
+// back, UtilLimitText's text is refused or is another limit: 17.175 cm
+// shown "17.18 +", 999999 past the bands): "keeps 17.175, which cannot be
+// typed here", the limit in the units shown to the precision it is held
+// with; empty for a limit the text stands for.
+std::string UtilLimitNote(float storedCm, bool metric);

@@ -185,6 +185,14 @@ void CustomDialog::done(int result) {
     Dialog::done(result);
 }
 
+QLabel* AddUtilLimitNote(appkit::Dialog& dialog, int editId, float storedCm, bool metric, appkit::Cell at) {
+    const std::string text = UtilLimitNote(storedCm, metric);
+    QLabel* note = dialog.addStatic(-1, text, at);
+    note->setObjectName(QStringLiteral("note%1").arg(editId));
+    note->setVisible(!text.empty());
+    return note;
+}
+
 UtilDialog::UtilDialog(QWidget* parent, Document_Output_Tables* record, float* limit, int resourceId)
     : Dialog(parent, resourceId, "User Utilization"), limit_(limit) {
     (void)record;
@@ -195,9 +203,15 @@ UtilDialog::UtilDialog(QWidget* parent, Document_Output_Tables* record, float* l
     addStatic(IdUtilUnits, UtilLimitUnitText(metric), {0, 2});
     addOkCancelHelp();
     setText(IdUtilLimit, UtilLimitText(limit ? *limit : 0.0f, metric));
-    if (auto* e = ctl<QLineEdit>(IdUtilLimit)) connect(e, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    QLabel* note = AddUtilLimitNote(*this, IdUtilLimit, limit ? *limit : 0.0f, metric, {1, 1, 1, 2});
+    if (auto* e = ctl<QLineEdit>(IdUtilLimit))
+        connect(e, &QLineEdit::textEdited, this, [this, note] {
+            edited_ = true;
+            note->hide();
+        });
     on(IdOk, Event::Clicked, [this, metric] {
-        const UtilLimitResult r = TakeUtilLimit(text(IdUtilLimit), metric, edited_, limit_ ? *limit_ : 0.0f);
+        const UtilLimitResult r = TakeUtilLimit(text(IdUtilLimit), metric, edited_, limit_ ? *limit_ : 0.0f,
+                                                "User Utilization");
         if (!r.ok) {
             MessageBox(this, r.message, "GROVA Error", Icon::Error);
             focus(IdUtilLimit);

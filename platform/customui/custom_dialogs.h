@@ -14,6 +14,8 @@
 // the model and never mark a document changed: that is the caller's part.
 #pragma once
 
+class QLabel;
+
 #include <QPoint>
 #include <string>
 #include <vector>
@@ -98,6 +100,12 @@ private:
 // stores the checked limit; a refused text shows the reason and the dialog
 // stays open.
 enum : int { IdUtilLimit = 101, IdUtilUnits = 102 };
+
+// The note beside a utilisation limit box showing a stored limit its text
+// cannot stand for (UtilLimitNote; objectName "note<editId>"), at `at`:
+// shown while the box holds the stored limit's text; the dialog hides it
+// when the box is edited.
+QLabel* AddUtilLimitNote(appkit::Dialog& dialog, int editId, float storedCm, bool metric, appkit::Cell at);
 
 class UtilDialog : public appkit::Dialog {
 public:

@@ -120,13 +120,18 @@ double noise(double x) { return 1e-9 * std::max(1.0, std::fabs(x)); }
 
 }  // namespace
 
+// Beyond 2^53 every double is a whole number: on every grid already.
+constexpr double kWholeDoubles = 9007199254740992.0;
+
 double SliderLowest(const SliderRange& r) {
     const double m = gridScale(r), x = r.minimum * m;
+    if (std::fabs(x) >= kWholeDoubles) return r.minimum + 0.0;
     return std::ceil(x - noise(x)) / m + 0.0;  // + 0.0: never "-0"
 }
 
 double SliderHighest(const SliderRange& r) {
     const double m = gridScale(r), x = std::max(r.minimum, r.maximum) * m;
+    if (std::fabs(x) >= kWholeDoubles) return std::max(r.minimum, r.maximum) + 0.0;
     return std::floor(x + noise(x)) / m + 0.0;
 }
 
@@ -278,26 +283,27 @@ std::string SliderFormatValue(const SliderRange& r, double value) {
 #pragma GCC diagnostic pop
 }
 
+namespace {
+
+// An end of the range as the messages write it: with the slider's
+// decimals, or, for an end as far out as a float reaches (a box whose
+// only limit is what a float holds), to seven figures ("3.402823e+38").
+std::string endText(const SliderRange& r, double end) {
+    if (std::fabs(end) >= 1e15) return appkit::cfmt("%.7g", end);
+    return SliderFormatValue(r, end);
+}
+
+}  // namespace
+
 std::string SliderRangeMessage(const SliderRange& r) {
-    int d = static_cast<int>(r.decimals);
-    std::string format = appkit::cfmt(
-        "The value you have entered is invalid or out of range.  Valid numbers are between "
-        "%%.%dlf and %%.%dlf.",
-        d, d);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return appkit::cfmt(format.c_str(), SliderLowest(r), SliderHighest(r));
-#pragma GCC diagnostic pop
+    return "The value you have entered is invalid or out of range.  Valid numbers are between " +
+           endText(r, SliderLowest(r)) + " and " + endText(r, SliderHighest(r)) + ".";
 }
 
 std::string SliderRefusalMessage(const SliderRange& r, const std::string& text) {
     double value = 0.0;
     std::string reason;
     if (SliderReadTyped(r, text, value, &reason)) return SliderRangeMessage(r);
-    int d = static_cast<int>(r.decimals);
-    std::string format = appkit::cfmt("%%s  Valid numbers are between %%.%dlf and %%.%dlf.", d, d);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return appkit::cfmt(format.c_str(), reason.c_str(), SliderLowest(r), SliderHighest(r));
-#pragma GCC diagnostic pop
+    return reason + "  Valid numbers are between " + endText(r, SliderLowest(r)) + " and " +
+           endText(r, SliderHighest(r)) + ".";
 }

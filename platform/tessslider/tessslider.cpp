@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "aktext.h"
 #include "appkit.h"
@@ -38,6 +39,12 @@ TessSlider_Edit::TessSlider_Edit(TessSlider* owner, QLineEdit* edit) : QObject(o
 bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
     // A control being destroyed loses its focus too; it is no longer ours.
     if (watched != edit_.data() || !control()) return false;
+    // The note goes and comes with its edit: a hidden box has no note
+    // standing over what the dialog shows in its place.
+    if (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent) {
+        owner_->showNote();
+        return false;
+    }
     if (event->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(event);
         // Leaving for another program, or for the dialog's Cancel button,
@@ -111,7 +118,7 @@ void TessSlider::bind(int scrollId, double given) {
     if (auto* e = qobject_cast<QLineEdit*>(findById(parent_, editId_))) {
         editPart_ = new TessSlider_Edit(this, e);
     }
-    if (auto* s = qobject_cast<QScrollBar*>(findById(parent_, scrollId))) {
+    if (auto* s = scrollId == kTessNoScrollBar ? nullptr : qobject_cast<QScrollBar*>(findById(parent_, scrollId))) {
         scrollPart_ = new TessSlider_Scroll(this, s);
     }
     applyRange();
@@ -184,7 +191,11 @@ void TessSlider::SetText(const std::string& text, double stands) {
     SliderShow(r_, text.substr(0, 255), stands);
     holdsStored_ = true;
     r_.value = stands;
-    r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
+    // The thumb stands where the text says (a stored 4.05 shown "4.1" at
+    // 4.1): a step away and back shows that text again.
+    double shown = stands;
+    SliderReadText(text, shown);
+    r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, shown));
     if (QScrollBar* s = scrollBar()) {
         QSignalBlocker block(s);
         s->setValue(r_.scrollPos);
@@ -225,15 +236,15 @@ void TessSlider::readEdit() {
     if (TessSliderLockFocus) return;
     double v = 0.0;
     const std::string text = GetText();
-    // A text that is no number the slider takes, or out of range, changes
-    // nothing until the edit is left; the value stays at the last accepted
-    // entry, and a dialog that shows a figure from it hears so.
-    const bool untouched = SliderUntouched(r_, text);
-    if (!SliderTextValue(r_, text, v) || (!untouched && !SliderInBand(r_, v))) {
+    // Only an edit is read here (a key, a paste, a deletion; leaving an
+    // untouched box reads nothing): a text that is no number the slider
+    // takes, or out of range, changes nothing until the edit is left; the
+    // value stays at the last accepted entry, and a dialog that shows a
+    // figure from it hears so.
+    if (!SliderReadTyped(r_, text, v) || !SliderInBand(r_, v)) {
         emit unread(editId_);
         return;
     }
-    if (untouched) v = std::clamp(v, r_.minimum, std::max(r_.minimum, r_.maximum));
     v = static_cast<double>(static_cast<float>(v));
     r_.value = v;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
@@ -270,7 +281,7 @@ void TessSlider::reportInvalid() {
         return;
     }
     SetFocus();
-    appkit::MessageBox(parent_, SliderRefusalMessage(r_, GetText()), "GROVA Error", appkit::Icon::Error,
+    appkit::MessageBox(parent_, SliderRefusalMessage(r_, GetText()), caption_, appkit::Icon::Error,
                        appkit::Buttons::Ok);
     TessSliderLockFocus = 0;
 }
@@ -332,6 +343,7 @@ void TessSlider::showNote() {
         QLayout* layout = layoutHolding(holder->layout(), e);
         if (!layout) return;
         QWidget* before = e->previousInFocusChain();
+        const bool hidden = e->isHidden();  // a box the dialog hides stays hidden
         auto* box = new QWidget(holder);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
@@ -345,11 +357,11 @@ void TessSlider::showNote() {
         row->addWidget(note_);
         if (before && before != e) QWidget::setTabOrder(before, e);
         box->show();
-        e->show();
+        e->setVisible(!hidden);
     }
     if (!note_) return;
     note_->setText(QString::fromStdString(text));
-    note_->setVisible(!text.empty());
+    note_->setVisible(!text.empty() && e && !e->isHidden());
 }
 
 bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetText()); }
@@ -369,6 +381,23 @@ bool TessSlider::CheckTyped() {
     if (TextAcceptable()) return true;
     check();
     return false;
+}
+
+void TessShowStored(TessSlider& box, double value) {
+    box.SetText(SliderFormatValue(box.range(), SliderWithin(box.range(), value)), value);
+}
+
+bool TessTakeValue(TessSlider& box, double& value) {
+    if (TessSliderLockFocus != 0 || !box.CheckTyped()) return false;
+    value = box.TypedValue();
+    return true;
+}
+
+TessSlider* TessCoefficientBox(QWidget* dialog, int editId, double value, unsigned decimals, bool rate) {
+    const double most = std::numeric_limits<float>::max();
+    auto* box = new TessSlider(dialog, editId, kTessNoScrollBar, rate ? 0.0 : -most, most, 0.0, 1.0, decimals);
+    TessShowStored(*box, value);
+    return box;
 }
 
 bool TessSliderTextsRead(QWidget* dialog) {

@@ -129,6 +129,8 @@ public:
     // Said after the reason a text with more decimals than the slider takes
     // is refused: which box sets them.
     void DecimalsHint(const std::string& hint);
+    // The title of the refusal message box ("GROVA Error" unless set).
+    void ErrorCaption(const std::string& caption) { caption_ = caption; }
     // For TessSliderFocusOk: true when the edit is hidden or disabled or
     // its text is acceptable; otherwise reports it as leaving the edit does
     // (focus back, the refusal message) and answers false.
@@ -174,7 +176,30 @@ private:
     // The program's text stands for a stored value (the constructor's, or
     // SetText with `stands`), not for a figure worked from another box.
     bool holdsStored_ = false;
+    std::string caption_ = "GROVA Error";
 };
+
+// The scroll-bar id of a box with no scroll bar: the edit alone, with the
+// slider's range, edit flag, note and refusal (a coefficient, say).
+constexpr int kTessNoScrollBar = 0;
+
+// Writes a stored value into a box: the text of the value within the ends
+// the box accepts, standing for the value itself (SetText with `stands`:
+// while left as it is, the box keeps the value bit for bit and notes one
+// it cannot show).
+void TessShowStored(TessSlider& box, double value);
+// The value a box gives its dialog: the stored value while the box is
+// untouched, else the number typed. False, with `value` untouched, when the
+// typed text is refused: reported as leaving the edit reports it (focus
+// back, the refusal message).
+bool TessTakeValue(TessSlider& box, double& value);
+
+// A box of a model coefficient held as a float: no scroll bar, any value a
+// float holds ("1e39" is refused; a rate, none below 0), at most
+// `decimals` decimals typed, showing `value` as stored (TessShowStored).
+// A figure of the dialog's own (an example's input) is written into such
+// a box with SetText(text) instead.
+TessSlider* TessCoefficientBox(QWidget* dialog, int editId, double value, unsigned decimals, bool rate);
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a
 // slider being edited checks its text, then checks that every other shown

@@ -30,23 +30,6 @@ namespace {
 
 constexpr const char* kEntryCaption = "GROVA Error";
 
-// The number typed into an edit; a text that is no number is refused in a
-// box and the focus goes back to the edit (false: nothing is read).
-bool Number(Dialog& d, int id, float& value) {
-    double v = 0.0;
-    if (!d.readNumber(id, v, kEntryCaption)) return false;
-    value = static_cast<float>(v);
-    return true;
-}
-
-// A coefficient's edit: the value stays while its text is the one shown (a
-// value with more decimals than the edit shows is not rounded by merely
-// looking at it), else the number typed.
-bool Coefficient(Dialog& d, int id, const char* format, float& value) {
-    if (d.text(id) == cfmt(format, value)) return true;
-    return Number(d, id, value);
-}
-
 // A whole number of years typed into a slider's edit, or nothing.
 std::optional<long> WholeYears(const TessSlider& s) {
     const std::optional<double> n = ReadTypedWholeNumber(s.GetText(), INT_MIN, INT_MAX).Number();
@@ -89,6 +72,29 @@ bool HasRows(WinGrovaView& view) { return view.doc().rec() && view.doc().record(
 
 // --- SnagCoefDialog ------------------------------------------------------------------
 
+namespace {
+
+constexpr unsigned kSnagDecimals = 4, kCwdRateDecimals = 3;
+
+// The examples' inputs: any figure at least 0 a float holds, whole ones
+// taking a tenth.
+TessSlider* ExampleBox(Dialog& d, int id, unsigned decimals, const std::string& text) {
+    TessSlider* box = TessCoefficientBox(&d, id, 0.0, decimals, true);
+    if (decimals == 0) box->TakeFractions(true, 1);
+    box->SetText(text);
+    return box;
+}
+
+// The boxes hold texts their sliders take: the example is worked from
+// them, else blank.
+bool AllTaken(std::initializer_list<const TessSlider*> boxes) {
+    for (const TessSlider* b : boxes)
+        if (!b->TextAcceptable()) return false;
+    return true;
+}
+
+}  // namespace
+
 SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, bool metric)
     : Dialog(parent, 10230, "Snag Specifications"), rec_(rec), metric_(metric) {
     addStatic(0, "Species:", {0, 0});
@@ -121,8 +127,9 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     setSelIndex(IdSnagSpecies, 0);
     enable(IdSnagThinned, in.Trt != 0);
     setCheck(IdSnagThinned, in.thin_to_snag != 0);
-    setText(IdSnagDbh, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, metric_)));
-    setText(IdSnagYearsDead, "10");
+    for (int i = 0; i < 4; ++i) boxes_[i] = TessCoefficientBox(this, IdSnagB0 + i, coefs_[0][i], kSnagDecimals, false);
+    years_ = ExampleBox(*this, IdSnagYearsDead, 0, "10");
+    dbh_ = ExampleBox(*this, IdSnagDbh, 0, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, metric_)));
     Show();
     Example();
     on(IdSnagSpecies, Event::SelChange, [this] {
@@ -139,9 +146,15 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
         Show();
         Example();
     });
-    on(IdSnagCompute, Event::Clicked, [this] { Example(); });
+    // A refused text is told, and the example goes blank until it is mended.
+    on(IdSnagCompute, Event::Clicked, [this] {
+        TessSliderTextsRead(this);
+        Example();
+    });
+    for (TessSlider* box : {boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})
+        connect(box, &TessSlider::unread, this, [this] { setText(IdSnagProbability, ""); });
     on(IdOk, Event::Clicked, [this] {
-        if (!ReadShown()) return;
+        if (!TessSliderFocusOk(this) || !ReadShown()) return;
         InRcd& in = rec_.input;
         for (int s = 0; s < SpeciesCount(in); ++s) std::memcpy(in.snag_coefs[s], coefs_[s], sizeof coefs_[s]);
         in.thin_to_snag = isChecked(IdSnagThinned) ? 1 : 0;
@@ -150,27 +163,30 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
 }
 
 void SnagCoefDialog::Show() {
-    for (int i = 0; i < 4; ++i) setText(IdSnagB0 + i, cfmt("%5.4f", coefs_[shown_][i]));
+    for (int i = 0; i < 4; ++i) TessShowStored(*boxes_[i], coefs_[shown_][i]);
 }
 
 bool SnagCoefDialog::ReadShown() {
     float read[4];
     for (int i = 0; i < 4; ++i) {
-        read[i] = coefs_[shown_][i];
-        if (!Coefficient(*this, IdSnagB0 + i, "%5.4f", read[i])) return false;
+        double v = 0.0;
+        if (!TessTakeValue(*boxes_[i], v)) return false;
+        read[i] = static_cast<float>(v);
     }
     std::memcpy(coefs_[shown_], read, sizeof read);
     return true;
 }
 
 void SnagCoefDialog::Example() {
-    float years = 0, dbh = 0;
-    if (!Number(*this, IdSnagYearsDead, years) || !Number(*this, IdSnagDbh, dbh) || !ReadShown()) {
+    if (!AllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
         setText(IdSnagProbability, "");
         return;
     }
-    dbh = units::OverInImperial(dbh, units::kCmToInF, metric_);
-    const float p = ProbLeftStanding(years, dbh, coefs_[shown_]);
+    float coefs[4];
+    for (int i = 0; i < 4; ++i) coefs[i] = static_cast<float>(boxes_[i]->TypedValue());
+    const float years = static_cast<float>(years_->TypedValue());
+    const float dbh = units::OverInImperial(static_cast<float>(dbh_->TypedValue()), units::kCmToInF, metric_);
+    const float p = ProbLeftStanding(years, dbh, coefs);
     setText(IdSnagProbability, cfmt("%3.1f%%", p * 100.0));
 }
 
@@ -200,12 +216,14 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     for (int s = 0; s < SpeciesCount(in); ++s) k_[s] = in.cwd_coefs[s];
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
-    setText(IdCwdOldVolume, cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, metric_)));
-    setText(IdCwdTime, "10");
+    rate_ = TessCoefficientBox(this, IdCwdK, k_[0], kCwdRateDecimals, true);
+    old_ = ExampleBox(*this, IdCwdOldVolume, 1,
+                      cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, metric_)));
+    time_ = ExampleBox(*this, IdCwdTime, 0, "10");
     Show();
     Example();
     on(IdCwdSpecies, Event::SelChange, [this] {
-        if (!Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) {
+        if (!ReadShown()) {
             setSelIndex(IdCwdSpecies, shown_);
             return;
         }
@@ -218,26 +236,39 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
         Show();
         Example();
     });
-    on(IdCwdCompute, Event::Clicked, [this] { Example(); });
+    // A refused text is told, and the example goes blank until it is mended.
+    on(IdCwdCompute, Event::Clicked, [this] {
+        TessSliderTextsRead(this);
+        Example();
+    });
+    for (TessSlider* box : {rate_, old_, time_})
+        connect(box, &TessSlider::unread, this, [this] { setText(IdCwdNewVolume, ""); });
     on(IdOk, Event::Clicked, [this] {
-        if (!Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) return;
+        if (!TessSliderFocusOk(this) || !ReadShown()) return;
         InRcd& in = rec_.input;
         for (int s = 0; s < SpeciesCount(in); ++s) in.cwd_coefs[s] = k_[s];
         EndDialog(IdOk);
     });
 }
 
-void CWDModelDialog::Show() { setText(IdCwdK, cfmt("%4.3f", k_[shown_])); }
+void CWDModelDialog::Show() { TessShowStored(*rate_, k_[shown_]); }
+
+bool CWDModelDialog::ReadShown() {
+    double v = 0.0;
+    if (!TessTakeValue(*rate_, v)) return false;
+    k_[shown_] = static_cast<float>(v);
+    return true;
+}
 
 void CWDModelDialog::Example() {
-    float old = 0, t = 0;
-    if (!Number(*this, IdCwdOldVolume, old) || !Number(*this, IdCwdTime, t) ||
-        !Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) {
+    if (!AllTaken({rate_, old_, time_})) {
         setText(IdCwdNewVolume, "");
         return;
     }
-    old = units::TimesOverInImperial(old, units::kHaToAcresF, units::kM3ToFt3F, metric_);
-    double v = DecayCWDVolume(old, t, &k_[shown_]);
+    float k = static_cast<float>(rate_->TypedValue());
+    const float old = units::TimesOverInImperial(static_cast<float>(old_->TypedValue()), units::kHaToAcresF,
+                                                 units::kM3ToFt3F, metric_);
+    double v = DecayCWDVolume(old, static_cast<float>(time_->TypedValue()), &k);
     v = units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, metric_);
     setText(IdCwdNewVolume, cfmt("%-3.1f", v));
 }

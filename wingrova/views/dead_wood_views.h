@@ -65,6 +65,9 @@ private:
     bool metric_;
     float coefs_[MAX_SPECIES][4] = {};
     int shown_ = 0;
+    TessSlider* boxes_[4] = {};  // b0 to b3
+    TessSlider* years_ = nullptr;
+    TessSlider* dbh_ = nullptr;
 };
 
 // 13020 "CWD Volume Decay Function" (help 30550).
@@ -74,11 +77,16 @@ public:
 
 private:
     void Show();
+    // Reads the shown species' rate; false (nothing stored) when refused.
+    bool ReadShown();
     void Example();
     Document_Output_Tables& rec_;
     bool metric_;
     float k_[MAX_SPECIES] = {};
     int shown_ = 0;
+    TessSlider* rate_ = nullptr;
+    TessSlider* old_ = nullptr;
+    TessSlider* time_ = nullptr;
 };
 
 // 13000 "Coarse Woody Debris Table Options" (help 30552) over the program's

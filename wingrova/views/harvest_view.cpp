@@ -1,5 +1,9 @@
 #include "harvest_view.h"
 
+#include <QLabel>
+
+#include "custom_dialogs.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -36,7 +40,11 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
     for (int i = 0; i < 7; ++i) addCheck(IdAIRowFirst + i, AIRowCaption(i, metric_), {i, 0, 1, 2, physical});
     addCheck(IdAIRowFirst + 7, "Other Utilization", {7, 0, 1, 1, physical});
     addEdit(IdAIUserLimit, {7, 1, 1, 1, physical});
-    if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) e->setMaxLength(32);
+    if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) {
+        e->setMaxLength(32);
+        // Room for the widest limit shown beside its note.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
+    }
     addCheck(IdAIRowFirst + 8, AIRowCaption(7, metric_), {8, 0, 1, 2, physical});
     show(IdAIRowFirst + 8, false);
     enable(IdAIRowFirst + 8, false);
@@ -53,8 +61,12 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
 
     state_ = AIDialogStart(record->input, metric_);
     setText(IdAIUserLimit, state_.userText);
+    QLabel* note = AddUtilLimitNote(*this, IdAIUserLimit, record->input.util, metric_, {7, 2, 1, 1, physical});
     if (auto* e = ctl<QLineEdit>(IdAIUserLimit))
-        connect(e, &QLineEdit::textEdited, this, [this] { state_.userEdited = true; });
+        connect(e, &QLineEdit::textEdited, this, [this, note] {
+            state_.userEdited = true;
+            note->hide();
+        });
     ShowState();
 
     on(IdAIEconomics, Event::Clicked, [this] { ToggleEconomics(); });

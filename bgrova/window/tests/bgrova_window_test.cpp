@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QElapsedTimer>
 #include <cmath>
+#include <typeinfo>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1263,6 +1264,7 @@ TEST_F(BatchWindowTest, SnagDialogByControlIds) {
     s.snag_coefs[3].coef[1] = 5.0f;
     {
         SnagCoefDialog d(nullptr, &s, &changed);
+        ASSERT_TRUE(appkit::testing::activate(&d));
         d.setText(2404, "0.5");
         d.setSelIndex(2407, 3);
         d.notify(2407, Event::SelChange);
@@ -1272,6 +1274,7 @@ TEST_F(BatchWindowTest, SnagDialogByControlIds) {
         EXPECT_EQ(d.text(2402), "0.1460");
         d.setText(2403, "abc");  // not a number: refused, the dialog stays
         d.command(IdOk);
+        appkit::testing::processEvents();
         EXPECT_NE(d.result(), IdOk);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
@@ -1299,46 +1302,58 @@ TEST_F(BatchWindowTest, SnagDialogReadsTypedNumbersWholeOrRefusesThem) {
     const BatchRcd before = s;
     short changed = 0;
     SnagCoefDialog d(nullptr, &s, &changed);
+    ASSERT_TRUE(appkit::testing::activate(&d));
     // 1 / (1 + exp(-1.37 + 0.13*10 - 0.06*12.5)) = 1 / (1 + exp(-0.82)) = 0.6942
-    d.setText(SnagCoefDialog::IdDbh, "12.5");
+    appkit::testing::replaceText(&d, SnagCoefDialog::IdDbh, "12.5");
     d.command(SnagCoefDialog::IdCompute);
     EXPECT_EQ(d.text(SnagCoefDialog::IdProbability), "69.4%");
     EXPECT_TRUE(ui.messages.empty());
-    for (const char* typed : {"12,5", "12.5xyz", "abc", ""}) {
-        SCOPED_TRACE(typed);
+    const std::string range = "  Valid numbers are between 0 and 3.402823e+38.";
+    const struct {
+        const char* typed;
+        std::string said;
+    } refusals[] = {
+        {"12,5", "Write the number with a point as the decimal mark and no commas, like 12.5." + range},
+        {"12.5xyz", "Enter a number, written like 12.5 or -3." + range},
+        {"abc", "Enter a number, written like 12.5 or -3." + range},
+        {"12.55", "Type at most one decimal, like 12.5." + range},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.typed);
         ui.messages.clear();
-        d.setText(SnagCoefDialog::IdDbh, typed);
+        appkit::testing::replaceText(&d, SnagCoefDialog::IdDbh, r.typed);
+        EXPECT_EQ(d.text(SnagCoefDialog::IdProbability), "") << "no probability from a text refused";
         d.command(SnagCoefDialog::IdCompute);
+        appkit::testing::processEvents();
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
         EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+        EXPECT_EQ(ui.messages[0].text, r.said);
         EXPECT_EQ(d.text(SnagCoefDialog::IdProbability), "");
         EXPECT_EQ(d.focusWidget(), d.ctl(SnagCoefDialog::IdDbh));
     }
-    EXPECT_EQ(ui.messages[0].text, "Enter a number.");
-    d.setText(SnagCoefDialog::IdDbh, "12,5");
-    ui.messages.clear();
-    d.command(SnagCoefDialog::IdCompute);
-    EXPECT_EQ(ui.messages[0].text, "Write the number with a point as the decimal mark and no commas, like 12.5.");
 
     // b1 "0,15" is refused: OK stays open, another species is not shown,
     // nothing is stored.
-    d.setText(SnagCoefDialog::IdDbh, "25");
-    d.setText(SnagCoefDialog::IdB0 + 1, "0,15");
+    appkit::testing::replaceText(&d, SnagCoefDialog::IdDbh, "25");
+    appkit::testing::replaceText(&d, SnagCoefDialog::IdB0 + 1, "0,15");
     ui.messages.clear();
     d.setSelIndex(SnagCoefDialog::IdSpecies, 3);
     d.notify(SnagCoefDialog::IdSpecies, Event::SelChange);
+    appkit::testing::processEvents();
     EXPECT_EQ(d.selIndex(SnagCoefDialog::IdSpecies), 0);
     EXPECT_EQ(d.text(SnagCoefDialog::IdB0 + 1), "0,15");
     d.command(IdOk);
+    appkit::testing::processEvents();
     EXPECT_NE(d.result(), IdOk);
     EXPECT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(d.focusWidget(), d.ctl(SnagCoefDialog::IdB0 + 1));
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 
-    // The dialog's own text: "0.1300" reads back as 0.13, nothing changes.
-    d.setText(SnagCoefDialog::IdB0 + 1, "0.1300");
+    // Typed over with the characters it showed, b1 is the user's 0.13:
+    // the same bytes as stored, so nothing changes.
+    appkit::testing::replaceText(&d, SnagCoefDialog::IdB0 + 1, "0.1300");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(changed, 0);
@@ -2076,6 +2091,55 @@ TEST_F(BatchWindowTest, SpeciesPageCascadesAndModes) {
     });
     Action(18002)->trigger();
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+}
+
+// The site-index row stands for the heights in Height mode and for the
+// site indices in Site Index mode: switched, it shows the other field's
+// stored ranges (none stored: box clear, columns empty), never the columns
+// the other mode showed; Finish then stores what the page shows, with no
+// overlap of columns the user never typed.
+TEST_F(BatchWindowTest, SpeciesPageSwitchedToAModeShowsThatModesRanges) {
+    using namespace species_ids;
+    const std::string gvx = WriteGvx("modes", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    BatchRcd& s = doc->Settings();
+    s.site_index_given = 0;  // Height mode
+    s.SPECIES[1] = ColumnRange{1, 305, 307};
+    s.HEIGHT[0] = ColumnRange{1, 38, 41};        // shown 39 - 42
+    s.HEIGHT[1] = ColumnRange{1, 126, 129};      // 127 - 130
+    s.SITE_INDEX[0] = ColumnRange{1, 299, 302};  // 300 - 303
+    s.SITE_INDEX[1] = ColumnRange{0, -1, -1};    // none stored
+    const BatchRcd before = s;
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(SiStart(0)), "39");
+        EXPECT_EQ(d.text(SiStart(1) + 1), "130");
+        Click(d, SiteIndexMode);
+        EXPECT_EQ(d.text(SiRowLabel), "Site Index");
+        EXPECT_TRUE(d.isChecked(SiBox(0)));
+        EXPECT_EQ(d.text(SiStart(0)), "300");
+        EXPECT_EQ(d.text(SiStart(0) + 1), "303");
+        EXPECT_FALSE(d.isChecked(SiBox(1)));
+        EXPECT_FALSE(d.isShown(SiStart(1)));
+        EXPECT_EQ(d.text(SiStart(1)), "");
+        EXPECT_EQ(d.text(SiStart(1) + 1), "");
+        Click(d, HeightMode);  // and back: the heights again
+        EXPECT_EQ(d.text(SiStart(0)), "39");
+        EXPECT_TRUE(d.isChecked(SiBox(1)));
+        EXPECT_EQ(d.text(SiStart(1)), "127");
+        Click(d, SiteIndexMode);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDNO});  // no run
+    Action(18002)->trigger();
+    // Nothing refused; the mode alone is a change, which the run question says.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+    EXPECT_EQ(s.site_index_given, 1);
+    EXPECT_EQ(std::memcmp(&s.SITE_INDEX[0], &before.SITE_INDEX[0], sizeof s.SITE_INDEX[0]), 0);
+    EXPECT_EQ(s.SITE_INDEX[1].used, 0);
+    EXPECT_EQ(std::memcmp(s.HEIGHT, before.HEIGHT, sizeof s.HEIGHT), 0) << "the other mode's rows keep theirs";
 }
 
 TEST_F(BatchWindowTest, StandFertAndRetentionPagesKeepTheirRowsInStep) {
@@ -2998,26 +3062,35 @@ TEST_F(BatchWindowTest, TheBeginLineRefusesWhatItsFieldCannotHold) {
 }
 
 // A coefficient beyond what a float holds is refused, never stored as
-// infinity.
+// infinity; so are more decimals than the box shows and a negative decay
+// rate. Each is told in the program's error box with the range taken.
 TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
     const std::string gvx = WriteGvx("floats", false);
     ASSERT_EQ(Start({gvx}), -1);
     TBGrovaDocument* doc = app->currentDocument();
     const BatchRcd before = doc->Settings();
+    const std::string floats = "Valid numbers are between -3.402823e+38 and 3.402823e+38.";
+    const std::string rates = "Valid numbers are between 0.000 and 3.402823e+38.";
     struct Case {
         int command, box;
         const char* typed;
-    } cases[] = {{18011, CWDModelDialog::IdRate, "1e39"},
-                 {18011, CWDModelDialog::IdRate, "-1e39"},
-                 {18010, SnagCoefDialog::IdB0, "1e39"},
-                 {18010, SnagCoefDialog::IdB0 + 3, "-4e38"}};
+        std::string said;  // the end of the message
+    } cases[] = {{18011, CWDModelDialog::IdRate, "1e39", rates},
+                 {18011, CWDModelDialog::IdRate, "-1e39", rates},
+                 {18011, CWDModelDialog::IdRate, "-0.5", rates},
+                 {18011, CWDModelDialog::IdRate, "0.0205", "Type at most three decimals, like 12.555.  " + rates},
+                 {18010, SnagCoefDialog::IdB0, "1e39", floats},
+                 {18010, SnagCoefDialog::IdB0 + 3, "-4e38", floats},
+                 {18010, SnagCoefDialog::IdB0 + 1, "0.00001", "Type at most four decimals, like 12.5555.  " + floats}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ui.messages.clear();
         bool stayed = false;
         ui.answerDialog([&](Dialog& d) {
-            d.setText(c.box, c.typed);
+            appkit::testing::activate(&d);
+            appkit::testing::replaceText(&d, c.box, c.typed);
             d.command(IdOk);
+            appkit::testing::processEvents();
             stayed = d.result() == 0;
             d.command(IdCancel);
             return d.result();
@@ -3025,9 +3098,72 @@ TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
         Action(c.command)->trigger();
         EXPECT_TRUE(stayed);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, COEF_FLOAT_RANGE_MESSAGE);
+        EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
+        const std::string& text = ui.messages[0].text;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.said.size())), c.said) << text;
         EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
     }
+}
+
+// A stored rate of 0.0205 is shown "0.021" with a note saying what is
+// kept: OK with nothing edited keeps it (no question, every byte), the
+// example works with it (50 x exp(-0.0205 x 10) = 40.7); "0.021" typed
+// over it is the user's own figure, stored (the example 40.5).
+TEST_F(BatchWindowTest, AStoredRateTheBoxCannotShowIsNotedAndTheTypedOneStored) {
+    BatchRcd s = MakeDefaultBatchRcd();
+    s.cwd_coefs[0].rate = 0.0205f;
+    const BatchRcd before = s;
+    short changed = 0;
+    {
+        CWDModelDialog d(nullptr, &s, &changed);
+        appkit::testing::activate(&d);
+        EXPECT_EQ(d.text(CWDModelDialog::IdRate), "0.021");
+        auto* note = d.findChild<QLabel*>(QStringLiteral("note%1").arg(CWDModelDialog::IdRate));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text().toStdString(), "keeps 0.0205, which cannot be typed here");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(d.text(CWDModelDialog::IdNewVolume), "40.7");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    {
+        CWDModelDialog d(nullptr, &s, &changed);
+        appkit::testing::activate(&d);
+        appkit::testing::replaceText(&d, CWDModelDialog::IdRate, "0.021");
+        d.command(CWDModelDialog::IdCompute);
+        EXPECT_EQ(d.text(CWDModelDialog::IdNewVolume), "40.5");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(s.cwd_coefs[0].rate, 0.021f);
+
+    // The snag coefficients alike: 0.12345 shown "0.1235" keeps 0.12345
+    // until "0.1235" is typed.
+    s.snag_coefs[0].coef[1] = 0.12345f;
+    changed = 0;
+    {
+        SnagCoefDialog d(nullptr, &s, &changed);
+        appkit::testing::activate(&d);
+        EXPECT_EQ(d.text(SnagCoefDialog::IdB0 + 1), "0.1235");
+        auto* note = d.findChild<QLabel*>(QStringLiteral("note%1").arg(SnagCoefDialog::IdB0 + 1));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text().toStdString(), "keeps 0.12345, which cannot be typed here");
+        d.command(IdOk);
+    }
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(s.snag_coefs[0].coef[1], 0.12345f);
+    {
+        SnagCoefDialog d(nullptr, &s, &changed);
+        appkit::testing::activate(&d);
+        appkit::testing::replaceText(&d, SnagCoefDialog::IdB0 + 1, "0.1235");
+        d.command(IdOk);
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(s.snag_coefs[0].coef[1], 0.1235f);
 }
 
 // --- the walk over every numeric box -------------------------------------------------------
@@ -3041,6 +3177,7 @@ namespace {
 // shows, and the texts its refusals name for each end.
 struct NumericBox {
     int command;
+    const char* dialog;  // the class of the dialog the command opens
     int box;
     int partner;
     int switchOn;
@@ -3056,45 +3193,46 @@ constexpr double kFloatEnd = 3.4e38;
 // row the walk does not switch on itself (WalkRecord).
 constexpr NumericBox kNumericBoxes[] = {
     // Input file: the begin line.
-    {18001, 31, 0, 0, 0, 3, 32767, 0, "from 0 to 32767", "from 0 to 32767"},
+    {18001, "InputFileDialog", 31, 0, 0, 0, 3, 32767, 0, "from 0 to 32767", "from 0 to 32767"},
     // Species: code, height (Height mode), genetic worth, stock height, total age, site class.
-    {18002, 3400, 3401, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18002, 3410, 3411, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18002, 23900, 23901, 23902, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18002, 102, 103, 101, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18002, 32206, 32207, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18002, 32209, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 3400, 3401, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 3410, 3411, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 23900, 23901, 23902, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 102, 103, 101, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 32206, 32207, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, "InputSpeciesDialog", 32209, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
     // Stand variables: every row.
-    {18003, 17001, 17002, 17000, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17004, 0, 17003, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17007, 17008, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17010, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17013, 17014, 17012, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17016, 17017, 17015, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17019, 17020, 17018, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17040, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17033, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17035, 0, 17034, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17042, 17043, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17022, 17023, 17021, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 105, 0, 104, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17037, 17038, 17036, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18003, 17028, 17029, 17027, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17001, 17002, 17000, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17004, 0, 17003, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17007, 17008, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17010, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17013, 17014, 17012, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17016, 17017, 17015, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17019, 17020, 17018, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17040, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17033, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17035, 0, 17034, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17042, 17043, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17022, 17023, 17021, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 105, 0, 104, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17037, 17038, 17036, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, "InputVariablesDialog", 17028, 17029, 17027, 1, 300, 511, 0, "less than 1", "greater than 511"},
     // Commercial thinning: height and density.
-    {18875, 17822, 17823, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18875, 17825, 17826, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18875, "InputCTDialog", 17822, 17823, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18875, "InputCTDialog", 17825, 17826, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
     // Fertilisation: the first application.
-    {18873, 116, 117, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18873, "InputFertDialog", 116, 117, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
     // Variable retention (user-specified edge): edge, cover, height.
-    {18876, 17841, 17842, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18876, 17850, 17851, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
-    {18876, 17853, 17854, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, "InputVRAFDialog", 17841, 17842, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, "InputVRAFDialog", 17850, 17851, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, "InputVRAFDialog", 17853, 17854, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
     // Snag coefficients b0-b3 and the debris decay rate k.
-    {18010, 2401, 0, 0, -kFloatEnd, 0.5, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
-    {18010, 2402, 0, 0, -kFloatEnd, -0.0125, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
-    {18010, 2403, 0, 0, -kFloatEnd, 2.25, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
-    {18010, 2404, 0, 0, -kFloatEnd, -0.0001, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
-    {18011, 13028, 0, 0, -kFloatEnd, 0.035, kFloatEnd, 3, "-3.4e+38", "3.4e+38"},
+    {18010, "SnagCoefDialog", 2401, 0, 0, -kFloatEnd, 0.5, kFloatEnd, 4, "-3.402823e+38", "3.402823e+38"},
+    {18010, "SnagCoefDialog", 2402, 0, 0, -kFloatEnd, -0.0125, kFloatEnd, 4, "-3.402823e+38", "3.402823e+38"},
+    {18010, "SnagCoefDialog", 2403, 0, 0, -kFloatEnd, 2.25, kFloatEnd, 4, "-3.402823e+38", "3.402823e+38"},
+    {18010, "SnagCoefDialog", 2404, 0, 0, -kFloatEnd, -0.0001, kFloatEnd, 4, "-3.402823e+38", "3.402823e+38"},
+    // The decay rate: none below 0.
+    {18011, "CWDModelDialog", 13028, 0, 0, 0.0, 0.035, kFloatEnd, 3, "between 0.000 and", "3.402823e+38"},
 };
 
 // A record in Height mode that uses every group and the rows above that
@@ -3126,7 +3264,8 @@ BatchRcd WalkRecord(const std::string& input, const std::string& output) {
     return r;
 }
 
-std::string Typed(double v, int decimals) { return decimals == 0 ? cfmt("%.0f", v) : cfmt("%g", v); }
+// Typed with the box's decimals, as a box of them takes it (no exponent).
+std::string Typed(double v, int decimals) { return cfmt("%.*f", decimals, v); }
 
 // What a box shows for a stored value.
 std::string Shown(double v, int decimals) {
@@ -3159,12 +3298,19 @@ TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
             ui.messages.clear();
             ui.answerMessages({IDNO});  // the run question, when it comes
             ui.answerDialog([&](Dialog& d) {
+                // The walk names the class it walks: the census of the
+                // dialogs holding numeric boxes finds it here.
+                EXPECT_NE(std::string(typeid(d).name()).find(b.dialog), std::string::npos) << typeid(d).name();
                 if (typed) {
                     if (b.switchOn) Click(d, b.switchOn);
                     d.setText(b.box, typed);
                     if (b.partner) d.setText(b.partner, typed);
                 }
+                // Shown, as the user sees it: a slider's refusal is told by
+                // the dialog on the screen.
+                appkit::testing::activate(&d);
                 d.command(close);
+                appkit::testing::processEvents();
                 ended = d.result() != 0;
                 if (!ended) d.command(IdCancel);
                 return d.result();
@@ -3194,7 +3340,9 @@ TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
             doc->Settings() = opened;
         }
         // Refused, naming the range; nothing stored.
-        const double lowBeyond = b.decimals == 0 ? b.lowest - 1 : b.lowest * 10;
+        const double lowBeyond = b.decimals == 0 ? b.lowest - 1
+                                 : b.lowest == 0 ? -std::pow(10.0, -b.decimals)
+                                                 : b.lowest * 10;
         const double highBeyond = b.decimals == 0 ? b.highest + 1 : b.highest * 10;
         const std::string finer = b.decimals == 0 ? Typed(b.interior, 0) + ".5"
                                                   : cfmt("%.*f", b.decimals + 1, b.interior) + "1";

@@ -51,6 +51,12 @@ TEST(PlotDialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
         d.bytes = bytes;
         d.restore = [restoreFor] { restoreFor(0); };
         d.restoreFor = restoreFor;
+        const std::string plain = "a plain number box, walked by EveryPlainNumberBoxHoldsWhatWasTyped";
+        d.notSliders = {{IdTitle, "the plot's title"},
+                        {IdYJoin, plain},
+                        {IdXJoin, plain},
+                        {IdYDecimals, plain},
+                        {IdXDecimals, plain}};
         // A plot's From with more decimals than the axis shows (from a file
         // or another program): the box notes it. The Y axis joins within.
         d.plantUntypable = [&] {

@@ -78,6 +78,13 @@ TEST(Location, ZoneStepsLoadAndDone) {
     EXPECT_EQ(again.zonePos, 4);
     EXPECT_EQ(again.util, "9.0");
     EXPECT_EQ(ws.CurProject.Interior, 1);
+    // A stored utilization of more decimals than the read-only box shows
+    // ("12.6" for 12.55) is kept by Done, not the rounded text.
+    ws.CurProject.Utilization = 12.55f;
+    LocationFields kept = loadLocationForm(ws);
+    EXPECT_EQ(kept.util, "12.6");
+    EXPECT_TRUE(locationDone(ws, kept));
+    EXPECT_EQ(ws.CurProject.Utilization, 12.55f);
 }
 
 TEST(Location, TownsFromTheList) {

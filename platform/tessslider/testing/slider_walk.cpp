@@ -1,6 +1,7 @@
 #include "slider_walk.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "aktesting.h"
@@ -191,6 +192,22 @@ void checkNotes(const WalkedDialog& d, const std::string& where, bool planted, s
     if (planted && !needed) found.push_back(where + ": no box holds a planted value it cannot show");
 }
 
+// The shown, enabled, editable edits of the dialog that are no slider's
+// and not listed as such: boxes the walk cannot type into.
+void checkPlainEdits(const WalkedDialog& d, Dialog& dlg, const std::string& where, std::vector<std::string>& found) {
+    std::vector<QLineEdit*> sliders;
+    for (TessSlider* s : dlg.findChildren<TessSlider*>())
+        if (QLineEdit* e = s->edit()) sliders.push_back(e);
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(&dlg) || !e->isEnabled() || e->isReadOnly()) continue;
+        if (std::find(sliders.begin(), sliders.end(), e) != sliders.end()) continue;
+        const int id = ControlId(e);
+        if (d.notSliders.count(id)) continue;
+        found.push_back(where + ", box " + std::to_string(id) +
+                        ": a plain edit, no slider's: no edit flag, note or refusal the walk can check");
+    }
+}
+
 void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& found) {
     d.units(metric);
     const std::string where = d.name + (metric ? ", metric" : ", imperial");
@@ -202,6 +219,7 @@ void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& fou
         std::unique_ptr<Dialog> dlg = opened(d);
         if (!dlg) return found.push_back(where + ": the dialog did not open");
         boxes = boxesOf(*dlg);
+        checkPlainEdits(d, *dlg, where, found);
         if (!pressOk(*dlg))
             found.push_back(where + ": OK with no edit is refused");
         else if (d.bytes() != before)
@@ -225,18 +243,24 @@ std::vector<WalkCase> WalkCasesFor(const SliderRange& r) {
     const unsigned dec = whole ? 0 : SliderTypedDecimals(r);
     const double step = 1.0 / std::pow(10.0, dec);
     const double lo = SliderLowest(r), hi = SliderHighest(r);
-    const double mid = std::round((lo + hi) / 2.0 / step) * step;
+    // Held as the boxes hold their values (single precision): a box whose
+    // ends are a float's own shows the value between as typed.
+    const double mid = static_cast<float>(std::round((lo + hi) / 2.0 / step) * step);
     std::vector<WalkCase> cases = {
         {format(lo, dec), true, "the lowest end"},
         {format(hi, dec), true, "the highest end"},
         {format(mid, dec), true, "a value between"},
-        {format(lo - step, dec), false, "one step below the lowest end"},
-        {format(hi + step, dec), false, "one step above the highest end"},
     };
+    // One step past an end, where a step past it can be written at all (a
+    // box taking any value a float holds ends where a step is lost).
+    if (lo - step < lo) cases.push_back({format(lo - step, dec), false, "one step below the lowest end"});
+    if (hi + step > hi) cases.push_back({format(hi + step, dec), false, "one step above the highest end"});
+    // The value between with a 5 in the next decimal place (written, not
+    // added: a step's half is lost on a value as large as a float's end).
     if (whole)
-        cases.push_back({format(mid + 0.5, 1), false, "a fraction in a box of whole numbers"});
+        cases.push_back({format(mid, 0) + ".5", false, "a fraction in a box of whole numbers"});
     else
-        cases.push_back({format(mid + step / 2.0, dec + 1), false, "one decimal more than the box shows"});
+        cases.push_back({format(mid, dec) + "5", false, "one decimal more than the box shows"});
     return cases;
 }
 

@@ -19,6 +19,9 @@
 // test that walks its program), not by a test of its own. The caller runs
 // the walk with a ScriptedUi installed; the walk never checks the boxes
 // that are not shown or are disabled, nor those an entry lists in `skip`.
+// Every shown, enabled edit of the dialog is a slider's (a plain number
+// box read behind the walk's back is reported), but for those an entry
+// lists in `notSliders`.
 #pragma once
 
 #include <functional>
@@ -64,6 +67,11 @@ struct WalkedDialog {
     // them by while their text is such a figure (TessSlider::HoldsStored
     // false). Every other box's text stands for what the dialog keeps.
     std::map<int, std::string> worked;
+    // Edit boxes of the dialog that are no slider's, by edit id, with the
+    // reason: a box of text (a name), or a plain number box with a walk of
+    // its own. Any other shown, enabled edit is a box the walk cannot type
+    // into, and is reported.
+    std::map<int, std::string> notSliders;
 };
 
 // One typed text and what the walk expects of it.

@@ -22,9 +22,10 @@ namespace {
 constexpr int kEdit = 101, kScroll = 102;
 
 enum class Writes {
-    Stored,     // the text, standing for the stored rate
-    TextOnly,   // the text alone: the box knows nothing of the rate it rounds
-    RoundsOnOk  // stands for the rate, but OK stores the rate as shown
+    Stored,      // the text, standing for the stored rate
+    TextOnly,    // the text alone: the box knows nothing of the rate it rounds
+    RoundsOnOk,  // stands for the rate, but OK stores the rate as shown
+    PlainBox     // no slider: a plain edit whose refusal OK ignores ("abc" stores 0)
 };
 
 class RateDialog : public Dialog {
@@ -33,8 +34,18 @@ public:
         addEdit(kEdit);
         addScroll(kScroll);
         addOkCancelHelp();
-        auto* box = new TessSlider(this, kEdit, kScroll, 0.0, 10.0, 0.0, 0.1, 1);
         const std::string text = cfmt("%.1f", static_cast<double>(rate));
+        if (writes == Writes::PlainBox) {
+            setText(kEdit, text);
+            on(IdOk, Event::Clicked, [this, &rate] {
+                double typed = 0.0;  // left 0 when the text is refused
+                SliderReadText(this->text(kEdit), typed);
+                rate = static_cast<float>(typed);
+                EndDialog(IdOk);
+            });
+            return;
+        }
+        auto* box = new TessSlider(this, kEdit, kScroll, 0.0, 10.0, 0.0, 0.1, 1);
         if (writes == Writes::TextOnly)
             box->SetText(text);
         else
@@ -117,6 +128,15 @@ TEST(SliderWalkNotes, EveryBoxKeepingAnUntypableStoredValueSaysSo) {
           "Rate, metric, planted, box 101 showing \"4.1\": it says keeps 4.05, which cannot be typed here, yet its "
           "text typed back keeps every byte",
           "Rate, imperial, planted: OK with no edit changed the record"}},
+        // A slider turned into a plain box whose OK stores 0 for "abc": the
+        // walk has no box to type into, and says so of the plain one.
+        {"a plain box, no slider's",
+         Writes::PlainBox,
+         2.5f,
+         0.0f,
+         false,
+         {"Rate, metric, box 101: a plain edit, no slider's", "Rate, metric: no numeric box to walk",
+          "Rate, imperial, box 101: a plain edit, no slider's"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

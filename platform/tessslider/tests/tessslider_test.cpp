@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "aktesting.h"
@@ -413,4 +414,41 @@ TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
     TessSliderLockFocus = 1;
     delete s;
     EXPECT_EQ(TessSliderLockFocus, 0);
+}
+
+// The scroll bar and the Delete key are edits: a stored 4.05 shown "4.1",
+// scrolled one step away and back (or Delete pressed in its edit), holds
+// the shown characters again, yet OK stores the 4.1 they say, not 4.05.
+TEST_F(TessSliderTest, ScrollingAndDeleteAreEditsEvenBackToTheShownText) {
+    const auto scrollAwayAndBack = [this] {
+        bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        processEvents();
+        EXPECT_EQ(edit()->text().toStdString(), "4.2");
+        bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    };
+    const auto pressDelete = [this] {
+        edit()->setCursorPosition(edit()->text().size());  // nothing after the cursor to delete
+        CommandEvent del(CmDeleteKey);
+        QCoreApplication::sendEvent(edit(), &del);
+    };
+    const std::pair<const char*, std::function<void()>> edits[] = {{"scroll bar", scrollAwayAndBack},
+                                                                   {"Delete", pressDelete}};
+    for (const auto& [name, act] : edits) {
+        SCOPED_TRACE(name);
+        dlg = std::make_unique<SliderDialog>();
+        ASSERT_TRUE(activate(dlg.get()));
+        dlg->first->ResetSlider(0.0, 10.0, 4.05, 0.1, 1);
+        dlg->first->SetText("4.1", 4.05);
+        focusCtl(dlg.get(), kEdit);
+        ASSERT_EQ(dlg->first->UntypableNote(), "keeps 4.05, which cannot be typed here");
+        act();
+        processEvents();
+        EXPECT_EQ(edit()->text().toStdString(), "4.1");
+        EXPECT_FALSE(dlg->first->Untouched());
+        EXPECT_EQ(dlg->first->UntypableNote(), "");
+        clickCtl(dlg.get(), IdOk);
+        processEvents();
+        EXPECT_EQ(dlg->result(), IdOk);
+        EXPECT_EQ(dlg->first->TypedValue(), 4.1);
+    }
 }

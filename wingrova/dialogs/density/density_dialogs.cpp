@@ -196,7 +196,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     // The stored density, which per acre, or past a label's end, the box may
     // not take as typed: noted beside it.
     density_slider_->SetText(model_.DensityText(), *density / units::AreaFactor(displayMetric()));
-    spacing_slider_->SetText(model_.SpacingText());  // the density's own spacing, past the label's end too
+    ShowSpacing(*density);  // the stored density's own spacing, past the label's end too
 
     // Set-up.
     // OK with no edit keeps the stored density, past the label's ends too.
@@ -233,7 +233,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
             enable(2432, DensityModel::CalculatorEnabled(rec_->input.num_species,
                                                          shown * units::AreaFactor(displayMetric()), 0));
         model_.DensityChanged(shown);
-        spacing_slider_->SetText(model_.SpacingText());
+        ShowSpacing();
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
     });
     on(2427, Event::SliderChanged, [this] {
@@ -265,6 +265,22 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
 
 DensityDialog::~DensityDialog() = default;
 
+void DensityDialog::ShowSpacing(double storedDensity) {
+    // The density's own spacing (of a stored density past the label's ends
+    // too): a figure of the density, read as typed, but past the ends the
+    // box takes (2.89 m at 1200/ha, where 2.88 is the most it offers) it
+    // stands for the spacing itself, noted, so that the box never refuses
+    // the text it was given.
+    double spacing = model_.spacingShown();
+    if (storedDensity > 0) spacing = std::sqrt(10000.0 / storedDensity) * units::LengthFactor(displayMetric());
+    const std::string text = cfmt("%.2lf", spacing);
+    double shown = 0.0;
+    if (SliderReadTyped(spacing_slider_->range(), text, shown) && !SliderInBand(spacing_slider_->range(), shown))
+        spacing_slider_->SetText(text, spacing);
+    else
+        spacing_slider_->SetText(text);
+}
+
 void DensityDialog::earlyThinCheck() {
     const auto box = model_.CheckEarlyThin({isEnabled(121), isChecked(121)});
     enable(121, box.enabled);
@@ -292,7 +308,7 @@ void DensityDialog::onCalculator() {
     density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
     densityRewritten_ = true;
     model_.DensityChanged(density_slider_->TypedValue());
-    spacing_slider_->SetText(model_.SpacingText());
+    ShowSpacing();
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
 }
 

@@ -63,6 +63,9 @@ private:
         float densityInit, densityPct, bhAgeInit, bhAgePct, baInit, baPct;
     };
     void earlyThinCheck();
+    // Writes the density's spacing into its box (of `storedDensity`, per
+    // hectare, when given: a stored density past the label's ends).
+    void ShowSpacing(double storedDensity = -1.0);
     void rangeSliders();
     void onCalculator();
     void onOk();

@@ -39,6 +39,8 @@ double DensityModel::spacingMax() const {
     return std::max(spacingMin(), std::floor(x + noise(x)) / 100.0);
 }
 
+double DensityModel::spacingShown() const { return spacing_ * units::LengthFactor(metric_); }
+
 double DensityModel::spacingValue() const {
     return std::clamp(spacing_ * units::LengthFactor(metric_), spacingMin(), spacingMax());
 }

@@ -46,6 +46,8 @@ public:
     // The spacing of the density, converted from the unrounded metres and
     // held within [spacingMin, spacingMax].
     double spacingValue() const;
+    // The spacing of the density in display units, unrounded and not held.
+    double spacingShown() const;
 
     // Texts.
     std::string DensityTitle() const;    // "Density (trees/%s)"

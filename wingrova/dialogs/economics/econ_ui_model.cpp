@@ -21,6 +21,18 @@ std::string FieldString(const char* field, size_t size) { return std::string(fie
 // The record's float members are read by value (packed record).
 double Per(double stored, double divisor) { return stored / divisor; }
 
+// A stored figure (a float, shown times `scale`) with at least `least`
+// decimals and as many more as it takes to give the stored value back: a
+// rate of 4.05 reads "4.05", not the "4.1" of a fixed tenth.
+std::string StoredFigure(float stored, double scale, int least) {
+    for (int d = least; d <= 9; ++d) {
+        const std::string t = cfmt("%.*f", d, static_cast<double>(stored) * scale);
+        const std::optional<double> back = appkit::ReadFileNumber(t).Whole();
+        if (back && static_cast<float>(*back / scale) == stored) return t;
+    }
+    return cfmt("%.9g", static_cast<double>(stored) * scale);
+}
+
 }  // namespace
 
 // --- main dialog summaries ---------------------------------------------------------
@@ -30,11 +42,11 @@ std::string DiscountSummary(const EconomicSpecs& es, const InRcd& in) {
     if (es.use_range)
         price = es.use_lumber ? "Lumb Price Inc." : "Log Price Inc.";
     else
-        price = cfmt("Price Inc.:%.1f%%", static_cast<double>(es.price_increase) * 100.0);
+        price = "Price Inc.:" + StoredFigure(es.price_increase, 100.0, 1) + "%";
     const double aby = EconChosenBaseAge(in, es);
-    return cfmt("Discount:%.1f%%  ", static_cast<double>(es.discount_rate)) + price +
-           cfmt("  Cost Inc.:%.1f%%  Duration:%.0f yrs  ABY:%.0f yrs", static_cast<double>(es.cost_increase) * 100.0,
-                static_cast<double>(es.inc_duration), aby);
+    return "Discount:" + StoredFigure(es.discount_rate, 1.0, 1) + "%  " + price +
+           "  Cost Inc.:" + StoredFigure(es.cost_increase, 100.0, 1) +
+           "%  Duration:" + StoredFigure(es.inc_duration, 1.0, 0) + cfmt(" yrs  ABY:%.0f yrs", aby);
 }
 
 long long SilvicultureTotal(const EconomicSpecs& es, const InRcd& in, EconUnits u) {
@@ -106,10 +118,11 @@ std::string LumberMarketSummary(const EconomicSpecs& es, const InRcd& in, Summar
     const LumberPriceRow& r = es.lumber_prices[0];
     const double p0 = r.price[0], p1 = r.price[1], chips = r.price[4];
     const bool hw = FirstSpeciesHardwood(in);
+    // Lumber by the thousand board feet, chips by the bone-dry unit.
     if (form == SummaryForm::Short)
-        return hw ? cfmt("1x4: $%.2f  1x6: $%.2f ", p0, p1) : cfmt("2x4: $%.2f  2x6: $%.2f ", p0, p1);
-    return hw ? cfmt("Lumber:  1x4: $%.2f  1x6: $%.2f ...  chips: $%.2f", p0, p1, chips)
-              : cfmt("Lumber:  2x4: $%.2f  2x6: $%.2f ...  chips: $%.2f", p0, p1, chips);
+        return hw ? cfmt("1x4: $%.2f  1x6: $%.2f /MBF", p0, p1) : cfmt("2x4: $%.2f  2x6: $%.2f /MBF", p0, p1);
+    return hw ? cfmt("Lumber:  1x4: $%.2f  1x6: $%.2f /MBF ...  chips: $%.2f /BDU", p0, p1, chips)
+              : cfmt("Lumber:  2x4: $%.2f  2x6: $%.2f /MBF ...  chips: $%.2f /BDU", p0, p1, chips);
 }
 
 std::string LogMarketSummary(const EconomicSpecs& es, const InRcd& in, EconUnits u, SummaryForm form) {
@@ -118,14 +131,16 @@ std::string LogMarketSummary(const EconomicSpecs& es, const InRcd& in, EconUnits
     auto p = [&](int grade) { return static_cast<double>(r.price[grade]) * share / u.volumeFactor(); };
     enum { H = 2, I = 3, J = 4, X = 6, Y = 7 };
     const bool hw = FirstSpeciesHardwood(in);
+    // The prices per unit of volume of the session's units, said once.
+    const std::string unit = std::string(" /") + u.volume();
     if (form == SummaryForm::Short) {
-        if (!hw) return cfmt("H: $%.2f  J: $%.2f ", p(H), p(J));
-        return cfmt("Pulp: $%.2f  ", p(H)) + (u.metric ? "19-24" : "7.5-9.5") + cfmt(": $%.2f ", p(J));
+        if (!hw) return cfmt("H: $%.2f  J: $%.2f", p(H), p(J)) + unit;
+        return cfmt("Pulp: $%.2f  ", p(H)) + (u.metric ? "19-24" : "7.5-9.5") + cfmt(": $%.2f", p(J)) + unit;
     }
-    if (!hw) return cfmt("Log:  H: $%.2f  I: $%.2f  ...  X: $%.2f  Y: $%.2f", p(H), p(I), p(X), p(Y));
+    if (!hw) return cfmt("Log:  H: $%.2f  I: $%.2f  ...  X: $%.2f  Y: $%.2f", p(H), p(I), p(X), p(Y)) + unit;
     return cfmt("Log:  Pulp: $%.2f  ", p(H)) + (u.metric ? "14-19" : "5.5-7.5") + cfmt(": $%.2f  ...  ", p(I)) +
            (u.metric ? "29-44.5" : "11.5-17.5") + cfmt(": $%.2f  ", p(X)) + (u.metric ? "44.5+" : "17.5+") +
-           cfmt(": $%.2f", p(Y));
+           cfmt(": $%.2f", p(Y)) + unit;
 }
 
 std::string MarketSummary(const EconomicSpecs& es, const InRcd& in, EconUnits u) {

@@ -54,7 +54,11 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     show(IdLevelClose, false);
     addCheck(IdUserLevel, "Other Utilization", {8, 0});
     addEdit(IdUserLimit, {8, 1});
-    if (auto* e = ctl<QLineEdit>(IdUserLimit)) e->setMaxLength(32);
+    if (auto* e = ctl<QLineEdit>(IdUserLimit)) {
+        e->setMaxLength(32);
+        // Room for the widest limit shown beside its note.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
+    }
     addOkCancelHelp();
     setHelpContext(30532);
 
@@ -63,8 +67,17 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     for (int i = 0; i < 8; ++i) setCheck(IdLevelFirst + i, levels[i] == 'Y');
     setCheck(IdUserLevel, UserFlag(in, which_) != 0);
     setText(IdUserLimit, UtilLimitText(in.util, metric));
+    // Beside the box, a stored limit its text cannot stand for, until the
+    // box is edited.
+    const std::string kept = UtilLimitNote(in.util, metric);
+    QLabel* note = addStatic(-1, kept, {8, 2});
+    note->setObjectName(QStringLiteral("note%1").arg(IdUserLimit));
+    note->setVisible(!kept.empty());
     if (auto* e = ctl<QLineEdit>(IdUserLimit))
-        connect(e, &QLineEdit::textEdited, this, [this] { limitEdited_ = true; });
+        connect(e, &QLineEdit::textEdited, this, [this, note] {
+            limitEdited_ = true;
+            note->hide();
+        });
 
     on(IdOk, Event::Clicked, [this, least, most, metric] {
         UtilLevelsInput input;

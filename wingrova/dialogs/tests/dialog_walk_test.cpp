@@ -4,6 +4,9 @@
 // into; a new dialog joins by a line in the table.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,6 +14,10 @@
 #include <string>
 
 #include "aktesting.h"
+#include "custom_dialogs.h"
+#include "dead_wood_views.h"
+#include "harvest_model.h"
+#include "harvest_view.h"
 #include "density_dialogs.h"
 #include "document.h"
 #include "econ_dialogs.h"
@@ -32,6 +39,7 @@
 #include "standspec_dialog.h"
 #include "table_dialogs.h"
 #include "truck_dialogs.h"
+#include "units.h"
 #include "vraf_dialogs.h"
 #include "vraf_model.h"
 
@@ -113,7 +121,18 @@ protected:
         d.plantUntypable = PlantFor(name);
         const auto worked = WorkedBoxes().find(name);
         if (worked != WorkedBoxes().end()) d.worked = worked->second;
+        const auto texts = TextBoxes().find(name);
+        if (texts != TextBoxes().end()) d.notSliders = texts->second;
         return d;
+    }
+    // The boxes of text (names) beside the numeric boxes, by the dialog's name.
+    static const std::map<std::string, std::map<int, std::string>>& TextBoxes() {
+        static const std::map<std::string, std::map<int, std::string>> texts = {
+            {"Other Labour", {{102, "the job's name"}}},
+            {"Project Description", {{2870, "the project's title"}}},
+            {"Silviculture", {{130, "the other treatment's name"}}},
+        };
+        return texts;
     }
     // Stored values that boxes of a dialog cannot take as typed (more
     // decimals than the box shows, past its label's end), planted over the
@@ -122,6 +141,8 @@ protected:
     std::function<void()> PlantFor(const std::string& name) {
         const std::map<std::string, std::function<void()>> plants = {
             {"Initial Density", [this] { density_ = 3000; }},  // the label ends at 2500/ha
+            // 800/ha: a spacing of 3.5355 m, shown 3.54 where 3.53 is the most the box offers.
+            {"Residual Density", [this] { residual_ = 800; }},
             {"Table Specifications", [this] { rec->input.range_from = 12.55f; }},
             {"Genetic Worth", [this] { rec->input.species[0].gw_gain = 12.55f; }},
             {"Discount Assumptions", [this] { es_.discount_rate = 4.05f; }},
@@ -158,6 +179,12 @@ protected:
                  es_.lr_pct = 2.345f;
              }},
             {"Silviculture", [this] { es_.prep_cost = 150.5f; }},
+            {"Snag Specifications",
+             [this] {
+                 rec->input.snag_coefs[0][1] = 0.12345f;   // shown 0.1235
+                 rec->input.snag_coefs[0][2] = -1.37125f;  // shown -1.3713 (rounded half away)
+             }},
+            {"CWD Volume Decay Function", [this] { rec->input.cwd_coefs[0] = 0.0125f; }},  // shown 0.013
         };
         const auto p = plants.find(name);
         return p == plants.end() ? std::function<void()>() : p->second;
@@ -167,6 +194,7 @@ protected:
     static const std::map<std::string, std::map<int, std::string>>& WorkedBoxes() {
         static const std::string rate = "the chosen function's or average's rate until a rate is typed";
         static const std::string trees = "the trees the stand holds at the age shown, until trees are typed";
+        static const std::string spacing = "the spacing the density gives, until a spacing is typed";
         static const std::map<std::string, std::map<int, std::string>> worked = {
             {"Planting Labour", {{4105, rate}}},
             {"Spacing Labour", {{4112, rate}}},
@@ -175,6 +203,8 @@ protected:
             {"Pruning Lift 1", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Pruning Lift 2", {{13218, "the total worked from the boxes above until a total is typed"}}},
             {"Tree Improvement", {{1103, "the per-tree cost per area, worked from the cost per tree"}}},
+            {"Initial Density", {{2427, spacing}}},
+            {"Residual Density", {{2427, spacing}}},
             {"Density Calculator, Initial Density", {{2442, trees}}},
             {"Density Calculator, Residual Density", {{2442, trees}}},
         };
@@ -190,22 +220,22 @@ protected:
         return d;
     }
     std::vector<WalkedDialog> Dialogs() {
-        const std::map<int, std::string> spacing = {{2427, "the spacing is not stored: the density it gives is"}};
+        std::vector<WalkedDialog> all = InputAndEconomicsDialogs();
+        for (WalkedDialog& d : DeadWoodDialogs()) all.push_back(std::move(d));
+        return all;
+    }
+    std::vector<WalkedDialog> InputAndEconomicsDialogs() {
         return {
-            Listed(
-                "Initial Density",
-                [this] {
-                    return std::make_unique<DensityDialog>(nullptr, rec.get(), &density_, &si_, nullptr, false, 1200,
-                                                           2500, 0);
-                },
-                spacing),
-            Listed(
-                "Residual Density",
-                [this] {
-                    return std::make_unique<DensityDialog>(nullptr, rec.get(), &residual_, &si_, &thin_, false, 800,
-                                                           1200, 1);
-                },
-                spacing),
+            Listed("Initial Density",
+                   [this] {
+                       return std::make_unique<DensityDialog>(nullptr, rec.get(), &density_, &si_, nullptr, false, 1200,
+                                                              2500, 0);
+                   }),
+            Listed("Residual Density",
+                   [this] {
+                       return std::make_unique<DensityDialog>(nullptr, rec.get(), &residual_, &si_, &thin_, false, 800,
+                                                              1200, 1);
+                   }),
             Listed("Table Specifications",
                    [this] { return std::make_unique<ReportSettingsDialog>(nullptr, rec.get()); }),
             Listed(
@@ -340,6 +370,42 @@ protected:
                    }),
         };
     }
+    // The dead-wood views' dialogs: the snag and decay coefficients and the
+    // debris table's options.
+    std::vector<WalkedDialog> DeadWoodDialogs() {
+        return {
+            Listed("Snag Specifications",
+                   [this] { return std::make_unique<SnagCoefDialog>(nullptr, *rec, Metric != 0); },
+                   {{IdSnagYearsDead, kExample}, {IdSnagDbh, kExample}}),
+            Listed("CWD Volume Decay Function",
+                   [this] { return std::make_unique<CWDModelDialog>(nullptr, *rec, Metric != 0); },
+                   {{IdCwdOldVolume, kExample}, {IdCwdTime, kExample}}),
+            WithDebrisOptions(Listed("Coarse Woody Debris Table Options",
+                                     [this] {
+                                         return std::make_unique<CWDDialog>(nullptr, 100, &cwdFrom_, &cwdTo_, &cwdMode_,
+                                                                            &cwdTrees_);
+                                     })),
+        };
+    }
+    static constexpr const char* kExample = "the worked example's figure, not stored";
+
+    // The debris table's options (the program's, not the stand's) join the
+    // bytes: a window of 20 to 60 years of the cumulative volume.
+    WalkedDialog WithDebrisOptions(WalkedDialog d) {
+        d.bytes = [this] {
+            return Stored() + BytesOf(cwdFrom_) + BytesOf(cwdTo_) + BytesOf(cwdMode_) + BytesOf(cwdTrees_);
+        };
+        d.restore = [this] {
+            Restore();
+            cwdFrom_ = 20;
+            cwdTo_ = 60;
+            cwdMode_ = 2;
+            cwdTrees_ = 0;
+        };
+        // From below To: each box's ends hold while the other keeps its own.
+        d.crossLimited = {{IdCwdFrom, "From lies below To"}, {IdCwdTo, "To lies above From"}};
+        return d;
+    }
 
     // The retention calculator's cover and basal area join the bytes its OK
     // stores into, and are put back before each box is typed.
@@ -413,6 +479,23 @@ protected:
                 [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
                 "the custom editor opens by itself the first time only: the flag that it has "
                 "opened is set when it opens, Cancel included"),
+            Planted(Listed("Fertilization Applications, held to more decimals than the list shows",
+                           [this] {
+                               return std::make_unique<treatments::FertApplicationDialog>(nullptr, rec->input, costLab_,
+                                                                                          fertLabour_);
+                           }),
+                    [](DialogWalk& t) {
+                        // Shown 52.5 (or 52.6), 81 %: the list's texts are no figures to store.
+                        InRcd& in = t.rec->input;
+                        in.fert_status = 1;
+                        in.num_fert = 2;
+                        in.fert[0].Fert_Start = 52.55f;
+                        in.fert[0].fert_end = 62.55f;
+                        in.fert[0].fert_effect = 80.55f;
+                        in.fert[1].Fert_Start = 70.0f;
+                        in.fert[1].fert_end = 80.25f;  // not start + 10
+                        in.fert[1].fert_effect = 66.6f;
+                    }),
             Excluding(
                 Listed("Pruning", [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
                 [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; },
@@ -536,6 +619,10 @@ protected:
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
     float retentionCover_ = 35.0f, retentionBasalArea_ = 20.0f;
+    float userLimit_ = 12.5f;
+    int32_t cwdFrom_ = 20, cwdTo_ = 60, cwdMode_ = 2;
+    uint8_t cwdTrees_ = 0;
+    float fertLabour_[5] = {};
     float fertStepAge_ = 20.0f, fertStepResponse_ = 10.0f;
 };
 
@@ -545,6 +632,195 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
         for (const WalkedDialog& d : Dialogs()) {
             SCOPED_TRACE(d.name + ", table precision " + std::to_string(precision));
             for (const std::string& f : slider_walk::WalkDialog(d)) ADD_FAILURE() << f;
+        }
+    }
+}
+
+// The dead-wood coefficients hold floats: a number a float cannot hold,
+// more decimals than the box shows and a negative decay rate are refused
+// with the range taken, in both unit systems, and nothing is stored (never
+// infinity, never a rate that grows the debris).
+TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
+    const std::string floats = "Valid numbers are between -3.402823e+38 and 3.402823e+38.";
+    const std::string rates = "Valid numbers are between 0.000 and 3.402823e+38.";
+    struct Case {
+        bool snag;
+        int box;
+        const char* typed;
+        std::string said;  // the end of the message
+    } cases[] = {
+        {true, IdSnagB0, "1e39", floats},
+        {true, IdSnagB0 + 2, "-1e39", floats},
+        {true, IdSnagB0 + 1, "0.00001", "Type at most four decimals, like 12.5555.  " + floats},
+        {false, IdCwdK, "1e39", rates},
+        {false, IdCwdK, "-0.5", rates},
+        {false, IdCwdK, "0.0125", "Type at most three decimals, like 12.555.  " + rates},
+    };
+    for (bool metric : {true, false}) {
+        Metric = metric ? 1 : 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (metric ? ", metric" : ", imperial"));
+            Restore();
+            const std::string before = Stored();
+            appkit::testing::ScriptedUi ui;
+            std::unique_ptr<Dialog> d;
+            if (c.snag)
+                d = std::make_unique<SnagCoefDialog>(nullptr, *rec, metric);
+            else
+                d = std::make_unique<CWDModelDialog>(nullptr, *rec, metric);
+            ASSERT_TRUE(appkit::testing::activate(d.get()));
+            appkit::testing::replaceText(d.get(), c.box, c.typed);
+            d->command(IdOk);
+            appkit::testing::processEvents();
+            EXPECT_NE(d->result(), IdOk);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            const std::string& text = ui.messages[0].text;
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.said.size())), c.said) << text;
+            EXPECT_TRUE(Stored() == before);
+        }
+    }
+}
+
+// The utilisation limit boxes: plain boxes of two bands (0 - 7.5 and
+// 12.5 - 32.5 cm, or those in inches rounded inward), with the sliders'
+// edit flag, note and refusal.
+struct UtilBox {
+    std::string name;
+    std::function<std::unique_ptr<Dialog>()> open;
+    int editId;
+    int switchOn;  // the check box that makes the limit count (0: none)
+    std::function<float&()> stored;
+};
+
+class UtilizationWalk : public DialogWalk {
+protected:
+    // The custom dialogs learn the session's units through the engine's
+    // link, as in the program.
+    void SetUp() override {
+        DialogWalk::SetUp();
+        savedLink_ = GetCustomEngineLink();
+        CustomEngineLink link = savedLink_;
+        link.metric = &Metric;
+        SetCustomEngineLink(link);
+    }
+    void TearDown() override {
+        SetCustomEngineLink(savedLink_);
+        DialogWalk::TearDown();
+    }
+    CustomEngineLink savedLink_;
+    std::vector<UtilBox> Boxes() {
+        return {
+            {"Merchantability Limits, Other Utilization",
+             [this] { return std::make_unique<MSYTMAIDialog>(nullptr, rec.get(), UtilTable::Yield, 0, 8); },
+             IdUserLimit, IdUserLevel, [this]() -> float& { return rec->input.util; }},
+            {"Harvest Summary, Other Utilization",
+             [this] { return std::make_unique<AIEditDialog>(nullptr, rec.get(), nullptr, false); }, IdAIUserLimit,
+             IdAIRowFirst + 7, [this]() -> float& { return rec->input.util; }},
+            {"User Utilization", [this] { return std::make_unique<UtilDialog>(nullptr, rec.get(), &userLimit_); },
+             IdUtilLimit, 0, [this]() -> float& { return userLimit_; }},
+        };
+    }
+    std::string Bytes() { return Stored() + BytesOf(userLimit_); }
+    // Opens the dialog over the stored limit, types `text` (none: null),
+    // presses OK; answers whether it ended, with the messages it gave.
+    // The limit is switched on first when it is typed or `switching`.
+    bool Attempt(const UtilBox& b, const char* text, std::vector<std::string>* said = nullptr, bool switching = false) {
+        appkit::testing::ScriptedUi ui;
+        std::unique_ptr<Dialog> dlg = b.open();
+        appkit::testing::activate(dlg.get());
+        if ((text || switching) && b.switchOn && !dlg->isChecked(b.switchOn))
+            appkit::testing::clickCtl(dlg.get(), b.switchOn);
+        if (text) appkit::testing::replaceText(dlg.get(), b.editId, text);
+        dlg->command(IdOk);
+        appkit::testing::processEvents();
+        if (said)
+            for (const auto& m : ui.messages) said->push_back(m.text);
+        return dlg->result() == IdOk;
+    }
+    std::string Note(Dialog& d, int editId) {
+        auto* note = d.findChild<QLabel*>(QStringLiteral("note%1").arg(editId));
+        return note && note->isVisible() ? note->text().toStdString() : std::string();
+    }
+};
+
+TEST_F(UtilizationWalk, EveryUtilizationBoxHoldsWhatWasTypedAndSaysWhatItKeeps) {
+    for (const UtilBox& b : Boxes()) {
+        for (bool metric : {true, false}) {
+            SCOPED_TRACE(b.name + (metric ? ", metric" : ", imperial"));
+            Metric = metric ? 1 : 0;
+            const UtilLimitBands bands = UtilLimitBandsShown(metric);
+            auto hundredths = [](double v) { return appkit::cfmt("%.2f", v); };
+            const double mid1 = std::round((bands.low1 + bands.high1) * 50.0) / 100.0;
+            const double mid2 = std::round((bands.low2 + bands.high2) * 50.0) / 100.0;
+            // Taken: each band's ends and a value between; stored as typed,
+            // shown so on reopening, OK with no edit then keeps every byte.
+            for (double v : {bands.low1, bands.high1, mid1, bands.low2, bands.high2, mid2}) {
+                const std::string typed = hundredths(v);
+                SCOPED_TRACE(typed);
+                Restore();
+                userLimit_ = 12.5f;
+                std::vector<std::string> said;
+                ASSERT_TRUE(Attempt(b, typed.c_str(), &said)) << (said.empty() ? "" : said[0]);
+                EXPECT_EQ(b.stored(), units::OverInImperial(static_cast<float>(v), units::kCmToInF, metric));
+                const std::string kept = Bytes();
+                appkit::testing::ScriptedUi ui;
+                std::unique_ptr<Dialog> again = b.open();
+                EXPECT_EQ(again->text(b.editId), UtilLimitText(static_cast<float>(b.stored()), metric));
+                EXPECT_EQ(ParseUtilLimit(again->text(b.editId), metric).limit_cm, b.stored());
+                EXPECT_EQ(Note(*again, b.editId), "");
+                EXPECT_TRUE(Attempt(b, nullptr));
+                EXPECT_TRUE(Bytes() == kept) << "reopened, OK with no edit changed the record";
+            }
+            // Refused with the bands named, nothing stored: past each end,
+            // in the gap between the bands, a third decimal.
+            const std::string named = b.name == "User Utilization" ? "User Utilization must be between"
+                                                                   : "Other Utilization must be between";
+            for (const std::string& typed :
+                 {hundredths(bands.low1 - 0.01), hundredths(bands.high1 + 0.01), hundredths(bands.low2 - 0.01),
+                  hundredths(bands.high2 + 0.01), hundredths(mid2) + "5"}) {
+                SCOPED_TRACE(typed);
+                Restore();
+                userLimit_ = 12.5f;
+                const std::string before = Bytes();
+                std::vector<std::string> said;
+                EXPECT_FALSE(Attempt(b, typed.c_str(), &said));
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
+                EXPECT_TRUE(Bytes() == before);
+            }
+            // Stored limits the text cannot stand for are kept by OK with no
+            // edit and noted; typed back as shown, they are refused or stored
+            // as another limit. A limit the text stands for has no note.
+            const float typable = units::OverInImperial(static_cast<float>(mid2), units::kCmToInF, metric);
+            for (float planted : {17.175f, 999999.0f, typable}) {
+                SCOPED_TRACE(planted);
+                Restore();
+                userLimit_ = 12.5f;
+                b.stored() = planted;
+                const bool noted = planted != typable;
+                // A first OK, the limit switched on and left as it is,
+                // marks the settings confirmed once (a flag of the record,
+                // as it is meant to); from then on, OK with nothing edited
+                // changes no byte.
+                EXPECT_TRUE(Attempt(b, nullptr, nullptr, true));
+                EXPECT_EQ(b.stored(), planted);
+                const std::string before = Bytes();
+                std::string shown, note;
+                {
+                    appkit::testing::ScriptedUi ui;
+                    std::unique_ptr<Dialog> dlg = b.open();
+                    appkit::testing::activate(dlg.get());
+                    shown = dlg->text(b.editId);
+                    note = Note(*dlg, b.editId);
+                }
+                EXPECT_EQ(note.empty(), !noted) << note;
+                EXPECT_TRUE(Attempt(b, nullptr));
+                EXPECT_TRUE(Bytes() == before) << "OK with no edit changed the record";
+                std::vector<std::string> said;
+                const bool taken = Attempt(b, shown.c_str(), &said);
+                EXPECT_EQ(!taken || Bytes() != before, noted) << shown;
+                b.stored() = planted;
+            }
         }
     }
 }

@@ -380,8 +380,8 @@ bool FertApplicationDialog::Add() {
     float age = FertDefaultStartAge(rec_.species[0].SCd, sizeof rec_.species[0].SCd);
     float eff = kDefaultEffectiveness;
     if (m.selected() >= 0) {
-        age = static_cast<float>(m.Key(m.selected()));
-        eff = static_cast<float>(m.Value(m.selected(), 1));
+        age = static_cast<float>(ApplicationStart(m, m.selected()));
+        eff = static_cast<float>(ApplicationEffect(m, m.selected()));
     }
     AmountDialog form(this, rec_, 0.0f, 100.0f, &eff, &age, m.count());
     if (form.Execute() != IdOk) return false;
@@ -390,8 +390,9 @@ bool FertApplicationDialog::Add() {
              "Age Overlap");
         return false;
     }
-    const int k = m.MoveIntoPlace(
-        m.Append(ApplicationTexts(age, eff), {DefaultFertCost(rec_.geo), kDefaultFertLabour}));
+    const int k = m.MoveIntoPlace(m.Append(
+        ApplicationTexts(age, eff),
+        ApplicationCarried(DefaultFertCost(rec_.geo), kDefaultFertLabour, age, static_cast<double>(age + 10.0f), eff)));
     m.Select(k, 0);
     Sync();
     return true;
@@ -401,14 +402,14 @@ void FertApplicationDialog::Edit() {
     appkit::StepColumns& m = cols_->model();
     const int sel = m.selected();
     if (sel < 0 || sel >= m.count()) return;
-    float age = static_cast<float>(m.Key(sel)), eff = static_cast<float>(m.Value(sel, 1));
+    float age = static_cast<float>(ApplicationStart(m, sel)), eff = static_cast<float>(ApplicationEffect(m, sel));
     AmountDialog form(this, rec_, 0.0f, 100.0f, &eff, &age, sel);
     if (form.Execute() != IdOk) return;
     if (FertConflictingColumn(m, age, sel) >= 0) {
         Tell(this, "Age overlaps another application.", "Age Overlap");
         return;
     }
-    m.SetColumn(sel, ApplicationTexts(age, eff));
+    SetApplication(m, sel, age, eff);
     m.Select(m.MoveIntoPlace(sel));
     Sync();
 }

@@ -1,5 +1,6 @@
 #include "fert_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,11 +90,44 @@ std::vector<std::string> ApplicationTexts(double age, double effectiveness) {
     return {cfmt("%.1f", age), cfmt("%.0f", effectiveness)};
 }
 
+namespace {
+// Where a column carries the application's own figures.
+enum : size_t { kCarriedStart = 2, kCarriedEnd = 3, kCarriedEffect = 4, kCarriedCount = 5 };
+bool CarriesApplication(const StepColumns& cols, int col) { return cols.Extras(col).size() >= kCarriedCount; }
+}  // namespace
+
+std::vector<double> ApplicationCarried(double cost, double labour, double start, double end, double effectiveness) {
+    return {cost, labour, start, end, effectiveness};
+}
+
 void FillApplicationColumns(StepColumns& cols, const InRcd& rec, const float costs[5], const float labour[5]) {
     cols.Clear();
     const int n = Held(rec.num_fert, kMaxApplications);
-    for (int i = 0; i < n; ++i)
-        cols.Append(ApplicationTexts(rec.fert[i].Fert_Start, rec.fert[i].fert_effect), {costs[i], labour[i]});
+    for (int i = 0; i < n; ++i) {
+        const FertApplication& a = rec.fert[i];
+        cols.Append(ApplicationTexts(a.Fert_Start, a.fert_effect),
+                    ApplicationCarried(costs[i], labour[i], a.Fert_Start, a.fert_end, a.fert_effect));
+    }
+}
+
+double ApplicationStart(const StepColumns& cols, int col) {
+    return CarriesApplication(cols, col) ? cols.Extras(col)[kCarriedStart] : cols.Key(col);
+}
+
+double ApplicationEffect(const StepColumns& cols, int col) {
+    return CarriesApplication(cols, col) ? cols.Extras(col)[kCarriedEffect] : cols.Value(col, 1);
+}
+
+void SetApplication(StepColumns& cols, int col, double start, double effectiveness) {
+    cols.SetColumn(col, ApplicationTexts(start, effectiveness));
+    std::vector<double>& e = cols.Extras(col);
+    const bool sameStart = CarriesApplication(cols, col) &&
+                           static_cast<float>(e[kCarriedStart]) == static_cast<float>(start);
+    const double end = sameStart ? e[kCarriedEnd] : static_cast<double>(static_cast<float>(start) + 10.0f);
+    e.resize(std::max(e.size(), static_cast<size_t>(kCarriedCount)), 0.0);
+    e[kCarriedStart] = start;
+    e[kCarriedEnd] = end;
+    e[kCarriedEffect] = effectiveness;
 }
 
 void StoreCostLabour(const StepColumns& cols, float costs[5], float labour[5]) {
@@ -110,6 +144,13 @@ void WriteApplications(InRcd& rec, const StepColumns& cols) {
     const int n = Held(cols.count(), kMaxApplications);
     for (int i = 0; i < n; ++i) {
         FertApplication& a = rec.fert[i];
+        if (CarriesApplication(cols, i)) {
+            const std::vector<double>& e = cols.Extras(i);
+            a.Fert_Start = static_cast<float>(e[kCarriedStart]);
+            a.fert_end = static_cast<float>(e[kCarriedEnd]);
+            a.fert_effect = static_cast<float>(e[kCarriedEffect]);
+            continue;
+        }
         a.Fert_Start = static_cast<float>(cols.Value(i, 0));
         a.fert_end = a.Fert_Start + 10.0f;
         a.fert_effect = static_cast<float>(cols.Value(i, 1));

@@ -67,12 +67,26 @@ int FertConflictingColumn(const appkit::StepColumns& cols, double x, int except 
 // Lines of an application column: "%.1f" start age, "%.0f" effectiveness.
 std::vector<std::string> ApplicationTexts(double age, double effectiveness);
 // Fills the columns from the record (count held to 0..5), each column
-// carrying {cost, labour} from the caller's arrays.
+// carrying {cost, labour} from the caller's arrays and the application's
+// start, end and effectiveness as stored (ApplicationCarried).
 void FillApplicationColumns(appkit::StepColumns& cols, const InRcd& rec, const float costs[5], const float labour[5]);
+// A column's carried figures: cost, labour, then start, end and
+// effectiveness at full precision (the texts show them rounded).
+std::vector<double> ApplicationCarried(double cost, double labour, double start, double end, double effectiveness);
+// The start and effectiveness a column carries (its texts' numbers for a
+// column that carries none).
+double ApplicationStart(const appkit::StepColumns& cols, int col);
+double ApplicationEffect(const appkit::StepColumns& cols, int col);
+// Column `col` takes an application's start and effectiveness as the
+// amount dialog gave them: its texts and carried figures; the end is
+// start + 10, or the stored end while the start is the one carried.
+void SetApplication(appkit::StepColumns& cols, int col, double start, double effectiveness);
 // The caller's arrays from the columns' carried figures (first count).
 void StoreCostLabour(const appkit::StepColumns& cols, float costs[5], float labour[5]);
-// OK: each application's start (line 0), end = start + 10, effectiveness
-// (line 1), and num_fert; the other bytes of the applications stay.
+// OK: each application's start, end and effectiveness as the column
+// carries them (a column left as it opened writes the stored bytes back;
+// one carrying none: start from line 0, end = start + 10, effectiveness
+// from line 1), and num_fert; the other bytes of the applications stay.
 void WriteApplications(InRcd& rec, const appkit::StepColumns& cols);
 // The default cost of an application at the stand's location, $/ha
 // (region and district outside the table give 0).

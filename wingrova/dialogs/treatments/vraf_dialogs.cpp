@@ -302,7 +302,9 @@ void VRAFDialog::ShowEdge(double metricEdge) {
     workedEdge_ = u_.EdgeShown(metricEdge);
     workedEdgeText_ = cfmt("%.1f", workedEdge_);
     setText(153, workedEdgeText_);
-    edge_->SetText(workedEdgeText_);
+    // The box stands for the worked edge itself: switched to User Specified
+    // and left as it is, it keeps every digit, not the tenth it shows.
+    edge_->SetText(workedEdgeText_, workedEdge_);
 }
 
 void VRAFDialog::GeometryEdge() { ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150))); }

@@ -124,7 +124,9 @@ TEST(SharedColumns, ACatalogueTooShortGetsOnlyTheRowsItHas) {
     std::memset(rows, 0x5A, sizeof rows);
     FillSharedColumns(rows, count);
     for (const SharedColumn& shared : SharedColumns()) {
-        if (shared.batch.row == lowest) EXPECT_EQ(S(rows[lowest].name, sizeof rows[lowest].name), shared.batch.name);
+        if (shared.batch.row == lowest) {
+            EXPECT_EQ(S(rows[lowest].name, sizeof rows[lowest].name), shared.batch.name);
+        }
     }
     for (int r = count; r < kBatchCatalogueRows; ++r) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(&rows[r]);

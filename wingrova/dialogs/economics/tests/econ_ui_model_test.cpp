@@ -86,6 +86,16 @@ TEST_F(EconUiModel, OneLineSummaries) {
               "Discount:4.0%  Lumb Price Inc.  Cost Inc.:0.5%  Duration:25 yrs  ABY:35 yrs");
     es.use_lumber = 0;
     EXPECT_NE(DiscountSummary(es, s.in()).find("  Log Price Inc.  "), std::string::npos);
+    // Each figure as stored: a rate of 4.05 % is not the 4.1 % a fixed tenth
+    // would show; increases of 1.25 % and 0.875 % (fractions 0.0125 and
+    // 0.00875) and a duration of 25.5 years likewise.
+    es.use_range = 0;
+    es.discount_rate = 4.05f;
+    es.price_increase = 0.0125f;
+    es.cost_increase = 0.00875f;
+    es.inc_duration = 25.5f;
+    EXPECT_EQ(DiscountSummary(es, s.in()),
+              "Discount:4.05%  Price Inc.:1.25%  Cost Inc.:0.875%  Duration:25.5 yrs  ABY:35 yrs");
 
     es.t2t_cost = 35.32f;
     es.haul_cost = 7.064f;
@@ -128,19 +138,22 @@ TEST_F(EconUiModel, MarketSummaries) {
     float logs[8] = {1, 2, 100, 80, 60, 50, 40, 30};
     std::memcpy(es.log_prices[0].price, logs, sizeof(logs));
     EXPECT_EQ(LumberMarketSummary(es, s.in(), SummaryForm::Long),
-              "Lumber:  2x4: $300.00  2x6: $310.00 ...  chips: $25.00");
-    EXPECT_EQ(LumberMarketSummary(es, s.in(), SummaryForm::Short), "2x4: $300.00  2x6: $310.00 ");
+              "Lumber:  2x4: $300.00  2x6: $310.00 /MBF ...  chips: $25.00 /BDU");
+    EXPECT_EQ(LumberMarketSummary(es, s.in(), SummaryForm::Short), "2x4: $300.00  2x6: $310.00 /MBF");
     // Log prices weighted by the first species' share (50 %).
     EXPECT_EQ(LogMarketSummary(es, s.in(), kMetric, SummaryForm::Long),
-              "Log:  H: $50.00  I: $40.00  ...  X: $20.00  Y: $15.00");
-    EXPECT_EQ(LogMarketSummary(es, s.in(), kImperial, SummaryForm::Short), "H: $1.42  J: $0.85 ");
+              "Log:  H: $50.00  I: $40.00  ...  X: $20.00  Y: $15.00 /m3");
+    // 50 / 35.315 = 1.42 and 30 / 35.315 = 0.85 per cubic foot, which the text says.
+    EXPECT_EQ(LogMarketSummary(es, s.in(), kImperial, SummaryForm::Short), "H: $1.42  J: $0.85 /ft3");
+    EXPECT_EQ(LogMarketSummary(es, s.in(), kImperial, SummaryForm::Long),
+              "Log:  H: $1.42  I: $1.13  ...  X: $0.57  Y: $0.42 /ft3");
     econtest::SetCode(s.in().species[0], "DR");
-    EXPECT_EQ(LumberMarketSummary(es, s.in(), SummaryForm::Short), "1x4: $300.00  1x6: $310.00 ");
+    EXPECT_EQ(LumberMarketSummary(es, s.in(), SummaryForm::Short), "1x4: $300.00  1x6: $310.00 /MBF");
     EXPECT_EQ(LogMarketSummary(es, s.in(), kMetric, SummaryForm::Long),
-              "Log:  Pulp: $50.00  14-19: $40.00  ...  29-44.5: $20.00  44.5+: $15.00");
-    EXPECT_EQ(LogMarketSummary(es, s.in(), kImperial, SummaryForm::Short), "Pulp: $1.42  7.5-9.5: $0.85 ");
+              "Log:  Pulp: $50.00  14-19: $40.00  ...  29-44.5: $20.00  44.5+: $15.00 /m3");
+    EXPECT_EQ(LogMarketSummary(es, s.in(), kImperial, SummaryForm::Short), "Pulp: $1.42  7.5-9.5: $0.85 /ft3");
     es.use_lumber = 1;
-    EXPECT_EQ(MarketSummary(es, s.in(), kMetric), "Lumber:  1x4: $300.00  1x6: $310.00 ...  chips: $25.00");
+    EXPECT_EQ(MarketSummary(es, s.in(), kMetric), "Lumber:  1x4: $300.00  1x6: $310.00 /MBF ...  chips: $25.00 /BDU");
 }
 
 TEST_F(EconUiModel, PriceEditorKeepsEditsPerSpeciesAndCommitsAllRows) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <cstring>
 #include <memory>
 
@@ -448,4 +449,44 @@ TEST_F(VrafDialogTest, FiguresGoBlankWhileATextCannotBeRead) {
     EXPECT_EQ(cc.text(103), "");
     Type(cc, 101, "10");
     EXPECT_EQ(cc.text(103), "20.0") << "aggregated: 2 x 10";
+}
+
+// The formula's edge, 20 x 30.0137 + 500 = 1100.274 m/ha, is shown to the
+// tenth; switched to User Specified with nothing typed, the box stands for
+// the edge itself: its note says what is kept and OK stores every digit,
+// not the 1100.3 shown.
+TEST_F(VrafDialogTest, SwitchedToUserSpecifiedTheWorkedEdgeKeepsEveryDigit) {
+    in().vraf_percent = 30.0137f;
+    VRAFDialog d(nullptr, *doc, &fake);
+    ASSERT_TRUE(activate(&d));
+    Click(d, 107);
+    EXPECT_EQ(d.text(153), "1100.3");
+    Click(d, 108);
+    ASSERT_TRUE(d.isShown(109));
+    EXPECT_EQ(d.text(109), "1100.3");
+    auto* note = d.findChild<QLabel*>(QStringLiteral("note109"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString().rfind("keeps 1100.27", 0), 0u) << note->text().toStdString();
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(in().vraf_calctype, 2);
+    EXPECT_FLOAT_EQ(in().vraf_edge, static_cast<float>(20.0 * static_cast<double>(30.0137f) + 500.0));
+    EXPECT_NE(in().vraf_edge, 1100.3f);
+}
+
+// The cover worked from basal area stands for 25.25...: its box is hidden
+// behind the greyed figure, and so is its note (never drawn over it).
+TEST_F(VrafDialogTest, AHiddenBoxShowsNoNote) {
+    FormulaFromBasalArea();
+    VRAFDialog d(nullptr, *doc, &fake);
+    ASSERT_TRUE(activate(&d));
+    EXPECT_FALSE(d.isShown(154));
+    EXPECT_TRUE(d.isShown(128));
+    auto* note = d.findChild<QLabel*>(QStringLiteral("note154"));
+    ASSERT_NE(note, nullptr) << "the box holds a value it cannot show";
+    EXPECT_FALSE(note->text().isEmpty());
+    EXPECT_FALSE(note->isVisible());
+    Click(d, 123);  // the cover typed again: box and note back
+    EXPECT_TRUE(d.isShown(154));
 }

@@ -1,0 +1,319 @@
+#!/usr/bin/env bash
+# The census of the numeric boxes: every dialog and form class of the four
+# programs (wingrova, bgrova, Chartix, the planner BKF, with the shared
+# custom dialogs of platform/customui) that holds a numeric box is on a
+# walk, or the check fails naming it.
+#
+#   tools/dialog_census.sh [source folder]   the tree (CTest runs it as
+#                                            dialog_census)
+#   tools/dialog_census.sh --list [folder]   the census itself, one class a
+#                                            line with where its box is made
+#   tools/dialog_census.sh --cases FOLDER    the check's own planted tree
+#                                            (CTest's dialog_census_cases)
+#
+# Found from the code, not from a list:
+#   - a dialog or form class is one that derives, at any depth, from
+#     appkit's Dialog or Qt's QDialog;
+#   - a class holds a numeric box where the code of one of its members
+#     (its class body, or a definition "Class::member(" in a source) makes
+#     or reads one: a slider or plain box (new TessSlider, TessSlider made
+#     by make_unique, TessCoefficientBox), a typed number read from an
+#     edit (readNumber, acceptTyped, ReadTypedNumber, ReadTypedWholeNumber,
+#     the planner's boundedNumber, boundedMoney, entryProblem,
+#     boundProblem), or a column-number box (AddColumnEdit, ReadIntField);
+#     so does a class whose members call a free function that does (at
+#     any depth: a dialog's check in a Qt-free source), or a member of a
+#     base class that does, or that names a Qt-free model class (named
+#     ...Model, as the forms' models are) that holds one;
+#   - a class with no edit box at all (QLineEdit, addEdit, AddColumnEdit,
+#     a slider), itself or in a class it is built on, holds none: a window
+#     that reads numbers from files only;
+#   - a base class holding a box (the boxes its helpers make for the
+#     dialogs built on it) is on a walk when one of the classes built on it
+#     is.
+# A class whose code reads numbers but holds no box the user types a
+# number into (a date read through the whole-number reader) says why on
+# its definition line, in two words or more after "census:"
+# ("class LocationForm : public QDialog {  // census: its date is a date");
+# a marker without a reason does not pass.
+#
+# A walk is a test source (in a folder named tests) holding a test whose
+# suite or name speaks of a walk (DialogWalk, ...Walked...); a class is on
+# it when its code names the class, or the form name the class gives
+# itself (setObjectName("frmPolygon")), or its strings name it (a walk's
+# table row "InputSpeciesDialog", a form "frmPolygon (cruised)").
+#
+# In --cases mode the folder is scanned as a tree, and a class must be
+# named exactly when its definition line ends with "unwalked" in a comment.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+read -r -d '' scanner << 'AWK' || true
+# Whether the code makes or reads a numeric box.
+function makes_box(code,    w) {
+  w = "(^|[^A-Za-z0-9_])"
+  if (code ~ /new[ \t]+TessSlider[ \t]*\(/ || code ~ /make_unique[ \t]*<[ \t]*TessSlider[ \t]*>/) return 1
+  if (code ~ (w "(TessCoefficientBox|readNumber|acceptTyped|ReadTypedNumber|ReadTypedWholeNumber|boundedNumber|boundedMoney|entryProblem|boundProblem|AddColumnEdit|ReadIntField)[ \t]*\\(")) return 1
+  return 0
+}
+
+function mentions(body, word) {
+  return (" " body " ") ~ ("[^A-Za-z0-9_]" word "[^A-Za-z0-9_]")
+}
+
+# Whether the code calls `name`.
+function calls(body, name) {
+  return (" " body) ~ ("[^A-Za-z0-9_]" name "[ \t]*\\(")
+}
+
+FNR == 1 {
+  block = 0; raw = ""; cls = ""; func = ""; inclass = ""
+  file = FILENAME; sub(/^\.\//, "", file)
+  istest = file ~ /(^|\/)tests\//
+  prog = file; sub(/\/.*/, "", prog)
+}
+{
+  code = code_of($0)
+  if (istest) {
+    if (code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]*[Ww]alk/ || code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]+,[ \t]*[A-Za-z0-9_]*Walk/) walkfile[file] = prog
+    testcode[file] = testcode[file] " " code
+    line = $0
+    # Names in the walk's strings: a table row naming its class
+    # ("InputSpeciesDialog"), a form by its name ("frmPolygon (cruised)").
+    while (match(line, /"frm[A-Za-z0-9_]+|"[A-Za-z_][A-Za-z0-9_]*"/)) {
+      w = substr(line, RSTART + 1, RLENGTH - 1); sub(/"$/, "", w)
+      testcode[file] = testcode[file] " " w
+      line = substr(line, RSTART + RLENGTH)
+    }
+    next
+  }
+  # A class or struct defined at the top level of a file, with its bases.
+  if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /;[ \t]*$/) {
+    name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
+    inclass = prog ":" name; classes[inclass] = name
+    where[inclass] = file ":" FNR
+    if ($0 ~ /\/\/.*unwalked[ \t]*$/) planted[inclass] = 1
+    if (match($0, /\/\/.*census:.*/)) {
+      why = substr($0, RSTART); sub(/.*census:[ \t]*/, "", why); sub(/[ \t]*unwalked[ \t]*$/, "", why)
+      if (why ~ /[A-Za-z][A-Za-z'.\/-]*[ \t]+[^ \t]*[A-Za-z]/) excused[inclass] = why
+    }
+    rest = code; sub(/^[^:{]*/, "", rest)
+    if (substr(rest, 1, 1) == ":" && substr(rest, 2, 1) != ":") {
+      rest = substr(rest, 2); sub(/\{.*/, "", rest)
+      gsub(/<[^>]*>/, "", rest)
+      n = split(rest, parts, ",")
+      for (i = 1; i <= n; i++) {
+        b = parts[i]
+        gsub(/(public|private|protected|virtual)[ \t]+/, "", b)
+        gsub(/[ \t]/, "", b); sub(/.*::/, "", b)
+        if (b != "") basenames[inclass] = basenames[inclass] " " b
+      }
+    }
+    next
+  }
+  if (inclass != "" && code ~ /^};/) { inclass = ""; next }
+  # A definition at the top level: a member "Class::name(" or a free
+  # function "name(".
+  if (inclass == "" && code ~ /^[A-Za-z_~]/ && code !~ /^(namespace|using|typedef|enum|extern|static_assert|return|if|for|while|switch|template[ \t]*<[^>]*>[ \t]*(class|struct))([^A-Za-z0-9_]|$)/) {
+    # The name before the first "(": "Class::member" or "function".
+    head = code; sub(/\(.*/, "", head)
+    if (index(code, "(") && match(head, /([A-Za-z_][A-Za-z0-9_]*::)*~?[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) {
+      q = substr(head, RSTART, RLENGTH); sub(/[ \t]*$/, "", q)
+      if (q ~ /::/) {
+        member = q; sub(/.*::~?/, "", member)
+        m = q; sub(/::~?[A-Za-z_][A-Za-z0-9_]*$/, "", m); sub(/.*::/, "", m)
+        cls = prog ":" m; func = ""
+      } else {
+        func = q; cls = ""; member = ""
+      }
+    }
+  }
+  owner = inclass != "" ? inclass : cls
+  if (owner != "") {
+    text[owner] = text[owner] " " code
+    if (makes_box(code)) {
+      boxed[owner] = 1
+      if (!(owner in boxat)) boxat[owner] = file ":" FNR
+      if (inclass == "" && member != "") boxmember[owner, member] = 1
+    }
+  } else if (func != "") {
+    ftext[func] = ftext[func] " " code
+    if (makes_box(code)) { helper[func] = 1; if (!(func in helperat)) helperat[func] = file ":" FNR }
+  }
+  if (match($0, /setObjectName\((QStringLiteral\()?"frm[A-Za-z0-9_]+/) && owner != "") {
+    f = substr($0, RSTART, RLENGTH); sub(/.*"/, "", f); formname[owner] = f
+  }
+}
+
+# The class a name stands for, seen from program `p`: its own, else the
+# shared platform's; "" for a class outside the scan (Qt's, appkit's).
+function resolve(p, name) {
+  if ((p ":" name) in classes) return p ":" name
+  if (("platform:" name) in classes) return "platform:" name
+  return ""
+}
+
+# Whether class `c` derives from the base named `root` at any depth.
+function derives(c, root,    n, i, parts, p, r, found) {
+  if (c == "" || depth > 40) return 0
+  n = split(basenames[c], parts, " ")
+  p = c; sub(/:.*/, "", p)
+  found = 0
+  for (i = 1; i <= n && !found; i++) {
+    if (parts[i] == "") continue
+    if (parts[i] == root) { found = 1; break }
+    r = resolve(p, parts[i])
+    depth++
+    if (r != "" && derives(r, root)) found = 1
+    depth--
+  }
+  return found
+}
+
+function derives_class(c, base,    n, i, parts, p, r, found) {
+  if (c == "" || depth > 40) return 0
+  n = split(basenames[c], parts, " ")
+  p = c; sub(/:.*/, "", p)
+  found = 0
+  for (i = 1; i <= n && !found; i++) {
+    r = resolve(p, parts[i])
+    if (r == "") continue
+    if (r == base) { found = 1; break }
+    depth++
+    if (derives_class(r, base)) found = 1
+    depth--
+  }
+  return found
+}
+
+function window_class(c) { return derives(c, "Dialog") || derives(c, "QDialog") }
+# A Qt-free class (a form's model): no base from Qt or appkit.
+function model_class(c) { return basenames[c] !~ /(^| )(Q[A-Z][A-Za-z]*|Dialog)( |$)/ && !derives(c, "QObject") && !derives(c, "QWidget") && !derives(c, "QMainWindow") && !window_class(c) }
+
+# Whether the class, or a class it is built on, has edit boxes at all (a
+# window reading numbers from files only holds no numeric box).
+function has_edits(c,    n, i, parts, p, r) {
+  if (text[c] ~ /(QLineEdit|addEdit[ \t]*\(|AddColumnEdit[ \t]*\(|TessSlider|TessCoefficientBox)/) return 1
+  if (depth > 40) return 0
+  n = split(basenames[c], parts, " ")
+  p = c; sub(/:.*/, "", p)
+  for (i = 1; i <= n; i++) {
+    r = resolve(p, parts[i])
+    depth++
+    if (r != "" && has_edits(r)) { depth--; return 1 }
+    depth--
+  }
+  return 0
+}
+
+function walked(c,    p, f) {
+  p = c; sub(/:.*/, "", p)
+  for (f in walkfile) {
+    if (p != "platform" && walkfile[f] != p) continue
+    if (mentions(testcode[f], classes[c])) return 1
+    if ((c in formname) && mentions(testcode[f], formname[c])) return 1
+  }
+  return 0
+}
+
+END {
+  # Free functions calling a box-making free function make boxes too.
+  changed = 1
+  while (changed) {
+    changed = 0
+    for (f in ftext) {
+      if (f in helper) continue
+      for (h in helper)
+        if (calls(ftext[f], h)) { helper[f] = 1; helperat[f] = helperat[h]; changed = 1; break }
+    }
+  }
+  # Classes whose members call such a function, or a box-making member of
+  # a base, or name a Qt-free class holding a box (a form and its model),
+  # until nothing more is found.
+  changed = 1
+  while (changed) {
+    changed = 0
+    for (c in classes) {
+      if (c in boxed) continue
+      for (h in helper)
+        if (calls(text[c], h)) { boxed[c] = 1; boxat[c] = "by " h ", " helperat[h]; changed = 1; break }
+      if (c in boxed) continue
+      for (bm in boxmember) {
+        split(bm, bmp, SUBSEP)
+        if (bmp[1] != c && derives_class(c, bmp[1]) && calls(text[c], bmp[2])) {
+          boxed[c] = 1; boxat[c] = "by " classes[bmp[1]] "::" bmp[2]; changed = 1; break
+        }
+      }
+      if (c in boxed) continue
+      p = c; sub(/:.*/, "", p)
+      for (o in boxed) {
+        if (o == c || !(o in classes) || !model_class(o) || classes[o] !~ /Model$/) continue
+        if (resolve(p, classes[o]) != o) continue
+        if (mentions(text[c], classes[o])) { boxed[c] = 1; boxat[c] = "through " classes[o]; changed = 1; break }
+      }
+    }
+  }
+  for (c in classes) {
+    if (!(c in boxed) || !window_class(c) || !has_edits(c)) continue
+    if (c in excused) { if (mode == "list") printf "%s %s (no numeric box: %s)\n", where[c], classes[c], excused[c]; continue }
+    listed = walked(c)
+    # A base is walked through the classes built on it.
+    if (!listed)
+      for (d in classes)
+        if (d != c && derives_class(d, c) && walked(d)) { listed = 1; break }
+    if (mode == "list") { printf "%s %s (%s)%s\n", where[c], classes[c], boxat[c], listed ? "" : "  NOT ON A WALK"; continue }
+    if (mode == "cases") { if (!listed) print classes[c]; continue }
+    if (!listed) printf "  %s: %s holds a numeric box (%s)\n", where[c], classes[c], boxat[c]
+  }
+  if (mode == "cases") for (c in planted) print "planted " classes[c]
+}
+AWK
+scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"
+
+# The sources of the four programs and the shared custom dialogs.
+sources() {
+  local d
+  for d in wingrova bgrova chartix planner platform; do
+    [ -d "$d" ] || continue
+    find "$d" \( -name testing -o -name bench \) -prune \
+      -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+  done | sort -z
+}
+
+scan() {
+  xargs -0 -r awk -v mode="$1" "$scanner"
+}
+
+case "${1:-}" in
+  --list)
+    cd "${2:-$here/..}"
+    sources | scan list | sort
+    ;;
+  --cases)
+    cd "$2"
+    out=$(sources | scan cases)
+    found=$(grep -v '^planted ' <<< "$out" | sed '/^$/d' | sort || true)
+    planted=$(grep '^planted ' <<< "$out" | sed 's/^planted //' | sort || true)
+    missed=$(comm -13 <(echo "$found") <(echo "$planted") | sed '/^$/d')
+    extra=$(comm -23 <(echo "$found") <(echo "$planted") | sed '/^$/d')
+    status=0
+    if [ -n "$missed" ]; then echo "planted unwalked and not named:"; sed 's/^/  /' <<< "$missed"; status=1; fi
+    if [ -n "$extra" ]; then echo "named and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    if [ "$status" = 0 ]; then
+      echo "the $(sed '/^$/d' <<< "$planted" | wc -l) planted unwalked classes are named and every other passes"
+    fi
+    exit "$status"
+    ;;
+  *)
+    cd "${1:-$here/..}"
+    found=$(sources | scan tree | sort)
+    if [ -n "$found" ]; then
+      echo "These dialog and form classes hold a numeric box and are on no walk (list each in the walk of"
+      echo "its program: wingrova/dialogs/tests/dialog_walk_test.cpp, chartix/window/tests/plot_dialog_walk_test.cpp,"
+      echo "planner/sample/tests/forms_walk_test.cpp, bgrova's EveryNumericBoxOfTheSettingsWalked):"
+      echo "$found"
+      exit 1
+    fi
+    echo "every dialog and form class holding a numeric box is on a walk"
+    ;;
+esac

@@ -1,0 +1,11 @@
+#include "planted.h"
+
+ListedDialog::ListedDialog() : Dialog(nullptr, 1) {
+    addEdit(101);
+    double v = 0;
+    readNumber(101, v, "Error");
+}
+
+BgrovaOnlyDialog::BgrovaOnlyDialog() : Dialog(nullptr, 2) { AddColumnEdit(101); }
+
+TabledDialog::TabledDialog() : Dialog(nullptr, 3) { AddColumnEdit(101); }

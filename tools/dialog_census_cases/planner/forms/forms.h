@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+// A form's Qt-free model reading its boxes.
+class AreaFormModel {
+public:
+    bool done(const std::string& text);
+};
+
+// On the planner's walk by its form name.
+class AreaForm : public QDialog {
+public:
+    AreaForm();
+
+private:
+    AreaFormModel m_;
+    QLineEdit* txtArea_;
+};
+
+class PriceFormModel {
+public:
+    bool done(const std::string& text);
+};
+
+class PriceForm : public QDialog {  // unwalked
+public:
+    PriceForm();
+
+private:
+    PriceFormModel m_;
+    QLineEdit* txtPrice_;
+};

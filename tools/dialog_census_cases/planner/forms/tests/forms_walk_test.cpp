@@ -1,0 +1,2 @@
+const char* const kForms[] = {"frmArea (cruised)"};
+TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {}

@@ -1,0 +1,7 @@
+#include "limits_check.h"
+
+namespace {
+bool ReadLimit(const std::string& text) { return appkit::ReadTypedNumber(text).ok; }
+}  // namespace
+
+bool CheckLimit(const std::string& text) { return ReadLimit(text); }

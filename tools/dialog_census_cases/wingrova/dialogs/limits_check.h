@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+bool CheckLimit(const std::string& text);

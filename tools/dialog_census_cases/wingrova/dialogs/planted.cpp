@@ -1,0 +1,41 @@
+#include "planted.h"
+
+#include "limits_check.h"
+#include "tessslider.h"
+
+ListedDialog::ListedDialog() : Dialog(nullptr, 1) {
+    addEdit(101);
+    new TessSlider(this, 101, 102, 0, 10, 5, 1u, 0u);
+}
+
+UnlistedSliderDialog::UnlistedSliderDialog() : Dialog(nullptr, 2) {
+    addEdit(101);
+    auto box = std::make_unique<TessSlider>(this, 101, 102, 0, 10, 5, 1u, 0u);
+}
+
+HelperDialog::HelperDialog() : Dialog(nullptr, 3) { addEdit(101); }
+
+void HelperDialog::Ok() { CheckLimit(text(101)); }
+
+FileOnlyDialog::FileOnlyDialog() : Dialog(nullptr, 4) {
+    const appkit::TypedNumber n = appkit::ReadTypedNumber("12");
+    (void)n;
+}
+
+void BoxesBase::AddBox(int id) { TessCoefficientBox(this, id, 0.0, 2, false); }
+
+WalkedDerived::WalkedDerived() : BoxesBase() { AddBox(101); }
+
+UnwalkedDerived::UnwalkedDerived() : BoxesBase() { AddBox(101); }
+
+CommentedDialog::CommentedDialog() : Dialog(nullptr, 5) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+DateDialog::DateDialog() : Dialog(nullptr, 6) {
+    addEdit(101);
+    (void)appkit::ReadTypedWholeNumber(text(101), 1, 31);
+}
+
+BareDateDialog::BareDateDialog() : Dialog(nullptr, 7) {
+    addEdit(101);
+    (void)appkit::ReadTypedWholeNumber(text(101), 1, 31);
+}
