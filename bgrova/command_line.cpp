@@ -344,8 +344,9 @@ int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::
     return CouldNotRun(err, message, errorPath, banner);
 }
 
-ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
-                                      bool window, std::string* windowMessages, std::string& why) {
+ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const FormatFileSource& format,
+                                      const std::string& errorPath, bool window, std::string* windowMessages,
+                                      std::string& why) {
     const auto& p = cl.positional;
     BatchRcd& s = doc.Settings();
     s.error_file_on = cl.error_file ? 1 : 0;
@@ -357,7 +358,7 @@ ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine&
         return ParameterRunSetUp::PathTooLong;
     }
     FormatRefusal refused;
-    if (!ReadFormatFile(p[2], s, window, windowMessages, &refused)) {
+    if (!ReadFormatFile(format, s, window, windowMessages, &refused)) {
         why = refused.why;
         return refused.opened ? ParameterRunSetUp::FormatEmpty : ParameterRunSetUp::FormatUnreadable;
     }
@@ -387,7 +388,9 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     } else if (cl.BatchFileMode()) {
         BatchRcd rec = MakeDefaultBatchRcd();
         const std::string& gvx = cl.positional.front();
-        if (ReadBatchFile(rec, gvx).ok() && rec.error_file_on) {
+        // A pipe (a FIFO) is read once, by the run's document: start-up
+        // failures then go to the diagnostics stream only.
+        if (IsRegularFile(gvx) && ReadBatchFile(rec, gvx).ok() && rec.error_file_on) {
             const std::string e(rec.error_path, strnlen(rec.error_path, BATCH_PATH_SIZE));
             const std::string in(rec.input_path, strnlen(rec.input_path, BATCH_PATH_SIZE));
             const std::string out(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
@@ -441,12 +444,17 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         BatchDocumentCore doc(context);
         if (doc.InitDoc() == BatchInitResult::Failed)
             return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+        // The format file is opened (a pipe read whole) while a signal
+        // still ends the program at once, leaving every file as it was: a
+        // FIFO with no writer or a stalled pipe never holds the signals
+        // back. (The mapping files were read likewise, with the document.)
+        const FormatFileSource format(cl.positional[2]);
         // The format file's messages empty the error file before the run:
         // from there the ending signals wait until the run's handler knows
         // its files.
         runsignals::Postponement opening;
         std::string failure;
-        switch (PrepareParameterRun(doc, cl, errorPath, false, nullptr, failure)) {
+        switch (PrepareParameterRun(doc, cl, format, errorPath, false, nullptr, failure)) {
             case ParameterRunSetUp::Ready: break;
             case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure, std::string(), std::string());
             case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure, errorPath, banner);

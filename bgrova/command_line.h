@@ -18,6 +18,8 @@
 
 #include "batch_run.h"
 
+class FormatFileSource;
+
 inline constexpr const char* BGROVA_FATAL_CAPTION = "GROVA: FATAL ERROR";
 inline constexpr const char* BGROVA_MSG_NO_YIELD_TABLE =
     "DOS must contain a path to the '%s' database file or it must be in the directory '%s'!  Contact your System "
@@ -134,13 +136,14 @@ std::string CommandLineFailureBox(const std::string& why, CommandLineFault fault
 int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
                       const std::string& banner);
 // Fills a parameter-mode document's settings from the command line (error
-// file, format, paths) and reads the format file into them (with a window
-// its range messages are handed back in `windowMessages`). A format file
-// without a keyword line is refused (FormatEmpty): without a window the
-// error file already says so.
+// file, format, paths) and reads the format file, opened before as
+// `format`, into them (with a window its range messages are handed back in
+// `windowMessages`). A format file without a keyword line is refused
+// (FormatEmpty): without a window the error file already says so.
 enum class ParameterRunSetUp { Ready, PathTooLong, FormatUnreadable, FormatEmpty };
-ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
-                                      bool window, std::string* windowMessages, std::string& why);
+ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const FormatFileSource& format,
+                                      const std::string& errorPath, bool window, std::string* windowMessages,
+                                      std::string& why);
 
 // The windowless run. Diagnostics go to `err`. Returns the exit status.
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/stat.h>
 
 #include "aktext.h"
 #include "batch_run.h"
@@ -555,17 +556,42 @@ bool FormatFileReader::Finish(FormatRefusal* refused) {
 
 }  // namespace
 
-bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages,
-                    FormatRefusal* refused) {
+FormatFileSource::FormatFileSource(const std::string& path) : path_(path) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
+    if (!in) return;
+    struct stat st {};
+    if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
+        file_ = in;
+        return;
+    }
+    // A pipe is read once, whole, now; its bytes are then read as a file.
+    char chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes_.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (!failed) file_ = ::fmemopen(bytes_.data(), bytes_.size(), "rb");
+}
+
+FormatFileSource::~FormatFileSource() {
+    if (file_) std::fclose(file_);
+}
+
+bool ReadFormatFile(const FormatFileSource& source, BatchRcd& s, bool window, std::string* windowMessages,
+                    FormatRefusal* refused) {
+    const std::string& path = source.Path();
+    if (!source.File()) {
         if (refused) *refused = FormatRefusal{false, "the format file \"" + path + "\" cannot be read"};
         return false;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
     FormatFileReader reader(path, s, window, windowMessages);
     reader.StartErrorFile();
     reader.ClearSpeciesRanges();
-    reader.ReadLines(in);
+    reader.ReadLines(source.File());
     return reader.Finish(refused);
+}
+
+bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages,
+                    FormatRefusal* refused) {
+    const FormatFileSource source(path);
+    return ReadFormatFile(source, s, window, windowMessages, refused);
 }

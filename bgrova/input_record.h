@@ -3,6 +3,7 @@
 // parameter mode.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -51,4 +52,28 @@ struct FormatRefusal {
 // that is refused (the stands would be read from other lines); without a
 // window the error file says so too.
 bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages,
+                    FormatRefusal* refused = nullptr);
+
+// A format file opened for ReadFormatFile: a regular file as it is, any
+// other (a FIFO, /dev/stdin, <(...)) read to its end here. A run opens it
+// before it holds back the signals that end it, so that a FIFO no program
+// writes to, or a pipe whose writer stalls, is waited on where a signal
+// ends the program at once and leaves every file as it was. File() is null
+// when it cannot be opened.
+class FormatFileSource {
+public:
+    explicit FormatFileSource(const std::string& path);
+    ~FormatFileSource();
+    FormatFileSource(const FormatFileSource&) = delete;
+    FormatFileSource& operator=(const FormatFileSource&) = delete;
+    const std::string& Path() const { return path_; }
+    std::FILE* File() const { return file_; }
+
+private:
+    std::string path_;
+    std::string bytes_;  // a pipe's bytes, which File() reads
+    std::FILE* file_ = nullptr;
+};
+// As above, from a format file opened before.
+bool ReadFormatFile(const FormatFileSource& source, BatchRcd& settings, bool window, std::string* windowMessages,
                     FormatRefusal* refused = nullptr);

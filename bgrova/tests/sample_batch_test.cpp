@@ -1533,4 +1533,176 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
     }
 }
 
+// Starts a run in a process group of its own, with the ending signals at
+// their default, as a shell starts bgrova (which keeps no writer's end of
+// a pipe: `writeEnd` is closed in it); returns its process.
+pid_t StartRun(const std::vector<std::string>& args, StartupEnv env, int writeEnd = -1) {
+    const pid_t run = ::fork();
+    if (run == 0) {
+        if (writeEnd >= 0) ::close(writeEnd);
+        ::setpgid(0, 0);
+        for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
+        ::setenv("BGROVA_WORKERS", "1", 1);
+        std::ostringstream err;
+        ::_exit(RunWindowless(ParseCommandLine(args), env, err, "Dec 14/2026"));
+    }
+    return run;
+}
+
+// A FIFO that no program writes to, named as the format file or as a
+// mapping file, is waited on before the run, where a signal ends the
+// program at once: the last run's output and error file stay as they were.
+TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifoFormatOrMappingFile) {
+    fs::current_path(dir);
+    fs::copy(dir / "data/stands", dir / "data/maps", fs::copy_options::recursive);
+    const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's errors\r\n";
+    struct Case {
+        const char* what;
+        fs::path fifo;  // replaces the file there
+        int sig;
+        const char* signalName;
+    } cases[] = {{"the format file", dir / "data/stands/stands.fmt", SIGTERM, "SIGTERM"},
+                 {"the format file", dir / "data/stands/stands.fmt", SIGINT, "SIGINT"},
+                 {"the site index mapping file", dir / "data/maps/siconv.dat", SIGTERM, "SIGTERM"},
+                 {"the volume mapping file", dir / "data/maps/grvconv.dat", SIGTERM, "SIGTERM"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.signalName);
+        std::ofstream(dir / "out/fifo.out", std::ios::binary) << oldOutput;
+        std::ofstream(dir / "out/fifo.err", std::ios::binary) << oldErrors;
+        const std::string kept = ReadAll(c.fifo);
+        fs::remove(c.fifo);
+        ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
+        const pid_t run = StartRun(
+            {"data/stands/stands.dat", "out/fifo.out", "data/stands/stands.fmt", "data/maps", "/E", "/NO_UI"}, env);
+        ASSERT_GT(run, 0);
+        ::usleep(500000);  // the run reaches the FIFO and waits
+        ::kill(run, c.sig);
+        int status = 0;
+        const bool ended = EndsWithin(run, 10, status);
+        if (!ended) ::kill(-run, SIGKILL);
+        fs::remove(c.fifo);
+        std::ofstream(c.fifo, std::ios::binary) << kept;
+        EXPECT_TRUE(ended) << "the signal did not end the run";
+        if (!ended) continue;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        EXPECT_EQ(ReadAll(dir / "out/fifo.out"), oldOutput);
+        EXPECT_EQ(ReadAll(dir / "out/fifo.err"), oldErrors);
+    }
+}
+
+// A pipe as the format file, <(...) or a FIFO whose writer comes after the
+// run has started, gives what the regular file gives.
+TEST_F(SampleBatchTest, APipedFormatFileGivesWhatTheFileGives) {
+    fs::current_path(dir);
+    const std::string format = ReadAll(dir / "data/stands/stands_custom.fmt");
+    ASSERT_FALSE(format.empty());
+    const fs::path fifo = dir / "format.fifo";
+    std::string fileOutput, fileErrors;
+    for (InputKind kind : {InputKind::File, InputKind::DevFd, InputKind::Fifo}) {
+        SCOPED_TRACE(KindName(kind));
+        fs::remove(dir / "out/custom.out");
+        fs::remove(dir / "out/custom.err");
+        int fds[2] = {-1, -1};
+        std::string path = "data/stands/stands_custom.fmt";
+        if (kind == InputKind::DevFd) {
+            ASSERT_EQ(::pipe(fds), 0);
+            path = "/dev/fd/" + std::to_string(fds[0]);
+        } else if (kind == InputKind::Fifo) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            path = fifo.string();
+        }
+        const pid_t run = StartRun({"data/stands/stands.dat", "out/custom.out", path, "data/stands", "/E", "/NO_UI"},
+                                   env, fds[1]);
+        ASSERT_GT(run, 0);
+        pid_t writer = -1;
+        if (kind != InputKind::File) {
+            writer = ::fork();
+            if (writer == 0) {
+                int fd = fds[1];
+                if (kind == InputKind::Fifo) {
+                    ::usleep(300000);
+                    fd = ::open(fifo.c_str(), O_WRONLY);
+                }
+                if (fd < 0 || ::write(fd, format.data(), format.size()) != static_cast<ssize_t>(format.size()))
+                    ::_exit(1);
+                ::_exit(0);
+            }
+        }
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+        int status = 0, writerStatus = 0;
+        const bool ended = EndsWithin(run, 120, status);
+        if (!ended) ::kill(-run, SIGKILL);
+        if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
+        fs::remove(fifo);
+        ASSERT_TRUE(ended) << "the run waited on its format file";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
+        const std::string output = ReadAll(dir / "out/custom.out");
+        // (The banner names the format file as it was given.)
+        std::string errors = ReadAll(dir / "out/custom.err");
+        const std::size_t named = errors.find("  Format file: ");
+        ASSERT_NE(named, std::string::npos) << errors;
+        errors.erase(named, errors.find('\n', named) + 1 - named);
+        if (kind == InputKind::File) {
+            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
+            fileOutput = output;
+            fileErrors = errors;
+            continue;
+        }
+        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
+        EXPECT_EQ(errors, fileErrors);
+    }
+}
+
+// A FIFO as the batch parameter file, whose writer writes it once, is read
+// once and gives what the regular file gives.
+TEST_F(SampleBatchTest, AFifoBatchParameterFileGivesWhatTheFileGives) {
+    fs::current_path(dir);
+    const std::string gvx = ReadAll(dir / "data/stands/sample.gvx");
+    ASSERT_FALSE(gvx.empty());
+    const fs::path fifo = dir / "data/stands/piped.gvx";
+    std::string fileOutput, fileErrors;
+    for (const bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "a FIFO" : "a regular file");
+        fs::remove(dir / "out/standard.out");
+        fs::remove(dir / "out/standard.err");
+        if (piped) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        const pid_t run = StartRun({piped ? "data/stands/piped.gvx" : "data/stands/sample.gvx", "/NO_UI"}, env);
+        ASSERT_GT(run, 0);
+        pid_t writer = -1;
+        if (piped) {
+            writer = ::fork();
+            if (writer == 0) {
+                ::usleep(300000);
+                const int fd = ::open(fifo.c_str(), O_WRONLY);
+                ::_exit(fd >= 0 && ::write(fd, gvx.data(), gvx.size()) == static_cast<ssize_t>(gvx.size()) ? 0 : 1);
+            }
+        }
+        int status = 0, writerStatus = 0;
+        const bool ended = EndsWithin(run, 120, status);
+        if (!ended) ::kill(-run, SIGKILL);
+        if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
+        fs::remove(fifo);
+        ASSERT_TRUE(ended) << "the run waited on its batch parameter file";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
+        // (The output's banner lines and the error file's first line name
+        // the batch parameter file.)
+        const std::string output = WithoutInputName(ReadAll(dir / "out/standard.out"));
+        std::string errors = ReadAll(dir / "out/standard.err");
+        errors.erase(0, errors.find('\n') + 1);
+        if (!piped) {
+            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
+            fileOutput = output;
+            fileErrors = errors;
+            continue;
+        }
+        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
+        EXPECT_EQ(errors, fileErrors);
+    }
+}
+
 }  // namespace

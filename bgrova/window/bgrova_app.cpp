@@ -34,6 +34,7 @@
 #include "wizard.h"
 #include "command_line.h"
 #include "inifile.h"
+#include "input_record.h"
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -477,7 +478,9 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     auto* doc = dynamic_cast<TBGrovaDocument*>(d);
     if (!doc) return;
     std::string messages, why;
-    const ParameterRunSetUp r = PrepareParameterRun(doc->core(), cl, ParameterErrorPath(cl), true, &messages, why);
+    const FormatFileSource format(cl.positional.size() > 2 ? cl.positional[2] : std::string());
+    const ParameterRunSetUp r = PrepareParameterRun(doc->core(), cl, format, ParameterErrorPath(cl), true, &messages,
+                                                    why);
     ShowFormatFileMessages(messages);
     doc->NotifyViews(vnTitleChanged);
     if (r != ParameterRunSetUp::Ready) {
