@@ -155,7 +155,7 @@ private:
     forms::FlexGridData& grid_;
     int layoutS_ = 0;
     std::string valuedCatalogue_;  // the catalogue's image as RefreshGrid last valued every column
-    std::vector<bool> heldOut_;  // by polygon, element 0 unused
+    std::vector<bool> heldOut_;    // by polygon, element 0 unused
     bool totalsHeld_ = false;
 };
 
