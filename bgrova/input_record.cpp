@@ -350,13 +350,21 @@ void ReadStandValues(LineConversion& c) {
     if (s.CT_DENSITY.used) {
         c.Whole(s.CT_DENSITY, "CT_DENSITY", c.ctDensity);
         c.Whole(s.CT_HEIGHT, "CT_HEIGHT", c.ctHeight);
-        // A height without a density thins nothing: the height is not used.
+        // A height without a density, or a density without a height, thins
+        // nothing: the figure given is not used.
         if (c.ctDensity == 0 && c.ctHeight != 0) {
             c.Message(
                 BatchFormat("Warning: CT_HEIGHT of %dm is given without a CT_DENSITY; no commercial thinning "
                             "is done and the height is not used.\n",
                             c.ctHeight));
             c.ctHeight = 0;
+            c.runOk = 0;
+        } else if (c.ctDensity != 0 && c.ctHeight == 0) {
+            c.Message(
+                BatchFormat("Warning: CT_DENSITY of %d is given without a CT_HEIGHT; no commercial thinning "
+                            "is done and the density is not used.\n",
+                            c.ctDensity));
+            c.ctDensity = 0;
             c.runOk = 0;
         }
     }

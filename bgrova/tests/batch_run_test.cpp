@@ -782,6 +782,10 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
          p + "Warning: CT_HEIGHT of 18m is given without a CT_DENSITY; no commercial thinning is done and the height "
              "is not used.\r\n",
          CONVERT_OK},
+        {"CT density without height", std_().At(75, " 500"),
+         p + "Warning: CT_DENSITY of 500 is given without a CT_HEIGHT; no commercial thinning is done and the "
+             "density is not used.\r\n",
+         CONVERT_OK},
     };
     for (const Case& c : cases) {
         int result = -1;
@@ -794,12 +798,15 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
             EXPECT_EQ(last_run_ok, 0) << c.name;
         }
     }
-    // The height given without a density is not used.
-    Convert(std_().At(80, "18").line);
-    const float ctHeight = Rec().CTHt, ctDensity = Rec().CTrt;
-    EXPECT_EQ(ctHeight, 0.0f);
-    EXPECT_EQ(ctDensity, 0.0f);
-    EXPECT_EQ(last_run_ok, 0);
+    // The height given without a density, or the density without a
+    // height, is not used, and the run ends without "No errors".
+    for (const LineBuilder& half : {std_().At(80, "18"), std_().At(75, " 500")}) {
+        Convert(half.line);
+        const float ctHeight = Rec().CTHt, ctDensity = Rec().CTrt;
+        EXPECT_EQ(ctHeight, 0.0f) << half.line;
+        EXPECT_EQ(ctDensity, 0.0f) << half.line;
+        EXPECT_EQ(last_run_ok, 0) << half.line;
+    }
 }
 
 // A height from which the site index is worked, when the curve gives none
@@ -1013,7 +1020,14 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         float used;
         std::string error;            // the stand's refusal, "" when it runs
         const char* shown = nullptr;  // the value as the warning shows it, when not "%.7g" of `used`
+        std::string also = "";        // a further message of the stand
     };
+    // A thinning density goes with a height (given in every CT_DENSITY row
+    // below); a density read as 0 leaves the height unused.
+    const std::string heightUnused =
+        kPrefix +
+        "Warning: CT_HEIGHT of 18m is given without a CT_DENSITY; no commercial thinning is done and the height is "
+        "not used.\r\n";
     const Case cases[] = {
         {"AREA", "32,5", more, 32, ""},
         {"AREA", "32.5xyz", more, 32.5f, ""},
@@ -1050,9 +1064,9 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"CT_DENSITY", "32,5", more, 32, ""},
         {"CT_DENSITY", "2.5", more, 2, ""},
         {"CT_DENSITY", "4294967298", "", 0,
-         "Error: CT_DENSITY \"4294967298\" is a number beyond what the field holds.\r\n"},
-        {"CT_DENSITY", "nan", none, 0, ""},
-        {"CT_DENSITY", "", "", 0, ""},
+         "Error: CT_DENSITY \"4294967298\" is a number beyond what the field holds.\r\n", nullptr, heightUnused},
+        {"CT_DENSITY", "nan", none, 0, "", nullptr, heightUnused},
+        {"CT_DENSITY", "", "", 0, "", nullptr, heightUnused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
@@ -1064,16 +1078,17 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         LineBuilder b = LineBuilder::Standard();
         b.line.resize(169, ' ');
         b.At(150, c.text);
+        if (std::string(c.field) == "CT_DENSITY") b.At(80, "18");
         int result = -1;
         const std::string warning = c.problem.empty()
                                         ? std::string()
                                         : kPrefix + "Warning: " + c.field + " \"" + c.text + "\" has " + c.problem +
                                               "; " + (c.shown ? c.shown : BatchFormat("%.7g", c.used)) + " used.\r\n";
-        EXPECT_EQ(Convert(b.line, &result), warning + (c.error.empty() ? "" : kPrefix + c.error));
+        EXPECT_EQ(Convert(b.line, &result), warning + (c.error.empty() ? "" : kPrefix + c.error) + c.also);
         EXPECT_EQ(result, c.error.empty() ? CONVERT_OK : CONVERT_FAILED);
         // A warning or an error leaves the run's end saying that there
         // were errors.
-        EXPECT_EQ(last_run_ok, c.problem.empty() && c.error.empty() ? 1 : 0);
+        EXPECT_EQ(last_run_ok, c.problem.empty() && c.error.empty() && c.also.empty() ? 1 : 0);
         if (c.error.empty()) {
             EXPECT_FLOAT_EQ(f.used(Rec()), c.used);
         }

@@ -517,17 +517,17 @@ void PolygonFormModel::maiEstimate() {
     // While the area, the age or a volume holds a text Done refuses, no
     // estimate is shown: counted as 0 it would be another figure.
     if (!estimateInputsRead()) {
-        ws_.CurCruise.MAI = -1;
+        ws_.CurCruise.MAI = kMaiUnknown;
         mai.show("");
         return;
     }
     const std::optional<double> m = estimatedMai();
     if (!m) {
-        ws_.CurCruise.MAI = -1;
+        ws_.CurCruise.MAI = kMaiUnknown;
         mai.show("[ERR]");
         return;
     }
-    ws_.CurCruise.MAI = -*m;
+    ws_.CurCruise.MAI = heldMaiEstimate(*m);
     mai.show("[" + formatNumber(std::fabs(*m), "0.00") + "]");
 }
 

@@ -210,7 +210,7 @@ void readPolygons(ByteReader& rd, Workspace& ws, int16_t polyCount, bool old, fl
         for (int i = 1; i <= polyCount; ++i) {
             ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKindFromStored(
                 static_cast<int16_t>(storedNumber(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) + 1));
-            ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
+            ws.PolyCruise[static_cast<std::size_t>(i)].MAI = kMaiUnknown;
         }
     } else {
         rd.setContext("the cruise records");

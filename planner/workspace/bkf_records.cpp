@@ -1,5 +1,7 @@
 #include "bkf_records.h"
 
+#include <cmath>
+
 namespace bkf {
 namespace {
 
@@ -323,5 +325,10 @@ BKF_RECORD_IO(SilviRec)
 BKF_RECORD_IO(PolyValueRec)
 
 #undef BKF_RECORD_IO
+
+double heldMaiEstimate(double estimate) {
+    const double held = -estimate;
+    return held == kMaiUnknown ? std::nextafter(kMaiUnknown, -2.0) : held;
+}
 
 }  // namespace bkf

@@ -130,8 +130,17 @@ struct CruiseRec {
     std::array<FixedText<2>, 6> Species;
     std::array<double, 6> Volume{};
     double TotalVolume = 0.0;
-    double MAI = 0.0;  // >= 0 typed; negative = estimate negated; -1 unknown
+    double MAI = 0.0;  // >= 0 typed; negative = estimate negated; kMaiUnknown unknown
 };
+
+// CruiseRec.MAI when the increment is neither typed nor estimated.
+inline constexpr double kMaiUnknown = -1.0;
+
+// CruiseRec.MAI holding an estimate (> 0): the estimate negated. An
+// estimate of exactly 1 is held one step of the double beyond -1, which
+// marks an unknown increment; its absolute value still shows and grows the
+// curve as 1.
+double heldMaiEstimate(double estimate);
 
 // Harvesting costs of one polygon.
 struct HarvCostRec {

@@ -107,7 +107,7 @@ void newProjectSteps(Workspace& ws, const std::function<void()>& loadSpecies) {
     ws.BlankPolyRec.StockingClass = 1;
     ws.BlankPolyRec.OAF1 = 15;
     ws.BlankPolyRec.OAF2 = 5;
-    ws.BlankCruise.MAI = -1.0;
+    ws.BlankCruise.MAI = kMaiUnknown;
     ws.DefaultHarvCost.LogOption = 0;
     ws.DefaultHarvCost.RoadOption = 1;
     ws.DefaultHarvCost.ReforestOption = 0;

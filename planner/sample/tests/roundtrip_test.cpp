@@ -509,6 +509,43 @@ TEST(RoundTrip, ASmallCruisedPolygonsEstimateAboveItsBoundIsRefusedAtTheForm) {
     s.saveAndReopen("0.12 ha");
 }
 
+// An estimate of exactly 1 is stored as an estimate, never as the mark of
+// an increment that is unknown, and opens again as 1.
+TEST(RoundTrip, ACruisedEstimateOfOneIsNoUnknownIncrement) {
+    Session s(9);
+    const int i = polygonNamed(s.ws, "Cruise Block");
+    ASSERT_GT(i, 0);
+    const auto ii = static_cast<std::size_t>(i);
+    EXPECT_EQ(s.ws.PolyCruise[ii].MAI, -4.0);  // 360 m3 / 3 ha / 30 years, as shipped
+    s.select(i);
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) {
+            m.areaChanged("12");  // 360 / 12 / 30 = 1
+            EXPECT_EQ(m.mai.text, "[1.00]");
+        });
+    };
+    s.pl.main.TimberLand();
+    ASSERT_TRUE(s.refusals.empty()) << s.refusals[0];
+    for (const char* step : {"estimate 1", "estimate 1 reopened"}) {
+        SCOPED_TRACE(step);
+        const double held = s.ws.PolyCruise[ii].MAI;
+        EXPECT_NE(held, kMaiUnknown);
+        EXPECT_LT(held, 0.0);  // an estimate, held negated
+        EXPECT_EQ(formatNumber(-held, "0.00"), "1.00");
+        EXPECT_EQ(s.ws.PolyCurve[ii].CulmMAI, 1.0f);
+        s.saveAndReopen(step);
+    }
+    // The form opened again shows the estimate, and Done with no change
+    // keeps every byte.
+    const std::string kept = serializeProject(s.ws, kSavedAt);
+    s.select(i);
+    s.pl.ui.forms[FormId::Polygon] = [&] {
+        s.polygonForm([&](PolygonFormModel& m) { EXPECT_EQ(m.mai.text, "[1.00]"); });
+    };
+    s.pl.main.TimberLand();
+    EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), kept), "");
+}
+
 TEST(RoundTrip, AnAgeThatLeavesTheHarvestYearsBeyondTheirBoundIsRefused) {
     Session s(4);
     s.pl.ui.inputs = {"32000"};  // the oldest polygon is 85 years: up to 32,682
