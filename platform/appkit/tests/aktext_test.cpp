@@ -381,7 +381,9 @@ TEST(NumberReaders, LookAtNothingPastTheTextTheyAreGiven) {
             SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
             const TypedNumber n = ReadTypedNumber(typed, TypedNumberRules{c.amounts});
             EXPECT_EQ(n.ok, c.ok);
-            if (c.ok) EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
+            if (c.ok) {
+                EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
+            }
         }
     }
 }
