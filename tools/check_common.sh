@@ -38,3 +38,16 @@ report_planted_differences() {
   if [ -n "$missed" ]; then echo "$missed_title"; sed 's/^/  /' <<< "$missed"; status=1; fi
   if [ -n "$extra" ]; then echo "$extra_title"; sed 's/^/  /' <<< "$extra"; status=1; fi
 }
+
+# Fails, listing what the check found ($1) under the header lines ($3 on),
+# when it found anything; otherwise says the all-clear ($2).
+report_found() {
+  local found="$1" clear="$2"
+  shift 2
+  if [ -n "$found" ]; then
+    printf '%s\n' "$@"
+    echo "$found"
+    exit 1
+  fi
+  echo "$clear"
+}

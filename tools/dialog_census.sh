@@ -306,13 +306,9 @@ case "${1:-}" in
   *)
     cd "${1:-$here/..}"
     found=$(sources | scan tree | sort)
-    if [ -n "$found" ]; then
-      echo "These dialog and form classes hold a numeric box and are on no walk (list each in the walk of"
-      echo "its program: wingrova/dialogs/tests/dialog_walk_test.cpp, chartix/window/tests/plot_dialog_walk_test.cpp,"
-      echo "planner/sample/tests/forms_walk_test.cpp, bgrova's EveryNumericBoxOfTheSettingsWalked):"
-      echo "$found"
-      exit 1
-    fi
-    echo "every dialog and form class holding a numeric box is on a walk"
+    report_found "$found" "every dialog and form class holding a numeric box is on a walk" \
+      "These dialog and form classes hold a numeric box and are on no walk (list each in the walk of" \
+      "its program: wingrova/dialogs/tests/dialog_walk_test.cpp, chartix/window/tests/plot_dialog_walk_test.cpp," \
+      "planner/sample/tests/forms_walk_test.cpp, bgrova's EveryNumericBoxOfTheSettingsWalked):"
     ;;
 esac

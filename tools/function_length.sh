@@ -101,12 +101,8 @@ tree_sources() {
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These functions are longer than $limit lines (split each into named steps):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every function is $limit lines or shorter"
+  report_found "$1" "every function is $limit lines or shorter" \
+    "These functions are longer than $limit lines (split each into named steps):"
 }
 
 case "${1:-}" in

@@ -143,14 +143,10 @@ tree_sources() {
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These lines turn text into a number outside the shared readers of platform/appkit/aktext.h"
-    echo "(use ReadFileNumber, ReadFileWholeNumber or ReadTypedNumber, or give the reason on the line"
-    echo "after \"// number-reader:\"):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every number is read through the shared readers or with its reason"
+  report_found "$1" "every number is read through the shared readers or with its reason" \
+    "These lines turn text into a number outside the shared readers of platform/appkit/aktext.h" \
+    "(use ReadFileNumber, ReadFileWholeNumber or ReadTypedNumber, or give the reason on the line" \
+    "after \"// number-reader:\"):"
 }
 
 case "${1:-}" in

@@ -432,12 +432,8 @@ tree_sources() {
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These lines write a unit factor, or choose one, outside platform/units (use its named factors and functions):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every unit factor comes from platform/units"
+  report_found "$1" "every unit factor comes from platform/units" \
+    "These lines write a unit factor, or choose one, outside platform/units (use its named factors and functions):"
 }
 
 case "${1:-}" in

@@ -1394,6 +1394,20 @@ bool RunAndWriterEnd(pid_t run, pid_t writer, const fs::path& fifo, int& status)
     return ended;
 }
 
+// The first run, from a regular file, gives a table: its output and
+// errors are kept. Each later run, from a pipe, gives the same.
+void ExpectWhatTheFileGives(bool fromFile, const std::string& output, const std::string& errors,
+                            std::string& fileOutput, std::string& fileErrors) {
+    if (fromFile) {
+        ASSERT_NE(output.find("TABLE   :"), std::string::npos);
+        fileOutput = output;
+        fileErrors = errors;
+        return;
+    }
+    EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
+    EXPECT_EQ(errors, fileErrors);
+}
+
 // Starts a run of the varied stands (parameter mode, `workers` workers,
 // its run folder in `tmp`) whose input is of kind `kind`, in a process
 // group of its own, and the process that writes a pipe's `text` (a FIFO's
@@ -1475,16 +1489,14 @@ TEST_F(SampleBatchTest, APipedInputGivesWhatTheFileGives) {
             EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
             const std::string output = WithoutInputName(ReadAll(dir / "out/varied.out"));
             const std::string errors = WithoutInputLine(ReadAll(dir / "out/varied.err"));
-            if (fileOutput.empty()) {
+            const bool fromFile = fileOutput.empty();
+            if (fromFile) {
                 ASSERT_EQ(kind, InputKind::File);
-                ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-                fileOutput = output;
-                fileErrors = errors;
-                continue;
             }
-            EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-            EXPECT_EQ(errors, fileErrors);
-            EXPECT_TRUE(Entries(tmp).empty());
+            ASSERT_NO_FATAL_FAILURE(ExpectWhatTheFileGives(fromFile, output, errors, fileOutput, fileErrors));
+            if (!fromFile) {
+                EXPECT_TRUE(Entries(tmp).empty());
+            }
         }
     }
 }
@@ -1643,14 +1655,8 @@ TEST_F(SampleBatchTest, APipedFormatFileGivesWhatTheFileGives) {
         const std::size_t named = errors.find("  Format file: ");
         ASSERT_NE(named, std::string::npos) << errors;
         errors.erase(named, errors.find('\n', named) + 1 - named);
-        if (kind == InputKind::File) {
-            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-            fileOutput = output;
-            fileErrors = errors;
-            continue;
-        }
-        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-        EXPECT_EQ(errors, fileErrors);
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectWhatTheFileGives(kind == InputKind::File, output, errors, fileOutput, fileErrors));
     }
 }
 
@@ -1683,14 +1689,7 @@ TEST_F(SampleBatchTest, AFifoBatchParameterFileGivesWhatTheFileGives) {
         const std::string output = WithoutInputName(ReadAll(dir / "out/standard.out"));
         std::string errors = ReadAll(dir / "out/standard.err");
         errors.erase(0, errors.find('\n') + 1);
-        if (!piped) {
-            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-            fileOutput = output;
-            fileErrors = errors;
-            continue;
-        }
-        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-        EXPECT_EQ(errors, fileErrors);
+        ASSERT_NO_FATAL_FAILURE(ExpectWhatTheFileGives(!piped, output, errors, fileOutput, fileErrors));
     }
 }
 

@@ -56,15 +56,8 @@ struct Inputs {
 class StandRun {
 public:
     explicit StandRun(const Inputs& x) {
-        allocate_output_tables(rec, true);
-        rec.si_engine = g_engine;
+        bench::StartByAgeRecord(rec, g_engine, 10.0f);
         InRcd& in = rec.input;
-        in.report_type = REPORT_BY_AGE;
-        in.linear_rows = 1;
-        in.range_from = 10.0f;
-        in.range_to = 150.0f;
-        in.range_step = 10.0f;
-        in.util = 17.5f;
         in.Est = x.density;
         in.Trt = x.pct;
         in.CTHt = x.ctHeight;

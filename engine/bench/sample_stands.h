@@ -1,9 +1,9 @@
 // The stands the engine's benchmarks time and its reference test checks,
 // on the sample species database: a planted stand of given species, and the
 // settings that switch every adjustment on; and the steps they are made of
-// (a species entered, its built-in dead wood coefficients and genetic
-// worth), which tests building stands of their own share. Free of the
-// benchmark library.
+// (a record reported by age, a species entered, its built-in dead wood
+// coefficients and genetic worth), which tests building stands of their
+// own share. Free of the benchmark library.
 //
 // Before use: load the species database; set g_engine before making a
 // Stand (EnterSpecies takes the engine it is given).
@@ -28,6 +28,21 @@ struct Part {
 
 // The site-index engine, made by Main() before the benchmarks run.
 inline Vexlor_Engine* g_engine = nullptr;
+
+// A new stand record reported by age from 10 to 150 years every `step`,
+// at 17.5 cm utilisation, on `engine`; the caller releases it
+// (release_output_tables).
+inline void StartByAgeRecord(Document_Output_Tables& rec, Vexlor_Engine* engine, float step) {
+    allocate_output_tables(rec, true);
+    rec.si_engine = engine;
+    InRcd& in = rec.input;
+    in.report_type = REPORT_BY_AGE;
+    in.linear_rows = 1;
+    in.range_from = 10.0f;
+    in.range_to = 150.0f;
+    in.range_step = step;
+    in.util = 17.5f;
+}
 
 // Species `code` (at most 4 letters) entered at composition `comp` (%)
 // and site index `si` (m), regenerated as `regen` ('P' planted), with the
@@ -69,17 +84,10 @@ inline void SetDefaultGeneticWorth(SPECIES_DESC& sp) {
 class Stand {
 public:
     explicit Stand(std::initializer_list<Part> parts) {
-        allocate_output_tables(rec, true);
-        rec.si_engine = g_engine;
+        StartByAgeRecord(rec, g_engine, 5.0f);
         InRcd& in = rec.input;
-        in.report_type = REPORT_BY_AGE;
-        in.linear_rows = 1;
-        in.range_from = 10.0f;
-        in.range_to = 150.0f;
-        in.range_step = 5.0f;
         in.oaf1 = 1.0f;
         in.oaf2 = 1.0f;
-        in.util = 17.5f;
         in.Est = 1500.0f;
         in.regen_type = 'P';
         for (const Part& p : parts) EnterSpecies(in.species[in.num_species++], *g_engine, p.code, p.comp, p.si, 'P');
