@@ -47,6 +47,8 @@
 # named exactly when its definition line ends with "unwalked" in a comment.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 
 read -r -d '' scanner << 'AWK' || true
 # Whether the code makes or reads a numeric box.
@@ -294,11 +296,8 @@ case "${1:-}" in
     out=$(sources | scan cases)
     found=$(grep -v '^planted ' <<< "$out" | sed '/^$/d' | sort || true)
     planted=$(grep '^planted ' <<< "$out" | sed 's/^planted //' | sort || true)
-    missed=$(comm -13 <(echo "$found") <(echo "$planted") | sed '/^$/d')
-    extra=$(comm -23 <(echo "$found") <(echo "$planted") | sed '/^$/d')
     status=0
-    if [ -n "$missed" ]; then echo "planted unwalked and not named:"; sed 's/^/  /' <<< "$missed"; status=1; fi
-    if [ -n "$extra" ]; then echo "named and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    report_planted_differences "$found" "$planted" "planted unwalked and not named:" "named and not planted:"
     if [ "$status" = 0 ]; then
       echo "the $(sed '/^$/d' <<< "$planted" | wc -l) planted unwalked classes are named and every other passes"
     fi
@@ -307,13 +306,9 @@ case "${1:-}" in
   *)
     cd "${1:-$here/..}"
     found=$(sources | scan tree | sort)
-    if [ -n "$found" ]; then
-      echo "These dialog and form classes hold a numeric box and are on no walk (list each in the walk of"
-      echo "its program: wingrova/dialogs/tests/dialog_walk_test.cpp, chartix/window/tests/plot_dialog_walk_test.cpp,"
-      echo "planner/sample/tests/forms_walk_test.cpp, bgrova's EveryNumericBoxOfTheSettingsWalked):"
-      echo "$found"
-      exit 1
-    fi
-    echo "every dialog and form class holding a numeric box is on a walk"
+    report_found "$found" "every dialog and form class holding a numeric box is on a walk" \
+      "These dialog and form classes hold a numeric box and are on no walk (list each in the walk of" \
+      "its program: wingrova/dialogs/tests/dialog_walk_test.cpp, chartix/window/tests/plot_dialog_walk_test.cpp," \
+      "planner/sample/tests/forms_walk_test.cpp, bgrova's EveryNumericBoxOfTheSettingsWalked):"
     ;;
 esac

@@ -23,6 +23,8 @@
 # "// caught".
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 limit=150
 
 read -r -d '' scanner << 'AWK' || true
@@ -95,34 +97,25 @@ scan() {
 
 # The C++ sources of a tree, but for tests and the planted trees.
 tree_sources() {
-  find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
-    -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print0 \
-    | sort -z
+  cpp_tree_sources
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These functions are longer than $limit lines (split each into named steps):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every function is $limit lines or shorter"
+  report_found "$1" "every function is $limit lines or shorter" \
+    "These functions are longer than $limit lines (split each into named steps):"
 }
 
 case "${1:-}" in
   --files)
     shift
-    report "$( (for f in "$@"; do printf '%s\0' "$f"; done) | scan)"
+    report "$(listed_files "$@" | scan)"
     ;;
   --cases)
     cd "$2"
-    found=$(tree_sources | scan | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
-    planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
-    missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
-    extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    found=$(tree_sources | scan | named_places)
+    planted=$(tree_sources | planted_places)
     status=0
-    if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
-    if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
     if [ "$status" = 0 ]; then
       echo "the $(wc -l <<< "$planted") planted functions are caught and every other function passes"
     fi

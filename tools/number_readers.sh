@@ -49,6 +49,8 @@
 # named exactly when it ends with the comment "// caught".
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 
 read -r -d '' scanner << 'AWK' || true
 # Whether the code of a line converts text to a number.
@@ -137,38 +139,27 @@ scan() {
 # The C++ sources of a tree, but for the shared readers, tests and the
 # planted trees of the tree's checks.
 tree_sources() {
-  find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases \
-            -o -name '*_cases' \) -prune \
-    -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) \
-       ! -path ./platform/appkit/aktext.cpp -print0 \
-    | sort -z
+  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These lines turn text into a number outside the shared readers of platform/appkit/aktext.h"
-    echo "(use ReadFileNumber, ReadFileWholeNumber or ReadTypedNumber, or give the reason on the line"
-    echo "after \"// number-reader:\"):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every number is read through the shared readers or with its reason"
+  report_found "$1" "every number is read through the shared readers or with its reason" \
+    "These lines turn text into a number outside the shared readers of platform/appkit/aktext.h" \
+    "(use ReadFileNumber, ReadFileWholeNumber or ReadTypedNumber, or give the reason on the line" \
+    "after \"// number-reader:\"):"
 }
 
 case "${1:-}" in
   --files)
     shift
-    report "$( (for f in "$@"; do printf '%s\0' "$f"; done) | scan tree)"
+    report "$(listed_files "$@" | scan tree)"
     ;;
   --cases)
     cd "$2"
-    found=$(tree_sources | scan cases | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
-    planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
-    missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
-    extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    found=$(tree_sources | scan cases | named_places)
+    planted=$(tree_sources | planted_places)
     status=0
-    if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
-    if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
     if [ "$status" = 0 ]; then
       echo "the $(wc -l <<< "$planted") planted lines are caught and every other line passes"
     fi

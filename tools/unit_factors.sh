@@ -64,6 +64,8 @@
 # inverse are numbers the check knows.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 
 # The values a written number is compared with. Each factor of units.h and
 # its inverse, and the exact conversion the factor rounds with its inverse.
@@ -426,36 +428,26 @@ scan() {
 # The C++ sources of a tree, but for platform/units, tests and the check's
 # own planted tree.
 tree_sources() {
-  find . \( -path ./build -o -path ./.git -o -path ./platform/units -o -name tests \
-            -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
-    -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 \
-    | sort -z
+  cpp_tree_sources ! -path './platform/units/*' \( -name '*.h' -o -name '*.cpp' \)
 }
 
 report() {
-  if [ -n "$1" ]; then
-    echo "These lines write a unit factor, or choose one, outside platform/units (use its named factors and functions):"
-    echo "$1"
-    exit 1
-  fi
-  echo "every unit factor comes from platform/units"
+  report_found "$1" "every unit factor comes from platform/units" \
+    "These lines write a unit factor, or choose one, outside platform/units (use its named factors and functions):"
 }
 
 case "${1:-}" in
   --files)
     shift
-    report "$( (for f in "$@"; do printf '%s\0' "$f"; done) | scan)"
+    report "$(listed_files "$@" | scan)"
     ;;
   --cases)
     cd "$2"
-    found=$(tree_sources | scan | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
-    planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
-    missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
-    extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    found=$(tree_sources | scan | named_places)
+    planted=$(tree_sources | planted_places)
     unknown=$(awk -v mode=known -v factors="$factors" -v exact="$exact" "$scanner" "$here/../platform/units/units.h")
     status=0
-    if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
-    if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
     if [ -n "$unknown" ]; then echo "units.h names factors the check does not know:"; echo "$unknown"; status=1; fi
     if [ "$status" = 0 ]; then
       echo "the $(wc -l <<< "$planted") planted lines are caught and every other line passes"

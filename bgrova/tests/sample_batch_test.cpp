@@ -1358,6 +1358,56 @@ const char* KindName(InputKind k) {
     return "";
 }
 
+// Starts the process that writes `text` into a run's pipe (the write end
+// of `fds`, whose read end it closes) or, `delayMs` after the start, into
+// its FIFO; returns it, or -1 for a regular file, which none writes.
+pid_t StartWriter(InputKind kind, const int fds[2], const fs::path& fifo, const std::string& text, int delayMs) {
+    if (kind == InputKind::File) return -1;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int fd = fds[1];
+        if (fds[0] >= 0) ::close(fds[0]);
+        if (kind == InputKind::Fifo) {
+            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+            fd = ::open(fifo.c_str(), O_WRONLY);
+        }
+        for (std::size_t done = 0; fd >= 0 && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    return writer;
+}
+
+// Waits for a run fed by `writer` (-1: none) to end within two minutes
+// (else kills its process group), then for the writer within ten seconds
+// (a failure when held up), and removes the FIFO. Returns whether the run
+// ended; `status` gets its wait status.
+bool RunAndWriterEnd(pid_t run, pid_t writer, const fs::path& fifo, int& status) {
+    const bool ended = EndsWithin(run, 120, status);
+    if (!ended) ::kill(-run, SIGKILL);
+    int writerStatus = 0;
+    if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
+    fs::remove(fifo);
+    return ended;
+}
+
+// The first run, from a regular file, gives a table: its output and
+// errors are kept. Each later run, from a pipe, gives the same.
+void ExpectWhatTheFileGives(bool fromFile, const std::string& output, const std::string& errors,
+                            std::string& fileOutput, std::string& fileErrors) {
+    if (fromFile) {
+        ASSERT_NE(output.find("TABLE   :"), std::string::npos);
+        fileOutput = output;
+        fileErrors = errors;
+        return;
+    }
+    EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
+    EXPECT_EQ(errors, fileErrors);
+}
+
 // Starts a run of the varied stands (parameter mode, `workers` workers,
 // its run folder in `tmp`) whose input is of kind `kind`, in a process
 // group of its own, and the process that writes a pipe's `text` (a FIFO's
@@ -1390,24 +1440,7 @@ pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, con
             ParseCommandLine({input, "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"}), env,
             err, "Dec 14/2026"));
     }
-    writer = -1;
-    if (kind != InputKind::File && writerDelayMs >= 0) {
-        writer = ::fork();
-        if (writer == 0) {
-            int fd = fds[1];
-            if (fds[0] >= 0) ::close(fds[0]);
-            if (kind == InputKind::Fifo) {
-                ::usleep(static_cast<useconds_t>(writerDelayMs) * 1000);
-                fd = ::open(fifo.c_str(), O_WRONLY);
-            }
-            for (std::size_t done = 0; fd >= 0 && done < text.size();) {
-                const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-                if (n <= 0) ::_exit(1);
-                done += static_cast<std::size_t>(n);
-            }
-            ::_exit(0);
-        }
-    }
+    writer = writerDelayMs >= 0 ? StartWriter(kind, fds, fifo, text, writerDelayMs) : -1;
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
     return run;
@@ -1450,26 +1483,20 @@ TEST_F(SampleBatchTest, APipedInputGivesWhatTheFileGives) {
             const pid_t run = StartRunFrom(kind, workers, tmp, fifo, text, 300, env, writer);
             ASSERT_GT(run, 0);
             int status = 0;
-            const bool ended = EndsWithin(run, 120, status);
-            if (!ended) ::kill(-run, SIGKILL);
-            int writerStatus = 0;
-            if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
-            fs::remove(fifo);
+            const bool ended = RunAndWriterEnd(run, writer, fifo, status);
             ASSERT_TRUE(ended) << "the run waited on its input";
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
             const std::string output = WithoutInputName(ReadAll(dir / "out/varied.out"));
             const std::string errors = WithoutInputLine(ReadAll(dir / "out/varied.err"));
-            if (fileOutput.empty()) {
+            const bool fromFile = fileOutput.empty();
+            if (fromFile) {
                 ASSERT_EQ(kind, InputKind::File);
-                ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-                fileOutput = output;
-                fileErrors = errors;
-                continue;
             }
-            EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-            EXPECT_EQ(errors, fileErrors);
-            EXPECT_TRUE(Entries(tmp).empty());
+            ASSERT_NO_FATAL_FAILURE(ExpectWhatTheFileGives(fromFile, output, errors, fileOutput, fileErrors));
+            if (!fromFile) {
+                EXPECT_TRUE(Entries(tmp).empty());
+            }
         }
     }
 }
@@ -1614,27 +1641,11 @@ TEST_F(SampleBatchTest, APipedFormatFileGivesWhatTheFileGives) {
         const pid_t run = StartRun({"data/stands/stands.dat", "out/custom.out", path, "data/stands", "/E", "/NO_UI"},
                                    env, fds[1]);
         ASSERT_GT(run, 0);
-        pid_t writer = -1;
-        if (kind != InputKind::File) {
-            writer = ::fork();
-            if (writer == 0) {
-                int fd = fds[1];
-                if (kind == InputKind::Fifo) {
-                    ::usleep(300000);
-                    fd = ::open(fifo.c_str(), O_WRONLY);
-                }
-                if (fd < 0 || ::write(fd, format.data(), format.size()) != static_cast<ssize_t>(format.size()))
-                    ::_exit(1);
-                ::_exit(0);
-            }
-        }
+        const pid_t writer = StartWriter(kind, fds, fifo, format, 300);
         for (int fd : fds)
             if (fd >= 0) ::close(fd);
-        int status = 0, writerStatus = 0;
-        const bool ended = EndsWithin(run, 120, status);
-        if (!ended) ::kill(-run, SIGKILL);
-        if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
-        fs::remove(fifo);
+        int status = 0;
+        const bool ended = RunAndWriterEnd(run, writer, fifo, status);
         ASSERT_TRUE(ended) << "the run waited on its format file";
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
@@ -1644,14 +1655,8 @@ TEST_F(SampleBatchTest, APipedFormatFileGivesWhatTheFileGives) {
         const std::size_t named = errors.find("  Format file: ");
         ASSERT_NE(named, std::string::npos) << errors;
         errors.erase(named, errors.find('\n', named) + 1 - named);
-        if (kind == InputKind::File) {
-            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-            fileOutput = output;
-            fileErrors = errors;
-            continue;
-        }
-        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-        EXPECT_EQ(errors, fileErrors);
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectWhatTheFileGives(kind == InputKind::File, output, errors, fileOutput, fileErrors));
     }
 }
 
@@ -1672,20 +1677,10 @@ TEST_F(SampleBatchTest, AFifoBatchParameterFileGivesWhatTheFileGives) {
         }
         const pid_t run = StartRun({piped ? "data/stands/piped.gvx" : "data/stands/sample.gvx", "/NO_UI"}, env);
         ASSERT_GT(run, 0);
-        pid_t writer = -1;
-        if (piped) {
-            writer = ::fork();
-            if (writer == 0) {
-                ::usleep(300000);
-                const int fd = ::open(fifo.c_str(), O_WRONLY);
-                ::_exit(fd >= 0 && ::write(fd, gvx.data(), gvx.size()) == static_cast<ssize_t>(gvx.size()) ? 0 : 1);
-            }
-        }
-        int status = 0, writerStatus = 0;
-        const bool ended = EndsWithin(run, 120, status);
-        if (!ended) ::kill(-run, SIGKILL);
-        if (writer > 0 && !EndsWithin(writer, 10, writerStatus)) ADD_FAILURE() << "the writer was held up";
-        fs::remove(fifo);
+        const int noPipe[2] = {-1, -1};
+        const pid_t writer = StartWriter(piped ? InputKind::Fifo : InputKind::File, noPipe, fifo, gvx, 300);
+        int status = 0;
+        const bool ended = RunAndWriterEnd(run, writer, fifo, status);
         ASSERT_TRUE(ended) << "the run waited on its batch parameter file";
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_MESSAGES);
@@ -1694,14 +1689,7 @@ TEST_F(SampleBatchTest, AFifoBatchParameterFileGivesWhatTheFileGives) {
         const std::string output = WithoutInputName(ReadAll(dir / "out/standard.out"));
         std::string errors = ReadAll(dir / "out/standard.err");
         errors.erase(0, errors.find('\n') + 1);
-        if (!piped) {
-            ASSERT_NE(output.find("TABLE   :"), std::string::npos);
-            fileOutput = output;
-            fileErrors = errors;
-            continue;
-        }
-        EXPECT_TRUE(output == fileOutput) << "the output differs from the regular file's";
-        EXPECT_EQ(errors, fileErrors);
+        ASSERT_NO_FATAL_FAILURE(ExpectWhatTheFileGives(!piped, output, errors, fileOutput, fileErrors));
     }
 }
 

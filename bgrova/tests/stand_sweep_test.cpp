@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch_catalogue.h"
+#include "sample_stands.h"
 #include "formatter_engine_link.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -55,15 +56,8 @@ struct Inputs {
 class StandRun {
 public:
     explicit StandRun(const Inputs& x) {
-        allocate_output_tables(rec, true);
-        rec.si_engine = g_engine;
+        bench::StartByAgeRecord(rec, g_engine, 10.0f);
         InRcd& in = rec.input;
-        in.report_type = REPORT_BY_AGE;
-        in.linear_rows = 1;
-        in.range_from = 10.0f;
-        in.range_to = 150.0f;
-        in.range_step = 10.0f;
-        in.util = 17.5f;
         in.Est = x.density;
         in.Trt = x.pct;
         in.CTHt = x.ctHeight;
@@ -109,39 +103,19 @@ private:
     void AddSpecies(const Species& s, const Inputs& x) {
         InRcd& in = rec.input;
         SPECIES_DESC& sp = in.species[in.num_species++];
-        const size_t len = std::min<size_t>(s.code.size(), 4);
-        std::memcpy(sp.code, s.code.data(), len);
-        std::memcpy(sp.SCd, s.code.data(), len);
-        sp.curve = static_cast<int16_t>(g_engine->SI_CodeToCurveIndex(sp.code, x.regen));
-        sp.comp = s.comp;
-        sp.site_index = s.siteIndex;
-        sp.regen = x.regen;
-        sp.stock_height = GetDefaultStockHeight(sp.code);
-        GetOptName(sp.code, &sp.options);
+        bench::EnterSpecies(sp, *g_engine, s.code.c_str(), s.comp, s.siteIndex, x.regen);
         Adjust_SI(&sp, x.regen);
     }
     void Treat(const Inputs& x) {
         InRcd& in = rec.input;
         for (int s = 0; s < in.num_species; ++s) {
             SPECIES_DESC& sp = in.species[s];
-            if (x.deadWood) {
-                float coef[4];
-                getsnagcoefs(sp.code, coef);
-                for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-                float rate = 0.0f;
-                getcwdcoefs(sp.code, &rate);
-                in.cwd_coefs[s] = rate;
-            }
+            if (x.deadWood) bench::SetDefaultDeadWoodCoefs(in, s);
             if (x.agents) {
                 InitSpecOAFAgent(&sp, 0);
                 sp.custom_oaf = 1;
             }
-            if (x.gain) {
-                sp.gw_flag = 1;
-                sp.gw_gain = GetDefaultExpectedGain(sp.code);
-                sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
-                sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
-            }
+            if (x.gain) bench::SetDefaultGeneticWorth(sp);
             if (x.fertiliser) sp.velmora_fert = 1;
         }
         if (x.deadWood) in.thin_to_snag = 1;

@@ -38,21 +38,11 @@ TessSlider* CoefficientBox(Dialog& d, int id, float value, unsigned decimals, bo
     return box;
 }
 
-// The examples' inputs: any figure at least 0 a float holds, whole ones
-// taking a tenth; written by the dialog, not stored.
+// An example's input (TessExampleBox), refusing in the program's own words.
 TessSlider* ExampleBox(Dialog& d, int id, unsigned decimals, const std::string& text) {
-    TessSlider* box = CoefficientBox(d, id, 0.0f, decimals, true);
-    if (decimals == 0) box->TakeFractions(true, 1);
-    box->SetText(text);
+    TessSlider* box = TessExampleBox(&d, id, decimals, text);
+    box->ErrorCaption(kEntryCaption);
     return box;
-}
-
-// The boxes hold texts they take: the example is worked from them, else
-// blank.
-bool AllTaken(std::initializer_list<const TessSlider*> boxes) {
-    for (const TessSlider* b : boxes)
-        if (!b->TextAcceptable()) return false;
-    return true;
 }
 
 // A horizontal rule (the fraction bar of the model texts).
@@ -163,7 +153,7 @@ void SnagCoefDialog::ShowSpecies(int index) {
 }
 
 void SnagCoefDialog::Recompute() {
-    if (!AllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
+    if (!TessAllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
         setText(IdProbability, "");
         return;
     }
@@ -256,7 +246,7 @@ void CWDModelDialog::ShowSpecies(int index) {
 }
 
 void CWDModelDialog::Recompute() {
-    if (!AllTaken({rate_, old_, time_})) {
+    if (!TessAllTaken({rate_, old_, time_})) {
         setText(IdNewVolume, "");
         return;
     }

@@ -1,8 +1,12 @@
 // The stands the engine's benchmarks time and its reference test checks,
 // on the sample species database: a planted stand of given species, and the
-// settings that switch every adjustment on. Free of the benchmark library.
+// settings that switch every adjustment on; and the steps they are made of
+// (a record reported by age, a species entered, its built-in dead wood
+// coefficients and genetic worth), which tests building stands of their
+// own share. Free of the benchmark library.
 //
-// Before use: load the species database and set g_engine.
+// Before use: load the species database; set g_engine before making a
+// Stand (EnterSpecies takes the engine it is given).
 #pragma once
 
 #include <algorithm>
@@ -25,37 +29,68 @@ struct Part {
 // The site-index engine, made by Main() before the benchmarks run.
 inline Vexlor_Engine* g_engine = nullptr;
 
+// A new stand record reported by age from 10 to 150 years every `step`,
+// at 17.5 cm utilisation, on `engine`; the caller releases it
+// (release_output_tables).
+inline void StartByAgeRecord(Document_Output_Tables& rec, Vexlor_Engine* engine, float step) {
+    allocate_output_tables(rec, true);
+    rec.si_engine = engine;
+    InRcd& in = rec.input;
+    in.report_type = REPORT_BY_AGE;
+    in.linear_rows = 1;
+    in.range_from = 10.0f;
+    in.range_to = 150.0f;
+    in.range_step = step;
+    in.util = 17.5f;
+}
+
+// Species `code` (at most 4 letters) entered at composition `comp` (%)
+// and site index `si` (m), regenerated as `regen` ('P' planted), with the
+// curve, stocking height and options the engine gives it.
+inline void EnterSpecies(SPECIES_DESC& sp, Vexlor_Engine& engine, const char* code, float comp, float si, char regen) {
+    const size_t len = std::min<size_t>(std::strlen(code), 4);
+    std::memcpy(sp.code, code, len);
+    std::memcpy(sp.SCd, code, len);
+    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex(code, regen));
+    sp.comp = comp;
+    sp.site_index = si;
+    sp.regen = regen;
+    sp.stock_height = GetDefaultStockHeight(code);
+    GetOptName(code, &sp.options);
+}
+
+// The built-in snag fall and debris decay coefficients of species `s`,
+// written into the stand's record.
+inline void SetDefaultDeadWoodCoefs(InRcd& in, int s) {
+    float coef[4];
+    getsnagcoefs(in.species[s].code, coef);
+    for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
+    float rate = 0.0f;
+    getcwdcoefs(in.species[s].code, &rate);
+    in.cwd_coefs[s] = rate;
+}
+
+// Genetic worth on for a species, at its built-in gain and ages.
+inline void SetDefaultGeneticWorth(SPECIES_DESC& sp) {
+    sp.gw_flag = 1;
+    sp.gw_gain = GetDefaultExpectedGain(sp.code);
+    sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
+    sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
+}
+
 // A planted stand of the given species, reported by age from 10 to 150
 // years every 5, 1500 stems established, 17.5 cm utilisation, OAF 1 and 2
 // at 1. The caller adds its own settings, then calls Finish().
 class Stand {
 public:
     explicit Stand(std::initializer_list<Part> parts) {
-        allocate_output_tables(rec, true);
-        rec.si_engine = g_engine;
+        StartByAgeRecord(rec, g_engine, 5.0f);
         InRcd& in = rec.input;
-        in.report_type = REPORT_BY_AGE;
-        in.linear_rows = 1;
-        in.range_from = 10.0f;
-        in.range_to = 150.0f;
-        in.range_step = 5.0f;
         in.oaf1 = 1.0f;
         in.oaf2 = 1.0f;
-        in.util = 17.5f;
         in.Est = 1500.0f;
         in.regen_type = 'P';
-        for (const Part& p : parts) {
-            SPECIES_DESC& sp = in.species[in.num_species++];
-            const size_t len = std::min<size_t>(std::strlen(p.code), 4);
-            std::memcpy(sp.code, p.code, len);
-            std::memcpy(sp.SCd, p.code, len);
-            sp.curve = static_cast<int16_t>(g_engine->SI_CodeToCurveIndex(p.code, 'P'));
-            sp.comp = p.comp;
-            sp.site_index = p.si;
-            sp.regen = 'P';
-            sp.stock_height = GetDefaultStockHeight(p.code);
-            GetOptName(p.code, &sp.options);
-        }
+        for (const Part& p : parts) EnterSpecies(in.species[in.num_species++], *g_engine, p.code, p.comp, p.si, 'P');
     }
     ~Stand() { release_output_tables(rec); }
     Stand(const Stand&) = delete;
@@ -85,18 +120,10 @@ inline void SetAllAdjustments(Stand& stand, bool thinned) {
     }
     for (int s = 0; s < in.num_species; ++s) {
         SPECIES_DESC& sp = in.species[s];
-        float coef[4];
-        getsnagcoefs(sp.code, coef);
-        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-        float rate = 0.0f;
-        getcwdcoefs(sp.code, &rate);
-        in.cwd_coefs[s] = rate;
+        SetDefaultDeadWoodCoefs(in, s);
         InitSpecOAFAgent(&sp, 0);
         sp.custom_oaf = 1;
-        sp.gw_flag = 1;
-        sp.gw_gain = GetDefaultExpectedGain(sp.code);
-        sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
-        sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
+        SetDefaultGeneticWorth(sp);
         sp.velmora_fert = 1;
     }
     // The Armillaria composite of the first species at High.

@@ -24,14 +24,7 @@ std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool 
         in.CTrt = 500.0f;
         in.CTHt = 21.0f;
     }
-    for (int s = 0; deadWood && s < in.num_species; ++s) {
-        float coef[4];
-        getsnagcoefs(in.species[s].code, coef);
-        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-        float rate = 0.0f;
-        getcwdcoefs(in.species[s].code, &rate);
-        in.cwd_coefs[s] = rate;
-    }
+    for (int s = 0; deadWood && s < in.num_species; ++s) bench::SetDefaultDeadWoodCoefs(in, s);
     stand->Finish();
     return stand;
 }

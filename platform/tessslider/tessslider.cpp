@@ -400,6 +400,19 @@ TessSlider* TessCoefficientBox(QWidget* dialog, int editId, double value, unsign
     return box;
 }
 
+TessSlider* TessExampleBox(QWidget* dialog, int editId, unsigned decimals, const std::string& text) {
+    TessSlider* box = TessCoefficientBox(dialog, editId, 0.0, decimals, true);
+    if (decimals == 0) box->TakeFractions(true, 1);
+    box->SetText(text);
+    return box;
+}
+
+bool TessAllTaken(std::initializer_list<const TessSlider*> boxes) {
+    for (const TessSlider* b : boxes)
+        if (!b->TextAcceptable()) return false;
+    return true;
+}
+
 bool TessSliderTextsRead(QWidget* dialog) {
     if (TessSliderLockFocus != 0) return false;
     if (dialog)

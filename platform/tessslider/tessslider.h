@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <initializer_list>
 #include <string>
 
 #include "slider_core.h"
@@ -200,6 +201,14 @@ bool TessTakeValue(TessSlider& box, double& value);
 // A figure of the dialog's own (an example's input) is written into such
 // a box with SetText(text) instead.
 TessSlider* TessCoefficientBox(QWidget* dialog, int editId, double value, unsigned decimals, bool rate);
+// A box of an example's input worked beside a model's coefficients: any
+// figure at least 0 a float holds (TessCoefficientBox as a rate), a box
+// with no decimals taking a tenth (TakeFractions); it holds `text`, the
+// dialog's own figure (SetText), standing for no stored value.
+TessSlider* TessExampleBox(QWidget* dialog, int editId, unsigned decimals, const std::string& text);
+// Every one of the boxes holds a text it takes (TextAcceptable): a figure
+// worked from them is shown only then.
+bool TessAllTaken(std::initializer_list<const TessSlider*> boxes);
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a
 // slider being edited checks its text, then checks that every other shown

@@ -373,6 +373,20 @@ void OneEmptySet(column_set* sets) {
     std::memcpy(reinterpret_cast<char*>(&sets[0]) + offsetof(column_set, list), &end, sizeof end);
 }
 
+// The sources of a table's nine volume columns: the utilisation levels in
+// the order of kLevelName, the last the user's limit (`user`).
+std::array<int, 9> VolumeSources(int user) {
+    return {2,
+            3,
+            S::MerchVolume125,
+            S::MerchVolume125 - 1,
+            S::MerchVolume125 - 2,
+            S::MerchVolume125 - 3,
+            S::MerchVolume325,
+            4,
+            user};
+}
+
 std::string Named(const char* family, int level, bool imperial) {
     if (imperial) return kLevelImperial[level][0] ? std::string(family) + " " + kLevelImperial[level] : "";
     return std::string(family) + " " + kLevelName[level];
@@ -399,15 +413,7 @@ void ResetMorvCatalogue() {
     static const int kDia[9] = {S::MorvDbhg0,     S::MorvDbhg0 - 1, S::MorvDbhg0 - 2,
                                 S::MorvDbhg0 - 3, S::MorvDbhg0 - 4, S::MorvDbhg0 - 5,
                                 S::MorvDbhg325,   S::MorvDbhg0 - 1, S::MorvUserDbhg};
-    static const int kVol[9] = {2,
-                                3,
-                                S::MerchVolume125,
-                                S::MerchVolume125 - 1,
-                                S::MerchVolume125 - 2,
-                                S::MerchVolume125 - 3,
-                                S::MerchVolume325,
-                                4,
-                                S::MorvUserVolume};
+    static const std::array<int, 9> kVol = VolumeSources(S::MorvUserVolume);
     static const int kMai[9] = {S::MaiTotal0,     S::MaiTotal0 - 1, S::MaiTotal0 - 2,
                                 S::MaiTotal0 - 3, S::MaiTotal0 - 4, S::MaiTotal0 - 5,
                                 S::MaiMerch325,   S::Mai75,         S::MorvUserMai};
@@ -549,15 +555,7 @@ void ResetQtsCatalogue() {
                                 .group = -1,
                                 .source = CustomSource::TotalAgeBatch,
                                 .header = {"", "TOT", "AGE"}});
-    static const int kVol[9] = {2,
-                                3,
-                                S::MerchVolume125,
-                                S::MerchVolume125 - 1,
-                                S::MerchVolume125 - 2,
-                                S::MerchVolume125 - 3,
-                                S::MerchVolume325,
-                                4,
-                                S::QtsUserVolume};
+    static const std::array<int, 9> kVol = VolumeSources(S::QtsUserVolume);
     for (int j = 0; j < 9; ++j) {
         FillColumn(qts_columns[1 + j], {.name = Named("Volume", j, false),
                                         .imperialName = Named("Volume", j, true),

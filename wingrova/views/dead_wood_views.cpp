@@ -76,23 +76,6 @@ namespace {
 
 constexpr unsigned kSnagDecimals = 4, kCwdRateDecimals = 3;
 
-// The examples' inputs: any figure at least 0 a float holds, whole ones
-// taking a tenth.
-TessSlider* ExampleBox(Dialog& d, int id, unsigned decimals, const std::string& text) {
-    TessSlider* box = TessCoefficientBox(&d, id, 0.0, decimals, true);
-    if (decimals == 0) box->TakeFractions(true, 1);
-    box->SetText(text);
-    return box;
-}
-
-// The boxes hold texts their sliders take: the example is worked from
-// them, else blank.
-bool AllTaken(std::initializer_list<const TessSlider*> boxes) {
-    for (const TessSlider* b : boxes)
-        if (!b->TextAcceptable()) return false;
-    return true;
-}
-
 }  // namespace
 
 SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, bool metric)
@@ -128,8 +111,8 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     enable(IdSnagThinned, in.Trt != 0);
     setCheck(IdSnagThinned, in.thin_to_snag != 0);
     for (int i = 0; i < 4; ++i) boxes_[i] = TessCoefficientBox(this, IdSnagB0 + i, coefs_[0][i], kSnagDecimals, false);
-    years_ = ExampleBox(*this, IdSnagYearsDead, 0, "10");
-    dbh_ = ExampleBox(*this, IdSnagDbh, 0, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, metric_)));
+    years_ = TessExampleBox(this, IdSnagYearsDead, 0, "10");
+    dbh_ = TessExampleBox(this, IdSnagDbh, 0, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, metric_)));
     Show();
     Example();
     on(IdSnagSpecies, Event::SelChange, [this] {
@@ -178,7 +161,7 @@ bool SnagCoefDialog::ReadShown() {
 }
 
 void SnagCoefDialog::Example() {
-    if (!AllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
+    if (!TessAllTaken({boxes_[0], boxes_[1], boxes_[2], boxes_[3], years_, dbh_})) {
         setText(IdSnagProbability, "");
         return;
     }
@@ -217,9 +200,9 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
     rate_ = TessCoefficientBox(this, IdCwdK, k_[0], kCwdRateDecimals, true);
-    old_ = ExampleBox(*this, IdCwdOldVolume, 1,
-                      cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, metric_)));
-    time_ = ExampleBox(*this, IdCwdTime, 0, "10");
+    old_ = TessExampleBox(this, IdCwdOldVolume, 1,
+                          cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, metric_)));
+    time_ = TessExampleBox(this, IdCwdTime, 0, "10");
     Show();
     Example();
     on(IdCwdSpecies, Event::SelChange, [this] {
@@ -261,7 +244,7 @@ bool CWDModelDialog::ReadShown() {
 }
 
 void CWDModelDialog::Example() {
-    if (!AllTaken({rate_, old_, time_})) {
+    if (!TessAllTaken({rate_, old_, time_})) {
         setText(IdCwdNewVolume, "");
         return;
     }

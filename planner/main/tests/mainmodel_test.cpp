@@ -27,6 +27,22 @@ std::function<void()> storeAs(Planner& pl, int type, float area, const char* nam
     };
 }
 
+// Copies the program's reference files into a folder of the test's own.
+void copyReferenceFiles(const bkftest::TempDir& prog) {
+    for (const char* f :
+         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
+        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
+}
+
+// Replaces the first `from` in a copied reference file with `to`.
+void changeReferenceFile(const bkftest::TempDir& prog, const char* file, const std::string& from,
+                         const std::string& to) {
+    std::string text = bkftest::readFile(prog.file(file));
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file;
+    bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
+}
+
 void addPolygons(Planner& pl, int n) {
     for (int k = 1; k <= n; ++k) {
         const int i = pl.ws.addPolygon();
@@ -93,19 +109,11 @@ TEST(StartUp, MissingBatchFoldersAreReportedAndStartUpGoesOn) {
 // again without a second box.
 TEST(StartUp, ReferenceLinesNotReadAsWrittenAreShownOnceInOneBox) {
     bkftest::TempDir prog;
-    for (const char* f :
-         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
-        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
-    auto change = [&](const char* file, const std::string& from, const std::string& to) {
-        std::string text = bkftest::readFile(prog.file(file));
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << file;
-        bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
-    };
-    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 9
-    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 10
-    change("places.dat", "\tAshcombe\r\n", "\r\n");                   // line 2, 5 fields
-    change("harvest.dat", "HAUL\tKM\t0.12\t0.10", "HAUL\tKM\t0.12");  // line 12, 3 fields
+    copyReferenceFiles(prog);
+    changeReferenceFile(prog, "species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 9
+    changeReferenceFile(prog, "dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 10
+    changeReferenceFile(prog, "places.dat", "\tAshcombe\r\n", "\r\n");                   // line 2, 5 fields
+    changeReferenceFile(prog, "harvest.dat", "HAUL\tKM\t0.12\t0.10", "HAUL\tKM\t0.12");  // line 12, 3 fields
     Planner pl(prog.path() + "/");
     ASSERT_TRUE(pl.start());
     const std::string expected =
@@ -161,17 +169,9 @@ TEST(StartUp, ReferenceNotesBeyondTwentyAreCounted) {
 // project reads species.dat again.
 TEST(StartUp, ASkippedReferenceLineIsMarkedWhereItsFiguresWouldBeUsed) {
     bkftest::TempDir prog;
-    for (const char* f :
-         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
-        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
-    auto change = [&](const char* file, const std::string& from, const std::string& to) {
-        std::string text = bkftest::readFile(prog.file(file));
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << file;
-        bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
-    };
-    change("species.dat", "A\t95.00\tB", "A\t95,00\tB");       // Douglas-fir, line 2, the 7th column
-    change("dist.dat", "\t40.00\t700.00", "\t40,00\t700.00");  // Ashcombe, line 3, the 10th column
+    copyReferenceFiles(prog);
+    changeReferenceFile(prog, "species.dat", "A\t95.00\tB", "A\t95,00\tB");       // Douglas-fir, line 2, the 7th column
+    changeReferenceFile(prog, "dist.dat", "\t40.00\t700.00", "\t40,00\t700.00");  // Ashcombe, line 3, the 10th column
     Planner pl(prog.path() + "/");
     setErrorLogFolder(pl.home.path());
     ASSERT_TRUE(pl.start({bkftest::sampleProject()}));

@@ -221,15 +221,26 @@ struct Session {
 
     // ---------------------------------------------------------------- actions
 
+    // A command on the selected polygon, its form given the entries.
+    void timberLandWith(const std::function<void(PolygonFormModel&)>& entries) {
+        pl.ui.forms[FormId::Polygon] = [this, entries] { polygonForm(entries); };
+        pl.main.TimberLand();
+    }
+    void harvestCostsWith(const std::function<void(HarvestCostModel&)>& entries) {
+        pl.ui.forms[FormId::Harvest] = [this, entries] { harvestForm(entries); };
+        pl.main.HarvestCosts();
+    }
+    void nonTimberWith(const std::function<void(NtfpFormModel&)>& entries) {
+        pl.ui.forms[FormId::NTFP] = [this, entries] { ntfpForm(entries); };
+        pl.main.NonTimber();
+    }
+
     int randomPolygon() { return pick(ws.PolyCount) + 1; }
 
     void timberLand() {
         if (ws.PolyCount == 0) return;
         select(randomPolygon());
-        pl.ui.forms[FormId::Polygon] = [this] {
-            polygonForm([this](PolygonFormModel& m) { randomPolygonEntries(m); });
-        };
-        pl.main.TimberLand();
+        timberLandWith([this](PolygonFormModel& m) { randomPolygonEntries(m); });
     }
 
     void harvestCosts() {
@@ -237,17 +248,13 @@ struct Session {
         const int i = randomPolygon();
         if (!hasTimber(landKind(poly(i).ManagementType))) return;
         select(i);
-        pl.ui.forms[FormId::Harvest] = [this] {
-            harvestForm([this](HarvestCostModel& m) { randomHarvestEntries(m); });
-        };
-        pl.main.HarvestCosts();
+        harvestCostsWith([this](HarvestCostModel& m) { randomHarvestEntries(m); });
     }
 
     void nonTimber() {
         if (ws.PolyCount == 0) return;
         select(randomPolygon());
-        pl.ui.forms[FormId::NTFP] = [this] { ntfpForm([this](NtfpFormModel& m) { randomProductEntries(m); }); };
-        pl.main.NonTimber();
+        nonTimberWith([this](NtfpFormModel& m) { randomProductEntries(m); });
     }
 
     void silviculture() {
@@ -490,20 +497,16 @@ TEST(RoundTrip, ASmallCruisedPolygonsEstimateAboveItsBoundIsRefusedAtTheForm) {
     const std::string before = serializeProject(s.ws, kSavedAt);
     s.select(i);
     std::string tip;
-    s.pl.ui.forms[FormId::Polygon] = [&] {
-        s.polygonForm([&](PolygonFormModel& m) {
-            m.areaChanged("0.1");  // 360 m3 / 0.1 ha / 30 years = 120
-            EXPECT_EQ(m.mai.text, "[120.00]");
-        });
-    };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) {
+        m.areaChanged("0.1");  // 360 m3 / 0.1 ha / 30 years = 120
+        EXPECT_EQ(m.mai.text, "[120.00]");
+    });
     ASSERT_EQ(s.refusals.size(), 1u);
     EXPECT_NE(s.refusals[0].find("The estimated MAI must lie between 0 and 100 m\u00b3/ha/yr"), std::string::npos)
         << s.refusals[0];
     EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), before), "");
     // An area that keeps the estimate within it is taken: 360 / 0.12 / 30 = 100.
-    s.pl.ui.forms[FormId::Polygon] = [&] { s.polygonForm([&](PolygonFormModel& m) { m.areaChanged("0.12"); }); };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) { m.areaChanged("0.12"); });
     EXPECT_EQ(s.refusals.size(), 1u);
     EXPECT_FLOAT_EQ(s.poly(i).AreaHa, 0.12f);
     s.saveAndReopen("0.12 ha");
@@ -554,20 +557,14 @@ TEST(RoundTrip, AnAgeThatLeavesTheHarvestYearsBeyondTheirBoundIsRefused) {
     s.saveAndReopen("32,000 years");
     const int i = polygonNamed(s.ws, "Creek Bottom");
     s.select(i);
-    s.pl.ui.forms[FormId::Polygon] = [&] {
-        s.polygonForm([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "1000"); });
-    };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "1000"); });
     ASSERT_EQ(s.refusals.size(), 1u);
     EXPECT_NE(s.refusals[0].find("With this age, the project's 32,000 years till harvest are too many: The years till "
                                  "harvest must lie between 0 and 31,767 years."),
               std::string::npos)
         << s.refusals[0];
     // An age within what the years leave is taken.
-    s.pl.ui.forms[FormId::Polygon] = [&] {
-        s.polygonForm([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "700"); });
-    };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) { s.typeAge(m, LandKind::Unmanaged, "700"); });
     EXPECT_EQ(s.poly(i).MORVAge, 700);
     s.saveAndReopen("age 700");
 }
@@ -576,28 +573,25 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     Session s(5);
     const int i = polygonNamed(s.ws, "North Slope");
     s.select(i);
-    s.pl.ui.forms[FormId::NTFP] = [&] {
-        s.ntfpForm([&](NtfpFormModel& m) {
-            ProductFormTexts t = initialProductTexts();
-            t.name = "Birch syrup";
-            t.unit = "litre";
-            t.volHa = {"0", "100", "0"};
-            t.cycle = {"0", "1", "0"};
-            t.dol = {"0", "5", "0"};
-            NTPProductRec rec;
-            FormToProduct(t, rec);
-            ASSERT_EQ(storeProduct(s.ws, -1, rec), static_cast<int>(s.programCatalogue.size()) + 1);
-            m.FillProductList();
-            m.switchSlot(1);
-            ASSERT_EQ(posOf(m.products().items, "Birch syrup"), static_cast<int>(s.programCatalogue.size()) + 1)
-                << m.products().items.back().first;
-            m.chooseProduct(posOf(m.products().items, "Birch syrup"));
-            m.areaDoubleClick();
-            m.chooseLevel(NtpList::Price, posOf(m.list(NtpList::Price).items, "Moderate"));
-            m.chooseLevel(NtpList::Units, posOf(m.list(NtpList::Units).items, "Moderate"));
-        });
-    };
-    s.pl.main.NonTimber();
+    s.nonTimberWith([&](NtfpFormModel& m) {
+        ProductFormTexts t = initialProductTexts();
+        t.name = "Birch syrup";
+        t.unit = "litre";
+        t.volHa = {"0", "100", "0"};
+        t.cycle = {"0", "1", "0"};
+        t.dol = {"0", "5", "0"};
+        NTPProductRec rec;
+        FormToProduct(t, rec);
+        ASSERT_EQ(storeProduct(s.ws, -1, rec), static_cast<int>(s.programCatalogue.size()) + 1);
+        m.FillProductList();
+        m.switchSlot(1);
+        ASSERT_EQ(posOf(m.products().items, "Birch syrup"), static_cast<int>(s.programCatalogue.size()) + 1)
+            << m.products().items.back().first;
+        m.chooseProduct(posOf(m.products().items, "Birch syrup"));
+        m.areaDoubleClick();
+        m.chooseLevel(NtpList::Price, posOf(m.list(NtpList::Price).items, "Moderate"));
+        m.chooseLevel(NtpList::Units, posOf(m.list(NtpList::Units).items, "Moderate"));
+    });
     // 100 litres a hectare at $5 on North Slope's 10 ha.
     EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 5000.0);
     s.saveAndReopen("Birch syrup");
@@ -614,15 +608,12 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     // Its form shows it missing, and Done with no change keeps it.
     const std::string kept = serializeProject(s.ws, kSavedAt);
     s.select(i);
-    s.pl.ui.forms[FormId::NTFP] = [&] {
-        s.ntfpForm([&](NtfpFormModel& m) {
-            EXPECT_EQ(m.tabCaption(1), "2) Missing product 11");
-            m.switchSlot(1);
-            EXPECT_EQ(m.field(NtfpFormModel::Info).text, missingProductText(11));
-            m.switchSlot(0);
-        });
-    };
-    s.pl.main.NonTimber();
+    s.nonTimberWith([&](NtfpFormModel& m) {
+        EXPECT_EQ(m.tabCaption(1), "2) Missing product 11");
+        m.switchSlot(1);
+        EXPECT_EQ(m.field(NtfpFormModel::Info).text, missingProductText(11));
+        m.switchSlot(0);
+    });
     EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), kept), "");
 
     // A zone reclassified in fiz.dat between two starts opens as well.
@@ -637,18 +628,14 @@ TEST(RoundTrip, AnAreaUnitSwitchedWithTheBoxLeftAloneIsHeldToTheBound) {
     Session s(6);
     const int i = polygonNamed(s.ws, "Creek Bottom");
     s.select(i);
-    s.pl.ui.forms[FormId::Polygon] = [&] {
-        s.polygonForm([&](PolygonFormModel& m) {
-            m.areaUnitChosen(1);
-            m.areaChanged("200000");  // 80,937 ha
-        });
-    };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) {
+        m.areaUnitChosen(1);
+        m.areaChanged("200000");  // 80,937 ha
+    });
     ASSERT_TRUE(s.refusals.empty());
     s.saveAndReopen("200,000 acres");
     s.select(i);
-    s.pl.ui.forms[FormId::Polygon] = [&] { s.polygonForm([&](PolygonFormModel& m) { m.areaUnitChosen(0); }); };
-    s.pl.main.TimberLand();
+    s.timberLandWith([&](PolygonFormModel& m) { m.areaUnitChosen(0); });
     ASSERT_EQ(s.refusals.size(), 1u);
     EXPECT_EQ(s.refusals[0], "The area must lie between 0 and 100,000 ha|");
     EXPECT_EQ(s.poly(i).AreaUnit, 1.0f);
@@ -661,25 +648,19 @@ TEST(RoundTrip, AHaulCostWorkedFromTheDistanceIsHeldToTheCostsBound) {
     const int i = polygonNamed(s.ws, "North Slope");
     s.select(i);
     const std::string before = serializeProject(s.ws, kSavedAt);
-    s.pl.ui.forms[FormId::Harvest] = [&] {
-        s.harvestForm([&](HarvestCostModel& m) {
-            m.choose(HarvestCostModel::Haul, 0);
-            m.type(HarvestCostModel::Dist, "2000");
-        });
-    };
-    s.pl.main.HarvestCosts();
+    s.harvestCostsWith([&](HarvestCostModel& m) {
+        m.choose(HarvestCostModel::Haul, 0);
+        m.type(HarvestCostModel::Dist, "2000");
+    });
     ASSERT_EQ(s.refusals.size(), 1u);
     EXPECT_NE(s.refusals[0].find("The haul cost this distance gives, $12,0"), std::string::npos) << s.refusals[0];
     EXPECT_NE(s.refusals[0].find("A cost must lie between 0 and 10,000 $/m\u00b3"), std::string::npos);
     EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), before), "");
     // 1,600 km gives $9,600 and a little: taken.
-    s.pl.ui.forms[FormId::Harvest] = [&] {
-        s.harvestForm([&](HarvestCostModel& m) {
-            m.choose(HarvestCostModel::Haul, 0);
-            m.type(HarvestCostModel::Dist, "1600");
-        });
-    };
-    s.pl.main.HarvestCosts();
+    s.harvestCostsWith([&](HarvestCostModel& m) {
+        m.choose(HarvestCostModel::Haul, 0);
+        m.type(HarvestCostModel::Dist, "1600");
+    });
     EXPECT_EQ(s.refusals.size(), 1u);
     s.saveAndReopen("1,600 km");
 }
@@ -693,17 +674,14 @@ TEST(RoundTrip, ACataloguePriceEditedShowsOneFigureInTheGridAndTheForm) {
     const auto pi = static_cast<std::size_t>(slotProduct - 1);
     const std::string profitBefore = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
     s.select(i);
-    s.pl.ui.forms[FormId::NTFP] = [&] {
-        s.ntfpForm([&](NtfpFormModel& m) {
-            ProductFormTexts t = ProductToForm(s.ws.NTPCatalogue[pi]);
-            t.dol[1] = "40.00";  // the Moderate value
-            NTPProductRec rec = s.ws.NTPCatalogue[pi];
-            FormToProduct(t, rec);
-            storeProduct(s.ws, slotProduct, rec);
-            m.FillProductList();
-        });
-    };
-    s.pl.main.NonTimber();
+    s.nonTimberWith([&](NtfpFormModel& m) {
+        ProductFormTexts t = ProductToForm(s.ws.NTPCatalogue[pi]);
+        t.dol[1] = "40.00";  // the Moderate value
+        NTPProductRec rec = s.ws.NTPCatalogue[pi];
+        FormToProduct(t, rec);
+        storeProduct(s.ws, slotProduct, rec);
+        m.FillProductList();
+    });
     ASSERT_EQ(s.ws.NTPCount(), N);
     const std::string profitAt40 = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
     EXPECT_NE(profitAt40, profitBefore);

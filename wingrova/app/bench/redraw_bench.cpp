@@ -46,6 +46,7 @@
 #include "labour_dialogs.h"
 #include "register_dialogs.h"
 #include "register_views.h"
+#include "sample_stands.h"
 #include "specbase.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -116,16 +117,8 @@ void MakeCoastalStand(Document_Output_Tables& rec, float step, float to) {
     in.range_step = step;
     for (int s = 0; s < in.num_species; ++s) {
         SPECIES_DESC& sp = in.species[s];
-        float coef[4];
-        getsnagcoefs(sp.code, coef);
-        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-        float rate = 0.0f;
-        getcwdcoefs(sp.code, &rate);
-        in.cwd_coefs[s] = rate;
-        sp.gw_flag = 1;
-        sp.gw_gain = GetDefaultExpectedGain(sp.code);
-        sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
-        sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
+        bench::SetDefaultDeadWoodCoefs(in, s);
+        bench::SetDefaultGeneticWorth(sp);
         sp.velmora_fert = 1;
     }
     in.dwb = 1;

@@ -1,0 +1,53 @@
+# The pieces the source checks of tools/ share; each check sources this file
+# (bash, under set -euo pipefail) and keeps its own scanner and words.
+
+# The C++ sources of the tree in the current folder, NUL-separated and
+# sorted, but for the build, git, tests and the planted trees of the
+# tree's checks. Further find tests, given as arguments, narrow the files
+# (say, ! -path ./platform/appkit/aktext.cpp).
+cpp_tree_sources() {
+  find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
+    -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) "$@" -print0 \
+    | sort -z
+}
+
+# The files given as arguments, NUL-separated (nothing for none).
+listed_files() {
+  local f
+  for f in "$@"; do printf '%s\0' "$f"; done
+}
+
+# The "file:line" of each "  file:line: text" line a scanner named.
+named_places() {
+  sed -E 's/^  ([^:]+:[0-9]+):.*/\1/'
+}
+
+# The "file:line" of every line ending in "// caught" in the files on the
+# standard input (NUL-separated, named "./file").
+planted_places() {
+  xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true
+}
+
+# Sets `status` to 1, after listing them under the titles, when a planted
+# entry (the lines of $2) was not found or a found one (the lines of $1)
+# was not planted; leaves it as it was otherwise.
+report_planted_differences() {
+  local found="$1" planted="$2" missed_title="$3" extra_title="$4" missed extra
+  missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+  extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+  if [ -n "$missed" ]; then echo "$missed_title"; sed 's/^/  /' <<< "$missed"; status=1; fi
+  if [ -n "$extra" ]; then echo "$extra_title"; sed 's/^/  /' <<< "$extra"; status=1; fi
+}
+
+# Fails, listing what the check found ($1) under the header lines ($3 on),
+# when it found anything; otherwise says the all-clear ($2).
+report_found() {
+  local found="$1" clear="$2"
+  shift 2
+  if [ -n "$found" ]; then
+    printf '%s\n' "$@"
+    echo "$found"
+    exit 1
+  fi
+  echo "$clear"
+}
