@@ -31,17 +31,22 @@
 #   - a base class holding a box (the boxes its helpers make for the
 #     dialogs built on it) is on a walk when one of the classes built on it
 #     is.
-# A class whose code reads numbers but holds no box the user types a
-# number into (a date read through the whole-number reader) says why on
-# its definition line, in two words or more after "census:"
-# ("class LocationForm : public QDialog {  // census: its date is a date");
-# a marker without a reason does not pass.
+# No class is excused: one whose box reads something other than a figure
+# (a date read through the whole-number reader) is on a walk all the same,
+# for its Done or OK with no edit keeps every byte (a form row with no box
+# rows), and a comment beside it changes nothing.
 #
-# A walk is a test source (in a folder named tests) holding a test whose
-# suite or name speaks of a walk (DialogWalk, ...Walked...); a class is on
-# it when its code names the class, or the form name the class gives
-# itself (setObjectName("frmPolygon")), or its strings name it (a walk's
-# table row "InputSpeciesDialog", a form "frmPolygon (cruised)").
+# A walk is a test over every box of a program's dialogs (in a folder named
+# tests; its suite or name speaks of a walk, its name of every box:
+# DialogWalk.EveryNumericBoxHoldsWhatWasTyped, ...OfTheSettingsWalked) with
+# the definitions of its file it reaches: a table of rows it names, the
+# function building the table, at any depth. A class is on the walk when
+# that code names the class, or the form name the class gives itself
+# (setObjectName("frmPolygon")), or its strings name it (a table row
+# "InputSpeciesDialog", a form "frmPolygon (cruised)"). Comments, other
+# tests of the file, and tables no walk reaches name nothing: a row taken
+# out of a table takes its class off the walk, wherever else the file
+# speaks of it.
 #
 # In --cases mode the folder is scanned as a tree, and a class must be
 # named exactly when its definition line ends with "unwalked" in a comment.
@@ -59,6 +64,111 @@ function makes_box(code,    w) {
   return 0
 }
 
+# The insides of the string literals in the code of a line (comments left
+# out), each after a blank; `sblock` carries a block comment over.
+function strings_of(line,    out, i, n, c, rest, k, lit) {
+  out = ""
+  i = 1
+  n = length(line)
+  while (i <= n) {
+    if (sblock) {
+      k = index(substr(line, i), "*/")
+      if (!k) return out
+      sblock = 0
+      i += k + 1
+      continue
+    }
+    rest = substr(line, i)
+    k = match(rest, /\/\/|\/\*|["']/)
+    if (!k) return out
+    i += k - 1
+    c = substr(line, i, 1)
+    if (c == "/" && substr(line, i + 1, 1) == "/") return out
+    if (c == "/") { sblock = 1; i += 2; continue }
+    if (c == "'" && substr(line, i - 1, 1) ~ /[0-9a-fA-F]/ && substr(line, i + 1, 1) ~ /[0-9a-fA-F]/) { i++; continue }
+    i++
+    lit = ""
+    while (i <= n && substr(line, i, 1) != c) {
+      lit = lit substr(line, i, 1)
+      i += (substr(line, i, 1) == "\\") ? 2 : 1
+    }
+    i++
+    if (c == "\"") out = out " " lit
+  }
+  return out
+}
+
+# The definitions of a test source, each with its code and strings: a
+# test (TEST, TEST_F, TEST_P), or a function, table or member named by
+# what stands before its first "(", "=", "[", "{" or ";". A definition
+# begins on a line at the file's, a namespace's or a class's level and
+# ends where its braces close on a line ending in ";" or "}".
+function walk_line(code, line,    strs, i, n, ch, t, suite, name) {
+  strs = strings_of(line)
+  if (!seg && code !~ /^[ \t]*$/ && code !~ /^[ \t]*(#|}|(public|private|protected)[ \t]*:)/) {
+    if (code ~ /^[ \t]*namespace([^A-Za-z0-9_]|$)/) pending = "n"
+    else if (code ~ /^[ \t]*(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*[^;(]*$/) pending = "c"
+    else {
+      seg = ++nseg[file]; segat = tdepth; segfile[file, seg] = file
+      segname[file, seg] = ""; segroot[file, seg] = 0; segtext[file, seg] = ""
+      if (match(code, /TEST(_F|_P)?[ \t]*\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]+/)) {
+        t = substr(code, RSTART, RLENGTH); sub(/^[^(]*\([ \t]*/, "", t)
+        suite = t; sub(/[ \t]*,.*/, "", suite)
+        name = t; sub(/.*,[ \t]*/, "", name)
+        segname[file, seg] = "-"
+        # A walk over every box: a test of a walk whose name speaks of every box.
+        if ((suite ~ /[Ww]alk/ || name ~ /[Ww]alk/) && name ~ /Every[A-Za-z0-9_]*Box/) {
+          segroot[file, seg] = 1; walkfile[file] = prog
+        }
+      }
+    }
+  }
+  if (seg) {
+    segtext[file, seg] = segtext[file, seg] " " code " " strs
+    if (segname[file, seg] == "") segname[file, seg] = segname_of(segtext[file, seg])
+  }
+  n = length(code)
+  for (i = 1; i <= n; i++) {
+    ch = substr(code, i, 1)
+    if (ch == "{") { kind[++tdepth] = pending == "" ? "b" : pending; pending = "" }
+    else if (ch == "}" && tdepth > 0) tdepth--
+  }
+  if (seg && tdepth <= segat && code ~ /[;}][ \t]*$/) {
+    if (segname[file, seg] == "") segname[file, seg] = "-"
+    seg = 0
+  }
+}
+
+# The name a definition's text gives it ("" while its head is not yet
+# whole, "-" when it names nothing).
+function segname_of(text,    head) {
+  head = text
+  sub(/^[ \t]*template[ \t]*<[^>]*>/, "", head)
+  if (head !~ /[(=[{;]/) return ""
+  sub(/[(=[{;].*/, "", head)
+  if (!match(head, /[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) return "-"
+  head = substr(head, RSTART, RLENGTH); sub(/[ \t]*$/, "", head)
+  return head
+}
+
+# The code and strings of a walk: its tests over every box, and each
+# definition of the file they name, at any depth (a table of rows, the
+# function that builds it).
+function walk_code(f,    text, s, changed, nm) {
+  text = ""
+  for (s = 1; s <= nseg[f]; s++) { taken[f, s] = segroot[f, s]; if (taken[f, s]) text = text " " segtext[f, s] }
+  changed = 1
+  while (changed) {
+    changed = 0
+    for (s = 1; s <= nseg[f]; s++) {
+      nm = segname[f, s]
+      if (taken[f, s] || nm == "" || nm == "-") continue
+      if (mentions(text, nm)) { taken[f, s] = 1; text = text " " segtext[f, s]; changed = 1 }
+    }
+  }
+  return text
+}
+
 function mentions(body, word) {
   return (" " body " ") ~ ("[^A-Za-z0-9_]" word "[^A-Za-z0-9_]")
 }
@@ -70,35 +180,20 @@ function calls(body, name) {
 
 FNR == 1 {
   block = 0; raw = ""; cls = ""; func = ""; inclass = ""
+  sblock = 0; tdepth = 0; seg = 0; pending = ""
   file = FILENAME; sub(/^\.\//, "", file)
   istest = file ~ /(^|\/)tests\//
   prog = file; sub(/\/.*/, "", prog)
 }
 {
   code = code_of($0)
-  if (istest) {
-    if (code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]*[Ww]alk/ || code ~ /TEST(_F|_P)?[ \t]*\([A-Za-z0-9_]+,[ \t]*[A-Za-z0-9_]*Walk/) walkfile[file] = prog
-    testcode[file] = testcode[file] " " code
-    line = $0
-    # Names in the walk's strings: a table row naming its class
-    # ("InputSpeciesDialog"), a form by its name ("frmPolygon (cruised)").
-    while (match(line, /"frm[A-Za-z0-9_]+|"[A-Za-z_][A-Za-z0-9_]*"/)) {
-      w = substr(line, RSTART + 1, RLENGTH - 1); sub(/"$/, "", w)
-      testcode[file] = testcode[file] " " w
-      line = substr(line, RSTART + RLENGTH)
-    }
-    next
-  }
+  if (istest) { walk_line(code, $0); next }
   # A class or struct defined at the top level of a file, with its bases.
   if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /;[ \t]*$/) {
     name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
     inclass = prog ":" name; classes[inclass] = name
     where[inclass] = file ":" FNR
     if ($0 ~ /\/\/.*unwalked[ \t]*$/) planted[inclass] = 1
-    if (match($0, /\/\/.*census:.*/)) {
-      why = substr($0, RSTART); sub(/.*census:[ \t]*/, "", why); sub(/[ \t]*unwalked[ \t]*$/, "", why)
-      if (why ~ /[A-Za-z][A-Za-z'.\/-]*[ \t]+[^ \t]*[A-Za-z]/) excused[inclass] = why
-    }
     rest = code; sub(/^[^:{]*/, "", rest)
     if (substr(rest, 1, 1) == ":" && substr(rest, 2, 1) != ":") {
       rest = substr(rest, 2); sub(/\{.*/, "", rest)
@@ -219,6 +314,7 @@ function walked(c,    p, f) {
 }
 
 END {
+  for (f in walkfile) testcode[f] = walk_code(f)
   # Free functions calling a box-making free function make boxes too.
   changed = 1
   while (changed) {
@@ -257,7 +353,6 @@ END {
   }
   for (c in classes) {
     if (!(c in boxed) || !window_class(c) || !has_edits(c)) continue
-    if (c in excused) { if (mode == "list") printf "%s %s (no numeric box: %s)\n", where[c], classes[c], excused[c]; continue }
     listed = walked(c)
     # A base is walked through the classes built on it.
     if (!listed)

@@ -119,6 +119,7 @@ LocationFields loadLocationForm(Workspace& ws) {
     f.name = shown(p.UserName.raw());
     f.locDesc = shown(p.LocationDesc.raw());
     f.date = formatLongDate(p.ProjectDate);
+    f.dateShown = f.date;
     const int pos = p.FIZIndex + 1;
     zoneStep(ws, f, pos >= 0 && pos <= ws.ref.FIZCount() ? pos : 0);
     f.advanced = ws.CurProject.Advanced != 0;
@@ -148,7 +149,9 @@ bool locationDone(Workspace& ws, const LocationFields& f) {
     p.PSYU = cp1252FromUtf8(f.psyu);
     p.NCSpec = cp1252FromUtf8(f.sc);
     p.UserName = cp1252FromUtf8(TrimFixStr(f.name));
-    p.ProjectDate = *date;
+    // The date as typed; a text left as shown keeps the stored date (and
+    // its time of day) bit for bit.
+    if (TrimFixStr(f.date) != TrimFixStr(f.dateShown)) p.ProjectDate = *date;
     p.Advanced = f.advanced ? 1 : 0;
     return true;
 }

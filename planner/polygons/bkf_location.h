@@ -28,6 +28,10 @@ struct LocationFields {
     // The utilization txtUtil shows "0.0"-rounded and the user cannot
     // edit: the stored or zone's figure, which Done stores bit for bit.
     float utilization = 0.0f;
+    // The text the date showed as the form opened: the stored date (a new
+    // project's holds the time it was made) is kept while the text is left
+    // as shown.
+    std::string dateShown;
 };
 
 // "<region>\r\n<district> Forest District\r\nFIZ: <zone>" of the project.

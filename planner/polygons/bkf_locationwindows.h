@@ -17,7 +17,7 @@
 
 namespace bkf {
 
-class LocationForm : public QDialog {  // census: its date is read as a date; its utilization box is read-only
+class LocationForm : public QDialog {
     Q_OBJECT
 public:
     LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent = nullptr);

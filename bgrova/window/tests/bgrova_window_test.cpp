@@ -3185,6 +3185,10 @@ struct NumericBox {
     int decimals;
     const char* lowText;
     const char* highText;
+    // The refusal of the page's own check for the lowest end, which the
+    // other boxes of the record limit (a step of 0 between a From and To
+    // that differ); null: the lowest end is taken.
+    const char* lowestCrossLimited = nullptr;
 };
 
 constexpr double kFloatEnd = 3.4e38;
@@ -3233,6 +3237,12 @@ constexpr NumericBox kNumericBoxes[] = {
     {18010, "SnagCoefDialog", 2404, 0, 0, -kFloatEnd, -0.0001, kFloatEnd, 4, "-3.402823e+38", "3.402823e+38"},
     // The decay rate: none below 0.
     {18011, "CWDModelDialog", 13028, 0, 0, 0.0, 0.035, kFloatEnd, 3, "between 0.000 and", "3.402823e+38"},
+    // The table range of a Custom run, over the record's 0 to 350 in steps
+    // of 10: From, To and the step.
+    {9070, "ReportSettingsDialog", 2878, 0, 0, 0, 50, 350, 0, "between 0 and 350", "between 0 and 350"},
+    {9070, "ReportSettingsDialog", 2879, 0, 0, 1, 100, 350, 0, "between 1 and 350", "between 1 and 350"},
+    {9070, "ReportSettingsDialog", 2880, 0, 0, 0, 2.5, 10, 1, "between 0.0 and 10.0", "between 0.0 and 10.0",
+     "The steps in the table must be larger than 0"},
 };
 
 // A record in Height mode that uses every group and the rows above that
@@ -3261,6 +3271,11 @@ BatchRcd WalkRecord(const std::string& input, const std::string& output) {
     r.BEC = ColumnRange{1, 247, 250};
     r.DECAY = ColumnRange{1, 252, 252};
     r.WASTE = ColumnRange{1, 253, 253};
+    r.output_format = OUTPUT_FORMAT_CUSTOM;
+    r.table_start = 0;
+    r.table_end = 350;
+    r.table_step = 10;
+    r.table_range_given = 1;
     return r;
 }
 
@@ -3328,6 +3343,14 @@ TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
             const std::string typed = Typed(v, b.decimals);
             SCOPED_TRACE(typed);
             attempt(typed.c_str(), ended);
+            if (v == b.lowest && b.lowestCrossLimited) {
+                // Taken by the box, refused by the page's check: nothing stored.
+                EXPECT_FALSE(ended);
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_NE(ui.messages[0].text.find(b.lowestCrossLimited), std::string::npos) << ui.messages[0].text;
+                EXPECT_EQ(std::memcmp(&doc->Settings(), &opened, sizeof opened), 0);
+                continue;
+            }
             EXPECT_TRUE(ended);
             std::string shown;
             ui.answerDialog([&](Dialog& d) {

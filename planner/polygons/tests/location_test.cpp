@@ -85,6 +85,16 @@ TEST(Location, ZoneStepsLoadAndDone) {
     EXPECT_EQ(kept.util, "12.6");
     EXPECT_TRUE(locationDone(ws, kept));
     EXPECT_EQ(ws.CurProject.Utilization, 12.55f);
+    // A new project's date holds the time it was made (14:24 here): Done
+    // with the date left as shown keeps it; a typed date is stored as typed.
+    ws.CurProject.ProjectDate = oleFromCivil({2009, 1, 31, 14, 24, 0});
+    LocationFields dated = loadLocationForm(ws);
+    EXPECT_EQ(dated.date, "January 31, 2009");
+    EXPECT_TRUE(locationDone(ws, dated));
+    EXPECT_EQ(ws.CurProject.ProjectDate, oleFromCivil({2009, 1, 31, 14, 24, 0}));
+    dated.date = "2009-01-31";
+    EXPECT_TRUE(locationDone(ws, dated));
+    EXPECT_EQ(ws.CurProject.ProjectDate, oleFromCivil({2009, 1, 31, 0, 0, 0}));
 }
 
 TEST(Location, TownsFromTheList) {

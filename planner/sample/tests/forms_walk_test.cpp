@@ -11,6 +11,7 @@
 // A form joins the walk by a row of kForms; a box by a row of its form.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_economicswindows.h"
+#include "bkf_locationwindows.h"
 #include "bkf_polygonwindow.h"
 #include "bkf_prices.h"
 #include "bkf_projectfile.h"
@@ -207,12 +208,16 @@ struct WalkedForm {
     // alone (no message box).
     bool modeless = false;
     std::vector<PlantedFigure> planted = {};
+    // Puts into the project, before the form opens, what its boxes show but
+    // cannot be typed (a date's time of day): Done with no edit keeps it.
+    std::function<void(Workspace&)> stored = {};
 };
 
 struct Planner : bkftest::MainWindowHost {
     Planner() {
         installPolygonForms(main);
         installEconomicsForms(main);
+        installLocationForms(main);
         reports = &installReportForms(main);
         main.startUp({program + "samples/Sample Woodlot.BKF"});
         ui.messages.clear();
@@ -642,6 +647,22 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(firPrices(ws).Percent[0]); }, false, secondLine},
          },
          true},
+        // The project's information: its one typed box is the date (a
+        // date, not a figure: no numeric box to walk), the utilization
+        // box is read-only; Done with no edit keeps every byte, the time
+        // of day a new project's date holds included.
+        {"frmLocation",
+         [](Planner& pl, std::function<int(QDialog&)> s) {
+             pl.ui.answerModal(std::move(s));
+             pl.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
+         },
+         "cmdDone",
+         {},
+         false,
+         false,
+         false,
+         {},
+         [](Workspace& ws) { ws.CurProject.ProjectDate = oleFromCivil({2009, 1, 31, 14, 24, 0}); }},
     };
     return table;
 }
@@ -780,9 +801,15 @@ std::vector<std::string> walkBox(Planner& pl, const WalkedForm& f, const WalkedB
 TEST(FormsWalk, DoneWithNoEditOnEveryFormChangesNoByte) {
     Planner pl;
     for (const WalkedForm& f : walkedForms()) {
+        if (f.stored) f.stored(pl.ws);
         const std::string before = pl.image();
-        const Typed t = typeAndConfirm(pl, f, f.boxes.front(), nullptr);
-        EXPECT_TRUE(t.opened) << f.name;
+        bool opened = false;
+        f.open(pl, [&](QDialog& d) {
+            opened = true;
+            confirm(pl, f, d);
+            return d.result();
+        });
+        EXPECT_TRUE(opened) << f.name;
         EXPECT_EQ(firstChange(before, pl.image()), "") << f.name;
     }
     for (const auto& m : pl.ui.messages) ADD_FAILURE() << m.text;

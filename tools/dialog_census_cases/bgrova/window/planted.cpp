@@ -9,3 +9,5 @@ ListedDialog::ListedDialog() : Dialog(nullptr, 1) {
 BgrovaOnlyDialog::BgrovaOnlyDialog() : Dialog(nullptr, 2) { AddColumnEdit(101); }
 
 TabledDialog::TabledDialog() : Dialog(nullptr, 3) { AddColumnEdit(101); }
+
+CommentedRowDialog::CommentedRowDialog() : Dialog(nullptr, 4) { AddColumnEdit(101); }

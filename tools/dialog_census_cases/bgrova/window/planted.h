@@ -20,3 +20,9 @@ class TabledDialog : public appkit::Dialog {
 public:
     TabledDialog();
 };
+
+// Named in a comment of the walk's table only, in quotes.
+class CommentedRowDialog : public appkit::Dialog {  // unwalked
+public:
+    CommentedRowDialog();
+};

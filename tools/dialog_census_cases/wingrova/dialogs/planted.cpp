@@ -35,7 +35,10 @@ DateDialog::DateDialog() : Dialog(nullptr, 6) {
     (void)appkit::ReadTypedWholeNumber(text(101), 1, 31);
 }
 
-BareDateDialog::BareDateDialog() : Dialog(nullptr, 7) {
-    addEdit(101);
-    (void)appkit::ReadTypedWholeNumber(text(101), 1, 31);
-}
+RowDialog::RowDialog() : Dialog(nullptr, 8) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+QuotedDialog::QuotedDialog() : Dialog(nullptr, 9) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+UnreachedDialog::UnreachedDialog() : Dialog(nullptr, 10) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+OtherTestDialog::OtherTestDialog() : Dialog(nullptr, 11) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }

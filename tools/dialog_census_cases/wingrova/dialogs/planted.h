@@ -51,14 +51,33 @@ public:
     CommentedDialog();
 };
 
-// Reads its date through the whole-number reader, and says so.
-class DateDialog : public appkit::Dialog {  // census: its one box holds a date, read as a date
+// Reads its date through the whole-number reader: on a walk like any
+// other, whatever its comment says.
+class DateDialog : public appkit::Dialog {  // census: its one box holds a date, read as a date; unwalked
 public:
     DateDialog();
 };
 
-// The same without a reason.
-class BareDateDialog : public appkit::Dialog {  // census: unwalked
+// On the walk by a row of a table the walk reaches.
+class RowDialog : public appkit::Dialog {
 public:
-    BareDateDialog();
+    RowDialog();
+};
+
+// Its row is a comment in the table.
+class QuotedDialog : public appkit::Dialog {  // unwalked
+public:
+    QuotedDialog();
+};
+
+// In a table only a test over no box reaches.
+class UnreachedDialog : public appkit::Dialog {  // unwalked
+public:
+    UnreachedDialog();
+};
+
+// Named by another test of the walk's file.
+class OtherTestDialog : public appkit::Dialog {  // unwalked
+public:
+    OtherTestDialog();
 };

@@ -3,4 +3,7 @@ struct Row {
     const char* dialog;
 };
 const Row kRows[] = {{1, "TabledDialog"}};
-TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {}
+// {2, "CommentedRowDialog"} waits for its row.
+TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
+    for (const Row& r : kRows) Walk(r);
+}

@@ -1,2 +1,5 @@
+// "frmPrice" has no row yet.
 const char* const kForms[] = {"frmArea (cruised)"};
-TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {}
+TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
+    for (const char* f : kForms) walk(f);
+}
