@@ -31,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto plain = [](const std::string& s) { return s.find_first_of(std::string("\0\r\n", 3)) == std::string::npos; };
     bool comparable = plain(prefs.font_name);
     for (const std::string& f : recent) comparable = comparable && plain(f);
-    const std::string copy = fuzz::ScratchPath("copy.ini");
-    fuzz::WriteFile(copy, data, size);
-    if (comparable && WriteBatchPreferences(copy, prefs) && WriteBatchRecentFiles(copy, recent)) {
-        const BatchPreferences again = ReadBatchPreferences(copy);
-        FUZZ_CHECK(again.font_height == prefs.font_height && again.font_italic == prefs.font_italic &&
-                   again.font_weight == prefs.font_weight && again.font_name == prefs.font_name);
-        FUZZ_CHECK(ReadBatchRecentFiles(copy) == recent);
+    // Written back with nothing changed (only missing keys are added), and
+    // with every setting taken as changed from the defaults: either way the
+    // file reads back as the settings written.
+    const BatchPreferences asRead[2] = {prefs, BatchPreferences{}};
+    for (const BatchPreferences& before : asRead) {
+        const std::string copy = fuzz::ScratchPath("copy.ini");
+        fuzz::WriteFile(copy, data, size);
+        if (comparable && WriteBatchPreferences(copy, prefs, before) && WriteBatchRecentFiles(copy, recent)) {
+            const BatchPreferences again = ReadBatchPreferences(copy);
+            FUZZ_CHECK(again.font_height == prefs.font_height && again.font_italic == prefs.font_italic &&
+                       again.font_weight == prefs.font_weight && again.font_name == prefs.font_name);
+            FUZZ_CHECK(ReadBatchRecentFiles(copy) == recent);
+        }
     }
     return 0;
 }

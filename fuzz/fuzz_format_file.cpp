@@ -1,8 +1,8 @@
 // The format file of parameter mode. Whatever it holds, every range it
 // sets lies within the input line (0 <= start <= end <= 254), the two
 // retention types and the column count stay in their ranges; a file that
-// opened is refused only for holding no keyword line or for a SKIP or
-// VRAF type count it refuses, and then says so.
+// opened is refused only for holding no keyword line, a SKIP count or a
+// VRAF type it refuses, and then says so.
 #include "batch_record.h"
 #include "fuzz_support.h"
 #include "input_record.h"
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FormatRefusal refused;
     if (!ReadFormatFile(path, s, true, &messages, &refused))
         FUZZ_CHECK(refused.opened && (refused.why.find("holds no keyword line") != std::string::npos ||
-                                      refused.why.find(" count ") != std::string::npos));
+                                      refused.why.find(" count ") != std::string::npos ||
+                                      refused.why.find(" type ") != std::string::npos));
 
     auto check = [](const ColumnRange& r) {
         if (!r.used) return;
