@@ -224,7 +224,9 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 // /dev/stdout, /dev/stderr, /dev/fd/0-2 and /proc/self/fd/0-2 naming one
 // are then refused as such when written ("the program was started with
 // its standard output closed"). Every program calls it first thing in
-// main().
+// main(). What it remembers, like the save notice, is one record for the
+// whole process (the library is shared): a module the program loads later
+// knows it too.
 void HoldStandardStreams();
 
 // `message` (a failure of a save or a streaming open) with what the user

@@ -101,7 +101,10 @@ void TellSettingsNotice(const std::string& path, const std::string& text);
 // setting holds), with the number the program used instead. The readers
 // fill them (once per file, section and key in a session); the program
 // takes them and shows them once: a warning box in a window, lines on the
-// error stream without one. Free of windows; safe from any thread.
+// error stream without one. Free of windows; safe from any thread. The
+// notes, like the settings notice, are one record for the whole process
+// (the library is shared): those the site-index curves make are taken by
+// the program and by a window module it loads alike.
 struct SettingsValueNote {
     std::string path;     // the settings file
     std::string section;  // as the reader named it
