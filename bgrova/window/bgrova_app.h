@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +109,8 @@ private:
     QObject* keyTables_ = nullptr;
     bool parameterDocument_ = false;  // the next document is a parameter-mode one
     std::string mappingFolder_;
-    std::string formatPath_;  // the next parameter-mode document's format file
+    std::string formatPath_;          // the next parameter-mode document's format file
+    std::function<bool()> fileWait_;  // the next parameter-mode document's mapping-file wait
     bool shutDown_ = false;
 };
 
