@@ -470,26 +470,17 @@ void TBGrovaApp::HandleCommandLine(const std::string& folder, const std::vector<
 
 void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     BusyCursor busy;
-    // A mapping file or format file that keeps the run waiting (a FIFO no
-    // program writes to yet, a stalled pipe) shows the busy dialog, whose
-    // Cancel ends the wait before any file is written.
-    std::unique_ptr<BusyDialog> waiting;
-    const std::function<bool()> whileWaiting = [&] {
-        if (!waiting) {
-            waiting = std::make_unique<BusyDialog>(frame_.get());
-            waiting->Create();
-        }
-        waiting->SetProgress(0);
-        return !waiting->IsCancelled();
-    };
+    // (The document keeps the wait: it captures only the program, which
+    // outlives its documents.)
+    const std::function<bool()> whileWaiting = [this] { return WhileWaitingOnAFile(); };
     parameterDocument_ = true;
     mappingFolder_ = ParameterMappingFolder(cl, databaseDir);
     formatPath_ = cl.positional.size() > 2 ? cl.positional[2] : std::string();
-    fileWait_ = whileWaiting;
+    mappingWait_ = whileWaiting;
     Document* d = manager_.CreateDoc(*manager_.templates().front(), std::string());
     parameterDocument_ = false;
     formatPath_.clear();
-    fileWait_ = nullptr;
+    mappingWait_ = nullptr;
     auto* doc = dynamic_cast<TBGrovaDocument*>(d);
     if (!doc) return;
     std::string cancelled = doc->core().MappingFileReport().cancelled;
@@ -499,7 +490,8 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
                                                     whileWaiting);
         if (format->Cancelled()) cancelled = format->Path();
     }
-    if (waiting) waiting->CloseWindow(IDCANCEL);
+    if (fileWait_) fileWait_->CloseWindow(IDCANCEL);
+    fileWait_.reset();
     if (!cancelled.empty()) {
         MessageBox(frame_.get(), CancelledWaitBox(cancelled, cl.positional[1]), "BatchGROVA");
         return;
@@ -514,6 +506,18 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
         return;
     }
     doc->Run();
+}
+
+// A mapping file or format file that keeps a parameter run waiting (a FIFO
+// no program writes to yet, a stalled pipe) shows the busy dialog, whose
+// Cancel ends the wait before any file is written.
+bool TBGrovaApp::WhileWaitingOnAFile() {
+    if (!fileWait_) {
+        fileWait_ = std::make_unique<BusyDialog>(frame_.get());
+        fileWait_->Create();
+    }
+    fileWait_->SetProgress(0);
+    return !fileWait_->IsCancelled();
 }
 
 void TBGrovaApp::StartGrova() {
@@ -570,7 +574,7 @@ void TBGrovaApp::BuildFrame() {
         c.parameter_mode = parameterDocument_;
         c.mapping_folder = mappingFolder_;
         c.format_path = formatPath_;
-        c.while_waiting = fileWait_;
+        c.while_waiting = mappingWait_;
         c.app_engine = engine_;
         c.untitled_counter = &untitledCounter;
         return std::make_unique<TBGrovaDocument>(c);
