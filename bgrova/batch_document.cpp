@@ -35,8 +35,8 @@ BatchInitResult BatchDocumentCore::InitDoc() {
         mappings_ = std::make_unique<ConvList>();
         if (context_.parameter_mode) {
             const Vexlor_Engine builtIn(nullptr, nullptr);
-            mapping_report_ = mappings_->LoadFromFiles(context_.mapping_folder,
-                                                       context_.app_engine ? *context_.app_engine : builtIn);
+            mapping_report_ = mappings_->LoadFromFiles(
+                context_.mapping_folder, context_.app_engine ? *context_.app_engine : builtIn, context_.while_waiting);
         } else {
             mappings_->LoadDefaults();
         }

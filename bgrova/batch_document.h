@@ -52,6 +52,7 @@ struct BatchDocContext {
     bool parameter_mode = false;                        // the record comes from a format file
     std::string mapping_folder;                         // parameter mode: folder of the mapping files
     std::string format_path;                            // parameter mode: the format file (the error file names it)
+    std::function<bool()> while_waiting;                // parameter mode: a mapping file's wait (LoadFromFiles)
     const Vexlor_Engine* app_engine = nullptr;          // the program's site-index engine (null: built-in)
     int* untitled_counter = nullptr;                    // the program's counter of new documents (from 1)
     const BatchCoefDefaults* coefs = nullptr;           // null: DefaultBatchCoefs()

@@ -12,7 +12,6 @@
 #include <ostream>
 #include <fcntl.h>
 #include <locale.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,27 +389,6 @@ void ReportDroppedMappings(const BatchDocumentCore& doc, ErrorLog& log) {
                         -1, std::string());
 }
 
-// The input opened without waiting for a writer: a FIFO that no program
-// writes to yet opens at once, and the run waits for its first bytes
-// later, where a signal or Cancel ends the wait (BatchRun::WaitForInput).
-// A pipe's descriptor (a FIFO, /dev/stdin, <(...)) is left not waiting:
-// the run's reader waits itself. Null when it cannot be opened.
-std::FILE* OpenInput(const std::string& path, bool& pipe) {
-    pipe = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    bool usable = ::fstat(fd, &st) == 0;
-    pipe = usable && S_ISFIFO(st.st_mode);
-    if (usable && !pipe) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        usable = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-    }
-    std::FILE* in = usable ? ::fdopen(fd, "rb") : nullptr;
-    if (!in) ::close(fd);
-    return in;
-}
-
 // Whether `in` is a regular file (which can be read twice).
 bool IsRegularFile(std::FILE* in) {
     struct stat st {};
@@ -691,7 +669,9 @@ bool BatchRun::Open() {
     // The input is opened before the output is emptied: a run that cannot
     // start leaves the results of the last one as they were. The output is
     // still checked first, so that it is the one named when both fail.
-    in_ = paths_.input.empty() ? nullptr : OpenInput(paths_.input, inputIsPipe_);
+    // (A FIFO that no program writes to yet opens at once: the run waits
+    // for its first bytes later, where a signal or Cancel ends the wait.)
+    in_ = paths_.input.empty() ? nullptr : OpenWithoutWaiting(paths_.input, inputIsPipe_);
     std::string outputRefused;
     if (paths_.output.empty())
         outputRefused = "no output file is named";
@@ -829,16 +809,12 @@ bool BatchRun::RunStands(long lineCount) {
 // signal ends the run, run_signals.h); with one, the window's events run
 // while it waits, and its Cancel ends it.
 bool BatchRun::WaitForInput() {
-    pollfd input{::fileno(in_), POLLIN, 0};
-    for (;;) {
-        const int n = ::poll(&input, 1, options_.observer ? 50 : -1);
-        // (A wait that fails leaves it to the read to say what failed.)
-        if (n > 0 || (n < 0 && errno != EINTR)) return true;
-        if (options_.observer) {
-            options_.observer->SetProgress(progress_);
-            if (options_.observer->IsCancelled()) return false;
-        }
-    }
+    RunObserver* const observer = options_.observer;
+    return WaitForBytes(::fileno(in_), observer ? std::function<bool()>([&] {
+                            observer->SetProgress(progress_);
+                            return !observer->IsCancelled();
+                        })
+                                                : nullptr);
 }
 
 // The user cancelled after the stand at `lineNumber` (-1: before the
@@ -984,6 +960,13 @@ std::string CancelledRunBox(const RunOutcome& outcome, const std::string& output
     if (!errorPath.empty())
         text += BatchFormat("\nMessages are located in the following file:\n'%s'", errorPath.c_str());
     return text;
+}
+
+std::string CancelledWaitBox(const std::string& waitedOn, const std::string& outputPath) {
+    return BatchFormat(
+        "The batch run was cancelled while it waited for the file:\n'%s'\nThe output file was left "
+        "as it was:\n'%s'",
+        waitedOn.c_str(), outputPath.c_str());
 }
 
 std::string WarningRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath) {

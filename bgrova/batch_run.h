@@ -124,6 +124,9 @@ struct RunOutcome {
 // when the run had one, "" when not).
 std::string CancelledRunLine(const RunOutcome& outcome, const std::string& outputPath);
 std::string CancelledRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath);
+// The window's box of a run cancelled before it started, while a file it
+// reads first (a FIFO, a pipe) kept it waiting: no file was written.
+std::string CancelledWaitBox(const std::string& waitedOn, const std::string& outputPath);
 // The window's closing box of a run that ended with errors or warnings:
 // what the output holds (no stand, or N whole stands), then the warning
 // box's text naming the error file (left out when the run had none, "").

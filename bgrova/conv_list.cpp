@@ -137,17 +137,26 @@ void ConvList::CopyFrom(const ConvList& other) {
     std::copy(other.entries_, other.entries_ + other.count_, entries_);
 }
 
-ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine) {
+ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine,
+                                       const std::function<bool()>& whileWaiting) {
     ConvFileReport report;
     const std::string prefix = folder.empty() ? std::string() : folder.back() == '/' ? folder : folder + "/";
     for (int kind : {CONV_KIND_SI, CONV_KIND_VOLUME}) {
         const std::string path = prefix + (kind == CONV_KIND_SI ? CONV_SI_FILE : CONV_VOLUME_FILE);
-        std::FILE* in = std::fopen(path.c_str(), "rb");
+        bool pipe = false;
+        std::FILE* in = OpenWithoutWaiting(path, pipe);
         if (!in) continue;
+        const auto wait = [&] { return WaitForBytes(::fileno(in), whileWaiting); };
+        if (pipe && !wait()) {
+            std::fclose(in);
+            report.cancelled = path;
+            return report;
+        }
         (kind == CONV_KIND_SI ? report.si_file_read : report.volume_file_read) = true;
         ConvFileReport::Dropped& dropped = report.dropped[kind == CONV_KIND_SI ? 0 : 1];
         dropped.path = path;
         TextLineReader reader(in, CONV_LINE_LIMIT);
+        if (pipe) reader.SetWait(wait);
         std::string line;
         long number = 0;
         while (reader.Next(line)) {
@@ -180,6 +189,10 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
             }
         }
         std::fclose(in);
+        if (reader.Stopped()) {
+            report.cancelled = path;
+            return report;
+        }
     }
     return report;
 }

@@ -50,6 +50,7 @@ struct ConvFileReport {
     bool volume_file_read = false;  // grvconv.dat could be opened
     int lines_taken = 0;
     int lines_dropped = 0;  // taken lines that found the list full
+    std::string cancelled;  // the file whose wait was ended (see LoadFromFiles); "" when none
     // The lines each file lost to a full list: [0] siconv.dat, [1] grvconv.dat.
     struct Dropped {
         std::string path;
@@ -93,8 +94,12 @@ public:
     // Adds the lines of folder/siconv.dat (kind 2) and folder/grvconv.dat
     // (kind 3), each target resolved with engine.SI_SpecRemap(target, 'N').
     // Call Clear first for a list from the files alone. A missing file adds
-    // nothing; lines past the capacity are dropped and counted.
-    ConvFileReport LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine);
+    // nothing; lines past the capacity are dropped and counted. A file that
+    // is a pipe is waited on with WaitForBytes and `whileWaiting`; should
+    // that end a wait, the loading stops there, with the file named in
+    // the report's `cancelled`.
+    ConvFileReport LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine,
+                                 const std::function<bool()>& whileWaiting = nullptr);
 
     // The stored form: mapping_count and the mappings (unused slots zeroed).
     void StoreInRecord(BatchRcd& rec) const;

@@ -1,6 +1,7 @@
 // The format file of parameter mode: keyword lines "KEYWORD start - end"
 // placing the input fields, and OUTPUT_ lines choosing the output.
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "aktext.h"
 #include "batch_run.h"
@@ -556,20 +558,36 @@ bool FormatFileReader::Finish(FormatRefusal* refused) {
 
 }  // namespace
 
-FormatFileSource::FormatFileSource(const std::string& path) : path_(path) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+FormatFileSource::FormatFileSource(const std::string& path, const std::function<bool()>& whileWaiting) : path_(path) {
+    bool pipe = false;
+    std::FILE* in = OpenWithoutWaiting(path, pipe);
     if (!in) return;
     struct stat st {};
     if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
         file_ = in;
         return;
     }
-    // A pipe is read once, whole, now; its bytes are then read as a file.
+    // Any other file is read once, whole, now; its bytes are then read as a
+    // file. A pipe's reads wait only in WaitForBytes.
     char chunk[1 << 16];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes_.append(chunk, n);
-    const bool failed = std::ferror(in) != 0;
+    bool failed = false;
+    for (;;) {
+        if (pipe && !WaitForBytes(::fileno(in), whileWaiting)) {
+            cancelled_ = true;
+            break;
+        }
+        const ssize_t n = ::read(::fileno(in), chunk, sizeof chunk);
+        if (n > 0) {
+            bytes_.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            failed = true;
+            break;
+        }
+    }
     std::fclose(in);
-    if (!failed) file_ = ::fmemopen(bytes_.data(), bytes_.size(), "rb");
+    if (!failed && !cancelled_) file_ = ::fmemopen(bytes_.data(), bytes_.size(), "rb");
 }
 
 FormatFileSource::~FormatFileSource() {

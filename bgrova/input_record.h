@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,21 +59,25 @@ bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, st
 // other (a FIFO, /dev/stdin, <(...)) read to its end here. A run opens it
 // before it holds back the signals that end it, so that a FIFO no program
 // writes to, or a pipe whose writer stalls, is waited on where a signal
-// ends the program at once and leaves every file as it was. File() is null
-// when it cannot be opened.
+// ends the program at once and leaves every file as it was. A window
+// passes `whileWaiting`, called while the pipe keeps it waiting (as
+// WaitForBytes calls it): its false ends the wait, and the source is then
+// Cancelled(). File() is null when it cannot be opened or was cancelled.
 class FormatFileSource {
 public:
-    explicit FormatFileSource(const std::string& path);
+    explicit FormatFileSource(const std::string& path, const std::function<bool()>& whileWaiting = nullptr);
     ~FormatFileSource();
     FormatFileSource(const FormatFileSource&) = delete;
     FormatFileSource& operator=(const FormatFileSource&) = delete;
     const std::string& Path() const { return path_; }
     std::FILE* File() const { return file_; }
+    bool Cancelled() const { return cancelled_; }
 
 private:
     std::string path_;
     std::string bytes_;  // a pipe's bytes, which File() reads
     std::FILE* file_ = nullptr;
+    bool cancelled_ = false;
 };
 // As above, from a format file opened before.
 bool ReadFormatFile(const FormatFileSource& source, BatchRcd& settings, bool window, std::string* windowMessages,

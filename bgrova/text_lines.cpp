@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Up to `n` bytes; 0 at the end of the file, after a failed read (error_)
 // or once the wait stopped the reading (stopped_).
@@ -77,4 +81,30 @@ bool TextLineReader::Next(std::string& line) {
         }
     }
     return any && !stopped_;
+}
+
+std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe) {
+    pipe = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0;
+    pipe = usable && S_ISFIFO(st.st_mode);
+    if (usable && !pipe) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        usable = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+    std::FILE* in = usable ? ::fdopen(fd, "rb") : nullptr;
+    if (!in) ::close(fd);
+    return in;
+}
+
+bool WaitForBytes(int fd, const std::function<bool()>& whileWaiting) {
+    pollfd pipe{fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&pipe, 1, whileWaiting ? 50 : -1);
+        // (A wait that fails leaves it to the read to say what failed.)
+        if (n > 0 || (n < 0 && errno != EINTR)) return true;
+        if (whileWaiting && !whileWaiting()) return false;
+    }
 }

@@ -11,7 +11,8 @@
 // The reader reads from an open FILE* that the caller owns and closes; it
 // never seeks, writes or closes the file. A file whose descriptor does not
 // wait (a pipe opened with O_NONBLOCK) has the reader call its wait, when
-// one is set, whenever no byte is there yet. It tells where each line starts,
+// one is set, whenever no byte is there yet (OpenWithoutWaiting and
+// WaitForBytes below open such a file and wait on it). It tells where each line starts,
 // so that a later reader can be started there (the batch's worker
 // processes start at their share of the file).
 #pragma once
@@ -66,3 +67,18 @@ private:
     bool skipLf_ = false;       // the last line ended with a CR: an LF next belongs to it
     bool atFileStart_ = false;  // nothing read yet from the start of the file
 };
+
+// Opens `path` for reading without waiting for a writer: a FIFO that no
+// program writes to yet opens at once. A pipe's descriptor (a FIFO,
+// /dev/stdin, <(...)) is left not waiting and `pipe` set: its reader calls
+// WaitForBytes before its first read (a FIFO read before its first writer
+// came looks ended) and whenever no byte is there yet. Any other file
+// waits as files do. Null when it cannot be opened.
+std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe);
+
+// Waits until the pipe `fd` has bytes or has ended; true then. With no
+// `whileWaiting` it waits as long as that takes (an ending signal ends the
+// program meanwhile); with one, that is called after every 50 ms of the
+// wait (a window lets its events run and reads its Cancel there), and its
+// false ends the wait with false.
+bool WaitForBytes(int fd, const std::function<bool()>& whileWaiting);

@@ -1466,6 +1466,31 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
 }
 
+// A window's format file that is a FIFO no writer has opened is waited on
+// with the window's events running: the wait asks on, and ends with the
+// source cancelled when the answer is no. The wait goes in a process of
+// its own, which the test ends should it never end.
+TEST_F(ConvertTest, CancelEndsAWindowWaitOnAFifoFormatFile) {
+    const std::string fifo = (dir / "format.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t wait = ::fork();
+    if (wait == 0) {
+        int asked = 0;
+        const FormatFileSource format(fifo, [&] { return ++asked <= 5; });
+        ::_exit(format.Cancelled() && !format.File() && asked == 6 ? 0 : 1);
+    }
+    ASSERT_GT(wait, 0);
+    int status = -1;
+    for (int i = 0; i < 3000 && ::waitpid(wait, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(wait, &status, WNOHANG) == 0) {
+        ::kill(wait, SIGKILL);
+        ::waitpid(wait, &status, 0);
+        FAIL() << "Cancel did not end the wait";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Output formats, byte for byte, over hand-filled tables.
 

@@ -31,6 +31,7 @@
 #include "akui.h"
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
+#include "busy_dialog.h"
 #include "wizard.h"
 #include "command_line.h"
 #include "inifile.h"
@@ -469,17 +470,34 @@ void TBGrovaApp::HandleCommandLine(const std::string& folder, const std::vector<
 
 void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     BusyCursor busy;
+    // (The document keeps the wait: it captures only the program, which
+    // outlives its documents.)
+    const std::function<bool()> whileWaiting = [this] { return WhileWaitingOnAFile(); };
     parameterDocument_ = true;
     mappingFolder_ = ParameterMappingFolder(cl, databaseDir);
     formatPath_ = cl.positional.size() > 2 ? cl.positional[2] : std::string();
+    mappingWait_ = whileWaiting;
     Document* d = manager_.CreateDoc(*manager_.templates().front(), std::string());
     parameterDocument_ = false;
     formatPath_.clear();
+    mappingWait_ = nullptr;
     auto* doc = dynamic_cast<TBGrovaDocument*>(d);
     if (!doc) return;
+    std::string cancelled = doc->core().MappingFileReport().cancelled;
+    std::unique_ptr<FormatFileSource> format;
+    if (cancelled.empty()) {
+        format = std::make_unique<FormatFileSource>(cl.positional.size() > 2 ? cl.positional[2] : std::string(),
+                                                    whileWaiting);
+        if (format->Cancelled()) cancelled = format->Path();
+    }
+    if (fileWait_) fileWait_->CloseWindow(IDCANCEL);
+    fileWait_.reset();
+    if (!cancelled.empty()) {
+        MessageBox(frame_.get(), CancelledWaitBox(cancelled, cl.positional[1]), "BatchGROVA");
+        return;
+    }
     std::string messages, why;
-    const FormatFileSource format(cl.positional.size() > 2 ? cl.positional[2] : std::string());
-    const ParameterRunSetUp r = PrepareParameterRun(doc->core(), cl, format, ParameterErrorPath(cl), true, &messages,
+    const ParameterRunSetUp r = PrepareParameterRun(doc->core(), cl, *format, ParameterErrorPath(cl), true, &messages,
                                                     why);
     ShowFormatFileMessages(messages);
     doc->NotifyViews(vnTitleChanged);
@@ -488,6 +506,18 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
         return;
     }
     doc->Run();
+}
+
+// A mapping file or format file that keeps a parameter run waiting (a FIFO
+// no program writes to yet, a stalled pipe) shows the busy dialog, whose
+// Cancel ends the wait before any file is written.
+bool TBGrovaApp::WhileWaitingOnAFile() {
+    if (!fileWait_) {
+        fileWait_ = std::make_unique<BusyDialog>(frame_.get());
+        fileWait_->Create();
+    }
+    fileWait_->SetProgress(0);
+    return !fileWait_->IsCancelled();
 }
 
 void TBGrovaApp::StartGrova() {
@@ -544,6 +574,7 @@ void TBGrovaApp::BuildFrame() {
         c.parameter_mode = parameterDocument_;
         c.mapping_folder = mappingFolder_;
         c.format_path = formatPath_;
+        c.while_waiting = mappingWait_;
         c.app_engine = engine_;
         c.untitled_counter = &untitledCounter;
         return std::make_unique<TBGrovaDocument>(c);

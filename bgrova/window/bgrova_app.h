@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 
 class Vexlor_Engine;
 class TBGrovaDocument;
+class BusyDialog;
 struct CommandLine;
 namespace appkit {
 class SingleInstance;
@@ -96,6 +98,7 @@ private:
     void InstallKeyTables();
     int Dispatch(const CommandLine& cl, bool atStart);
     void RunFromCommandLine(const CommandLine& cl);
+    bool WhileWaitingOnAFile();
     void StartGrova();
     void ShowAbout();
     int Fatal(const std::string& text);
@@ -108,7 +111,9 @@ private:
     QObject* keyTables_ = nullptr;
     bool parameterDocument_ = false;  // the next document is a parameter-mode one
     std::string mappingFolder_;
-    std::string formatPath_;  // the next parameter-mode document's format file
+    std::string formatPath_;                // the next parameter-mode document's format file
+    std::function<bool()> mappingWait_;     // the next parameter-mode document's mapping-file wait
+    std::unique_ptr<BusyDialog> fileWait_;  // shown while a parameter run waits on a file
     bool shutDown_ = false;
 };
 

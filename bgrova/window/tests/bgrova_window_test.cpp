@@ -41,7 +41,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "akhelp.h"
@@ -846,6 +848,68 @@ TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
     EXPECT_EQ(ui.messages[0].text, "The input file \"" + dir + "/missing.dat\" could not be opened!");
     EXPECT_EQ(ui.messages[0].caption, "ERROR");
     EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
+}
+
+// A parameter run whose format file or mapping file is a FIFO no program
+// writes to waits with the busy dialog up and the window's events running;
+// its Cancel ends the wait, and the last run's output stays as it was.
+// Should the wait not end, a guard process opens the FIFO's writing end
+// after 20 s and closes it, which ends any wait on it: the test then
+// fails, never hangs.
+TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
+    const std::string maps = dir + "/maps", out = dir + "/fifo.out";
+    fs::create_directory(maps);
+    for (const char* name : {"siconv.dat", "grvconv.dat"}) fs::copy_file(kStands + "/" + name, maps + "/" + name);
+    const std::string formatFifo = dir + "/format.fifo", siconv = maps + "/siconv.dat";
+    for (const bool format : {true, false}) {
+        SCOPED_TRACE(format ? "the format file" : "a mapping file");
+        const std::string fifo = format ? formatFifo : siconv;
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::ofstream(out, std::ios::binary) << "the last run's output";
+        const pid_t guard = ::fork();
+        if (guard == 0) {
+            ::sleep(20);
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            ::_exit(0);
+        }
+        ASSERT_GT(guard, 0);
+        bool clicked = false;
+        std::string text;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<BusyDialog*>(w);
+                if (!d || !d->isVisible() || clicked) continue;
+                if (auto* label = d->findChild<QLabel*>()) text = label->text().toStdString();
+                clicked = true;
+                appkit::testing::clickCtl(d, IDCANCEL);
+            }
+        });
+        clicker.start(0);
+        QElapsedTimer waited;
+        waited.start();
+        ui.messages.clear();
+        const int code = Start(
+            {kStands + "/stands.dat", out, format ? formatFifo : kStands + "/stands.fmt", maps, "/E"});
+        clicker.stop();
+        ::kill(guard, SIGKILL);
+        ::waitpid(guard, nullptr, 0);
+        EXPECT_EQ(code, -1);
+        EXPECT_LT(waited.elapsed(), 15000) << "the guard ended the wait";
+        EXPECT_TRUE(clicked) << "the wait showed no busy dialog";
+        EXPECT_EQ(text, "Executing BatchGROVA Run Now...");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "BatchGROVA");
+        EXPECT_EQ(ui.messages[0].text, "The batch run was cancelled while it waited for the file:\n'" + fifo +
+                                           "'\nThe output file was left as it was:\n'" + out + "'");
+        EXPECT_EQ(ReadFile(out), "the last run's output");
+        EXPECT_FALSE(fs::exists(dir + "/fifo.err"));
+        EXPECT_FALSE(BatchRunInProgress());
+        app.reset();
+        appkit::testing::closeWindowsLeftOpen();
+    }
 }
 
 TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
