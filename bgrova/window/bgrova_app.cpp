@@ -475,7 +475,8 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     const std::function<bool()> whileWaiting = [this] { return WhileWaitingOnAFile(); };
     parameterDocument_ = true;
     mappingFolder_ = ParameterMappingFolder(cl, databaseDir);
-    formatPath_ = cl.positional.size() > 2 ? cl.positional[2] : std::string();
+    const std::string formatPath = cl.positional.size() > 2 ? cl.positional[2] : std::string();
+    formatPath_ = formatPath;
     mappingWait_ = whileWaiting;
     Document* d = manager_.CreateDoc(*manager_.templates().front(), std::string());
     parameterDocument_ = false;
@@ -486,8 +487,7 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     std::string cancelled = doc->core().MappingFileReport().cancelled;
     std::unique_ptr<FormatFileSource> format;
     if (cancelled.empty()) {
-        format = std::make_unique<FormatFileSource>(cl.positional.size() > 2 ? cl.positional[2] : std::string(),
-                                                    whileWaiting);
+        format = std::make_unique<FormatFileSource>(formatPath, whileWaiting);
         if (format->Cancelled()) cancelled = format->Path();
     }
     if (fileWait_) fileWait_->CloseWindow(IDCANCEL);

@@ -294,19 +294,6 @@ std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAd
 
 namespace {
 
-// "" when every figure holds, else the first one outside its bound.
-std::string firstOutside(const std::string& where, const std::vector<BoundedFigure>& figures) {
-    const auto v = firstFigureViolation(where, figures);
-    return v ? violationText(*v) : std::string();
-}
-
-// "" when every choice is in its list, else the first one outside it.
-std::string firstOffList(const std::string& where, const std::vector<ListChoice>& choices) {
-    for (const ListChoice& c : choices)
-        if (auto v = choiceViolation(where, c)) return violationText(*v);
-    return {};
-}
-
 std::string polygonName(const Workspace& ws, std::size_t i) {
     const std::string name = ws.Polygons[i].Name.trimmed();
     return "polygon " + std::to_string(i) + (name.empty() ? "" : " \"" + utf8FromCp1252(name) + "\"");
@@ -315,18 +302,6 @@ std::string polygonName(const Workspace& ws, std::size_t i) {
 }  // namespace
 
 namespace {
-
-// The case a silviculture figure belongs to, by the words that name it
-// (-1 for the figures both cases share).
-int silviCaseOf(const std::string& field) {
-    auto endsWith = [&](const char* tail) {
-        const std::string t(tail);
-        return field.size() >= t.size() && field.compare(field.size() - t.size(), t.size(), t) == 0;
-    };
-    if (endsWith(" of the base case")) return 0;
-    if (endsWith(" of the alternative")) return 1;
-    return -1;
-}
 
 // Walks the project's records in order, adding a breach for each figure
 // outside its bound and each choice outside its list.
@@ -338,19 +313,18 @@ public:
         polygon_ = polygon;
     }
     void figures(const std::string& where, const std::vector<BoundedFigure>& figures) {
-        for (const BoundedFigure& f : figures) add(firstOutside(where, {f}), f.field);
+        for (const BoundedFigure& f : figures)
+            if (const auto v = figureViolation(where, f)) problem(violationText(*v));
     }
     void choices(const std::string& where, const std::vector<ListChoice>& choices) {
-        for (const ListChoice& c : choices) add(firstOffList(where, {c}), c.field);
+        for (const ListChoice& c : choices)
+            if (const auto v = choiceViolation(where, c)) problem(violationText(*v));
     }
-    void problem(const std::string& text) { add(text, {}); }
+    void problem(const std::string& text) {
+        if (!text.empty()) out_.push_back({holder_, polygon_, text});
+    }
 
 private:
-    void add(const std::string& text, const std::string& field) {
-        if (text.empty()) return;
-        const int c = holder_ == BreachHolder::Silviculture ? silviCaseOf(field) : -1;
-        out_.push_back({holder_, polygon_, c, text});
-    }
     std::vector<BoundBreach>& out_;
     BreachHolder holder_ = BreachHolder::Project;
     int polygon_ = 0;

@@ -136,7 +136,6 @@ enum class BreachHolder { Project, Polygon, Silviculture };
 struct BoundBreach {
     BreachHolder holder = BreachHolder::Project;
     int polygon = 0;     // the polygon 1..PolyCount that holds it
-    int silviCase = -1;  // 0 base case, 1 alternative, -1 both
     std::string text;
 };
 

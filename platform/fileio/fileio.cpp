@@ -699,7 +699,7 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
 }
 
 std::string WithWhatToDo(const std::string& message) {
-    for (const char* advice : {"; choose ", "; save a copy ", "; try again"})
+    for (const char* advice : {"; choose ", "; save a copy ", "; try again", "; name a file instead"})
         if (message.find(advice) != std::string::npos) return message;
     return message + kChooseAnother;
 }

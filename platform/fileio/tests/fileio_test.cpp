@@ -1929,6 +1929,9 @@ TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
         {"cannot write /x/out.dat: a link was put at its name as it was opened, and a link put there is never "
          "followed; try again, or choose another name or folder",
          ""},
+        {"cannot write /dev/stdout: the program was started with its standard output closed; name a file instead, or "
+         "start the program with it open",
+         ""},
     };
     for (const auto& [message, told] : cases)
         EXPECT_EQ(fileio::WithWhatToDo(message), told.empty() ? message : told) << message;
