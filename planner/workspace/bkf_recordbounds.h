@@ -135,7 +135,7 @@ enum class BreachHolder { Project, Polygon, Silviculture };
 // gives them (section, record, field, value, bound).
 struct BoundBreach {
     BreachHolder holder = BreachHolder::Project;
-    int polygon = 0;     // the polygon 1..PolyCount that holds it
+    int polygon = 0;  // the polygon 1..PolyCount that holds it
     std::string text;
 };
 
