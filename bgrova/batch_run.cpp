@@ -389,12 +389,6 @@ void ReportDroppedMappings(const BatchDocumentCore& doc, ErrorLog& log) {
                         -1, std::string());
 }
 
-// Whether `in` is a regular file (which can be read twice).
-bool IsRegularFile(std::FILE* in) {
-    struct stat st {};
-    return ::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The lines of `in`, for the progress; the file is read again from its
 // start afterwards.
 long CountLines(std::FILE* in) {

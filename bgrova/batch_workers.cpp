@@ -390,8 +390,7 @@ WorkerPlan PlanWorkers(std::FILE* in, std::int16_t skip) {
     int workers = WorkerCount();
     if (workers <= 1) return plan;
     // Only a regular file can be read again, from where a share starts.
-    struct stat st {};
-    if (::fstat(::fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) return plan;
+    if (!IsRegularFile(in)) return plan;
     const std::string inputPath = OwnNameOf(::fileno(in));
     if (inputPath.empty()) return plan;
     const long stands = CountStands(in, skip);

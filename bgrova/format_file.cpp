@@ -562,13 +562,13 @@ FormatFileSource::FormatFileSource(const std::string& path, const std::function<
     bool pipe = false;
     std::FILE* in = OpenWithoutWaiting(path, pipe);
     if (!in) return;
-    struct stat st {};
-    if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (IsRegularFile(in)) {
         file_ = in;
         return;
     }
-    // Any other file is read once, whole, now; its bytes are then read as a
-    // file. A pipe's reads wait only in WaitForBytes.
+    // Any other file is read once, whole, now (before the run holds the
+    // ending signals back); its bytes are then read as a file. A pipe's
+    // reads wait only in WaitForBytes.
     char chunk[1 << 16];
     bool failed = false;
     for (;;) {

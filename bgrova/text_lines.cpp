@@ -99,6 +99,11 @@ std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe) {
     return in;
 }
 
+bool IsRegularFile(std::FILE* in) {
+    struct stat st {};
+    return ::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool WaitForBytes(int fd, const std::function<bool()>& whileWaiting) {
     pollfd pipe{fd, POLLIN, 0};
     for (;;) {

@@ -76,6 +76,10 @@ private:
 // waits as files do. Null when it cannot be opened.
 std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe);
 
+// Whether the open file `in` is a regular file (one that can be read again
+// from any place).
+bool IsRegularFile(std::FILE* in);
+
 // Waits until the pipe `fd` has bytes or has ended; true then. With no
 // `whileWaiting` it waits as long as that takes (an ending signal ends the
 // program meanwhile); with one, that is called after every 50 ms of the
