@@ -1,5 +1,6 @@
 #include "aktext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -210,6 +211,14 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     return ReadTyped(text, rules, kNumberReasons);
+}
+
+long WrittenDecimals(const TypedNumber& n) {
+    const std::string digits = n.wholeDigits + n.fractionDigits;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return 0;
+    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
+    return std::max(0L, static_cast<long>(last) + 1 - point);
 }
 
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {

@@ -76,6 +76,11 @@ private:
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
 
+// The decimals a number read by ReadTypedNumber is written with: its
+// digits up to the last that is not 0, counted from the decimal point the
+// exponent moved ("12.50", "1.25e1" and "1250e-2" have 1; "1e10" none).
+long WrittenDecimals(const TypedNumber& n);
+
 // A whole number a user typed: ReadTypedNumber's text whose value is a
 // whole number within [lowest, highest]; otherwise refused with a reason
 // ("Enter a whole number." or the range).

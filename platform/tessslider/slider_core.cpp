@@ -145,18 +145,6 @@ unsigned SliderTypedDecimals(const SliderRange& r) {
 
 namespace {
 
-// The decimals a text carries, trailing zeros not counted ("12.60": 1).
-unsigned significantDecimals(const std::string& text) {
-    const size_t point = text.find('.');
-    if (point == std::string::npos) return 0;
-    unsigned count = 0, last = 0;
-    for (size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        ++count;
-        if (text[i] != '0') last = count;
-    }
-    return last;
-}
-
 std::string tooManyDecimals(unsigned most) {
     static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     const char* example[] = {"12", "12.5", "12.55", "12.555", "12.5555"};
@@ -178,7 +166,8 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
     if (SliderHoldsWholeNumbers(r) && !(first && *first == std::floor(*first))) {
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
         if (!n.ok && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).ok) n.reason += "  " + r.decimalsHint;
-    } else if (n.ok && !SliderHoldsWholeNumbers(r) && significantDecimals(t) > SliderTypedDecimals(r)) {
+    } else if (n.ok && !SliderHoldsWholeNumbers(r) &&
+               appkit::WrittenDecimals(n) > static_cast<long>(SliderTypedDecimals(r))) {
         n.Refuse(tooManyDecimals(SliderTypedDecimals(r)));
         if (!r.decimalsHint.empty()) n.reason += "  " + r.decimalsHint;
     }
@@ -265,11 +254,6 @@ bool SliderTextValue(const SliderRange& r, const std::string& text, double& valu
 
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
     if (SliderUntouched(r, text)) return true;
-    if (text.empty()) return false;
-    for (char c : text) {
-        const bool amountMark = r.amounts && (c == ',' || c == '$');
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || amountMark)) return false;
-    }
     double value = 0.0;
     if (!SliderReadTyped(r, text, value)) return false;
     return SliderInBand(r, value);
