@@ -213,6 +213,15 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     return ReadTyped(text, rules, kNumberReasons);
 }
 
+std::string FloatFigure(double value, int least) {
+    for (int d = std::max(least, 0); d <= 20; ++d) {
+        const std::string t = cfmt("%.*f", d, value + 0.0);  // + 0.0: never "-0"
+        const std::optional<double> back = ReadFileNumber(t).Whole();
+        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
+    }
+    return cfmt("%.9g", value);
+}
+
 long WrittenDecimals(const TypedNumber& n) {
     const std::string digits = n.wholeDigits + n.fractionDigits;
     const std::size_t last = digits.find_last_not_of('0');

@@ -215,19 +215,6 @@ bool onGrid(const SliderRange& r, double value) {
     return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-// The value as a user types it (no exponent), to the precision a stored
-// value has: the fewest decimals that give it back as a float (a stored
-// 0.1 PD/ha shown per acre is 0.040469446, not its seventeen digits).
-std::string heldText(double value) {
-    for (int d = 0; d <= 20; ++d) {
-        const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
-        // Read back in the C form under every locale; cfmt wrote one number.
-        const std::optional<double> back = appkit::ReadFileNumber(t).Whole();
-        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
-    }
-    return appkit::cfmt("%.9g", value);
-}
-
 }  // namespace
 
 bool SliderHoldsUntypable(const SliderRange& r) {
@@ -241,7 +228,9 @@ bool SliderHoldsUntypable(const SliderRange& r) {
 
 std::string SliderUntypableNote(const SliderRange& r) {
     if (!SliderHoldsUntypable(r)) return std::string();
-    return "keeps " + heldText(r.shownValue) + ", which cannot be typed here";
+    // The value to the precision a stored value has (a stored 0.1 PD/ha
+    // shown per acre is 0.040469446, not its seventeen digits).
+    return "keeps " + appkit::FloatFigure(r.shownValue) + ", which cannot be typed here";
 }
 
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
