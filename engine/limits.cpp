@@ -40,10 +40,12 @@ char* PutText(char* out, char* end, const char* text) {
 // to tell it from `other` shown with one: 19.04 beside 19.0 as "19.04".
 char* PutDecimalsApart(char* out, char* end, float v, float other) {
     char otherText[64];
-    const std::string_view shownOther(otherText, static_cast<size_t>(PutOneDecimal(otherText, otherText + 64, other) - otherText));
+    const std::string_view shownOther(otherText,
+                                      static_cast<size_t>(PutOneDecimal(otherText, otherText + 64, other) - otherText));
     char text[64];
     for (int decimals = 1;; ++decimals) {
-        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(v), std::chars_format::fixed, decimals);
+        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(v), std::chars_format::fixed,
+                                     decimals);
         if (r.ec != std::errc()) return out;
         const std::string_view shown(text, static_cast<size_t>(r.ptr - text));
         if (shown != shownOther || decimals == 6) {

@@ -1228,8 +1228,9 @@ TEST_F(ConvertTest, AThinningHeightMovedOntoTheDatabaseHeightsIsSaid) {
     const std::string log = ReadAll(err);
     EXPECT_EQ(outcome.status, RunStatus::NoErrors) << log;
     EXPECT_EQ(outcome.records, 3);
-    const std::string said = " - Warning: Commercial thinning height of 21.0m lies between the database's thinning "
-                             "heights; the thinning is modelled at the nearest, 19.0m.\r\n";
+    const std::string said =
+        " - Warning: Commercial thinning height of 21.0m lies between the database's thinning "
+        "heights; the thinning is modelled at the nearest, 19.0m.\r\n";
     EXPECT_NE(log.find("Line      1 - Table Number CT21        " + said), std::string::npos) << log;
     EXPECT_NE(log.find("Line      3 - Table Number VR21        " + said), std::string::npos) << log;
     EXPECT_EQ(log.find("CT19"), std::string::npos) << log;

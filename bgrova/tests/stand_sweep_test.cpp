@@ -305,8 +305,8 @@ void CheckGrossNotBelowTotal(StandRun& s) {
 // retained on).
 TEST_F(StandSweep, GrossVolumeNeverFallsBelowTotalAtAnyRetention) {
     for (const char* code : {"FDC", "BA", "PLI", "SW"}) {
-        for (float retained : {0.0f, 10.0f, 30.0f, 50.0f, 60.0f, 70.0f, 75.0f, 80.0f, 85.0f, 90.0f, 95.0f, 99.0f,
-                               100.0f}) {
+        for (float retained :
+             {0.0f, 10.0f, 30.0f, 50.0f, 60.0f, 70.0f, 75.0f, 80.0f, 85.0f, 90.0f, 95.0f, 99.0f, 100.0f}) {
             Inputs x = Planted(code, 15.0f, 1000.0f);
             x.retention = true;
             x.retained = retained;

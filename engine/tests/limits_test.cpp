@@ -139,7 +139,8 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
     db.ctHeights[0] = 16.0f;
     db.ctHeights[1] = 20.0f;
     db.ctHeights[2] = 24.0f;
-    const std::string between = " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
+    const std::string between =
+        " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
     const struct {
         float height, residual;
         int species;

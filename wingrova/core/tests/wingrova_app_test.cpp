@@ -1371,8 +1371,9 @@ TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
     in.num_species = 1;
     in.Est = 1500;
     in.CTrt = 500;
-    const std::string moved = "Commercial thinning height of 21.0m lies between the database's thinning heights; "
-                              "the thinning is modelled at the nearest, 19.0m.";
+    const std::string moved =
+        "Commercial thinning height of 21.0m lies between the database's thinning heights; "
+        "the thinning is modelled at the nearest, 19.0m.";
     for (float height : {21.0f, 19.0f}) {
         in.CTHt = height;
         const std::string path = dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv";
