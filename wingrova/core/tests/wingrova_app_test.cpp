@@ -1343,3 +1343,68 @@ TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAl
         app.reset();
     }
 }
+
+// Interior Douglas-fir at site index 20 is thinned in the database at 14,
+// 19 and 24 m. A project file that thins it at 21 m (the thinning dialog
+// offers the three heights only; another program may write any) is
+// thinned at 19 m, the nearest: the opening says so once, with both
+// heights, and marks the stand changed, so that a save keeps it as shown.
+// A file that thins it at 19 m opens without a word.
+TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    SPECIES_DESC& sp = in.species[0];
+    auto setText = [](char* field, std::size_t size, const char* text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text, std::min(size, std::strlen(text)));
+    };
+    setText(sp.code, sizeof sp.code, "FDI ");
+    setText(sp.SCd, sizeof sp.SCd, "FDI ");
+    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("FDI "));
+    sp.options = SpeciesOptions{};
+    GetOptName("FDI ", &sp.options);
+    sp.version = static_cast<int16_t>(GetSpeciesVersion("FDI "));
+    sp.comp = 100;
+    sp.site_index = 20;
+    in.num_species = 1;
+    in.Est = 1500;
+    in.CTrt = 500;
+    const std::string moved =
+        "Commercial thinning height of 21.0m lies between the database's thinning heights; "
+        "the thinning is modelled at the nearest, 19.0m.";
+    for (float height : {21.0f, 19.0f}) {
+        in.CTHt = height;
+        const std::string path = dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv";
+        ui.answerFile(path);
+        app->frame()->routeCommand(CmFileSaveAs);
+        ASSERT_TRUE(std::filesystem::exists(path));
+    }
+    app.reset();
+
+    for (float height : {21.0f, 19.0f}) {
+        SCOPED_TRACE(height);
+        ui.messages.clear();
+        ASSERT_EQ(Start({dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv"}), -1);
+        ASSERT_EQ(app->documents().size(), 1u);
+        auto* stand = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+        ASSERT_NE(stand, nullptr);
+        int told = 0;
+        std::string said;
+        for (const auto& m : ui.messages) {
+            said += m.text + "|";
+            if (m.text != moved) continue;
+            ++told;
+            EXPECT_EQ(m.caption, "GROVA Warning");
+            EXPECT_EQ(m.icon, Icon::Warning);
+        }
+        EXPECT_EQ(told, height == 21.0f ? 1 : 0) << said;
+        EXPECT_EQ(said.find("Commercial thinning"), height == 21.0f ? said.find(moved) : std::string::npos) << said;
+        const InRcd& held = stand->record().input;
+        EXPECT_EQ(records::ValueOf(held.CTHt), 19.0f);
+        EXPECT_EQ(records::ValueOf(held.CTrt), 500.0f);
+        EXPECT_EQ(stand->isDirty(), height == 21.0f);
+        app.reset();
+    }
+}
