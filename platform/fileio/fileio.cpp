@@ -267,16 +267,16 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // (/proc/<pid>/task/<tid>/fd, /proc/thread-self/fd). Judged by what the
 // folder is, not by how the path spelled it.
 bool isOwnDescriptorFolder(int dir) {
-    struct stat here {
-    }, own{};
+    struct stat here {};
+    struct stat own {};
     if (!onProc(dir) || ::fstat(dir, &here) != 0 || !S_ISDIR(here.st_mode)) return false;
     if (::stat("/proc/self/fd", &own) == 0 && sameFile(here, own)) return true;
     // A thread's (/proc/thread-self/fd too): `dir` is the fd folder of
     // <dir>/.., a folder of /proc/self/task.
     const Fd thread(::openat(dir, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     const Fd tasks(thread ? ::openat(thread.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
-    struct stat fdOfThread {
-    }, found{};
+    struct stat fdOfThread {};
+    struct stat found {};
     return tasks && ::fstatat(thread.get(), "fd", &fdOfThread, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(here, fdOfThread) && ::fstat(tasks.get(), &found) == 0 && ::stat("/proc/self/task", &own) == 0 &&
            sameFile(found, own);
