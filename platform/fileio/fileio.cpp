@@ -219,6 +219,8 @@ struct Walked {
     bool exists = false;  // the entry was there (not followed)
     Fd entry;             // O_PATH descriptor of that entry
     struct stat st {};
+    int held = -1;  // the path names this descriptor of the process (/dev/stdin,
+                    // /dev/fd/N, /proc/self/fd/N ...): it has no entry to open
 };
 
 std::vector<std::string> namesOf(const std::string& path) {
@@ -256,6 +258,38 @@ bool linkText(int fd, std::size_t sizeHint, std::string* out) {
 bool onProc(int fd) {
     struct statfs fs {};
     return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the folder `dir` lists this process's descriptors: /proc/<pid>/fd
+// (/proc/self/fd) or the fd folder of one of its threads
+// (/proc/<pid>/task/<tid>/fd, /proc/thread-self/fd). Judged by what the
+// folder is, not by how the path spelled it.
+bool isOwnDescriptorFolder(int dir) {
+    struct stat here {};
+    struct stat own {};
+    if (!onProc(dir) || ::fstat(dir, &here) != 0 || !S_ISDIR(here.st_mode)) return false;
+    if (::stat("/proc/self/fd", &own) == 0 && sameFile(here, own)) return true;
+    // A thread's (/proc/thread-self/fd too): `dir` is the fd folder of
+    // <dir>/.., a folder of /proc/self/task.
+    const Fd thread(::openat(dir, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Fd tasks(thread ? ::openat(thread.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    struct stat fdOfThread {};
+    struct stat found {};
+    return tasks && ::fstatat(thread.get(), "fd", &fdOfThread, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(here, fdOfThread) && ::fstat(tasks.get(), &found) == 0 && ::stat("/proc/self/task", &own) == 0 &&
+           sameFile(found, own);
+}
+
+// The descriptor of this process that the entry `name` of the folder `dir`
+// is the kernel's link to, in `*fd`; false when `dir` is not such a folder
+// (isOwnDescriptorFolder) or `name` no descriptor's number.
+bool ownDescriptorAt(int dir, const std::string& name, int* fd) {
+    unsigned long long n = 0;
+    if (!parseNumber(name, 10, true, &n) || n > INT_MAX || !isOwnDescriptorFolder(dir)) return false;
+    *fd = static_cast<int>(n);
+    return true;
 }
 
 // Walks `path` one name at a time from the folder it starts at, each entry
@@ -303,20 +337,39 @@ Walked walk(const std::string& path) {
             continue;
         }
         Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        const int openError = errno;
         struct stat st {};
+        if (entry && ::fstat(entry.get(), &st) != 0) return fail(errno, true);
+        // A descriptor of the process (its link may be unreadable, or not
+        // there: one not open) is never followed by its link's text.
+        if (int held = -1; (!entry || S_ISLNK(st.st_mode)) && ownDescriptorAt(dir.get(), name, &held)) {
+            if (last && folderOnly) return fail(ENOTDIR, false);
+            if (last) {
+                w.held = held;
+                w.text = textOf(name);
+                return w;
+            }
+            // A folder it holds open: entered through the kernel's link.
+            Fd heldFolder(::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!heldFolder) {
+                w.onTheWay = textOf(name);
+                return fail(errno, true);
+            }
+            dir = std::move(heldFolder);
+            folders.push_back(name);
+            continue;
+        }
         if (!entry) {
-            if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
-            if (errno == ENOENT && last) {
+            if (openError == ENOENT && last && folderOnly) return fail(EISDIR, false);
+            if (openError == ENOENT && last) {
                 w.folder = std::move(dir);
                 w.name = name;
                 w.text = textOf(name);
                 return w;
             }
-            const int error = errno;
-            if (error == ENOENT || error == ENOTDIR) w.onTheWay = textOf(name);
-            return fail(error, error == ENOENT || error == ENOTDIR);
+            if (openError == ENOENT || openError == ENOTDIR) w.onTheWay = textOf(name);
+            return fail(openError, openError == ENOENT || openError == ENOTDIR);
         }
-        if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
         if (S_ISLNK(st.st_mode)) {
             struct stat holder {};
             if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
@@ -457,6 +510,13 @@ std::string folderText(const Walked& w) { return folderOf(w.text); }
 // ended in.
 bool mayWriteFolder(const Walked& w) { return ::faccessat(w.folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
+// Whether the process may write the entry the walk `w` found (the file
+// itself, whatever its name holds now).
+bool mayWriteEntry(const Walked& w) {
+    const std::string self = "/proc/self/fd/" + std::to_string(w.entry.get());
+    return w.entry && ::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // The refusal of a file the user may write in a folder they may not: the
 // new file a save (or a stream over a file with other names) puts at the
 // name cannot be made there. `why` says what the folder would be needed for.
@@ -577,20 +637,6 @@ int removeStaleTemporaries(int folderFd, const std::string& name) {
     ::closedir(dir);
     return removed;
 }
-// The descriptor a path names that the process already holds: 1 for
-// /dev/stdout, 2 for /dev/stderr, N for /dev/fd/N and /proc/self/fd/N;
-// -1 for any other path.
-int heldDescriptor(const std::string& path) {
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
-    std::string digits;
-    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"})
-        if (path.compare(0, std::strlen(prefix), prefix) == 0) digits = path.substr(std::strlen(prefix));
-    unsigned long long n = 0;
-    if (!parseNumber(digits, 9, true, &n) || n > INT_MAX) return -1;
-    return static_cast<int>(n);
-}
-
 // The standard descriptors (bit 0, 1, 2) that were closed when the program
 // started and are held on /dev/null since (HoldStandardStreams).
 std::atomic<unsigned> gClosedAtStart{0};
@@ -678,8 +724,8 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 }
 
 WriteResult CheckStreamingTarget(const std::string& path) {
-    if (const int held = heldDescriptor(path); held >= 0) return heldRefusal(held, path);
     const Walked w = walk(path);
+    if (w.held >= 0) return heldRefusal(w.held, path);
     if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
     if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return refused;
@@ -695,7 +741,7 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
         if (refusedLink) *refusedLink = w.refusedLink;
         return std::string();
     }
-    return w.followedLink ? w.text : path;
+    return w.followedLink && w.held < 0 ? w.text : path;
 }
 
 std::string WithWhatToDo(const std::string& message) {
@@ -1009,6 +1055,19 @@ bool copyContents(int from, int to) {
     }
 }
 
+// A save to a descriptor the process holds (/dev/stdout, /dev/fd/N): it
+// cannot be replaced, only written as it is; one the process may not write
+// through (open for reading only, not open) is refused.
+WriteResult saveIntoHeld(int held, const std::string& path, std::string_view data) {
+    const StreamResult opened = useHeldDescriptor(held, path);
+    if (!opened.ok()) return refusal(opened.error, opened.message);
+    const Fd fd(opened.fd);
+    if (writeAll(fd.get(), data.data(), data.size())) return {};
+    WriteResult r = failure(errno, "cannot write", path);
+    r.opened = true;
+    return r;
+}
+
 }  // namespace
 
 void HoldStandardStreams() {
@@ -1034,6 +1093,7 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice) {
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path, true);
+    if (w.held >= 0) return saveIntoHeld(w.held, path, data);
     if (w.end)
         return refusal(EINVAL,
                        "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
@@ -1074,6 +1134,40 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
 
 namespace {
 
+// The test seam of streaming opens (SetStreamingStepHook).
+std::atomic<void (*)(StreamingStep)> gStepHook{nullptr};
+
+void reachStep(StreamingStep step) {
+    if (void (*hook)(StreamingStep) = gStepHook.load()) hook(step);
+}
+
+// The refusal of an open that reached another entry than the walk had
+// judged at the name: `now` the mode of what it reached (the name's entry
+// or the file opened; 0 when unknown).
+WriteResult swappedRefusal(const std::string& path, mode_t now) {
+    if (S_ISLNK(now))
+        return refusal(ELOOP, "cannot write " + path +
+                                  ": a link was put at its name as it was opened, and a link put there is never "
+                                  "followed; try again, or choose another name or folder");
+    if (S_ISFIFO(now) || S_ISSOCK(now))
+        return refusal(ENXIO, "cannot write " + path +
+                                  ": it became a FIFO or a socket as it was opened, not a regular file" +
+                                  kChooseAnother);
+    return refusal(EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again");
+}
+
+// The refusal of the name the walk `w` ended at when it no longer holds
+// the file `judged`; an empty result when it does.
+WriteResult changedNameRefusal(const Walked& w, const struct stat& judged, const std::string& path) {
+    struct stat now {};
+    if (::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return {};
+        return refusal(EAGAIN,
+                       "cannot write " + path + ": its file was taken from its name as it was opened; try again");
+    }
+    return sameFile(now, judged) ? WriteResult{} : swappedRefusal(path, now.st_mode);
+}
+
 // Puts a new file at the name of the existing file `old` (`entry`: a
 // descriptor of it) that has other names, as a save does: with its owner,
 // group, mode and access list where they can be given and, to append to,
@@ -1102,12 +1196,18 @@ StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& ol
     if (mode == StreamMode::Append) {
         // The old bytes, read from the file the name held (not from
         // whatever the name holds now).
+        reachStep(StreamingStep::BeforeOpen);
         Fd from(::openat(w.folder.get(), w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const int error = errno;
+        reachStep(StreamingStep::AfterOpen);
+        if (!from) {
+            const WriteResult swapped = error == ELOOP ? swappedRefusal(path, S_IFLNK)
+                                                       : changedNameRefusal(w, old, path);
+            return abandon(swapped.ok() ? failure(error, "cannot read", path) : swapped);
+        }
         struct stat now {};
-        if (!from || ::fstat(from.get(), &now) != 0) return abandon(failure(errno, "cannot read", path));
-        if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-            return abandon(refusal(
-                EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again"));
+        if (::fstat(from.get(), &now) != 0) return abandon(failure(errno, "cannot read", path));
+        if (!sameFile(now, old)) return abandon(swappedRefusal(path, now.st_mode));
         if (!copyContents(from.get(), fd.get())) return abandon(failure(errno, "cannot write", path));
     }
     std::string note;
@@ -1123,22 +1223,49 @@ StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& ol
     return out;
 }
 
-// Why the final open of the name the walk `w` ended at failed.
+// Why the final open of the name the walk `w` ended at failed. Where the
+// name no longer holds what the walk judged, that is the reason.
 WriteResult finalOpenFailure(int error, const Walked& w, const std::string& path) {
     if (error == ENXIO) return noDeviceOrReader(w, path);
     if (error == EROFS) return readOnlyMountRefusal(path);
-    if (error == ELOOP)
-        return refusal(ELOOP, "cannot write " + path +
-                                  ": a link was put at its name as it was opened, and a link put there is never "
-                                  "followed; try again, or choose another name or folder");
+    if (error == ELOOP) return swappedRefusal(path, S_IFLNK);
+    if (error == EEXIST && !w.exists) {
+        struct stat now {};
+        const bool there = ::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        return swappedRefusal(path, there ? now.st_mode : 0);
+    }
+    if (w.exists) {
+        if (WriteResult changed = changedNameRefusal(w, w.st, path); !changed.ok()) return changed;
+        // Refused, though the file the walk judged may be written: the name
+        // held another file for the moment of the open.
+        if (error == EACCES && mayWriteEntry(w)) return swappedRefusal(path, 0);
+    }
     if (error == EACCES && !w.exists && !mayWriteFolder(w)) return temporaryFailure(error, w, path, "");
     return failure(error, "cannot open", path);
 }
 
+// Opens the name the walk `w` ended at for a stream (`how`) as the walk
+// judged it: the entry it found (the same file, never emptied here), or a
+// new file where it found none (made by this open, O_EXCL). `*st` is what
+// was opened.
+WriteResult openJudgedName(const Walked& w, const std::string& path, int how, mode_t newFileMode, Fd* fd,
+                           struct stat* st) {
+    const int flags = how | O_NOFOLLOW | (w.exists ? 0 : O_CREAT | O_EXCL);
+    reachStep(StreamingStep::BeforeOpen);
+    fd->reset(::openat(w.folder.get(), w.name.c_str(), flags, newFileMode & 07777));
+    const int error = errno;
+    reachStep(StreamingStep::AfterOpen);
+    if (!*fd) return finalOpenFailure(error, w, path);
+    if (::fstat(fd->get(), st) != 0) return failure(errno, "cannot open", path);
+    if (w.exists && !sameFile(*st, w.st)) return swappedRefusal(path, st->st_mode);
+    return {};
+}
+
 }  // namespace
 
+void SetStreamingStepHook(void (*hook)(StreamingStep)) { gStepHook.store(hook); }
+
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
-    if (const int held = heldDescriptor(path); held >= 0) return useHeldDescriptor(held, path);
     StreamResult out;
     auto fail = [&](const WriteResult& r) {
         out.error = r.error;
@@ -1147,29 +1274,28 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
     };
     const Walked w = walk(path);
     if (w.error) return fail(walkFailure(w, path, false));
+    if (w.held >= 0) return useHeldDescriptor(w.held, path);
     // Never held up: a FIFO nobody reads fails at once (ENXIO).
     const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);
     Fd fd;
     if (w.end) {
-        // Opened again through the kernel's own link to it.
+        // Another process's pipe or socket, opened again through the
+        // kernel's own link to the end the walk holds.
         const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
         fd.reset(::open(self.c_str(), how));
         if (!fd) return fail(failure(errno, "cannot open", path));
     } else {
         // What the walk found is judged before it is opened (a device is
-        // never opened), and what was opened before anything is written. A
-        // file with other names is never written through: a new file takes
-        // the name.
+        // never opened), and what was opened, the same file, before
+        // anything is written. A file with other names is never written
+        // through: a new file takes the name.
         if (w.exists) {
             if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return fail(refused);
             if (S_ISREG(w.st.st_mode) && w.st.st_nlink > 1)
                 return replaceOtherNamed(w, w.entry.get(), w.st, path, mode);
         }
-        // Not through a link put at the name since the walk looked at it.
-        fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
-        if (!fd) return fail(finalOpenFailure(errno, w, path));
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));
+        if (WriteResult r = openJudgedName(w, path, how, newFileMode, &fd, &st); !r.ok()) return fail(r);
         if (WriteResult refused = judgeEntry(w, st, path); !refused.ok()) return fail(refused);
         if (S_ISREG(st.st_mode) && st.st_nlink > 1) return replaceOtherNamed(w, fd.get(), st, path, mode);
         if (mode == StreamMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)

@@ -87,6 +87,12 @@
 //  - On any failure the old file is left as it was, the temporary file is
 //    removed, and the result carries the errno value and a text naming the
 //    file and the system's reason. Nothing is thrown.
+//  - A path that names a descriptor of the process (/dev/stdout,
+//    /dev/fd/N, ... as for OpenForStreaming below) cannot be replaced: the
+//    data is written into the descriptor as it is, and one that may not be
+//    written through (open for reading only: /dev/stdin from a file; not
+//    open) is refused as a stream refuses it. Its link's text (the file
+//    the descriptor was opened at) is never followed.
 //
 // The caller passes the path the user chose (the link, if it is one); any
 // byte string the file system accepts works (no text conversion is done).
@@ -143,19 +149,31 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 // the other names keep the old file; where the folder may not be written
 // that is refused ("you may write this file but not its folder ...").
 // /dev/tty with no controlling terminal is refused with that reason, a
-// file system mounted read-only and a link put at the name as it is
-// opened with theirs.
+// file system mounted read-only with theirs.
+// Only the file the walk judged is written: the final open opens the entry
+// the walk found (no O_TRUNC; the descriptor must be that file, by device
+// and inode, before `Replace` empties it) or, where the walk found none,
+// makes the file itself (O_EXCL). Anything else put at the name as it is
+// opened is refused, and nothing is written to it: "cannot write ...:
+// another file was put at its name as it was opened; try again" ("a link
+// was put at its name ...", "it became a FIFO or a socket ...", "its file
+// was taken from its name ..." where that is what happened).
 // `Replace` empties an existing file (or makes a new one), `Append` adds
 // at its end; a new file gets `newFileMode` less the umask.
-// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a
-// descriptor the process holds: it is used as it is (a second descriptor
-// of it), never reopened, judged or emptied, so `>> log` keeps the log's
-// lines and a descriptor another user's shell opened is written; one open
-// for reading only, not open, or a standard one the program was started
-// without (HoldStandardStreams) is refused. The result owns the
-// descriptor (`fd`, close-on-exec); on failure `fd` is -1 and `message`
-// names the path and the reason ("cannot follow ...: it is another user's
-// link ..." for a refused link).
+// A path that leads to a descriptor of the process, however it is spelled
+// (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N,
+// /proc/thread-self/fd/N, /proc/<pid>/fd/N, /proc/<pid>/task/<tid>/fd/N,
+// with repeated slashes, "." or ".." on the way: the walk knows the
+// process's descriptor folder by what it is), names that descriptor: it is
+// used as it is (a second descriptor of it), never reopened by name or
+// through /proc, judged or emptied, so `>> log` keeps the log's lines and
+// a descriptor another user's shell opened is written; one open for
+// reading only ("it is open for reading only", /dev/stdin from a file or a
+// pipe), not open, or a standard one the program was started without
+// (HoldStandardStreams) is refused. The result owns the descriptor (`fd`,
+// close-on-exec); on failure `fd` is -1 and `message` names the path and
+// the reason ("cannot follow ...: it is another user's link ..." for a
+// refused link).
 enum class StreamMode { Replace, Append };
 struct StreamResult {
     int fd = -1;
@@ -165,8 +183,15 @@ struct StreamResult {
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
 
+// A seam for tests: `hook` (nullptr: none) is called where another process
+// could change a name a streaming open opens: before the name the walk
+// judged is opened (also to read the old bytes of a file with other
+// names), and after that open, before what it opened is checked.
+enum class StreamingStep { BeforeOpen, AfterOpen };
+void SetStreamingStepHook(void (*hook)(StreamingStep));
+
 // Whether OpenForStreaming would refuse `path` by the rules of links,
-// entries and held descriptors (one open for reading only, not open, or a
+// entries and the process's descriptors (one open for reading only, not open, or a
 // standard one the program was started without), and a file with other
 // names in a folder that may not be written, judged now without opening it
 // for writing or making it: a
@@ -221,8 +246,8 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 // Holds each of the standard descriptors 0, 1 and 2 that is closed on
 // /dev/null, so that no file the program opens takes its number (and
 // output meant for the terminal never lands in it), and remembers them:
-// /dev/stdout, /dev/stderr, /dev/fd/0-2 and /proc/self/fd/0-2 naming one
-// are then refused as such when written ("the program was started with
+// a path naming one (/dev/stdout, /dev/fd/1, any spelling OpenForStreaming
+// knows) is then refused as such when written ("the program was started with
 // its standard output closed"). Every program calls it first thing in
 // main(). What it remembers, like the save notice, is one record for the
 // whole process (the library is shared): a module the program loads later

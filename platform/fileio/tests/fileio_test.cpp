@@ -27,6 +27,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -96,12 +97,19 @@ void SwapNow() {
     if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
 }
 
-// What another user does at the very moment a streaming open makes its
-// final open of the name (an open for writing that may make the file and
-// is no temporary's): run once, then cleared.
-std::function<void()> gAtFinalOpen;
+// What another process does at a step of a streaming open, where the
+// library lets a test act (fileio::SetStreamingStepHook): before the name
+// is opened, and after the open, before what was opened is checked. Each
+// is run once, then cleared.
+std::function<void()> gBeforeOpen, gAfterOpen;
 
-bool IsFinalOpen(int flags) { return (flags & O_CREAT) && !(flags & O_EXCL) && (flags & O_ACCMODE) == O_WRONLY; }
+void AtStreamingStep(fileio::StreamingStep step) {
+    std::function<void()>& act = step == fileio::StreamingStep::BeforeOpen ? gBeforeOpen : gAfterOpen;
+    if (!act) return;
+    const std::function<void()> now = std::move(act);
+    act = nullptr;
+    now();
+}
 
 // The error that setting a file's extended attribute `gFailingAttribute`
 // fails with (0: none fails).
@@ -164,11 +172,6 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     SwapNow();
-    if (gAtFinalOpen && IsFinalOpen(flags)) {
-        const std::function<void()> act = std::move(gAtFinalOpen);
-        gAtFinalOpen = nullptr;
-        act();
-    }
     return real(dir, path, flags, mode);
 }
 
@@ -190,8 +193,11 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ + "/share");
         oldMask_ = ::umask(022);
+        fileio::SetStreamingStepHook(AtStreamingStep);
     }
     void TearDown() override {
+        fileio::SetStreamingStepHook(nullptr);
+        gBeforeOpen = gAfterOpen = nullptr;
         ::umask(oldMask_);
         fs::remove_all(dir_);
     }
@@ -787,7 +793,8 @@ TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
     ASSERT_GE(held, 0);
     const std::string said = AsUserSays(4321, {4321}, [&] {
         std::string out = ::open(log.c_str(), O_WRONLY) < 0 ? "" : "the file opens by name; ";
-        for (const std::string& name : {"/dev/fd/" + std::to_string(held), "/proc/self/fd/" + std::to_string(held)}) {
+        for (const std::string& name : {"/dev/fd/" + std::to_string(held), "/proc/self/fd/" + std::to_string(held),
+                                        "/proc/thread-self/fd/" + std::to_string(held)}) {
             const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Replace);
             out += opened.ok() ? "ok " : opened.message;
             if (opened.ok()) WriteAndClose(opened.fd, "the user's line\n");
@@ -795,8 +802,8 @@ TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
         return out;
     });
     ::close(held);
-    EXPECT_EQ(said, "ok ok ");
-    EXPECT_EQ(get(log), "root's line\nthe user's line\nthe user's line\n");
+    EXPECT_EQ(said, "ok ok ok ");
+    EXPECT_EQ(get(log), "root's line\nthe user's line\nthe user's line\nthe user's line\n");
 }
 
 // /dev/tty in a program that has no controlling terminal (started from
@@ -1304,10 +1311,10 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
 }
 
 // Another user puts something at the name at the very moment of the
-// streaming open's final open (after everything was checked): a link to
-// the user's file is not followed, and what was opened is judged on its
-// descriptor before anything is written: their FIFO that they read, their
-// file in a shared sticky folder.
+// streaming open's final open (after everything was checked): whatever it
+// is, it is not the file the walk judged, and nothing is written to it (a
+// link is not followed, no file is emptied or appended to): the open is
+// refused and names the race.
 TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the entries of another user";
     const std::string important = dir_ + "/important.bkf";
@@ -1319,12 +1326,17 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     const std::string swappedLink = "cannot write " + dir_ +
                                     "/run.out: a link was put at its name as it was opened, and a link put there is "
                                     "never followed; try again, or choose another name or folder";
+    const std::string becameFifo = "cannot write " + shared +
+                                   "/run.out: it became a FIFO or a socket as it was opened, not a regular file; "
+                                   "choose another name or folder";
+    const std::string anotherFile = "cannot write " + shared +
+                                    "/run.out: another file was put at its name as it was opened; try again";
     struct Case {
         const char* what;
         std::string path;
         bool existed;  // what the walk saw: nothing, or a file of the user's
         std::function<void()> put;
-        std::string said;  // "": a new file takes the name
+        std::string said;
     } cases[] = {
         {"a link to the user's file", dir_ + "/run.out", false,
          [&] { fs::create_symlink(important, dir_ + "/run.out"); }, swappedLink},
@@ -1340,13 +1352,13 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::lchown((shared + "/run.out").c_str(), other, other), 0);
              reader = ::open((shared + "/run.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
          },
-         "cannot write " + shared + "/run.out: it is a FIFO, not a regular file; choose another name or folder"},
+         becameFifo},
         {"a second name of the user's file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
              ASSERT_EQ(::link(important.c_str(), (shared + "/run.out").c_str()), 0);
          },
-         ""},
+         anotherFile},
         {"their file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
@@ -1354,26 +1366,20 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::chmod((shared + "/run.out").c_str(), 0666), 0);
              ASSERT_EQ(::chown((shared + "/run.out").c_str(), other, other), 0);
          },
-         "cannot write " + shared +
-             "/run.out: it is another user's file in a shared folder (sticky, writable by "
-             "others); choose another name or folder"},
+         anotherFile},
     };
     for (const Case& c : cases) {
         for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
             put(important, "the user's work");
             fs::remove(c.path);
             if (c.existed) put(c.path, "the user's last run");
-            gAtFinalOpen = c.put;
+            gBeforeOpen = c.put;
             const auto opened = fileio::OpenForStreaming(c.path, mode);
-            EXPECT_FALSE(gAtFinalOpen) << c.what << ": the final open was not reached";
-            gAtFinalOpen = nullptr;
-            EXPECT_EQ(opened.ok(), c.said.empty()) << c.what;
+            EXPECT_FALSE(gBeforeOpen) << c.what << ": the final open was not reached";
+            gBeforeOpen = nullptr;
+            EXPECT_FALSE(opened.ok()) << c.what;
             if (opened.ok()) WriteAndClose(opened.fd, "the run");
             EXPECT_EQ(opened.message, c.said) << c.what;
-            if (c.said.empty()) {
-                EXPECT_EQ(get(c.path), mode == fileio::StreamMode::Append ? "the user's workthe run" : "the run")
-                    << c.what;
-            }
             EXPECT_EQ(get(important), "the user's work") << c.what;
             if (reader >= 0) {
                 EXPECT_EQ(Read(reader), "") << c.what;
@@ -1388,7 +1394,7 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     // fails at once instead of waiting for a reader (in a child that is
     // stopped after 20 seconds).
     fs::remove(shared + "/run.out");
-    gAtFinalOpen = [&] {
+    gBeforeOpen = [&] {
         ::mkfifo((shared + "/run.out").c_str(), 0666);
         ::lchown((shared + "/run.out").c_str(), other, other);
     };
@@ -1396,10 +1402,120 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
         const auto opened = fileio::OpenForStreaming(shared + "/run.out", fileio::StreamMode::Replace);
         return opened.ok() ? std::string("opened") : opened.message;
     });
-    gAtFinalOpen = nullptr;
-    EXPECT_EQ(said, "cannot write " + shared +
-                        "/run.out: it became a FIFO or a socket as it was opened, not a regular file; choose another "
-                        "name or folder");
+    gBeforeOpen = nullptr;
+    EXPECT_EQ(said, becameFifo);
+}
+
+// Another process flips the name of the user's output (in a folder it
+// may write) to another name of the user's other file (the victim) and
+// back, at the moments a streaming open leaves to it: between the walk and
+// the open, and between the open and the check. Only the file the walk
+// judged is written, or the open is refused naming the race; the victim
+// keeps its bytes, and so do the user's last run and its snapshot.
+TEST_F(FileIo, ANameSwappedAsItIsOpenedNeverReachesAnotherFile) {
+    const std::string team = dir_ + "/team", out = team + "/out.txt", victim = dir_ + "/victim.txt";
+    const std::string spare = team + "/.spare", secondName = team + "/.second", link = team + "/.link";
+    fs::create_directory(team);
+    auto rename = [](const std::string& from, const std::string& to) {
+        ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
+    };
+    const std::string anotherFile = "cannot write " + out +
+                                    ": another file was put at its name as it was opened; try again";
+    const std::string aLink = "cannot write " + out +
+                              ": a link was put at its name as it was opened, and a link put there is never "
+                              "followed; try again, or choose another name or folder";
+    enum class Was { None, Plain, Snapshotted };  // a snapshotted file has a second name
+    struct Case {
+        const char* what;
+        Was was;
+        std::string intruder;  // what is put at the name and taken away
+        std::vector<fileio::StreamMode> modes;
+        std::string said;
+    } cases[] = {
+        {"plain -> the victim's second name -> plain",
+         Was::Plain,
+         secondName,
+         {fileio::StreamMode::Replace, fileio::StreamMode::Append},
+         anotherFile},
+        {"none -> the victim's second name -> none",
+         Was::None,
+         secondName,
+         {fileio::StreamMode::Replace, fileio::StreamMode::Append},
+         anotherFile},
+        // The old bytes of a file with other names, read by name to append.
+        {"snapshotted -> the victim's second name -> snapshotted",
+         Was::Snapshotted,
+         secondName,
+         {fileio::StreamMode::Append},
+         anotherFile},
+        {"snapshotted -> a link to the victim -> snapshotted",
+         Was::Snapshotted,
+         link,
+         {fileio::StreamMode::Append},
+         aLink},
+    };
+    for (const Case& c : cases) {
+        for (fileio::StreamMode mode : c.modes) {
+            SCOPED_TRACE(std::string(c.what) + (mode == fileio::StreamMode::Append ? ", append" : ", replace"));
+            put(victim, "the user's work");
+            for (const std::string& name : {out, secondName, link, team + "/snapshot"}) fs::remove(name);
+            ASSERT_EQ(::link(victim.c_str(), secondName.c_str()), 0);
+            fs::create_symlink(victim, link);
+            if (c.was != Was::None) put(out, "the last run");
+            if (c.was == Was::Snapshotted) {
+                ASSERT_EQ(::link(out.c_str(), (team + "/snapshot").c_str()), 0);
+            }
+            gBeforeOpen = [&] {
+                if (c.was != Was::None) rename(out, spare);
+                rename(c.intruder, out);
+            };
+            // The intruder's name is taken away: the victim has one name
+            // again by the time the open checks what it opened.
+            gAfterOpen = [&] {
+                ASSERT_EQ(::unlink(out.c_str()), 0);
+                if (c.was != Was::None) rename(spare, out);
+            };
+            const auto opened = fileio::OpenForStreaming(out, mode);
+            EXPECT_TRUE(!gBeforeOpen && !gAfterOpen) << "the open did not reach both steps";
+            if (opened.ok()) WriteAndClose(opened.fd, "the run");
+            EXPECT_EQ(opened.message, c.said);
+            EXPECT_EQ(get(victim), "the user's work");
+            EXPECT_EQ(c.was == Was::None ? !fs::exists(out) : get(out) == "the last run", true);
+            if (c.was == Was::Snapshotted) {
+                EXPECT_EQ(get(team + "/snapshot"), "the last run");
+            }
+            std::vector<std::string> left = hidden(team);  // no temporary, nothing spare
+            std::erase_if(left, [&](const std::string& name) { return name == ".link" || name == ".second"; });
+            EXPECT_EQ(left, std::vector<std::string>());
+        }
+    }
+
+    // An ordinary user (4321) whose own output the name held: the open of
+    // root's victim at the name is refused by the system, and that is the
+    // race, not the user's rights.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chown(team.c_str(), 4321, 4321), 0);
+    put(victim, "the user's work");
+    for (const std::string& name : {out, secondName}) fs::remove(name);
+    ASSERT_EQ(::link(victim.c_str(), secondName.c_str()), 0);
+    put(out, "the last run");
+    ASSERT_EQ(::chown(out.c_str(), 4321, 4321), 0);
+    gBeforeOpen = [&] {
+        rename(out, spare);
+        rename(secondName, out);
+    };
+    gAfterOpen = [&] {
+        ASSERT_EQ(::unlink(out.c_str()), 0);
+        rename(spare, out);
+    };
+    const std::string said = AsUserSays(4321, {4321}, [&] {
+        const auto opened = fileio::OpenForStreaming(out, fileio::StreamMode::Append);
+        return opened.ok() ? std::string("opened") : opened.message;
+    });
+    EXPECT_EQ(said, anotherFile);
+    EXPECT_EQ(get(victim), "the user's work");
+    EXPECT_EQ(get(out), "the last run");
 }
 
 // Rows an ordinary user (4321) reaches that root never does: a file the
@@ -1911,6 +2027,70 @@ TEST_F(FileIo, ThePipeEndsTheProgramHoldsAreJudgedByTheirUse) {
     const std::string readEnd = "cannot write /dev/fd/42: it is open for reading only; choose another name or folder";
     EXPECT_EQ(said, "/dev/stdout: ok|ok\n/dev/fd/41: ok|ok\n/dev/fd/42: " + readEnd + "|" + readEnd +
                         "\n/dev/stdout/dev/fd/41");
+}
+
+// What a save, both streaming opens and the check say and do at each
+// spelling of standard input in `names`, one line per spelling that is
+// not as it should be: with standard input open for writing (`readEnd`
+// the pipe's other end) the save, the replacing and the appending stream
+// write into it in turn; open for reading only, each is refused as such.
+std::string EverySpellingOfStandardInput(const std::vector<std::string>& names, bool writable, int readEnd) {
+    std::string out;
+    for (const std::string& name : names) {
+        const std::string refused = "cannot write " + name +
+                                    ": it is open for reading only; choose another name or folder";
+        std::vector<std::string> said = {fileio::CheckStreamingTarget(name).message,
+                                         WriteFileAtomically(name, "saved;").message};
+        for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+            const auto opened = fileio::OpenForStreaming(name, mode);
+            said.push_back(opened.message);
+            if (opened.ok()) WriteAndClose(opened.fd, mode == fileio::StreamMode::Replace ? "replaced;" : "appended;");
+        }
+        for (const std::string& message : said)
+            if (message != (writable ? "" : refused)) out += name + ": " + message + "\n";
+        struct stat input {};
+        int waiting = -1;
+        if (writable && Read(readEnd) != "saved;replaced;appended;") out += name + ": not written\n";
+        if (!writable && ::fstat(0, &input) == 0 && S_ISFIFO(input.st_mode) &&
+            (::ioctl(0, FIONREAD, &waiting) != 0 || waiting != 0))
+            out += name + ": written into its read end\n";
+    }
+    return out;
+}
+
+// Whatever the spelling of a descriptor of the process (the kernel's own
+// links to it, repeated slashes, "." and "..", the folder of a thread),
+// it names that descriptor, and its link's text (the file it was opened
+// at) is never followed by name: standard input from a file or a pipe's
+// read end is refused by a save and a stream and keeps its bytes; a pipe's
+// write end on it is written.
+TEST_F(FileIo, EverySpellingOfADescriptorNamesThatDescriptor) {
+    const std::string input = dir_ + "/p.txt";
+    put(input, "precious");
+    enum class Input { File, ReadEnd, WriteEnd };
+    for (Input kind : {Input::File, Input::ReadEnd, Input::WriteEnd}) {
+        const std::string said = InChildSays([&] {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+                return std::string("no pipe");
+            const int onInput = kind == Input::File      ? ::open(input.c_str(), O_RDONLY | O_CLOEXEC)
+                                : kind == Input::ReadEnd ? ends[0]
+                                                         : ends[1];
+            if (::dup2(onInput, 0) != 0) return std::string("no standard input");
+            const std::string pid = std::to_string(::getpid());
+            const std::vector<std::string> names = {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "/dev//fd/0",
+                                                    "/dev/fd/./0", "/proc/thread-self/fd/0", "/proc/" + pid + "/fd/0",
+                                                    "//proc/./self/../self/fd/0",
+                                                    // The main thread's folder, named from another thread.
+                                                    "/proc/" + pid + "/task/" + pid + "/fd/0"};
+            std::string out;
+            std::thread([&] { out = EverySpellingOfStandardInput(names, kind == Input::WriteEnd, ends[0]); }).join();
+            return out;
+        });
+        EXPECT_EQ(said, "") << static_cast<int>(kind);
+        EXPECT_EQ(get(input), "precious");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // p.txt and share
 }
 
 // A failure that says what to do is kept as it is; the system's own reason
