@@ -1,7 +1,6 @@
 #include "bkf_ntfp.h"
 
 #include "bkf_format.h"
-#include "bkf_helpers.h"
 
 namespace bkf {
 
@@ -113,18 +112,17 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
 
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return Money();
-    if (slot.PriceLevel == 4) return SafeCur(formatMoney(slot.PriceCustom, kTypedPriceFormat));
+    if (slot.PriceLevel == 4) return shownMoney(slot.PriceCustom, kTypedDecimals);
     if (slot.PriceLevel >= 1 && slot.PriceLevel <= 3)
-        return SafeCur(formatMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], kLevelPriceFormat));
+        return shownMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], kLevelPriceDecimals);
     return Money();
 }
 
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return 0.0;
-    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, kTypedUnitsFormat)).asDouble();
+    if (slot.UnitsLevel == 4) return shownAsMoney(slot.UnitsCustom, kTypedDecimals).asDouble();
     if (slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3)
-        return SafeCurViaDbl(
-                   formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsFormat))
+        return shownAsMoney(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsDecimals)
             .asDouble();
     return 0.0;
 }

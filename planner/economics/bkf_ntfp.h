@@ -52,13 +52,17 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
 
 // How the form shows the price and the units per hectare: a catalogue
 // level's figure and a typed amount (with the decimals it holds, so that
-// reading the field back keeps it).
+// reading the field back keeps it), and the decimals each format shows.
 inline constexpr const char* kLevelPriceFormat = "$0.00";
 inline constexpr const char* kLevelUnitsFormat = "0.0";
 inline constexpr const char* kTypedPriceFormat = "$0.00##";
 inline constexpr const char* kTypedUnitsFormat = "0.0###";
+inline constexpr int kLevelPriceDecimals = 2;
+inline constexpr int kLevelUnitsDecimals = 1;
+inline constexpr int kTypedDecimals = 4;
 
-// The price and units as the form shows them (the formats above).
+// The price and units as the form shows them: rounded in numbers to the
+// decimals of the formats above (shownMoney, shownAsMoney).
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product);
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
 

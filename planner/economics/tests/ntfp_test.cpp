@@ -138,3 +138,26 @@ TEST(NtpSlots, EmptyAndUnknownProductsAndTheSum) {
     EXPECT_EQ(slots[0].SumNetTotal, M(15));
     EXPECT_EQ(slots[0].SumNetPerHa, M(10));
 }
+
+// A catalogue level's units are valued as their box shows them, to one
+// decimal after the figure is taken to 15 digits: 0.15 (held as
+// 0.1499999999999999944) shows and counts 0.2, 2.25 shows 2.3, 2.24 shows
+// 2.2; the price to the cent its box shows ($0.45 for 0.4450).
+TEST(NtpSlots, CatalogueUnitsCountAsTheirBoxShowsThem) {
+    auto cat = catalogue();
+    cat[0].Price[2] = M(0.445);
+    const struct {
+        double units;
+        double perHa;  // 0.45 x the units shown
+    } cases[] = {{0.15, 0.09}, {2.25, 1.035}, {2.24, 0.99}, {100.04, 45.0}};
+    for (const auto& c : cases) {
+        cat[0].UnitsPerHa[0] = c.units;
+        PolyNTPRec s;
+        s.Product = 1;
+        s.Area = 1.0f;
+        applyLevel(s, &cat[0], NtpList::Price, 3);
+        applyLevel(s, &cat[0], NtpList::Units, 1);
+        calcSlotTotals(s, cat);
+        EXPECT_EQ(s.ValuePerHa, M(c.perHa)) << c.units;
+    }
+}
