@@ -64,6 +64,10 @@ const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPPr
     return &catalogue[static_cast<std::size_t>(slot.Product - 1)];
 }
 
+bool productMissing(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
+    return slot.Product != 0 && !slotProduct(slot, catalogue);
+}
+
 std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* product, NtpList list) {
     std::vector<std::pair<std::string, int>> out{{"", 0}};
     if (!product) return out;
@@ -150,10 +154,10 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     slot.NetTotal = slot.ValueTotal - slot.CostTotal;
 }
 
-void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue) {
     Money perHa, total;
     for (const auto& s : slots)
-        if (s.Product != 0) {
+        if (slotProduct(s, catalogue)) {
             perHa += s.NetPerHa;
             total += s.NetTotal;
         }
@@ -165,8 +169,8 @@ void valueProductSlots(Workspace& ws, int p) {
     if (p < 0 || ws.PolyNTP.size() < 3 * (static_cast<std::size_t>(p) + 1)) return;
     std::array<PolyNTPRec, 3> slots{ws.ntpSlot(p, 0), ws.ntpSlot(p, 1), ws.ntpSlot(p, 2)};
     for (PolyNTPRec& s : slots)
-        if (s.Product != 0) calcSlotTotals(s, ws.NTPCatalogue);
-    sumSlotNets(slots);
+        if (slotProduct(s, ws.NTPCatalogue)) calcSlotTotals(s, ws.NTPCatalogue);
+    sumSlotNets(slots, ws.NTPCatalogue);
     for (int s = 0; s < 3; ++s) ws.ntpSlot(p, s) = slots[static_cast<std::size_t>(s)];
 }
 

@@ -124,19 +124,22 @@ TEST(NtpSlots, CatalogueLevels) {
     EXPECT_EQ(s.CostPerHa, M(306.12));
 }
 
-TEST(NtpSlots, EmptyAndUnknownProductsAndTheSum) {
+TEST(NtpSlots, EmptyAndMissingProductsAndTheSum) {
     const auto cat = catalogue();
     std::array<PolyNTPRec, 3> slots{typed(1, 10, 1.0f), typed(1, 10, 1.0f), typed(1, 10, 1.0f)};
-    slots[1].Product = 7;  // beyond the catalogue: nothing is read
     for (auto& s : slots) calcSlotTotals(s, cat);
     EXPECT_EQ(slots[0].NetTotal, M(10));
-    EXPECT_EQ(slots[1].NetTotal, M(0));
+    slots[1].Product = 7;  // beyond the catalogue: missing, its figures kept
+    slots[1].NetTotal = M(5);
+    EXPECT_TRUE(productMissing(slots[1], cat));
+    EXPECT_FALSE(productMissing(slots[0], cat));
     slots[2].Product = 0;
     slots[2].NetTotal = M(99);  // no product: not summed
-    slots[1].NetTotal = M(5);
-    sumSlotNets(slots);
-    EXPECT_EQ(slots[0].SumNetTotal, M(15));
+    EXPECT_FALSE(productMissing(slots[2], cat));
+    sumSlotNets(slots, cat);
+    EXPECT_EQ(slots[0].SumNetTotal, M(10));  // the missing product counts nothing
     EXPECT_EQ(slots[0].SumNetPerHa, M(10));
+    EXPECT_EQ(slots[1].NetTotal, M(5));
 }
 
 // A catalogue level's units are valued as their box shows them, to one

@@ -502,6 +502,6 @@ TEST(NtfpWindow, AProductMissingFromTheCatalogueIsShownAndKept) {
     EXPECT_EQ(s.ws.ntpSlot(3, 1).Product, kept.Product);
     EXPECT_EQ(s.ws.ntpSlot(3, 1).PriceLevel, kept.PriceLevel);
     EXPECT_EQ(s.ws.ntpSlot(3, 1).NetTotal, Money());
-    // The grid counts the Old Field's chanterelles alone, as the form does.
-    EXPECT_EQ(s.grid().text(s.main.model().grid.rowNTPTotal(), c), "$500");
+    // The grid's sum, worked without it, reads missing, as the form's does.
+    EXPECT_EQ(s.grid().text(s.main.model().grid.rowNTPTotal(), c), kProductMissingText);
 }
