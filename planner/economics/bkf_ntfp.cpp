@@ -168,8 +168,18 @@ void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductR
 void valueProductSlots(Workspace& ws, int p) {
     if (p < 0 || ws.PolyNTP.size() < 3 * (static_cast<std::size_t>(p) + 1)) return;
     std::array<PolyNTPRec, 3> slots{ws.ntpSlot(p, 0), ws.ntpSlot(p, 1), ws.ntpSlot(p, 2)};
-    for (PolyNTPRec& s : slots)
-        if (slotProduct(s, ws.NTPCatalogue)) calcSlotTotals(s, ws.NTPCatalogue);
+    for (PolyNTPRec& s : slots) {
+        const NTPProductRec* product = slotProduct(s, ws.NTPCatalogue);
+        if (!product) continue;
+        // The levels replayed as the form replays them when it shows the
+        // slot: a catalogue level takes today's figure of the catalogue
+        // (units, costs), a level the product no longer offers counts
+        // nothing.
+        for (NtpList l : {NtpList::Price, NtpList::Units, NtpList::Cycle, NtpList::Cult, NtpList::Harv, NtpList::Tran,
+                          NtpList::Proc, NtpList::Other})
+            applyLevel(s, product, l, slotLevel(s, l));
+        calcSlotTotals(s, ws.NTPCatalogue);
+    }
     sumSlotNets(slots, ws.NTPCatalogue);
     for (int s = 0; s < 3; ++s) ws.ntpSlot(p, s) = slots[static_cast<std::size_t>(s)];
 }

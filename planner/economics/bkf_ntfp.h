@@ -78,7 +78,8 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
 // (a missing product counts nothing).
 void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue);
 // Values polygon p's slots with a product against the program's catalogue
-// as the form does (calcSlotTotals, then sumSlotNets), so that the
+// as the form does (each level replayed with applyLevel, calcSlotTotals,
+// then sumSlotNets), so that the
 // figures stored and summed are those the form shows; a slot whose product
 // the catalogue does not hold keeps its figures as stored and counts
 // nothing.
