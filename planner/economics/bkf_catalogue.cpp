@@ -152,7 +152,8 @@ std::string productDifferenceLine(const ProductDifference& d) {
     std::string line = "Product " + std::to_string(d.product) + (d.name.empty() ? "" : " \"" + d.name + "\"") +
                        " (used in " + where + ")";
     if (!d.inProject && d.inProgram)
-        return line + " was missing from the catalogue when the project was saved; the program's catalogue now holds it.";
+        return line +
+               " was missing from the catalogue when the project was saved; the program's catalogue now holds it.";
     if (!d.inProject) return line + " is in neither the program's catalogue nor the project file.";
     if (!d.inProgram) return line + " is not in the program's catalogue.";
     std::string changes;
@@ -169,8 +170,7 @@ std::string projectProductsText(const std::string& lines, bool offered) {
         return "This project names products that the program's catalogue does not hold:" + lines + kCRLF + kCRLF +
                "Their figures are kept as the file holds them; they count nothing, and the totals worked without "
                "them read \"missing\", until a product is chosen for their slots.";
-    return "This project was saved with products that differ from the program's catalogue:" + lines + kCRLF +
-           kCRLF +
+    return "This project was saved with products that differ from the program's catalogue:" + lines + kCRLF + kCRLF +
            "Take the project's entries for them? Yes values the project with them (they are the program's until "
            "it ends, unless you save them as program defaults). No keeps the program's catalogue: a product it "
            "does not hold reads \"missing\", and the next save writes the program's entries into the project file.";

@@ -44,10 +44,10 @@ void restoreCatalogueDefaults(Workspace& ws);
 // A product the slots of the project use whose entry in the project file
 // differs from the program's, or which the program's catalogue lacks.
 struct ProductDifference {
-    int product = 0;         // catalogue position
-    bool inProgram = false;  // the program's catalogue holds the position
-    bool inProject = false;  // the project file holds an entry for it
-    std::string name;        // the project's name for it (UTF-8), else the program's, if any
+    int product = 0;                    // catalogue position
+    bool inProgram = false;             // the program's catalogue holds the position
+    bool inProject = false;             // the project file holds an entry for it
+    std::string name;                   // the project's name for it (UTF-8), else the program's, if any
     std::vector<std::string> changes;   // productChanges, when both hold it
     std::vector<std::string> polygons;  // the polygons whose slots name it
 };

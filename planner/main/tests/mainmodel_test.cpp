@@ -951,10 +951,14 @@ TEST(ProjectCommands, CatalogueEditsNotSavedAsDefaultsAreAskedAboutBeforeTheProj
         int answer;
         const char* phrase;
     } cases[] = {
-        {New, kAnswerYes, "starting a new project"},     {New, kAnswerNo, "starting a new project"},
-        {New, kAnswerCancel, "starting a new project"},  {Open, kAnswerNo, "opening existing project"},
-        {Open, kAnswerCancel, "opening existing project"}, {Recent, kAnswerNo, "opening existing project"},
-        {Exit, kAnswerYes, "exiting program"},           {Exit, kAnswerCancel, "exiting program"},
+        {New, kAnswerYes, "starting a new project"},
+        {New, kAnswerNo, "starting a new project"},
+        {New, kAnswerCancel, "starting a new project"},
+        {Open, kAnswerNo, "opening existing project"},
+        {Open, kAnswerCancel, "opening existing project"},
+        {Recent, kAnswerNo, "opening existing project"},
+        {Exit, kAnswerYes, "exiting program"},
+        {Exit, kAnswerCancel, "exiting program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.phrase) + " " + std::to_string(c.answer));
@@ -1049,7 +1053,8 @@ TEST(OpenProject, AProductChangedInNtpDatBetweenSaveAndOpenIsNamedAndCanBeTaken)
         SCOPED_TRACE(std::to_string(c.change) + " " + std::to_string(c.answer));
         Planner pl;
         CollectingSink sink;
-        std::vector<NTPProductRec> ntp = parseNTPCatalogue(bkftest::readFile(bkftest::programFolder() + "ntp.dat"), sink);
+        std::vector<NTPProductRec> ntp = parseNTPCatalogue(bkftest::readFile(bkftest::programFolder() + "ntp.dat"),
+                                                           sink);
         ASSERT_GT(ntp.size(), pi);
         const NTPProductRec shipped = ntp[pi];
         ASSERT_EQ(shipped.Price[1], Money::fromUnits(30));

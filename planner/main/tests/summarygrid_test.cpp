@@ -274,7 +274,7 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 2), "missing");
     EXPECT_EQ(ws.ntpSlot(i, 0).NetTotal, Money::fromUnits(70));
     EXPECT_EQ(pl.cell(2 * S + 34, i + 2), "$14,250");  // the timber profit stands: 150 m3 x $95
-    EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
+    EXPECT_EQ(pl.cell(20, i + 2), "150");              // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
 }

@@ -388,8 +388,8 @@ struct Session {
                 if (!ntp.empty()) ntp.erase(ntp.begin() + pick(static_cast<int>(ntp.size())));
                 break;
             case 3:
-                if (!ntp.empty()) ntp[static_cast<std::size_t>(pick(static_cast<int>(ntp.size())))].Price[1] +=
-                                  Money::fromUnits(7);
+                if (!ntp.empty())
+                    ntp[static_cast<std::size_t>(pick(static_cast<int>(ntp.size())))].Price[1] += Money::fromUnits(7);
                 break;
             default: break;
         }

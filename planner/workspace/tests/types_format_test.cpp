@@ -167,8 +167,13 @@ TEST(Format, ShownFiguresAreWhatTheBoxShows) {
 
     const struct {
         int64_t raw, decimals, want;
-    } money[] = {{12345, 2, 12300}, {12350, 2, 12400}, {12250, 2, 12300},  {-12350, 2, -12400},
-                 {12349, 2, 12300}, {12345, 4, 12345}, {INT64_MAX, 2, 9223372036854775800}};
+    } money[] = {{12345, 2, 12300},
+                 {12350, 2, 12400},
+                 {12250, 2, 12300},
+                 {-12350, 2, -12400},
+                 {12349, 2, 12300},
+                 {12345, 4, 12345},
+                 {INT64_MAX, 2, 9223372036854775800}};
     for (const auto& c : money)
         EXPECT_EQ(shownMoney(Money::fromRaw(c.raw), static_cast<int>(c.decimals)).raw(), c.want) << c.raw;
 }
