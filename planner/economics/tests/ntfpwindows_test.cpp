@@ -13,6 +13,7 @@
 
 #include "aktesting.h"
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_projectfile.h"
 #include "bkf_refdata.h"
 
@@ -262,6 +263,8 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     // Saved as the user's catalogue, whole and nothing more.
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
     EXPECT_TRUE(s.ui.messages.empty());
+    // They are the program's defaults now: closing the project asks nothing of them.
+    EXPECT_TRUE(catalogueEditsNotSaved(s.ws).empty());
 
     // A renamed product: the grid's rows follow.
     const auto& g = s.main.model().grid;
