@@ -171,9 +171,10 @@ std::string projectProductsText(const std::string& lines, bool offered) {
                "Their figures are kept as the file holds them; they count nothing, and the totals worked without "
                "them read \"missing\", until a product is chosen for their slots.";
     return "This project was saved with products that differ from the program's catalogue:" + lines + kCRLF + kCRLF +
-           "Take the project's entries for them? Yes values the project with them (they are the program's until "
-           "it ends, unless you save them as program defaults). No keeps the program's catalogue: a product it "
-           "does not hold reads \"missing\", and the next save writes the program's entries into the project file.";
+           "Take the project's entries for them? Yes values the project with them; they stay in the program's "
+           "catalogue until this project closes, when you are asked whether to save them as program defaults. No "
+           "keeps the program's catalogue: a product it does not hold reads \"missing\", and the next save writes "
+           "the program's entries into the project file.";
 }
 
 void takeProjectEntries(Workspace& ws, const std::vector<NTPProductRec>& saved,
