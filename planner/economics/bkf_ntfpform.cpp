@@ -81,13 +81,9 @@ void NtfpFormModel::changed(Field f) {
 
 void NtfpFormModel::load() {
     shown_ = 0;
-    // A slot whose product the catalogue does not hold counts nothing, as
-    // in the grid.
-    for (int s = 0; s < 3; ++s) {
-        const auto si = static_cast<std::size_t>(s);
-        missing_[si] = slot(s).Product > 0 && !slotProduct(slot(s), ws_.NTPCatalogue);
-        if (missing_[si]) calcSlotTotals(ws_.CurPolyNTP[si], ws_.NTPCatalogue);
-    }
+    // A slot whose product the catalogue does not hold keeps its figures
+    // as stored and counts nothing, as in the grid.
+    for (int s = 0; s < 3; ++s) missing_[static_cast<std::size_t>(s)] = productMissing(slot(s), ws_.NTPCatalogue);
     FillProductList();
     if (missing_[0]) {
         ShowMissingProduct();
@@ -285,8 +281,8 @@ std::string NtfpFormModel::CostUnitSuffix(int perUnit) const {
 }
 
 void NtfpFormModel::CalcSlotTotals() {
-    calcSlotTotals(cur(), ws_.NTPCatalogue);
-    sumSlotNets(ws_.CurPolyNTP);
+    if (!missing_[static_cast<std::size_t>(shown_)]) calcSlotTotals(cur(), ws_.NTPCatalogue);
+    sumSlotNets(ws_.CurPolyNTP, ws_.NTPCatalogue);
     showTotals();
 }
 
@@ -306,6 +302,10 @@ void NtfpFormModel::showTotals() {
     fields_[NetTotDol0].text = total(s.NetTotal);
     fields_[NetDolHa3].text = perHa(first.SumNetPerHa);
     fields_[NetTotDol3].text = total(first.SumNetTotal);
+    // Worked without a product the catalogue does not hold, the sum is no
+    // figure of the polygon: it reads as the grid reads it.
+    if (std::find(missing_.begin(), missing_.end(), true) != missing_.end())
+        fields_[NetDolHa3].text = fields_[NetTotDol3].text = kProductMissingText;
 }
 
 void NtfpFormModel::switchSlot(int tab) {

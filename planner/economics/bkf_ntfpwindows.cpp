@@ -7,6 +7,7 @@
 
 #include "akui.h"
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
 
@@ -366,7 +367,7 @@ void NtfpForm::editCurrentProduct() {
 }
 
 void NtfpForm::saveProducts() {
-    const std::string error = SaveNTPFile(userNTPFile(userDataFolder_), ws_.NTPCatalogue);
+    const std::string error = saveCatalogueAsDefaults(ws_, userNTPFile(userDataFolder_));
     if (!error.empty())
         ui_.message("The products could not be saved as program defaults.\n" + error, kProgramTitle,
                     MsgIcon::Exclamation, MsgButtons::Ok);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_format.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
@@ -334,6 +335,7 @@ void PlannerMain::DrawSmallMap() {
 void PlannerMain::ShowWindowTitle() { state.caption = windowCaption(ws.ProjectFileTitle); }
 
 void PlannerMain::NewProject() {
+    dropDeclinedCatalogueEdits();
     const std::string map = paths_.programFolder + "map.gif";
     if (!ui_.loadLargeMap(map) && !mapMissingReported_) {
         mapMissingReported_ = true;
@@ -374,11 +376,49 @@ bool PlannerMain::projectChanged() const {
 }
 
 bool PlannerMain::LoseChangesCancel(const std::string& action) {
+    return askSaveProject(action) && askSaveCatalogue(action);
+}
+
+bool PlannerMain::askSaveProject(const std::string& action) {
     if (ws.PolyCount <= 0 || !projectChanged()) return true;
     const int a = box(saveQuestion(ws.ProjectFileTitle, action), "Save Changes", MsgIcon::Exclamation,
                       MsgButtons::YesNoCancel);
     if (a == kAnswerYes) return SaveOverFile();  // a save that did not happen stops the action
     return a == kAnswerNo;
+}
+
+bool PlannerMain::askSaveCatalogue(const std::string& action) {
+    const std::vector<std::string> edits = catalogueEditsNotSaved(ws);
+    if (edits.empty()) return true;
+    const int a = box(catalogueEditsQuestion(edits, action), kCatalogueEditsTitle, MsgIcon::Question,
+                      MsgButtons::YesNoCancel);
+    if (a == kAnswerYes) {
+        const std::string err = saveCatalogueAsDefaults(ws, userNTPFile(paths_.userDataFolder));
+        if (err.empty()) return true;
+        // Not saved: the project stays open with its edits.
+        box("The products could not be saved as program defaults.\r\n" + err, kProgramTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    // No: the next project starts from the program's catalogue.
+    if (a == kAnswerNo) dropCatalogueEdits_ = true;
+    return a == kAnswerNo;
+}
+
+void PlannerMain::dropDeclinedCatalogueEdits() {
+    if (!dropCatalogueEdits_) return;
+    restoreCatalogueDefaults(ws);
+    dropCatalogueEdits_ = false;
+}
+
+void PlannerMain::offerProjectProducts(const std::vector<NTPProductRec>& saved) {
+    const std::vector<ProductDifference> diffs = projectCatalogueDifferences(ws, saved);
+    if (diffs.empty()) return;
+    std::vector<std::string> lines;
+    for (const ProductDifference& d : diffs) lines.push_back(productDifferenceLine(d));
+    const bool offered = projectEntriesOffered(diffs);
+    const int a = box(projectProductsText(listLines(lines), offered), kProjectProductsTitle,
+                      offered ? MsgIcon::Question : MsgIcon::Exclamation, offered ? MsgButtons::YesNo : MsgButtons::Ok);
+    if (offered && a == kAnswerYes) takeProjectEntries(ws, saved, diffs);
 }
 
 bool PlannerMain::SaveOverFile() {
@@ -441,6 +481,8 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
         for (const std::string& n : out.notes) LogNote(path + ": " + n);
         box(text, kProgramTitle, MsgIcon::Exclamation);
     }
+    dropDeclinedCatalogueEdits();
+    offerProjectProducts(out.savedCatalogue);
     // The project brings its own species table: rows follow its length.
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
     // The rows the previous project used are laid out again, so that only

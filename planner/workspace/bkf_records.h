@@ -302,6 +302,11 @@ struct PolyValueRec {
     // one of that code, is marked in SpeciesMissingNo (else 0).
     bool SpeciesMissing = false;
     std::array<int16_t, 6> SpeciesMissingNo{};
+    // Memory only: a product slot names a product the program's catalogue
+    // does not hold (a project made with another catalogue). The slot keeps
+    // its figures as stored and counts nothing: the non-timber and total
+    // profits worked without it read "missing".
+    bool ProductMissing = false;
 };
 
 // Memory-only reference records.

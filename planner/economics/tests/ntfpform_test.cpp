@@ -365,7 +365,10 @@ TEST(NtfpForm, SwitchingSlots) {
     m.switchSlot(0);
     m.done();
     EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).Product, 9);
-    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, Money());
+    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, M(99));  // its figures as stored
+    // The all-products net, worked without it, reads as the grid reads it.
+    EXPECT_EQ(m.field(F::NetTotDol3).text, kProductMissingText);
+    EXPECT_EQ(m.field(F::NetDolHa3).text, kProductMissingText);
 }
 
 // An area the program writes into the box (a polygon of 0.01 acre, whose

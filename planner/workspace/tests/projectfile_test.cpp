@@ -1024,3 +1024,29 @@ TEST(ProjectFile, AFigureNoFormAcceptsOpensToBeMended) {
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
 }
+
+// The catalogue a project was saved with is read back to be told against
+// the program's, never put in force; a file that ends inside it, or holds
+// a count it cannot hold, opens as before with none.
+TEST(ProjectFile, TheSavedCatalogueIsReadNotPutInForce) {
+    Workspace src = sampleProject(2);
+    src.NTPCatalogue[0].Price[1] = Money::fromUnits(40);
+    const std::string bytes = serializeProject(src, kSavedAt);
+    Workspace ws = openProgram();
+    const std::vector<NTPProductRec> program = ws.NTPCatalogue;
+    const LoadOutcome whole = parseProject(bytes, ws, 872, 844);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    ASSERT_EQ(whole.savedCatalogue.size(), kCatalogueProducts);
+    EXPECT_EQ(whole.savedCatalogue[0].Price[1], Money::fromUnits(40));
+    EXPECT_EQ(ws.NTPCatalogue[0].Price[1], program[0].Price[1]);  // the program's stays
+    // The catalogue block starts after the price adjustment.
+    const std::size_t catalogue = bytes.size() - (serializeNTPCatalogue(src.NTPCatalogue).size());
+    std::string badCount = bytes;
+    badCount[catalogue] = '\x7f';  // more products than the file holds
+    for (const std::string& cut : {bytes.substr(0, catalogue + 100), bytes.substr(0, catalogue + 1), badCount}) {
+        Workspace w = openProgram();
+        const LoadOutcome r = parseProject(cut, w, 872, 844);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.savedCatalogue.empty());
+    }
+}
