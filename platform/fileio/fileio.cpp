@@ -978,12 +978,12 @@ std::string gainersWithoutList(const std::vector<AclItem>& wanted, gid_t fileGro
     std::vector<AclItem> gainers;
     for (const AclItem& i : wanted) {
         if (!isNamed(i)) continue;
-        // Where their groups are not known: what either gives.
-        unsigned most = group | others;
+        // A group's members in the file's group had its entry as well;
+        // a user whose groups are not known may get either.
+        unsigned most = i.tag == kAclGroup ? (i.id == fileGroup ? group : others) : group | others;
         std::vector<gid_t> groups;
         if (i.tag == kAclUser && groupsOf(static_cast<uid_t>(i.id), &groups))
             most = hasGroup(groups, fileGroup) ? group : others;
-        if (i.tag == kAclGroup && i.id == fileGroup) most = group;
         if (most & ~(i.rights & mask)) gainers.push_back(i);
     }
     return namedInWords(gainers, static_cast<uid_t>(-1));

@@ -2000,6 +2000,55 @@ TEST_F(FileIo, ATeammatesSaveOnAFileSystemWithoutAcls) {
     EXPECT_EQ(said, expected);
 }
 
+// Where a file keeps its owner and group but its list cannot be set, it
+// keeps its mode and the users and groups the list names lose their
+// rights, said in a note; where one of them would gain a right so (a user
+// the list keeps out of a file everyone may read), the save is refused and
+// the old file kept. The user is asked before and after.
+TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t kept = 4357;
+    const gid_t crew = 4457;
+    const char* access = "system.posix_acl_access";
+    struct Case {
+        const char* what;
+        std::string fileAcl;
+        std::string said;  // "ok" or the refusal
+        mode_t mode;       // after (a list's mask is its group bits)
+        std::string keptMay;
+    } cases[] = {
+        {"a group named with less than the owning group: it loses its rights",
+         Acl({{kOwner, 6}, {kGroup, 6}, {kNamedGroup, 4, crew}, {kMask, 6}, {kEveryone, 0}}), "ok", 0660, "r--"},
+        {"a user kept out of a file everyone may read: refused",
+         Acl({{kOwner, 6}, {kUser, 0, kept}, {kGroup, 4}, {kMask, 4}, {kEveryone, 4}}),
+         "only an access control list, which cannot be set here (" + std::string(std::strerror(EOPNOTSUPP)) +
+             "), could keep the new file a save puts at its name from giving " + NameOf(kept) +
+             " rights they do not have now; save a copy elsewhere",
+         0644, "---"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        const std::string before = RightsOf(path, kept, {kept, crew});
+        gFailingAttribute = access;
+        gAttributeError = EOPNOTSUPP;
+        const auto r = WriteFileAtomically(path, "new");
+        gAttributeError = 0;
+        const bool saved = c.said == "ok";
+        EXPECT_EQ(r.ok() ? "ok" : r.message, saved ? c.said : "cannot write " + path + ": " + c.said) << c.what;
+        EXPECT_EQ(r.note.empty(), !saved) << c.what;
+        EXPECT_EQ(get(path), saved ? "new" : "old") << c.what;
+        EXPECT_EQ(modeOf(path), c.mode) << c.what;
+        EXPECT_EQ(before, c.keptMay) << c.what;
+        EXPECT_EQ(RightsOf(path, kept, {kept, crew}), saved ? "---" : c.keptMay) << c.what;
+        ::unlink(path.c_str());
+    }
+}
+
 // The owner's (4331) file in the owner's home (0755), which a list lets
 // another user (4332) write: the user may write it in place (a stream) but
 // not put a new file at its name, nor a new file beside it; each refusal
