@@ -865,7 +865,8 @@ bool listGivesExactly(const std::vector<AclItem>& items, gid_t fileGroup, uid_t 
 // The access control list for the new file of a save that could not keep
 // the old file's owner or group (`made`: what the new file has; `old`:
 // what the old one had; `items` its list, empty when its mode said all),
-// by which nobody gains a right and nobody loses one:
+// by which nobody gains a right and nobody but the new group's members
+// loses one:
 //  - every entry keeps what it could do (no more than the old mask let it);
 //  - the owning group's entry, of a group that is not the old one, gets no
 //    more than everyone had;

@@ -64,16 +64,17 @@
 //    system without lists reads as a file without one.
 //  - Where the owner or the group cannot be kept (a user who is not root
 //    saves another user's file, or a file of a group the user is not in),
-//    nobody gains a right and nobody loses one: the new file's list keeps
-//    what every entry could do under the old mask, gives the owning group
-//    no more than the old group and everyone both had, the old group a
-//    named entry with the rights it had as the owning group (none
-//    included, so that its members never fall to everyone's rights) unless
-//    everyone had just those, and the old owner a named entry with the
-//    rights they had as owner unless the rest of the list gives them
-//    exactly those (their group or everyone, by the account database's
-//    groups); the mask is recomputed. A list that names nobody is the mode
-//    alone, which a file system without lists keeps too.
+//    nobody gains a right and nobody but the new group's members loses
+//    one: the new file's list keeps what every entry could do under the
+//    old mask, gives the owning group no more than the old group and
+//    everyone both had, the old group a named entry with the rights it had
+//    as the owning group (none included, so that its members never fall to
+//    everyone's rights) unless everyone had just those, and the old owner
+//    a named entry with the rights they had as owner unless the rest of
+//    the list gives them exactly those (their group or everyone, by the
+//    account database's groups); the mask is recomputed. A list that names
+//    nobody is the mode alone, which a file system without lists keeps
+//    too.
 //    Where a list that names someone cannot be set and the owner was not
 //    kept, the save is refused with the reason and what to do ("... it
 //    belongs to ...; ...'s rights to it could be kept only by an access
