@@ -57,21 +57,36 @@
 //    with that mode would give it.
 //  - An existing file keeps its access control list exactly (the
 //    system.posix_acl_access attribute), and one without a list gets none:
-//    a default list of the folder never widens it.
+//    a default list of the folder never widens it. A file whose list
+//    cannot be read is not replaced ("... it belongs to ..., and its
+//    access control list, which the new file a save puts at its name must
+//    keep, cannot be read (...); save a copy elsewhere or ask ..."); a file
+//    system without lists reads as a file without one.
 //  - Where the owner or the group cannot be kept (a user who is not root
 //    saves another user's file, or a file of a group the user is not in),
-//    every other user keeps what they could do: the new file's list gives
-//    the old owner a named entry with the rights they had as owner, the old
-//    group a named entry with the rights it had as the owning group (the
-//    owning group's entry gets no more than everyone), every other entry
-//    what it could do under the old mask, and the mask is recomputed.
-//    Where that list cannot be set (or the old one read) and the owner was
-//    not kept, the save is refused with the reason and what to do ("... it
-//    belongs to ...; save a copy elsewhere or ask ... to save it"): never
-//    does a save leave the owner without their rights. Where the owner was
-//    kept, the file keeps its mode with no more for its owning group than
-//    the group really had (the users and groups the list names lose their
-//    rights) and `note` says so.
+//    nobody gains a right and nobody but the new group's members loses
+//    one: the new file's list keeps what every entry could do under the
+//    old mask, gives the owning group no more than the old group and
+//    everyone both had, the old group a named entry with the rights it had
+//    as the owning group (none included, so that its members never fall to
+//    everyone's rights) unless everyone had just those, and the old owner
+//    a named entry with the rights they had as owner unless the rest of
+//    the list gives them exactly those (their group or everyone, by the
+//    account database's groups); the mask is recomputed. A list that names
+//    nobody is the mode alone, which a file system without lists keeps
+//    too.
+//    Where a list that names someone cannot be set and the owner was not
+//    kept, the save is refused with the reason and what to do ("... it
+//    belongs to ...; ...'s rights to it could be kept only by an access
+//    control list, which cannot be set here (...); save a copy elsewhere
+//    or ask ... to save it"): never does a save leave the owner without
+//    their rights. Where the owner was kept, the file keeps its mode with
+//    no more for its owning group than the group really had (the users and
+//    groups the list names lose their rights) and `note` says so; unless
+//    one of them would gain a right so, which is refused.
+//    A save that made the file the user's says so in `note` ("... is now
+//    yours, no longer ...'s: ... keeps read and write; only you may now
+//    change who may use it").
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
@@ -119,15 +134,17 @@ struct WriteResult {
                             // writing or replacing, not in opening
     std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
     std::string note;       // a saved file: what of the old file's permissions
-                            // could not be kept, for the user ("" when all was)
+                            // could not be kept, or that it is now the user's,
+                            // for the user ("" when nothing needs saying)
     bool ok() const { return error == 0; }
 };
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode = 0666);
 
 // Where a save that succeeded but could not keep all of the old file's
-// permissions (WriteResult::note) tells the user: every such save hands
-// its note to `notice`, whichever part of the program saved. A program
+// permissions, or made it the user's (WriteResult::note), tells the user:
+// every such save hands its note to `notice`, whichever part of the
+// program saved. A program
 // with windows shows it in a box (appkit's ShowSaveNotes); without a
 // notice (nullptr, the start) the note is a line on the error stream.
 void SetSaveNotice(std::function<void(const std::string& note)> notice);

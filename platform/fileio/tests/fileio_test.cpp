@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -182,6 +183,21 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
         return -1;
     }
     return real(fd, name, value, size, flags);
+}
+
+namespace {
+// The error that reading a file's access control list fails with (0: it
+// is read).
+int gListReadError = 0;
+}  // namespace
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+    static auto real = Real<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+    if (gListReadError != 0 && std::strcmp(name, "system.posix_acl_access") == 0) {
+        errno = gListReadError;
+        return -1;
+    }
+    return real(path, name, value, size);
 }
 
 namespace {
@@ -1889,6 +1905,263 @@ TEST_F(FileIo, ATeammatesSaveKeepsWhatEveryoneMayDo) {
             EXPECT_EQ(get(snapshot + "/plan.bkf"), "old") << c.what;
         }
         EXPECT_TRUE(hidden(folder).empty()) << c.what;
+    }
+}
+
+// A user outside the file's group (4352) saves another user's (4351) file
+// in a folder anyone may write: the new file is of the saver's group, and
+// the old group (4450) keeps a named entry even where it had no rights, so
+// that its members never fall to everyone's; the owner keeps what they
+// could do, with one named entry however many the old list had. Each user
+// is asked before and after, and the team member really opens the file.
+TEST_F(FileIo, ASaveByAUserOutsideTheGroupGivesNobodyARight) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t owner = 4351, saver = 4352, member = 4353, outsider = 4354;
+    const gid_t own = 4351, team = 4450;
+    const char* access = "system.posix_acl_access";
+    const std::vector<gid_t> ownerGroups{own, team}, saverGroups{saver}, memberGroups{member, team},
+        outsiderGroups{outsider};
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        mode_t fileMode;
+        std::string fileAcl;                           // "": none
+        std::string acl;                               // after the save, worked out by hand
+        std::string ownerMay, memberMay, outsiderMay;  // before and after
+        std::string keeps;                             // of the note
+    } cases[] = {
+        {"0604 of the team, a named entry lets the saver write", team, 0604,
+         Acl({{kOwner, 6}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 4}}),
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 4}}), "rw-",
+         "---", "r--", "read and write and the group 4450 no rights"},
+        {"0606 of the team without a list", team, 0606, "",
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 6}}), "rw-",
+         "---", "rw-", "read and write and the group 4450 no rights"},
+        {"the old list names the owner too: one entry for them", own, 0600,
+         Acl({{kOwner, 6}, {kUser, 4, owner}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}),
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}), "rw-", "---", "---",
+         "read and write and the group 4351 no rights"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir_ + "/open";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const std::string path = folder + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), owner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        if (!c.fileAcl.empty()) {
+            ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        }
+        auto memberOpens = [&] {
+            return AsUser(member, memberGroups, [&] {
+                       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                       return fd >= 0 ? 0 : 1;
+                   }) == 0;
+        };
+        EXPECT_EQ(RightsOf(path, owner, ownerGroups), c.ownerMay) << c.what << ": before";
+        EXPECT_EQ(RightsOf(path, member, memberGroups), c.memberMay) << c.what << ": before";
+        EXPECT_EQ(RightsOf(path, outsider, outsiderGroups), c.outsiderMay) << c.what << ": before";
+        EXPECT_FALSE(memberOpens()) << c.what << ": before";
+        const std::string said = AsUserSays(saver, saverGroups, [&] {
+            const auto r = WriteFileAtomically(path, "new");
+            return (r.ok() ? std::string("ok") : r.message) + "|" + r.note;
+        });
+        EXPECT_EQ(said, "ok|" + path + " is now yours (of the group 4352), no longer user 4351's: user 4351 keeps " +
+                            c.keeps + "; only you may now change who may use it")
+            << c.what;
+        EXPECT_EQ(get(path), "new") << c.what;
+        EXPECT_EQ(AttributeOf(path, access), c.acl) << c.what;
+        EXPECT_EQ(RightsOf(path, owner, ownerGroups), c.ownerMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, member, memberGroups), c.memberMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, outsider, outsiderGroups), c.outsiderMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, saver, saverGroups), "rw-") << c.what << ": after";
+        EXPECT_FALSE(memberOpens()) << c.what << ": after";
+    }
+}
+
+// A file whose access control list cannot be read is not replaced, by its
+// owner or by another user: the new file could not keep the list. The
+// refusal names the owner, and the old file keeps its bytes.
+TEST_F(FileIo, ASaveOfAFileWhoseListCannotBeReadIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t owner = 4355, mate = 4356;
+    const std::string folder = dir_ + "/team";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string mine = folder + "/mine.bkf", theirs = folder + "/theirs.bkf";
+    put(mine, "old");
+    put(theirs, "old");
+    ASSERT_EQ(::chown(theirs.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    gListReadError = EIO;
+    const std::string byOwner = WriteFileAtomically(mine, "new").message;
+    const std::string byMate = AsUserSays(mate, {mate}, [&] { return WriteFileAtomically(theirs, "new").message; });
+    gListReadError = 0;
+    const std::string cannotBeRead =
+        ", and its access control list, which the new file a save puts at its name must keep, cannot be read (" +
+        std::string(std::strerror(EIO)) + "); save a copy elsewhere";
+    EXPECT_EQ(byOwner, "cannot write " + mine + ": it belongs to you (" + NameOf(0) + ")" + cannotBeRead);
+    EXPECT_EQ(byMate, "cannot write " + theirs + ": it belongs to " + NameOf(owner) + cannotBeRead + " or ask " +
+                          NameOf(owner) + " to save it");
+    EXPECT_EQ(get(mine), "old");
+    EXPECT_EQ(get(theirs), "old");
+    EXPECT_TRUE(hidden(folder).empty());
+}
+
+// On a file system without access control lists (a ramfs), with accounts
+// the system knows by name (an account database of the test's own, in a
+// child with mounts of its own): a teammate's save of another member's
+// team file goes through where the new file's mode and group alone keep
+// what every user could do, and is refused, with the file kept, where
+// only a list could. Each user is asked before and after.
+TEST_F(FileIo, ATeammatesSaveOnAFileSystemWithoutAcls) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system and act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t owner = 4361, mate = 4362, outsider = 4363, leaver = 4364;
+    const gid_t team = 4460, crew = 4461;
+    const std::map<uid_t, std::vector<gid_t>> groupsOf{
+        {owner, {owner, team}}, {mate, {mate, team, crew}}, {outsider, {outsider}}, {leaver, {leaver}}};
+    const std::string mount = dir_ + "/ramfs";
+    fs::create_directory(mount);
+    put(dir_ + "/passwd", get("/etc/passwd") +
+                              "rtowner:x:4361:4361::/nonexistent:/usr/sbin/nologin\n"
+                              "rtmate:x:4362:4362::/nonexistent:/usr/sbin/nologin\n"
+                              "rtout:x:4363:4363::/nonexistent:/usr/sbin/nologin\n"
+                              "rtleft:x:4364:4364::/nonexistent:/usr/sbin/nologin\n");
+    put(dir_ + "/group", get("/etc/group") +
+                             "rtowner:x:4361:\nrtmate:x:4362:\nrtout:x:4363:\nrtleft:x:4364:\n"
+                             "rtteam:x:4460:rtowner,rtmate\nrtcrew:x:4461:rtmate\n");
+    const std::string noList = " could be kept only by an access control list, which cannot be set here (" +
+                               std::string(std::strerror(EOPNOTSUPP)) + ")";
+    struct Case {
+        const char* what;
+        const char* folder;  // "team": root's, group rtteam, 2775; "open": root's, 0777
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+        uid_t saver;
+        std::string said;                            // "" for the saver's own: worked out below
+        std::string ownerMay, mateMay, outsiderMay;  // the file's owner, rtmate, rtout: before and after
+    } cases[] = {
+        {"0660 in the set-group-id team folder", "team", owner, team, 0660, mate,
+         " is now yours, no longer rtowner's: rtowner keeps read and write; only you may now change who may use it",
+         "rw-", "rw-", "---"},
+        {"0666 of the owner's own group", "open", owner, owner, 0666, mate,
+         " is now yours (of the group rtmate), no longer rtowner's: rtowner keeps read and write and the group "
+         "rtowner read and write; only you may now change who may use it",
+         "rw-", "rw-", "rw-"},
+        {"0660 of the team whose owner left it", "team", leaver, team, 0660, mate,
+         ": it belongs to rtleft, and the new file a save puts at its name would be yours; rtleft's rights to it" +
+             noList + "; save a copy elsewhere or ask rtleft to save it",
+         "rw-", "rw-", "---"},
+        {"0606 of the team saved from outside it", "open", owner, team, 0606, outsider,
+         ": it belongs to rtowner, and the new file a save puts at its name would be yours; the rights of rtowner "
+         "and the group rtteam to it" +
+             noList + "; save a copy elsewhere or ask rtowner to save it",
+         "rw-", "---", "rw-"},
+        {"the owner's 0604 file of a group they are not in", "open", owner, crew, 0604, owner,
+         ": only an access control list, which cannot be set here (" + std::string(std::strerror(EOPNOTSUPP)) +
+             "), could keep the new file a save puts at its name from giving the group rtcrew rights they do not "
+             "have now; save a copy elsewhere",
+         "rw-", "---", "r--"},
+    };
+    const std::string said = AsUserSays(0, {0}, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mount.c_str(), "ramfs", 0, nullptr) != 0 ||
+            ::mount((dir_ + "/passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount((dir_ + "/group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        ::chmod(mount.c_str(), 0755);
+        std::string out;
+        for (const Case& c : cases) {
+            const std::string folder = mount + "/" + c.folder;
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ::chown(folder.c_str(), 0, std::string(c.folder) == "team" ? team : 0);
+            ::chmod(folder.c_str(), std::string(c.folder) == "team" ? 02775 : 0777);
+            const std::string path = folder + "/plan.bkf";
+            put(path, "old");
+            ::chown(path.c_str(), c.fileOwner, c.fileGroup);
+            ::chmod(path.c_str(), c.fileMode);
+            auto rights = [&] {
+                return RightsOf(path, c.fileOwner, groupsOf.at(c.fileOwner)) + " " +
+                       RightsOf(path, mate, groupsOf.at(mate)) + " " + RightsOf(path, outsider, groupsOf.at(outsider));
+            };
+            const std::string before = rights();
+            const std::string saved = AsUserSays(c.saver, groupsOf.at(c.saver), [&] {
+                const auto r = WriteFileAtomically(path, "new");
+                return r.ok() ? r.note : "cannot write " + path + r.message.substr(r.message.find(path) + path.size());
+            });
+            out += std::string(c.what) + ": " + saved + " | " + get(path) + " | " + before + " -> " + rights() + "\n";
+        }
+        return out;
+    });
+    if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a ramfs and accounts here (" << said << ")";
+    std::string expected;
+    for (const Case& c : cases) {
+        const std::string path = mount + "/" + c.folder + "/plan.bkf";
+        const bool saved = c.said.rfind(" is now yours", 0) == 0;
+        const std::string mayDo = c.ownerMay + " " + c.mateMay + " " + c.outsiderMay;
+        expected += std::string(c.what) + ": " + (saved ? path : "cannot write " + path) + c.said + " | " +
+                    (saved ? "new" : "old") + " | " + mayDo + " -> " + mayDo + "\n";
+    }
+    EXPECT_EQ(said, expected);
+}
+
+// Where a file keeps its owner and group but its list cannot be set, it
+// keeps its mode and the users and groups the list names lose their
+// rights, said in a note; where one of them would gain a right so (a user
+// the list keeps out of a file everyone may read), the save is refused and
+// the old file kept. The user is asked before and after.
+TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t kept = 4357;
+    const gid_t crew = 4457;
+    const char* access = "system.posix_acl_access";
+    struct Case {
+        const char* what;
+        std::string fileAcl;
+        std::string said;  // "ok" or the refusal
+        mode_t mode;       // after (a list's mask is its group bits)
+        std::string keptMay;
+    } cases[] = {
+        {"a group named with less than the owning group: it loses its rights",
+         Acl({{kOwner, 6}, {kGroup, 6}, {kNamedGroup, 4, crew}, {kMask, 6}, {kEveryone, 0}}), "ok", 0660, "r--"},
+        {"a user kept out of a file everyone may read: refused",
+         Acl({{kOwner, 6}, {kUser, 0, kept}, {kGroup, 4}, {kMask, 4}, {kEveryone, 4}}),
+         "only an access control list, which cannot be set here (" + std::string(std::strerror(EOPNOTSUPP)) +
+             "), could keep the new file a save puts at its name from giving " + NameOf(kept) +
+             " rights they do not have now; save a copy elsewhere",
+         0644, "---"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        const std::string before = RightsOf(path, kept, {kept, crew});
+        gFailingAttribute = access;
+        gAttributeError = EOPNOTSUPP;
+        const auto r = WriteFileAtomically(path, "new");
+        gAttributeError = 0;
+        const bool saved = c.said == "ok";
+        EXPECT_EQ(r.ok() ? "ok" : r.message, saved ? c.said : "cannot write " + path + ": " + c.said) << c.what;
+        EXPECT_EQ(r.note.empty(), !saved) << c.what;
+        EXPECT_EQ(get(path), saved ? "new" : "old") << c.what;
+        EXPECT_EQ(modeOf(path), c.mode) << c.what;
+        EXPECT_EQ(before, c.keptMay) << c.what;
+        EXPECT_EQ(RightsOf(path, kept, {kept, crew}), saved ? "---" : c.keptMay) << c.what;
+        ::unlink(path.c_str());
     }
 }
 

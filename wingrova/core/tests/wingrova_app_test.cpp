@@ -321,6 +321,46 @@ TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {
     EXPECT_EQ(app->documents().size(), 1u);
 }
 
+// A Save As that fails says why first (the folder is missing), not the
+// advice about the network drive; while its box is up and after it, the
+// window still names the stand's own file, which keeps its bytes.
+TEST_F(GrovaAppTest, AFailedSaveAsSaysWhyFirstAndKeepsTheCaption) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("stand.grv");
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileOpen);
+    appkit::testing::processEvents();
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    auto caption = [&] { return HeaderView(doc)->child()->windowTitle().toStdString(); };
+    const std::string before = caption();
+    ASSERT_NE(before.find("stand.grv"), std::string::npos);
+    struct WatchingUi : ScriptedUi {
+        std::function<void()> onMessage;
+        int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                       Buttons buttons) override {
+            if (onMessage) onMessage();
+            return ScriptedUi::messageBox(owner, caption, text, icon, buttons);
+        }
+    } watching;
+    std::string whileUp;
+    watching.onMessage = [&] { whileUp = caption(); };
+    const std::string missing = dir + "/gone/other.grv";
+    watching.answerFile(missing);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(watching.messages.size(), 1u);
+    EXPECT_EQ(watching.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(watching.messages[0].text, "'" + missing + "'\n\nUnable to write the above file.\n\nCannot write " +
+                                             missing + ": the folder " + dir +
+                                             "/gone does not exist; choose an existing folder");
+    EXPECT_EQ(whileUp, before);
+    EXPECT_EQ(caption(), before);
+    EXPECT_EQ(doc->path(), path);
+    EXPECT_EQ(std::filesystem::file_size(path), INRCD_SIZE);
+}
+
 TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     namespace fs = std::filesystem;
     ASSERT_EQ(Start({}), -1);
@@ -357,10 +397,7 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     doc->setDirty(true);
     EXPECT_FALSE(app->manager().Save(*doc));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "'" + link +
-                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
-                                       "privileges\non the network drive.\n\n" +
-                                       link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link + " is read-only");
     EXPECT_EQ(ReadFile(real), "old");
     EXPECT_TRUE(doc->isDirty());
 }
@@ -401,10 +438,7 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     app->frame()->routeCommand(CmFileSaveAs);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(ui.messages[0].text, "'" + grv +
-                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
-                                       "privileges\non the network drive." +
-                                       why(grv));
+    EXPECT_EQ(ui.messages[0].text, "'" + grv + "'\n\nUnable to write the above file." + why(grv));
 
     // The default stand settings (Make Default) in a settings file reached
     // through such a link: the file is not read (the settings notice says
