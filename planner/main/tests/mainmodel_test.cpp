@@ -745,19 +745,22 @@ TEST(PlanningCommands, HarvestYearInput) {
         EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
         EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
     }
-    // A comma is told how to write a whole number, a fraction is asked for
-    // whole years, neither with the example of a decimal number; the box
-    // then asks again holding the text as typed, until it is taken or
-    // cancelled.
+    // A comma is told how to write a whole number, a fraction that a whole
+    // number is needed (the shared reader's reasons), neither with the
+    // example of a decimal number; a whole number beyond the bound gets the
+    // bound alone. The box then asks again holding the text as typed, until
+    // it is taken or cancelled.
     const std::string range = "The years till harvest must lie between 0 and ";
     const std::string comma = "Enter a whole number with no commas, like 12. " + range;
-    const std::string whole = "Type a whole number: " + range;
+    const std::string whole = "Enter a whole number. " + range;
     EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
     struct Refusal {
         const char* typed;
         std::string why;
     };
-    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole}};
+    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole},
+                                {"soon", "Enter a whole number, written like 12 or -3. " + range},
+                                {"40000", range}};
     for (const Refusal& r : refusals) {
         const std::size_t count = pl.ui.boxes.size();
         pl.ui.prompts.clear();
