@@ -272,6 +272,14 @@ TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
     EXPECT_FALSE(pl.main.grid.heldOut(4));
     EXPECT_EQ(pl.cell(5, 6), "360");
     EXPECT_EQ(pl.cell(5, 2), "2,960");
+    // Back whole at once: every row of its column and of the totals as a
+    // fresh fill of the whole grid shows them, its products rows included.
+    std::vector<std::string> mended;
+    for (int r = 0; r < pl.grid.rows(); ++r) mended.push_back(pl.cell(r, 6) + " | " + pl.cell(r, 2));
+    EXPECT_EQ(pl.cell(pl.main.grid.rowNTPTotal(), 6), "$0");
+    pl.main.RebuildGrid();
+    for (int r = 0; r < pl.grid.rows(); ++r)
+        EXPECT_EQ(mended[static_cast<std::size_t>(r)], pl.cell(r, 6) + " | " + pl.cell(r, 2)) << r;
 }
 
 // Mended in the products form: Old Field's chanterelles on 2.5e9 ha (a
@@ -758,7 +766,9 @@ TEST(PlanningCommands, HarvestYearInput) {
         const char* typed;
         std::string why;
     };
-    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole},
+    const Refusal refusals[] = {{"12,5", comma},
+                                {"1,500", comma},
+                                {"12.5", whole},
                                 {"soon", "Enter a whole number, written like 12 or -3. " + range},
                                 {"40000", range}};
     for (const Refusal& r : refusals) {
