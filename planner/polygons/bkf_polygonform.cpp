@@ -120,6 +120,13 @@ void markOk(ListCtl& c) {
     c.tip.clear();
 }
 
+// The bound of the area box in the unit the area is typed in: acres up
+// to the whole acres within the bound in hectares, which the message names.
+FieldBound areaBoundIn(bool acres) {
+    return {0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
+            acres ? "acres" : kAreaBound.unit};
+}
+
 }  // namespace
 
 PolygonFormModel::PolygonFormModel(Workspace& ws) : ws_(ws) {}
@@ -590,11 +597,12 @@ void PolygonFormModel::noteUntypable() {
     const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
     const auto managedRange = grovaSiteIndexRange(code2(code[6].text), interior);
     const float grovaSi = ws_.CurPolyRec.GROVASiteIndex;
+    const FieldBound areaBound = areaBoundIn(ws_.CurPolyRec.AreaUnit == 1.0f);
     const std::pair<TextCtl*, const FieldBound*> boxes[] = {
         {&siteIndex[0], &kMorvSiteIndexEntry},
         {&siteIndex[1], &kSiteIndexEntry},
         {&vaf, &kVafEntry},
-        {&area, &kAreaBound},
+        {&area, &areaBound},
         {&harvPerc, &kHarvestPercentBound},
         {&crownClosure, &kCrownClosureEntry},
         {&age[0], &kAgeBound},
@@ -1053,11 +1061,7 @@ void PolygonFormModel::checkArea(LandKind t, bool& ok) {
     const bool required = hasTimber(t);  // land without timber may have no area
     if (!required && TrimFixStr(area.text).empty()) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    // The bound in the unit the area is typed in: acres up to the whole
-    // acres within it, which the message names.
-    const bool acres = p.AreaUnit == 1.0f;
-    const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
-                       acres ? "acres" : kAreaBound.unit};
+    const FieldBound b = areaBoundIn(p.AreaUnit == 1.0f);
     std::string reason;
     if (!typedNumber(area.text, kPlain, &reason)) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
