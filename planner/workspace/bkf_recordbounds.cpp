@@ -292,14 +292,10 @@ std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAd
     return out;
 }
 
-namespace {
-
-std::string polygonName(const Workspace& ws, std::size_t i) {
-    const std::string name = ws.Polygons[i].Name.trimmed();
+std::string polygonLabel(const Workspace& ws, int i) {
+    const std::string name = ws.Polygons[static_cast<std::size_t>(i)].Name.trimmed();
     return "polygon " + std::to_string(i) + (name.empty() ? "" : " \"" + utf8FromCp1252(name) + "\"");
 }
-
-}  // namespace
 
 namespace {
 
@@ -344,7 +340,7 @@ std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws) {
     walk.choices("In the project information", projectChoices(ws.CurProject));
     for (std::size_t i = 1; i <= n; ++i) {
         walk.holder(BreachHolder::Polygon, static_cast<int>(i));
-        const std::string name = polygonName(ws, i);
+        const std::string name = polygonLabel(ws, static_cast<int>(i));
         const std::string polygon = "In the polygons, " + name;
         walk.choices(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
         walk.figures(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));

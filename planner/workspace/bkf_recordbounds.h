@@ -125,6 +125,10 @@ std::optional<BoundViolation> hectaresViolation(const std::string& record, const
 // adjustment.
 std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears);
 
+// A polygon as the messages name it: "polygon 2 \"Creek Bottom\"" (its
+// number alone when it has no name).
+std::string polygonLabel(const Workspace& ws, int i);
+
 // What holds a figure outside its bound or a choice outside its list: the
 // project as a whole (its information, the species prices, the settings),
 // one polygon (its own records, harvesting costs and product slots) or one
