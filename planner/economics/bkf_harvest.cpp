@@ -68,7 +68,7 @@ void HarvestCostModel::load() {
     setText(Field(3), typedCost(rec_.HaulCost));
     setText(Field(4), typedCost(rec_.ReforestCost));
     setText(Field(5), typedCost(rec_.OtherCost));
-    setText(DolM9, formatNumber(area_ * v_, "#,##0"));
+    setText(DolM9, heldOut_.empty() ? formatNumber(area_ * v_, "#,##0") : "");
     setText(Desc, rec_.OtherDesc.trimmed());
     for (Group g : {Log, Cut, Road, Haul, Other, Reforest}) choose(g, option(g));
     CalcHarvestTotals();
@@ -274,8 +274,9 @@ void HarvestCostModel::CalcHarvestTotals() {
     rec_.TotalPerHa = money(rec_.TotalPerM3.asDouble() * v_);
     rec_.Total = money(rec_.TotalPerHa.asDouble() * area_);
     // While a typed text cannot be taken, no total is shown: counted as 0
-    // it would give a figure that Done never stores.
-    const bool read = typedFieldsRead();
+    // it would give a figure that Done never stores. Nor while the polygon
+    // is held out: its area or volume are not to be trusted.
+    const bool read = typedFieldsRead() && heldOut_.empty();
     setText(DolM6, read ? formatMoney(rec_.TotalPerM3, "#,##0.00") : "");
     setText(DolM7, read ? formatMoney(rec_.TotalPerHa, "#,##0") : "");
     setText(DolM8, read ? formatMoney(rec_.Total, "#,##0") : "");

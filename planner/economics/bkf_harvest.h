@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "bkf_workspace.h"
 
@@ -55,6 +56,12 @@ public:
 
     HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double volumePerHa, double area);
 
+    // The polygon holds a figure outside its bound beyond these costs (its
+    // area, its cruise, a product: a file changed outside the program), so
+    // the views hold it out of the totals: the form's totals, worked from
+    // those figures, show blank, and heldOut() says why. Called before load().
+    void holdOut(std::string why) { heldOut_ = std::move(why); }
+    const std::string& heldOut() const { return heldOut_; }
     // Shows the record and replays the options: logging, cutting, road,
     // haul, other, reforestation, then the totals.
     void load();
@@ -101,6 +108,7 @@ private:
     std::array<bool, kFields> locked_{};
     std::array<std::string, kFields> error_{};
     bool inTotals_ = false;
+    std::string heldOut_;
 };
 
 }  // namespace bkf

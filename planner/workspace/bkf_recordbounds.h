@@ -149,6 +149,11 @@ struct BoundBreach {
 // them; the views hold their holders out until a form mends them.
 std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws);
 
+// The figures and choices of polygon i outside their bounds but those of
+// its harvesting costs (its own record, cruise and product slots): what
+// holds it out of the totals whatever its harvesting-cost form stores.
+std::vector<BoundBreach> polygonBreachesBesideCosts(const Workspace& ws, int i);
+
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and
 // the bound, or the first list choice outside its list, with the choice
