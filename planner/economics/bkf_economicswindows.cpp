@@ -267,6 +267,13 @@ bool SpecForm::markErrors(const PriceLineSet& typed) {
         const auto ii = static_cast<std::size_t>(i);
         mark(txtValue_(i), e.value[ii], entryColour());
         mark(txtPerc_(i), e.percent[ii], entryColour());
+        // The product list keeps its own look unless its name is refused.
+        QComboBox* product = cmbProduct_(i);
+        if (!e.product[ii].empty())
+            forms::setBackColour(product, errorColour());
+        else if (product->property("backColour").isValid())
+            forms::setBackColour(product, entryColour());
+        product->setToolTip(q(e.product[ii]));
     }
     if (!e.any()) return true;
     // No average can be worked out from these lines: none is shown.

@@ -78,7 +78,8 @@ public:
     // empty field is refused, 0 is typed), so no cost, distance or amount is negative or
     // beyond what a woodlot holds. The record then holds the bounds a
     // project file is read with (bkf_recordbounds.h): a haul cost worked
-    // out from the distance beyond a cost's bound marks the distance. A
+    // out from the distance beyond a cost's bound marks the distance. The
+    // description must hold only characters of Windows-1252. A
     // field in error keeps the reason (error()), shown in ErrorColour with
     // it as its tooltip; true when none is.
     bool validate();

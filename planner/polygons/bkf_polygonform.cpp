@@ -185,7 +185,7 @@ void PolygonFormModel::load() {
     siteIndex[1].show(floatText(p.GROVASiteIndex, 0));
     harvPerc.show(numText(p.HarvestPercent));
     advancedClicked(p.Advanced != 0);
-    name.show(p.Name.trimmed());
+    name.show(utf8FromCp1252(p.Name.trimmed()));  // the one box that holds UTF-8
     area.show(floatText(p.Area, 1));
     maiEstimate();
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
@@ -638,7 +638,13 @@ void PolygonFormModel::formToRecord() {
     for (const TextCtl* box : textBoxes())
         if (keeps(*box)) kept_.push_back(box);
     const bool sameUnit = p.AreaUnit == static_cast<float>(areaUnit.index);
-    p.Name = TrimFixStr(name.text).substr(0, 64);
+    // The name in Windows-1252, cut at 64 characters; left as shown it keeps
+    // the stored bytes, and one Windows-1252 cannot hold is refused
+    // (checkName).
+    if (name.text != utf8FromCp1252(p.Name.trimmed())) {
+        const FileText typed = fileTextFromTyped(TrimFixStr(name.text), FixedText<64>::size());
+        if (typed.taken()) p.Name = typed.bytes;
+    }
     if (!kept(area)) p.Area = SafeSng(area.text, kPlain);
     p.AreaUnit = static_cast<float>(areaUnit.index);
     p.HarvestPercent = SafeInt(harvPerc.text, kPlain);
@@ -836,6 +842,7 @@ bool PolygonFormModel::validate() {
     markedTips_.clear();
     const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
     bool ok = true;
+    checkName(ok);
     if (t == LandKind::NoTimber) {
         // Neither name nor area is required, but a typed area is held to
         // the bound a project file's polygons are read with.
@@ -845,6 +852,11 @@ bool PolygonFormModel::validate() {
     }
     for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
     return ok;
+}
+
+void PolygonFormModel::checkName(bool& ok) {
+    markOk(name);
+    if (const std::string why = fileTextFromTyped(name.text).refusal; !why.empty()) markError(name, why, ok);
 }
 
 void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {
