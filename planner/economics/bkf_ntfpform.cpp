@@ -30,7 +30,7 @@ template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string&
     if (t.taken()) field = t.bytes;
 }
 void storeTyped(std::string& field, const std::string& utf8) {
-    if (utf8 == shown(field)) return;
+    if (utf8 == shown(field) || utf8 == utf8FromCp1252(field)) return;  // the catalogue editor shows it untrimmed
     const FileText t = fileTextFromTyped(TrimFixStr(utf8));
     if (t.taken()) field = t.bytes;
 }
