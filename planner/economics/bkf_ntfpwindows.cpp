@@ -505,10 +505,16 @@ void AddProductForm::update() {
     // reason as their tooltip; nothing reaches the catalogue.
     const ProductFormTexts t = texts();
     const ProductFormErrors e = checkProductTexts(t);
-    auto mark = [](QLineEdit* w, const std::string& why) {
+    auto mark = [](QWidget* w, const std::string& why) {
         forms::setBackColour(w, why.empty() ? entryColour() : errorColour());
         w->setToolTip(q(why));
     };
+    mark(txtName_, e.name);
+    mark(txtUnit_, e.unit);
+    mark(txtNotes_, e.notes);
+    mark(txtWEB_, e.web);
+    mark(txtPDF_, e.pdf);
+    mark(txtOtherDesc_, e.otherDesc);
     for (int i = 0; i < 3; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         mark(txtVolHa_(i), e.volHa[ii]);

@@ -1,6 +1,7 @@
 #include "bkf_mainmodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "bkf_format.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
+#include "aktext.h"
 
 namespace bkf {
 
@@ -57,6 +59,20 @@ private:
 };
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
+
+// The years till harvest as typed: a whole number within the bound, or
+// refused with the shared whole-number reader's reason ("Enter a whole
+// number." for "12.5", how to write one for "12,5") before the bound, or
+// with the bound alone for a whole number beyond it.
+appkit::TypedNumber readHarvestYears(const std::string& text, const FieldBound& years) {
+    const auto low = static_cast<long long>(years.low), high = static_cast<long long>(years.high);
+    appkit::TypedNumber read = appkit::ReadTypedWholeNumber(text, low, high);
+    if (read.Number()) return read;
+    const std::optional<double> number = appkit::ReadTypedNumber(text).Number();
+    const bool whole = number && *number == std::floor(*number);
+    read.Refuse(whole ? boundMessage(years) : read.reason + " " + boundMessage(years));
+    return read;
+}
 
 }  // namespace
 
@@ -724,16 +740,17 @@ void PlannerMain::HarvestYearCmd() {
     // again with the text as typed, until it is taken or cancelled.
     const FieldBound years = harvestYearsBound(maxHarvestYears(ws));
     std::string shown = std::to_string(ws.HarvestYears);
-    std::string answer;
+    std::optional<double> taken;
     for (;;) {
-        answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest", shown);
+        const std::string answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest", shown);
         if (answer.empty()) return;
-        const std::string why = boundProblem(answer, years);
-        if (why.empty()) break;
-        box(why);
+        const appkit::TypedNumber read = readHarvestYears(answer, years);
+        taken = read.Number();
+        if (taken) break;
+        box(read.reason);
         shown = answer;
     }
-    const double n = *boundedNumber(answer, years);
+    const double n = *taken;
     if (n == ws.HarvestYears) return;
     ws.HarvestYears = static_cast<int16_t>(n);
     grid.SetHarvestAgeLabel();

@@ -643,6 +643,9 @@ void SummaryGrid::SwitchCurPoly(int newPoly) {
 void SummaryGrid::RefreshColumn(int i) {
     MarkBreaches();
     FillPolygonColumn(i);
+    // The whole column: a polygon mended back into the totals shows its
+    // products again, not the marks it was held out with.
+    FillPolygonNTPColumn(i);
     SetGridRowHeights();
     CalcGridTotals();
     ShowGridTotals();

@@ -528,6 +528,15 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     EXPECT_EQ(back.Reserved1, 1);
     EXPECT_EQ(back.SparePerUnit, 1);
     EXPECT_EQ(back.Reserved2[3], 0x5A);
+    // Texts left as shown keep their bytes: trailing blanks, and a byte
+    // Windows-1252 leaves undefined (shown as "?").
+    NTPProductRec padded = r;
+    padded.Name = "Salal \xE9t\xE9  ";
+    padded.Notes = "Picked \x81 in spring";
+    NTPProductRec again = padded;
+    FormToProduct(ProductToForm(padded), again);
+    EXPECT_EQ(again.Name, padded.Name);
+    EXPECT_EQ(again.Notes, padded.Notes);
 }
 
 // A cycle the reader refuses is an error of its own: with every other

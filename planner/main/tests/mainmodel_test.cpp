@@ -272,6 +272,14 @@ TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
     EXPECT_FALSE(pl.main.grid.heldOut(4));
     EXPECT_EQ(pl.cell(5, 6), "360");
     EXPECT_EQ(pl.cell(5, 2), "2,960");
+    // Back whole at once: every row of its column and of the totals as a
+    // fresh fill of the whole grid shows them, its products rows included.
+    std::vector<std::string> mended;
+    for (int r = 0; r < pl.grid.rows(); ++r) mended.push_back(pl.cell(r, 6) + " | " + pl.cell(r, 2));
+    EXPECT_EQ(pl.cell(pl.main.grid.rowNTPTotal(), 6), "$0");
+    pl.main.RebuildGrid();
+    for (int r = 0; r < pl.grid.rows(); ++r)
+        EXPECT_EQ(mended[static_cast<std::size_t>(r)], pl.cell(r, 6) + " | " + pl.cell(r, 2)) << r;
 }
 
 // Mended in the products form: Old Field's chanterelles on 2.5e9 ha (a
@@ -745,19 +753,24 @@ TEST(PlanningCommands, HarvestYearInput) {
         EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
         EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
     }
-    // A comma is told how to write a whole number, a fraction is asked for
-    // whole years, neither with the example of a decimal number; the box
-    // then asks again holding the text as typed, until it is taken or
-    // cancelled.
+    // A comma is told how to write a whole number, a fraction that a whole
+    // number is needed (the shared reader's reasons), neither with the
+    // example of a decimal number; a whole number beyond the bound gets the
+    // bound alone. The box then asks again holding the text as typed, until
+    // it is taken or cancelled.
     const std::string range = "The years till harvest must lie between 0 and ";
     const std::string comma = "Enter a whole number with no commas, like 12. " + range;
-    const std::string whole = "Type a whole number: " + range;
+    const std::string whole = "Enter a whole number. " + range;
     EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
     struct Refusal {
         const char* typed;
         std::string why;
     };
-    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole}};
+    const Refusal refusals[] = {{"12,5", comma},
+                                {"1,500", comma},
+                                {"12.5", whole},
+                                {"soon", "Enter a whole number, written like 12 or -3. " + range},
+                                {"40000", range}};
     for (const Refusal& r : refusals) {
         const std::size_t count = pl.ui.boxes.size();
         pl.ui.prompts.clear();

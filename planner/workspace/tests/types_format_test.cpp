@@ -246,3 +246,40 @@ TEST(Codepage, Windows1252RoundTrip) {
     EXPECT_EQ(cp1252FromUtf8(utf), cp);
     EXPECT_EQ(cp1252FromUtf8("\xE4\xB8\xAD"), "?");  // not in the code page
 }
+
+// A typed text for a field of the project file: one byte a character, cut
+// at the field's width in characters; a character Windows-1252 cannot hold
+// refuses the text with the reason naming it.
+TEST(Codepage, TypedTextsForTheProjectFile) {
+    const std::string e32 = "0123456789012345678901234567890\xC3\xA9";  // "...0é": 32 characters, 33 bytes
+    struct Case {
+        std::string typed;
+        std::size_t width;
+        std::string bytes;
+        std::string refused;  // the character named, "" when taken
+    } cases[] = {
+        {e32, 32, "0123456789012345678901234567890\xE9", ""},
+        {e32 + "x", 32, "0123456789012345678901234567890\xE9", ""},  // cut after the 32nd character
+        {"\xE2\x82\xAC", 64, "\x80", ""},                            // the euro sign is one byte
+        {"Caf\xC3\xA9 \xE2\x80\x9C?\xE2\x80\x9D", 0, "Caf\xE9 \x93?\x94", ""},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         64, "", "\xC5\x81"},  // "Łódź": Ł has no place
+        {"ok \xE4\xB8\xAD", 64, "", "\xE4\xB8\xAD"},
+        {"\xF0\x9F\x8C\xB2 tree", 64, "", "\xF0\x9F\x8C\xB2"},
+        {"\xC2\x81", 64, "", "\xC2\x81"},  // U+0081: a code point Windows-1252 leaves undefined
+        {"", 64, "", ""},
+    };
+    for (const Case& c : cases) {
+        const FileText t = fileTextFromTyped(c.typed, c.width);
+        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        if (c.refused.empty()) {
+            EXPECT_TRUE(t.taken()) << c.typed << ": " << t.refusal;
+        } else {
+            EXPECT_EQ(t.refusal, "The character \"" + c.refused +
+                                     "\" cannot be stored: the project file holds only the characters of "
+                                     "Windows-1252 (Western European).")
+                << c.typed;
+        }
+    }
+}
