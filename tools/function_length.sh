@@ -108,7 +108,8 @@ report() {
 case "${1:-}" in
   --files)
     shift
-    report "$(listed_files "$@" | scan)"
+    found=$(listed_files "$@" | scan)
+    report "$found"
     ;;
   --cases)
     cd "$2"
@@ -123,6 +124,7 @@ case "${1:-}" in
     ;;
   *)
     cd "${1:-$here/..}"
-    report "$(tree_sources | scan)"
+    found=$(tree_sources | scan)
+    report "$found"
     ;;
 esac

@@ -152,7 +152,8 @@ report() {
 case "${1:-}" in
   --files)
     shift
-    report "$(listed_files "$@" | scan tree)"
+    found=$(listed_files "$@" | scan tree)
+    report "$found"
     ;;
   --cases)
     cd "$2"
@@ -167,6 +168,7 @@ case "${1:-}" in
     ;;
   *)
     cd "${1:-$here/..}"
-    report "$(tree_sources | scan tree)"
+    found=$(tree_sources | scan tree)
+    report "$found"
     ;;
 esac
