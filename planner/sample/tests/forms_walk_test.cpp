@@ -835,8 +835,7 @@ std::vector<std::string> walkInput(Planner& pl, const WalkedInput& in) {
         const std::size_t times = pl.ui.inputPrompts.size() - asked;
         if (c.taken) {
             if (messaged) faults.push_back(where + "refused: " + pl.ui.messages.back().text);
-            if (in.stored(pl.ws) != c.value)
-                faults.push_back(where + "stored " + std::to_string(in.stored(pl.ws)));
+            if (in.stored(pl.ws) != c.value) faults.push_back(where + "stored " + std::to_string(in.stored(pl.ws)));
             if (times != 1) faults.push_back(where + "asked " + std::to_string(times) + " times");
         } else {
             if (!messaged) faults.push_back(where + "taken with no message");

@@ -200,8 +200,8 @@ void TwoSteps(const char* t, std::size_t n, const std::string& text, double& d) 
 double Fallbacks(const std::string& text) {
     double a = appkit::ReadTypedNumber(text).Number().value_or(0.0);  // caught
     const appkit::FileNumber n = appkit::ReadFileNumber(text);
-    a += n.Leading().value_or(1.0);                                   // caught
-    a += n.Whole().value_or(2.0);  // number-reader: a figure this tree wrote itself
+    a += n.Leading().value_or(1.0);  // caught
+    a += n.Whole().value_or(2.0);    // number-reader: a figure this tree wrote itself
     const std::optional<double> plain;
     return a + plain.value_or(3.0);
 }

@@ -2,4 +2,7 @@
 /*
 int main() { return 0; }
 */
-void Run() { const int n = 1'000; (void)n; }
+void Run() {
+    const int n = 1'000;
+    (void)n;
+}
