@@ -144,12 +144,12 @@ case "${1:-}" in
     cd "$2"
     found=$(circles)
     expected=$(sed '/^$/d' expected)
-    if [ "$found" != "$expected" ]; then
-      echo "the planted circles are not named as expected:"
-      diff <(echo "$expected") <(echo "$found") | sed 's/^/  /' || true
-      exit 1
+    status=0
+    report_planted_differences "$found" "$expected" "planted and not named:" "named and not planted:"
+    if [ "$status" = 0 ]; then
+      echo "the $(wc -l <<< "$expected") planted circles are named, and nothing else"
     fi
-    echo "the $(wc -l <<< "$expected") planted circles are named, and nothing else"
+    exit "$status"
     ;;
   *)
     cd "${1:-$here/..}"
