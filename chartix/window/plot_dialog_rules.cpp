@@ -107,7 +107,7 @@ appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& te
     }
     appkit::TypedNumber n = ReadNumber(text);
     const int most = std::clamp(decimals, 0, kMaxDecimals);
-    if (n.ok && WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
+    if (n.Ok() && WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
     return n;
 }
 

@@ -100,7 +100,7 @@ SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), gr
 int SummaryGrid::rowCode(int row) const {
     // The code setCode wrote into the grid; a row without one has code 0.
     const appkit::FileWholeNumber code = appkit::ReadFileWholeNumber(TrimFixStr(grid_.text(row, 0)), 0, 2147483647);
-    return static_cast<int>(code.Whole().value_or(0));
+    return static_cast<int>(code.Whole().value_or(0));  // number-reader: the grid's own row code, none on plain rows
 }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
