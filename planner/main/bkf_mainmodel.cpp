@@ -70,7 +70,7 @@ appkit::TypedNumber readHarvestYears(const std::string& text, const FieldBound& 
     if (read.Number()) return read;
     const std::optional<double> number = appkit::ReadTypedNumber(text).Number();
     const bool whole = number && *number == std::floor(*number);
-    read.Refuse(whole ? boundMessage(years) : read.reason + " " + boundMessage(years));
+    read.Refuse(whole ? boundMessage(years) : read.Reason() + " " + boundMessage(years));
     return read;
 }
 
@@ -747,7 +747,7 @@ void PlannerMain::HarvestYearCmd() {
         const appkit::TypedNumber read = readHarvestYears(answer, years);
         taken = read.Number();
         if (taken) break;
-        box(read.reason);
+        box(read.Reason());
         shown = answer;
     }
     const double n = *taken;
