@@ -11,6 +11,65 @@
 
 #include "custom.h"
 
+// The entries the batch program's own builders fill, by name (the shared
+// columns' entries are rows of the shared table). A name with a range
+// starts a run of entries, one per species, application or class.
+namespace BatchEntry {
+enum : int {
+    Age = 0,
+    AllTrees = 19,
+    PrimeMerchVolume = 21,
+    PrimeDbhg = 22,
+    TotalAge = 24,
+    TableId = 25,
+    SpeciesCode = 26,         // 26..30: species 1 to 5
+    SpeciesComposition = 31,  // 31..35
+    SiteIndex = 36,           // 36..40
+    InitialDensity = 41,
+    PctDensity = 42,
+    CtHeight = 43,
+    CtDensity = 44,
+    UserMerch = 45,
+    Oaf1 = 46,
+    Oaf2 = 47,
+    InputTableId = 48,  // the table ID as the input gave it
+    RecordNumber = 49,
+    Area = 50,
+    RegenType = 59,
+    RegenDelay = 60,
+    FertApplication = 61,  // 61..65: applications 1 to 5
+    DwbAt100 = 66,
+    BecZone = 67,
+    SiteCurve = 68,            // 68..72: species 1 to 5
+    BaseTopHeight50 = 73,      // 73..77
+    ActualTopHeight50 = 78,    // 78..82
+    PlantingStockHeight = 83,  // 83..87
+    GeneticWorth = 88,         // 88..92
+    GeneticVolumeGain = 93,    // 93..97
+    FertResponse = 98,         // 98..122: 5 per species, one per application
+    StandAllTrees = 137,
+    StandDbhClass = 138,  // 138..156: classes 0, 5 .. 90+ cm
+    StockMerchVolume = 157,
+    StockDbhClass = 158,  // 158..176
+    MerchVolumePerTree = 177,
+    VolumePerTreeDbhClass = 178,  // 178..196
+    MortalityMeanHeight = 197,
+    MortalityVolume = 198,
+    MortalityBasalArea = 199,
+    MortalityDbhg = 200,
+    MortalityDeadTrees = 201,
+    PeriodicMortalityClass = 202,  // 202..208: classes 5, 15 .. 65+ cm
+    SnagAll = 209,
+    SnagClass = 210,  // 210..216
+    CwdRecruitedTrees = 217,
+    CwdRecruitedTreesClass = 218,  // 218..224
+    CwdRecruitedVolume = 225,
+    CwdRecruitedVolumeClass = 226,  // 226..232
+    CwdCumulativeVolume = 233,
+    CwdCumulativeClass = 234,  // 234..240
+};
+}  // namespace BatchEntry
+
 constexpr int kBatchColumnCount = 241;  // entries 0-240
 constexpr int kBatchEndEntry = 241;     // "<end>"
 constexpr int kBatchCatalogueRows = 242;

@@ -421,8 +421,10 @@ private:
     void CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log);
     void MatchSpecies(RunState& state);
     void RetentionFromTrialRun(long lineNumber, RunState& state);
-    // Runs the stand model; messages go to `log` unless it is null.
-    void RunModel(long lineNumber, RunState& state, ErrorLog* log);
+    // Runs the stand model; messages go to `log` unless it is null, with
+    // `thinningMoved` (GetCTHeightMovedWarning's note, asked before the
+    // stand's first run) when the model ran.
+    void RunModel(long lineNumber, RunState& state, ErrorLog* log, const char* thinningMoved = "");
     void WriteRecord(long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
     int Species() const { return std::clamp<int>(rec_.num_species, 0, MAX_SPECIES); }
 
@@ -441,8 +443,10 @@ std::string StandRunner::Run(const std::string& line, long lineNumber, RunState&
     if (!state.line_failed) CheckRegenerationMethod(lineNumber, state, log);
     if (!state.line_failed) {
         MatchSpecies(state);
+        char thinningMoved[STANDSIM_CT_MOVED_TEXT_SIZE];
+        GetCTHeightMovedWarning(thinningMoved, &tables_);
         RetentionFromTrialRun(lineNumber, state);
-        RunModel(lineNumber, state, &log);
+        RunModel(lineNumber, state, &log, thinningMoved);
     }
     WriteRecord(lineNumber, state, out, log);
     return state.results.table_number;
@@ -526,7 +530,7 @@ void StandRunner::RetentionFromTrialRun(long lineNumber, RunState& state) {
     state.line_failed = false;
 }
 
-void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log) {
+void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log, const char* thinningMoved) {
     const std::string& table = state.results.table_number;
     UpdateStockingAge(&tables_);
     rec_.ThinStand = 0;
@@ -536,6 +540,7 @@ void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log) {
         s_.run_ok = 0;
         return;
     }
+    if (log && *thinningMoved) log->Message(BatchFormat("Warning: %s.\n", thinningMoved), lineNumber, table);
     if (tables_.num_rows <= 0) {
         if (log) log->Message("Error: User requests exceeded database limits\n", lineNumber, table);
         s_.run_ok = 0;

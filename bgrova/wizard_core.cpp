@@ -75,8 +75,8 @@ int ReadIntField(const std::string& text, int& value, std::string* reason) {
             return FIELD_NUMBER;
         }
     }
-    if (!n.ok && reason) *reason = n.reason;
-    return n.ok ? FIELD_NUMBER : FIELD_OTHER;
+    if (!n.Ok() && reason) *reason = n.Reason();
+    return n.Ok() ? FIELD_NUMBER : FIELD_OTHER;
 }
 
 std::string WriteIntField(int value) { return value <= 0 ? std::string() : std::to_string(value); }

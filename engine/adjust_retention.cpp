@@ -135,9 +135,12 @@ void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows) {
         const float half = (A - v[r]) / 2.0f + v[r];
         const float f = half != 0.0f ? v[r] / half : 0.0f;
         for (int c = 0; c < kColumns; ++c) {
-            // Column 4 (merchantable 7.5+) ends at the VRAF with the volumes
-            // around it; left at the halfway value it would exceed column 2.
-            if ((c >= 2 && c <= 4) || c == kColPrimeVol || (c >= 12 && c <= 21) || (c >= 60 && c <= 87)) mid[r][c] *= f;
+            // Gross volume (column 1) and merchantable 7.5+ (column 4) end at
+            // the VRAF with the total volumes beside them: left at the
+            // halfway value, gross fell below the total wherever the VRAF's
+            // lower limit lifts it above the area share, and column 4 rose
+            // above the total where the VRAF lies below it.
+            if ((c >= 1 && c <= 4) || c == kColPrimeVol || (c >= 12 && c <= 21) || (c >= 60 && c <= 87)) mid[r][c] *= f;
         }
         if (r < FACTOR_ROWS) rec->vraf_factors[s][r].after = RowVolume125(r);
     }

@@ -385,19 +385,8 @@ using namespace standsim;
 // where those tables thin, so that its rows, its age and the removal row show
 // the pair; rows at any other height would show the stand after it twice.
 // A height outside the database's range is left to the overflow test.
-static void ThinAtDatabaseHeight(InRcd& in) {
-    if (SpeciesCount(in) != 1 || !(in.CTHt > 0.0f) || !(in.CTrt > 0.0f)) return;
-    const SPECIES_DESC& sp = in.species[0];
-    float heights[3] = {0.0f, 0.0f, 0.0f};
-    SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
-    float nearest = heights[0];
-    for (float h : heights) {
-        if (!(h > 0.0f)) return;  // the database names no thinning heights
-        if (std::fabs(h - in.CTHt) < std::fabs(nearest - in.CTHt)) nearest = h;
-    }
-    if (in.CTHt < heights[0] || in.CTHt > heights[2]) return;
-    in.CTHt = nearest;
-}
+// (GetCTHeightMovedWarning says so to the user, asked before the run.)
+static void ThinAtDatabaseHeight(InRcd& in) { in.CTHt = DatabaseThinningHeight(in); }
 
 void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
     if (!rec) return;

@@ -71,6 +71,11 @@ bool PrefixCase(const char* code, const char* prefix);
 // Pre-commercial thinning reference height of a species code: 6.0 m for
 // FDC, HWC, SS, CWC, BA, HM and DR (any case), else 4.0 m.
 float PctReferenceHeight(const char* code);
+// The height a commercial thinning is modelled at: the database's thinning
+// height nearest to CTHt (ties: the lower) when CTHt lies within the
+// database's thinning heights, else CTHt as it is (no thinning, a stand
+// of several species, or a height left to the overflow test).
+float DatabaseThinningHeight(const InRcd& in);
 
 // ---------------------------------------------------------------------------
 // Response offset curves

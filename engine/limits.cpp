@@ -1,11 +1,12 @@
 // Limits, defaults and warnings: the database limits of the stand's
 // densities pulled over all its species, the repressed-pine rule, default
-// planting-stock heights, the pre-commercial reference height and age, and
-// the two warning texts.
+// planting-stock heights, the pre-commercial reference height and age, the
+// height a commercial thinning is modelled at, and the warning texts.
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine_internal.h"
 #include "standsim.h"
@@ -35,7 +36,46 @@ char* PutText(char* out, char* end, const char* text) {
     return out;
 }
 
+// Appends `v` with one decimal, or with as many more (at most 6) as it takes
+// to tell it from `other` shown with one: 19.04 beside 19.0 as "19.04".
+char* PutDecimalsApart(char* out, char* end, float v, float other) {
+    char otherText[64];
+    const std::string_view shownOther(otherText,
+                                      static_cast<size_t>(PutOneDecimal(otherText, otherText + 64, other) - otherText));
+    char text[64];
+    for (int decimals = 1;; ++decimals) {
+        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(v), std::chars_format::fixed,
+                                     decimals);
+        if (r.ec != std::errc()) return out;
+        const std::string_view shown(text, static_cast<size_t>(r.ptr - text));
+        if (shown != shownOther || decimals == 6) {
+            for (char c : shown)
+                if (out < end) *out++ = c;
+            return out;
+        }
+    }
+}
+
 }  // namespace
+
+namespace standsim {
+
+float DatabaseThinningHeight(const InRcd& in) {
+    const float ct = in.CTHt;
+    if (SpeciesCount(in) != 1 || !(ct > 0.0f) || !(in.CTrt > 0.0f)) return ct;
+    const SPECIES_DESC& sp = in.species[0];
+    float heights[3] = {0.0f, 0.0f, 0.0f};
+    SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    float nearest = heights[0];
+    for (float h : heights) {
+        if (!(h > 0.0f)) return ct;  // the database names no thinning heights
+        if (std::fabs(h - ct) < std::fabs(nearest - ct)) nearest = h;
+    }
+    if (ct < heights[0] || ct > heights[2]) return ct;
+    return nearest;
+}
+
+}  // namespace standsim
 
 void Adjust_SI(SPECIES_DESC* species, char regen) {
     if (!species) return;
@@ -206,6 +246,29 @@ char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec) {
     out = PutOneDecimal(out, end, top);
     out = PutText(out, end, unit);
     out = PutText(out, end, ")");
+    *out = '\0';
+    return buf;
+}
+
+char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
+    if (!buf) return buf;
+    buf[0] = '\0';
+    if (!rec) return buf;
+    const float asked = rec->input.CTHt;
+    const float used = DatabaseThinningHeight(rec->input);
+    if (used == asked) return buf;
+    const bool metric = Metric != 0;
+    const float askedShown = units::TimesInImperial(asked, units::kMToFtF, metric);
+    const float usedShown = units::TimesInImperial(used, units::kMToFtF, metric);
+    const char* unit = metric ? "m" : "ft";
+    char* out = buf;
+    char* end = buf + STANDSIM_CT_MOVED_TEXT_SIZE - 1;
+    out = PutText(out, end, "Commercial thinning height of ");
+    out = PutDecimalsApart(out, end, askedShown, usedShown);
+    out = PutText(out, end, unit);
+    out = PutText(out, end, " lies between the database's thinning heights; the thinning is modelled at the nearest, ");
+    out = PutOneDecimal(out, end, usedShown);
+    out = PutText(out, end, unit);
     *out = '\0';
     return buf;
 }

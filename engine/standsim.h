@@ -18,7 +18,9 @@
 //   4. has brought the densities within the database limits (UpdateEstTrt)
 //      and refreshed stock_age_shift (UpdateStockingAge).
 // Afterwards it checks num_rows (0: the request lay outside the database)
-// and ct_height_overflow (text from GetCTOverFlowError).
+// and ct_height_overflow (text from GetCTOverFlowError). A commercial
+// thinning height the run will move onto the database's heights is told
+// by GetCTHeightMovedWarning, asked before the run.
 //
 // The engine keeps its working tables in one process-wide context: one run
 // at a time per process, on one thread. It never shows a message and throws
@@ -65,6 +67,8 @@ STANDSIM_API extern float MidSnagVolTable[200][7];
 
 // Size of the buffer GetCTOverFlowError writes.
 inline constexpr int STANDSIM_CT_OVERFLOW_TEXT_SIZE = 256;
+// Size of the buffer GetCTHeightMovedWarning writes.
+inline constexpr int STANDSIM_CT_MOVED_TEXT_SIZE = 256;
 
 // ---------------------------------------------------------------------------
 // Run entry and interpolation
@@ -169,6 +173,14 @@ STANDSIM_API short GetLogWarning(const char* code, int siteIndex);
 // Writes the commercial-thinning overflow warning into buf, which must hold
 // STANDSIM_CT_OVERFLOW_TEXT_SIZE characters; returns buf.
 STANDSIM_API char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec);
+// Asked before a run: when the record's commercial-thinning height lies
+// between the database's thinning heights, the run models the thinning at
+// the nearest of them (ties: the lower) and writes that height into CTHt;
+// buf (STANDSIM_CT_MOVED_TEXT_SIZE characters) then receives the note that
+// names both heights ("Commercial thinning height of 21.0m lies between the
+// database's thinning heights; the thinning is modelled at the nearest,
+// 19.0m"; in feet when Metric is 0), otherwise "". Returns buf.
+STANDSIM_API char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec);
 
 // ---------------------------------------------------------------------------
 // The adjustment chain's exports (agents, factor lookups, variable retention,

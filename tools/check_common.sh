@@ -51,3 +51,36 @@ report_found() {
   fi
   echo "$clear"
 }
+
+# Copies the planted tree $1 into the new folder $2, writing each file
+# "name.in" as "name" with its generated lines spelt out: a line
+# "<indent>// generated: <text> for N = <from> .. <to>" becomes one line
+# "<indent><text>" for each N from <from> to <to>, the word N in <text>
+# given the number (so a planted function of 150 lines is kept as a few).
+write_planted_tree() {
+  local from="$1" to="$2" f
+  cp -R "$from/." "$to"
+  find "$to" -type f -name '*.in' -print0 | while IFS= read -r -d '' f; do
+    awk '
+      match($0, /^[ \t]*\/\/ generated: .* for N = [0-9]+ \.\. [0-9]+$/) {
+        indent = $0; sub(/\/\/.*$/, "", indent)
+        text = $0; sub(/^[ \t]*\/\/ generated: /, "", text); sub(/ for N = [0-9]+ \.\. [0-9]+$/, "", text)
+        range = $0; sub(/^.* for N = /, "", range)
+        split(range, ends, / \.\. /)
+        for (n = ends[1] + 0; n <= ends[2] + 0; n++) {
+          line = text
+          out = ""
+          rest = line
+          while (match(rest, /(^|[^A-Za-z0-9_])N([^A-Za-z0-9_]|$)/)) {
+            k = (substr(rest, RSTART, 1) == "N") ? RSTART : RSTART + 1
+            out = out substr(rest, 1, k - 1) n
+            rest = substr(rest, k + 1)
+          }
+          print indent out rest
+        }
+        next
+      }
+      { print }' "$f" > "${f%.in}"
+    rm "$f"
+  done
+}

@@ -1,17 +1,23 @@
 # The code of a C or C++ line, for the tree's text checks
-# (tools/number_readers.sh, tools/unit_factors.sh): read before their own
-# awk programs.
+# (tools/number_readers.sh, tools/unit_factors.sh, tools/function_length.sh,
+# tools/dialog_census.sh, tools/include_circles.sh,
+# tools/standard_streams.sh): read before their own awk programs.
 #
 # The code of a line: comments and the insides of strings and characters
 # taken out ("..." stays as an empty string). `block` and `raw` carry a
 # block comment and a raw string over to the next line; `comment` is the
 # text of the line's "//" comment, or "".
-function code_of(line,    out, i, n, c, d, rest, k) {
+function code_of(line,    out, i, n, c, d, rest, k, was) {
   out = ""
   comment = ""
   i = 1
+  was = 0
   n = length(line)
   while (i <= n) {
+    # Every turn reads on; one that would read the same place again
+    # stops the check here rather than loop until a time limit.
+    if (i <= was) no_progress(i)
+    was = i
     if (block) {
       k = index(substr(line, i), "*/")
       if (!k) return out
@@ -65,4 +71,16 @@ function name_hit(    line, name) {
   name = FILENAME
   sub(/^\.\//, "", name)
   printf "  %s:%d: %s\n", name, FNR, line
+}
+
+# Stops the check with status 2, naming the line and the column where a
+# loop over the line's text no longer moves on (a fault of the check, not
+# of the code read). A check with an END rule ends it at once when
+# `code_stuck` is set.
+function no_progress(column,    name) {
+  name = FILENAME
+  sub(/^\.\//, "", name)
+  printf "%s:%d: the check stopped reading at column %d of this line: its scanner no longer moves on\n", name, FNR, column > "/dev/stderr"
+  code_stuck = 1
+  exit 2
 }

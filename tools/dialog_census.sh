@@ -20,17 +20,27 @@
 #     by make_unique, TessCoefficientBox), a typed number read from an
 #     edit (readNumber, acceptTyped, ReadTypedNumber, ReadTypedWholeNumber,
 #     the planner's boundedNumber, boundedMoney, entryProblem,
-#     boundProblem), or a column-number box (AddColumnEdit, ReadIntField);
-#     so does a class whose members call a free function that does (at
-#     any depth: a dialog's check in a Qt-free source), or a member of a
-#     base class that does, or that names a Qt-free model class (named
-#     ...Model, as the forms' models are) that holds one;
+#     boundProblem), a file's reader given what a box holds
+#     (ReadFileNumber or ReadFileWholeNumber with a "text(" inside its
+#     call), or a column-number box (AddColumnEdit, ReadIntField);
+#     so does a class whose members call a free function of its program or
+#     of the platform that does (at any depth: a dialog's check in a
+#     Qt-free source), or a member of its own or of a base class that does
+#     (at any depth: a base's AddSlider calling its BindSlider), or that
+#     names a Qt-free model class (named ...Model, as the forms' models
+#     are) that holds one;
+#   - a member of any class, a window or not, that opens an input box
+#     (inputBox, InputBox, inputText, QInputDialog) and reads a number in
+#     its own code (or through the members and functions above) is a box
+#     of its own, "Class::member", on a walk when a walk of its program
+#     names the member (a command such as PlannerMain::HarvestYearCmd);
 #   - a class with no edit box at all (QLineEdit, addEdit, AddColumnEdit,
 #     a slider), itself or in a class it is built on, holds none: a window
 #     that reads numbers from files only;
 #   - a base class holding a box (the boxes its helpers make for the
 #     dialogs built on it) is on a walk when one of the classes built on it
-#     is.
+#     is; each class built on it that calls those helpers holds a box of
+#     its own and is on a walk only by its own name.
 # No class is excused: one whose box reads something other than a figure
 # (a date read through the whole-number reader) is on a walk all the same,
 # for its Done or OK with no edit keeps every byte (a form row with no box
@@ -48,8 +58,9 @@
 # out of a table takes its class off the walk, wherever else the file
 # speaks of it.
 #
-# In --cases mode the folder is scanned as a tree, and a class must be
-# named exactly when its definition line ends with "unwalked" in a comment.
+# In --cases mode the folder is scanned as a tree, and a class (or an
+# input box's member) must be named exactly when its definition line ends
+# with "unwalked" in a comment.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=tools/check_common.sh
@@ -61,16 +72,28 @@ function makes_box(code,    w) {
   w = "(^|[^A-Za-z0-9_])"
   if (code ~ /new[ \t]+TessSlider[ \t]*\(/ || code ~ /make_unique[ \t]*<[ \t]*TessSlider[ \t]*>/) return 1
   if (code ~ (w "(TessCoefficientBox|readNumber|acceptTyped|ReadTypedNumber|ReadTypedWholeNumber|boundedNumber|boundedMoney|entryProblem|boundProblem|AddColumnEdit|ReadIntField)[ \t]*\\(")) return 1
+  # A file's reader given what a box holds: "ReadFileNumber(text(101))",
+  # "ReadFileWholeNumber(edit->text().toStdString())".
+  if (code ~ (w "ReadFile(Whole)?Number[ \t]*\\(([^;]*[^A-Za-z0-9_])?[Tt]ext[ \t]*\\(")) return 1
   return 0
+}
+
+# Whether the code opens an input box (a one-line question answered with
+# a text).
+function asks_input(code) {
+  return code ~ /(^|[^A-Za-z0-9_])([Ii]nputBox|inputText|QInputDialog)([^A-Za-z0-9_]|$)/
 }
 
 # The insides of the string literals in the code of a line (comments left
 # out), each after a blank; `sblock` carries a block comment over.
-function strings_of(line,    out, i, n, c, rest, k, lit) {
+function strings_of(line,    out, i, n, c, rest, k, lit, was) {
   out = ""
   i = 1
+  was = 0
   n = length(line)
   while (i <= n) {
+    if (i <= was) no_progress(i)
+    was = i
     if (sblock) {
       k = index(substr(line, i), "*/")
       if (!k) return out
@@ -220,18 +243,24 @@ FNR == 1 {
         member = q; sub(/.*::~?/, "", member)
         m = q; sub(/::~?[A-Za-z_][A-Za-z0-9_]*$/, "", m); sub(/.*::/, "", m)
         cls = prog ":" m; func = ""
+        memberat[cls, member] = file ":" FNR
+        if ($0 ~ /\/\/.*unwalked[ \t]*$/) plantedmember[cls, member] = 1
       } else {
-        func = q; cls = ""; member = ""
+        func = prog ":" q; cls = ""; member = ""
       }
     }
   }
   owner = inclass != "" ? inclass : cls
   if (owner != "") {
     text[owner] = text[owner] " " code
+    if (inclass == "" && member != "") {
+      mtext[owner, member] = mtext[owner, member] " " code
+      if (asks_input(code)) asking[owner, member] = 1
+    }
     if (makes_box(code)) {
       boxed[owner] = 1
       if (!(owner in boxat)) boxat[owner] = file ":" FNR
-      if (inclass == "" && member != "") boxmember[owner, member] = 1
+      if (inclass == "" && member != "") { boxmember[owner, member] = 1; boxmemberat[owner, member] = file ":" FNR }
     }
   } else if (func != "") {
     ftext[func] = ftext[func] " " code
@@ -313,7 +342,30 @@ function walked(c,    p, f) {
   return 0
 }
 
+# A free function's name without its program ("wingrova:EntryOf" gives
+# "EntryOf").
+function bare(f) { sub(/^[^:]*:/, "", f); return f }
+
+# Whether code of program `from` ("prog:name") can call the free function
+# `f` ("prog:name"): one of its own program's or of the shared platform.
+function reaches(from, f,    p, q) {
+  p = from; sub(/:.*/, "", p)
+  q = f; sub(/:.*/, "", q)
+  return q == p || q == "platform"
+}
+
+# Whether a walk of the class's program names the member.
+function walked_member(c, m,    p, f) {
+  p = c; sub(/:.*/, "", p)
+  for (f in walkfile) {
+    if (p != "platform" && walkfile[f] != p) continue
+    if (mentions(testcode[f], m)) return 1
+  }
+  return 0
+}
+
 END {
+  if (code_stuck) exit 2
   for (f in walkfile) testcode[f] = walk_code(f)
   # Free functions calling a box-making free function make boxes too.
   changed = 1
@@ -322,7 +374,26 @@ END {
     for (f in ftext) {
       if (f in helper) continue
       for (h in helper)
-        if (calls(ftext[f], h)) { helper[f] = 1; helperat[f] = helperat[h]; changed = 1; break }
+        if (reaches(f, h) && calls(ftext[f], bare(h))) { helper[f] = 1; helperat[f] = helperat[h]; changed = 1; break }
+    }
+  }
+  # Members that make their boxes through another: a free function that
+  # makes one, or a box-making member of their own class or of a base
+  # ("AddSlider" calling "BindSlider"), at any depth.
+  changed = 1
+  while (changed) {
+    changed = 0
+    for (om in mtext) {
+      if (om in boxmember) continue
+      split(om, omp, SUBSEP)
+      by = ""
+      for (h in helper) if (reaches(omp[1], h) && calls(mtext[om], bare(h))) { by = bare(h); break }
+      if (by == "")
+        for (bm in boxmember) {
+          split(bm, bmp, SUBSEP)
+          if ((bmp[1] == omp[1] || derives_class(omp[1], bmp[1])) && calls(mtext[om], bmp[2])) { by = classes[bmp[1]] "::" bmp[2]; break }
+        }
+      if (by != "") { boxmember[om] = 1; boxmemberat[om] = "by " by; changed = 1 }
     }
   }
   # Classes whose members call such a function, or a box-making member of
@@ -334,7 +405,7 @@ END {
     for (c in classes) {
       if (c in boxed) continue
       for (h in helper)
-        if (calls(text[c], h)) { boxed[c] = 1; boxat[c] = "by " h ", " helperat[h]; changed = 1; break }
+        if (reaches(c, h) && calls(text[c], bare(h))) { boxed[c] = 1; boxat[c] = "by " bare(h) ", " helperat[h]; changed = 1; break }
       if (c in boxed) continue
       for (bm in boxmember) {
         split(bm, bmp, SUBSEP)
@@ -362,7 +433,27 @@ END {
     if (mode == "cases") { if (!listed) print classes[c]; continue }
     if (!listed) printf "  %s: %s holds a numeric box (%s)\n", where[c], classes[c], boxat[c]
   }
-  if (mode == "cases") for (c in planted) print "planted " classes[c]
+  # A member of any class (a main window's command) that asks a number
+  # through an input box is a box of its own: walked where a walk of its
+  # program names the member.
+  for (om in asking) {
+    if (!(om in boxmember)) continue
+    split(om, omp, SUBSEP)
+    name = classes[omp[1]] "::" omp[2]
+    if (name == "::" omp[2]) { name = omp[1]; sub(/^[^:]*:/, "", name); name = name "::" omp[2] }
+    listed = walked_member(omp[1], omp[2])
+    if (mode == "list") { printf "%s %s (an input box, %s)%s\n", memberat[om], name, boxmemberat[om], listed ? "" : "  NOT ON A WALK"; continue }
+    if (mode == "cases") { if (!listed) print name; continue }
+    if (!listed) printf "  %s: %s asks a number through an input box (%s)\n", memberat[om], name, boxmemberat[om]
+  }
+  if (mode == "cases") {
+    for (c in planted) print "planted " classes[c]
+    for (om in plantedmember) {
+      split(om, omp, SUBSEP)
+      name = omp[1]; sub(/^[^:]*:/, "", name)
+      print "planted " name "::" omp[2]
+    }
+  }
 }
 AWK
 scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"

@@ -12,8 +12,9 @@
 #                           not yet committed) - seconds instead of minutes
 #
 # CLANG_FORMAT names the program (default: clang-format; tools/deps.sh
-# installs it). It runs as many at once as CMAKE_BUILD_PARALLEL_LEVEL
-# allows, the builds' job limit (default: one per processor). Another major version of clang-format may lay some lines
+# installs it), each run given 40 files. It runs as many at once as
+# CMAKE_BUILD_PARALLEL_LEVEL allows, the builds' job limit (default: one
+# per processor). Another major version of clang-format may lay some lines
 # out differently: the format is that of the version .clang-format names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,14 +54,16 @@ candidates() {
     git ls-files -z --others --exclude-standard -- "${patterns[@]}"; } | sort -zu
 }
 
-# The files that differ from their formatted form, one a line.
+# The files that differ from their formatted form, one a line: one
+# clang-format for each batch of 40 files, which names each place a file
+# differs (--dry-run); a batch clang-format cannot read is named whole.
 unformatted() {
   candidates \
-    | xargs -0 -r -n 20 -P "$jobs" sh -c '
-        for f in "$@"; do
-          "$CLANG_FORMAT" --style=file "$f" | cmp -s "$f" - || printf "%s\n" "$f"
-        done' sh \
-    | sort
+    | xargs -0 -r -n 40 -P "$jobs" sh -c '
+        out=$("$CLANG_FORMAT" --style=file --dry-run "$@" 2>&1) || { for f in "$@"; do printf "%s\n" "$f"; done; exit 0; }
+        printf "%s\n" "$out" | sed -n "s/^\(.*\):[0-9][0-9]*:[0-9][0-9]*: warning: code should be clang-formatted.*/\1/p" | uniq \
+          | while IFS= read -r f; do printf "%s\n" "$f"; done' sh \
+    | sort -u
 }
 
 case "$mode" in

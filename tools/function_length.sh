@@ -20,7 +20,9 @@
 #
 # In --cases mode the folder is scanned as a tree, and a function must be
 # named exactly when the line it starts on ends with the comment
-# "// caught".
+# "// caught". Its long functions are kept as templates ("lengths.cpp.in")
+# whose "// generated:" lines are spelt out into a temporary copy first
+# (write_planted_tree, tools/check_common.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=tools/check_common.sh
@@ -108,10 +110,14 @@ report() {
 case "${1:-}" in
   --files)
     shift
-    report "$(listed_files "$@" | scan)"
+    found=$(listed_files "$@" | scan)
+    report "$found"
     ;;
   --cases)
-    cd "$2"
+    planted_tree=$(mktemp -d)
+    trap 'rm -rf "$planted_tree"' EXIT
+    write_planted_tree "$2" "$planted_tree"
+    cd "$planted_tree"
     found=$(tree_sources | scan | named_places)
     planted=$(tree_sources | planted_places)
     status=0
@@ -123,6 +129,7 @@ case "${1:-}" in
     ;;
   *)
     cd "${1:-$here/..}"
-    report "$(tree_sources | scan)"
+    found=$(tree_sources | scan)
+    report "$found"
     ;;
 esac

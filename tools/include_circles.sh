@@ -10,8 +10,8 @@
 # Every header includes only what lies below it, so that each can be read,
 # and built, on its own. The check reads the lines '#include "name"' of
 # the C and C++ sources of the tree (tests and the planted trees aside; an
-# include in a block the preprocessor leaves out still counts: a circle
-# written down is one), finds the file each names (a path with a
+# include in a comment is none, but one in a block the preprocessor leaves
+# out still counts: a circle written down is one), finds the file each names (a path with a
 # folder is taken from the including file's folder; a bare name is the
 # file of that name beside the including file, else the one file of that
 # name in the tree) and names each circle once, as the chain of its
@@ -23,13 +23,27 @@
 # must be exactly those the folder's file "expected" lists, one a line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 
 # The C++ sources of a tree, but for tests and the planted trees, one a
 # line, each starting with "./".
 tree_sources() {
-  find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
-    -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print \
-    | LC_ALL=C sort
+  cpp_tree_sources | tr '\0' '\n' | LC_ALL=C sort
+}
+
+# Each file's includes, "file<TAB>named", read from the code of its lines
+# (an include in a comment is none).
+includes_of() {
+  xargs -0 -r awk "$(cat "$here/cpp_code.awk")"'
+FNR == 1 { block = 0; raw = "" }
+{
+  code = code_of($0)
+  if (code !~ /^[ \t]*#[ \t]*include[ \t]*""/) next
+  line = $0
+  if (!match(line, /"[^"]+"/)) next
+  printf "%s\t%s\n", FILENAME, substr(line, RSTART + 1, RLENGTH - 2)
+}'
 }
 
 # The circles of the tree in the current folder, one "a.h -> b.h -> a.h"
@@ -38,9 +52,7 @@ circles() {
   local files
   files=$(tree_sources)
   [ -n "$files" ] || return 0
-  # Each file's includes: "file<TAB>named".
-  tr '\n' '\0' <<< "$files" | xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' \
-    | sed -E 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1\t\2/' \
+  tr '\n' '\0' <<< "$files" | includes_of \
     | awk -F'\t' -v files="$files" '
 # The folder of a path ("./a/b.h" gives "./a").
 function folder(p) { sub(/\/[^\/]*$/, "", p); return p }
@@ -132,21 +144,17 @@ case "${1:-}" in
     cd "$2"
     found=$(circles)
     expected=$(sed '/^$/d' expected)
-    if [ "$found" != "$expected" ]; then
-      echo "the planted circles are not named as expected:"
-      diff <(echo "$expected") <(echo "$found") | sed 's/^/  /' || true
-      exit 1
+    status=0
+    report_planted_differences "$found" "$expected" "planted and not named:" "named and not planted:"
+    if [ "$status" = 0 ]; then
+      echo "the $(wc -l <<< "$expected") planted circles are named, and nothing else"
     fi
-    echo "the $(wc -l <<< "$expected") planted circles are named, and nothing else"
+    exit "$status"
     ;;
   *)
     cd "${1:-$here/..}"
-    found=$(circles)
-    if [ -n "$found" ]; then
-      echo "These headers include themselves again through others (include only what lies below):"
-      sed 's/^/  /' <<< "$found"
-      exit 1
-    fi
-    echo "no header includes itself again"
+    found=$(circles | sed 's/^/  /')
+    report_found "$found" "no header includes itself again" \
+      "These headers include themselves again through others (include only what lies below):"
     ;;
 esac

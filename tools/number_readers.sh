@@ -32,8 +32,17 @@
 #     (a name the file declares as std::istringstream, std::stringstream,
 #     std::ifstream, std::istream and their wide kin, or such a stream made
 #     on the line), which reads a number in the stream's locale;
+#   - a stream extraction from a name given a stream made on its line
+#     ("auto in = std::istringstream(t);", then "in >> x;");
 #   - a hand digit loop: a name given back itself times ten plus the next
-#     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d").
+#     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d"), or written in
+#     two steps, a name multiplied by ten on its own ("v *= 10;",
+#     "v = v * 10;") and added to on the same line or within the three
+#     lines after ("v += c - '0';"; the line that adds is named);
+#   - a reader's number taken with a stand-in for a refused text
+#     (".Number().value_or(0.0)", ".Leading().value_or(d)"): the refusal
+#     then goes unsaid, so such a line gives its reason like a
+#     conversion: why the stand-in is right for that text.
 # A line may keep its call when a comment on the same line gives the reason
 # after "number-reader:". A reason says what the text is and why it is no
 # file's or box's number: three words or more, two of them words that say
@@ -63,6 +72,39 @@ function converts(code,    w, e) {
   if (code ~ /(\.|->|::)[ \t]*to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)([^A-Za-z0-9_]|$)/) return 1
   if (extracts(code)) return 1
   if (accumulates(code)) return 1
+  if (adds_digit(code)) return 1
+  if (falls_back(code)) return 1
+  return 0
+}
+
+# Whether a line takes a reader's number or, where the reader refused the
+# text, a stand-in: ".Number().value_or(0.0)", ".Leading().value_or(d)".
+function falls_back(code) {
+  return code ~ /(Number|Whole|Leading|Beyond)[ \t]*\([ \t]*\)[ \t]*\.[ \t]*value_or[ \t]*\(/
+}
+
+# Notes the names a line multiplies by ten on their own ("v *= 10;",
+# "v = v * 10;", "v = 10 * v;"), with the line.
+function note_tens(code,    rest, name, k) {
+  rest = code
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*(\*=[ \t]*10|=[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\*[ \t]*10|=[ \t]*10[ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*([;,)]|$)/)) {
+    name = substr(rest, RSTART, RLENGTH)
+    k = RSTART + RLENGTH
+    sub(/[ \t]*[*=].*$/, "", name)
+    if (substr(rest, RSTART, RLENGTH) ~ /\*=/ || substr(rest, RSTART, RLENGTH) ~ ("=[ \t]*(" name "[ \t]*\\*|10[ \t]*\\*[ \t]*" name ")")) tens[name] = FNR
+    rest = substr(rest, k)
+  }
+}
+
+# Whether a line adds to a name it, or one of the three lines before it,
+# multiplied by ten on its own: the digit loop written in two steps
+# ("v *= 10; v += c - '0';").
+function adds_digit(code,    name) {
+  note_tens(code)
+  for (name in tens) {
+    if (FNR - tens[name] > 3) { delete tens[name]; continue }
+    if (code ~ ("(^|[^A-Za-z0-9_.>])" name "[ \t]*(\\+=|=[ \t]*" name "[ \t]*\\+)")) return 1
+  }
   return 0
 }
 
@@ -90,6 +132,15 @@ function extracts(code,    rest, name, stream) {
   while (match(rest, ("(^|[^A-Za-z0-9_])" stream "[ \t]*[&*]*[ \t]+[A-Za-z_][A-Za-z0-9_]*"))) {
     name = substr(rest, RSTART, RLENGTH)
     sub(/^.*[ \t&*]/, "", name)
+    streams = streams "|" name
+    rest = substr(rest, RSTART + RLENGTH)
+  }
+  # A name given a stream made there: "auto in = std::istringstream(t)",
+  # "auto in{std::istringstream(t)}".
+  rest = code
+  while (match(rest, ("[A-Za-z_][A-Za-z0-9_]*[ \t]*(=|\\{)[ \t]*" stream "[ \t]*[({]"))) {
+    name = substr(rest, RSTART, RLENGTH)
+    sub(/[ \t]*[={].*$/, "", name)
     streams = streams "|" name
     rest = substr(rest, RSTART + RLENGTH)
   }
@@ -123,7 +174,7 @@ function excused(text,    k, why, n, i, words, telling, all) {
   return all >= 3 && telling >= 2
 }
 
-FNR == 1 { block = 0; raw = ""; streams = "" }
+FNR == 1 { block = 0; raw = ""; streams = ""; for (name in tens) delete tens[name] }
 {
   code = code_of($0)
   if (converts(code) && !excused(comment)) name_hit()
@@ -152,7 +203,8 @@ report() {
 case "${1:-}" in
   --files)
     shift
-    report "$(listed_files "$@" | scan tree)"
+    found=$(listed_files "$@" | scan tree)
+    report "$found"
     ;;
   --cases)
     cd "$2"
@@ -167,6 +219,7 @@ case "${1:-}" in
     ;;
   *)
     cd "${1:-$here/..}"
-    report "$(tree_sources | scan tree)"
+    found=$(tree_sources | scan tree)
+    report "$found"
     ;;
 esac

@@ -11,53 +11,79 @@
 # started without is held on /dev/null before any file can take its number
 # (fileio.h). A C++ source that defines main() outside the folders of
 # tests, benches, fuzz targets, build tools and test helpers (tests/,
-# bench/, fuzz/, tools/, testing/) is named, and the check fails, where
-# the line after "int main(" is not that call.
+# bench/, fuzz/, tools/, testing/) is named with the line of its "int
+# main(", and the check fails, where the first statement of the body, on
+# that line after the brace or on the next, is not that call. Comments and
+# the insides of strings take no part (a main() in a comment is none).
 #
-# In --cases mode the folder is scanned as a tree, and a file must be named
-# exactly when its name ends in "_refused.cpp".
+# In --cases mode the folder is scanned as a tree, and a main() must be
+# named exactly when its line ends with the comment "// caught".
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools/check_common.sh
+source "$here/check_common.sh"
 
-# The sources of programs under folder $1 whose main() does not start with
-# the call, one path a line.
-refused_in() {
-  (cd "$1" && find . \( -path '*/tests' -o -path '*/bench' -o -path './fuzz' -o -path '*/tools' \
-                        -o -path '*/testing' -o -path './build' -o -path './.git' \) -prune \
-                     -o -name '*.cpp' -type f -print) |
-    sort | while read -r file; do
-      awk -v f="$file" '
-        # The statement after the brace that opens the body, on its line
-        # or on the next.
-        /^int main\(/ {
-          seen = 1; rest = $0
-          if (sub(/^[^{]*\{/, "", rest) && rest ~ /[^ \t]/) {
-            if (rest !~ /^[ \t]*fileio::HoldStandardStreams\(\);/) bad = 1
-          } else want = 1
-          next
-        }
-        want { want = 0; if ($0 !~ /^[ \t]*fileio::HoldStandardStreams\(\);/) bad = 1 }
-        END { if (seen && bad) print f }' "$1/$file"
-    done
+read -r -d '' scanner << 'AWK' || true
+# The statement after the brace that opens main()'s body, on its line or
+# on the next.
+function held(code) { return code ~ /^[ \t]*fileio::HoldStandardStreams\(\);/ }
+
+FNR == 1 { block = 0; raw = ""; want = 0 }
+{
+  code = code_of($0)
+  if (want) {
+    want = 0
+    if (!held(code)) print_at(mainat)
+    next
+  }
+  if (code ~ /^int main\(/) {
+    rest = code
+    if (sub(/^[^{]*\{/, "", rest) && rest ~ /[^ \t]/) {
+      if (!held(rest)) name_hit()
+    } else {
+      want = 1; mainline = $0; mainat = FNR
+    }
+  }
 }
 
-if [ "${1:-}" = "--cases" ]; then
-  folder="$2"
-  got="$(refused_in "$folder")"
-  want="$(cd "$folder" && find . -name '*_refused.cpp' -type f | sort)"
-  if [ "$got" != "$want" ]; then
-    echo "standard_streams cases: named" >&2
-    echo "$got" >&2
-    echo "but the planted refusals are" >&2
-    echo "$want" >&2
-    exit 1
-  fi
-  exit 0
-fi
+# Names the main() line kept from before: "  file:line: text".
+function print_at(line,    text, name) {
+  text = mainline
+  sub(/^[ \t]+/, "", text)
+  name = FILENAME
+  sub(/^\.\//, "", name)
+  printf "  %s:%d: %s\n", name, line, text
+}
+AWK
+# The shared reading of a line's code goes first.
+scanner="$(cat "$here/cpp_code.awk")"$'\n'"$scanner"
 
-found="$(refused_in "${1:-.}")"
-if [ -n "$found" ]; then
-  while read -r file; do
-    echo "$file: main() does not start with fileio::HoldStandardStreams();" >&2
-  done <<< "$found"
-  exit 1
-fi
+scan() {
+  xargs -0 -r awk "$scanner"
+}
+
+# The programs' sources: the tree's C++ sources but for benches, fuzz
+# targets, build tools and test helpers.
+program_sources() {
+  cpp_tree_sources -name '*.cpp' ! -path '*/bench/*' ! -path './fuzz/*' ! -path '*/tools/*' ! -path '*/testing/*'
+}
+
+case "${1:-}" in
+  --cases)
+    cd "$2"
+    found=$(program_sources | scan | named_places)
+    planted=$(program_sources | planted_places)
+    status=0
+    report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
+    if [ "$status" = 0 ]; then
+      echo "the $(wc -l <<< "$planted") planted programs are caught and every other main() passes"
+    fi
+    exit "$status"
+    ;;
+  *)
+    cd "${1:-$here/..}"
+    found=$(program_sources | scan)
+    report_found "$found" "every program's main() holds its standard streams first" \
+      "These programs' main() does not start with fileio::HoldStandardStreams(); (hold the standard streams first):"
+    ;;
+esac

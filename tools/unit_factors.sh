@@ -439,7 +439,8 @@ report() {
 case "${1:-}" in
   --files)
     shift
-    report "$(listed_files "$@" | scan)"
+    found=$(listed_files "$@" | scan)
+    report "$found"
     ;;
   --cases)
     cd "$2"
@@ -456,6 +457,7 @@ case "${1:-}" in
     ;;
   *)
     cd "${1:-$here/..}"
-    report "$(tree_sources | scan)"
+    found=$(tree_sources | scan)
+    report "$found"
     ;;
 esac

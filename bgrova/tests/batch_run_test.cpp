@@ -1202,6 +1202,42 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     EXPECT_NE(ReadAll(err).find("   *** No errors ***"), std::string::npos);
 }
 
+// Interior Douglas-fir at site index 20 is thinned in the database at 14,
+// 19 and 24 m. A thinning asked at 21 m is modelled at 19 m, the nearest,
+// and the error file says so with both heights, also for a stand whose
+// retention edge a trial run works out first; one asked at 19 m says
+// nothing. Either way the stand runs and the run ends with "No errors".
+TEST_F(ConvertTest, AThinningHeightMovedOntoTheDatabaseHeightsIsSaid) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    s.VRAF_CC_TPYE = 1;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    auto stand = [](const char* table, const char* height, bool retention) {
+        LineBuilder b = LineBuilder::Standard().At(1, table).At(34, "  20").At(73, "I").At(75, " 500").At(80, height);
+        if (retention) b.At(122, " 2000").At(128, " 20").At(132, " 50").At(135, "  20").At(140, " 30");
+        return b.line + "\n";
+    };
+    WriteFile(in, stand("CT21", "21", false) + stand("CT19", "19", false) + stand("VR21", "21", true));
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    const std::string log = ReadAll(err);
+    EXPECT_EQ(outcome.status, RunStatus::NoErrors) << log;
+    EXPECT_EQ(outcome.records, 3);
+    const std::string said =
+        " - Warning: Commercial thinning height of 21.0m lies between the database's thinning "
+        "heights; the thinning is modelled at the nearest, 19.0m.\r\n";
+    EXPECT_NE(log.find("Line      1 - Table Number CT21        " + said), std::string::npos) << log;
+    EXPECT_NE(log.find("Line      3 - Table Number VR21        " + said), std::string::npos) << log;
+    EXPECT_EQ(log.find("CT19"), std::string::npos) << log;
+    EXPECT_NE(log.find("   *** No errors ***"), std::string::npos) << log;
+    EXPECT_FLOAT_EQ(+Rec().CTHt, 19.0f);
+}
+
 // A SKIP that passes over every stand line leaves an empty output: the
 // error file says so and the run is not one without errors. SKIP 100 on a
 // file of 45 stands, and SKIP 3 on two heading lines and blank ones.

@@ -749,6 +749,24 @@ TEST_F(WindowlessTest, OutputsToDevNullAndAPipe) {
     EXPECT_EQ(tables, ReadAll(dir / "out.dat"));
 }
 
+// An output that names a descriptor the program holds for reading only
+// (as /dev/stdin does with `< p.txt`), however it is spelled, refuses the
+// run, and the file the descriptor reads keeps its bytes.
+TEST_F(WindowlessTest, AnOutputThatIsADescriptorOpenForReadingRefusesTheRun) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    WriteFile(dir / "p.txt", "precious");
+    const int reading = ::open(P("p.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    const std::string n = std::to_string(reading);
+    for (const std::string& output : {"/dev//fd/" + n, "/proc/thread-self/fd/" + n, "/proc/self/fd/./" + n}) {
+        EXPECT_EQ(Run({P("in.dat"), output, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << output;
+        EXPECT_NE(err.str().find("cannot write " + output + ": it is open for reading only"), std::string::npos)
+            << err.str();
+        EXPECT_EQ(ReadAll(dir / "p.txt"), "precious") << output;
+    }
+    ::close(reading);
+}
+
 // Another user's file or FIFO at the name of the output or the error file
 // (in a shared sticky folder) refuses the run at once, from the command
 // line and from a parameter file, before either file is written: the

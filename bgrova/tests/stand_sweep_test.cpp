@@ -181,9 +181,11 @@ protected:
 bool StandSweep::loaded_ = false;
 
 // bgrova's entries: gross volume and the volumes by limit (total 0.0+ and
-// 7.5+, merchantable 12.5+ to 32.5+; gross volume is no level of them and
-// is only compared with and without retention), tree counts by limit.
+// 7.5+, merchantable 12.5+ to 32.5+; gross volume is no level of them: it
+// is compared with the total volume 0.0+, and with and without retention),
+// tree counts by limit.
 constexpr int kVolumesByLimit[] = {2, 3, 4, 5, 6, 7, 8, 9};
+constexpr int kGrossEntry = 2, kTotalEntry = 3;
 constexpr int kTreesByLimit[] = {52, 53, 54, 55, 56, 57, 58};
 constexpr int kClasses = 19;
 constexpr int kStockMerch = 157, kPerTreeMerch = 177, kDeadHeight = 197, kDeadDbhg = 200;
@@ -279,6 +281,78 @@ TEST_F(StandSweep, RetentionNeverMakesADeadTreeSizeNegative) {
         // Dead trees no taller than the stand's top height.
         EXPECT_LE(height, s.rec.row_height[r] + 1.0f) << "age " << s.rec.row_age[r];
     }
+}
+
+// Gross volume (all the wood) is never below total volume 0.0+, in the
+// table and in bgrova's entries, in every row written (the first row that
+// breaks it is reported).
+void CheckGrossNotBelowTotal(StandRun& s) {
+    for (int r : s.Rows()) {
+        const float* row = s.rec.rows[r];
+        const bool table = row[COL_GROSS_VOLUME] >= row[COL_TOTAL_VOLUME] - 0.01f;
+        const bool entries = s.Column(r, kGrossEntry) >= s.Column(r, kTotalEntry) - 0.01f;
+        EXPECT_TRUE(table && entries) << "row " << r << ", age " << s.rec.row_age[r] << ": gross "
+                                      << row[COL_GROSS_VOLUME] << " (" << s.Column(r, kGrossEntry) << "), total "
+                                      << row[COL_TOTAL_VOLUME] << " (" << s.Column(r, kTotalEntry) << ")";
+        if (!table || !entries) return;
+    }
+}
+
+// Retention by formula at every share from none to all, in each equation
+// group (FDC, HW through BA, PLI, SW): the VRAF's lower limit lifts the
+// volumes above the area share at heavy retention, and gross volume follows
+// them (left at the halfway value it fell below the total, from about 70 %
+// retained on).
+TEST_F(StandSweep, GrossVolumeNeverFallsBelowTotalAtAnyRetention) {
+    for (const char* code : {"FDC", "BA", "PLI", "SW"}) {
+        for (float retained :
+             {0.0f, 10.0f, 30.0f, 50.0f, 60.0f, 70.0f, 75.0f, 80.0f, 85.0f, 90.0f, 95.0f, 99.0f, 100.0f}) {
+            Inputs x = Planted(code, 15.0f, 1000.0f);
+            x.retention = true;
+            x.retained = retained;
+            x.retainedHeight = 10.0f;
+            x.groupM2 = 2000.0f;
+            x.crownM2 = 20.0f;
+            x.dispersed = 0.0f;
+            SCOPED_TRACE(std::string(code) + ", " + std::to_string(retained) + " % retained");
+            StandRun s(x);
+            if (retained < 100.0f) {
+                ASSERT_GT(s.rec.num_rows, 8);
+            }
+            CheckGrossNotBelowTotal(s);
+        }
+    }
+}
+
+// BA planted at site index 15, 1,000 stems, 90 % retained in groups of
+// 2,000 m2: the upper limit of the VRAF, 1 - 0.9 = 0.1, lies below its
+// lower limit c35 = 0.226638 of the HW group, so every row's VRAF is
+// 0.226638 and every volume, gross as total, ends at 0.226638 of the stand
+// without retention: 172 m3/ha at 80 years becomes 39 (gross was left at
+// 28, the halfway value (0.1 + 0.226638) / 2 of it, below the total).
+TEST_F(StandSweep, HeavyRetentionScalesGrossVolumeWithTheTotal) {
+    Inputs x = Planted("BA", 15.0f, 1000.0f);
+    StandRun whole(x);
+    x.retention = true;
+    x.retained = 90.0f;
+    x.retainedHeight = 10.0f;
+    x.groupM2 = 2000.0f;
+    x.crownM2 = 20.0f;
+    x.dispersed = 0.0f;
+    StandRun kept(x);
+    ASSERT_GT(whole.rec.num_rows, 8);
+    ASSERT_EQ(kept.rec.num_rows, whole.rec.num_rows);
+    ASSERT_FLOAT_EQ(whole.rec.row_age[7], 80.0f);
+    EXPECT_NEAR(whole.rec.rows[7][COL_GROSS_VOLUME], 172.0f, 0.5f);
+    EXPECT_NEAR(whole.rec.rows[7][COL_TOTAL_VOLUME], 172.0f, 0.5f);
+    const float vraf = 0.226638f;
+    for (int r = 0; r < whole.rec.num_rows; ++r) {
+        for (int c : {COL_GROSS_VOLUME, COL_TOTAL_VOLUME, COL_TOTAL_VOLUME_75})
+            EXPECT_NEAR(kept.rec.rows[r][c], vraf * whole.rec.rows[r][c], 1e-3f + 1e-4f * whole.rec.rows[r][c])
+                << "age " << whole.rec.row_age[r] << " column " << c;
+    }
+    EXPECT_NEAR(kept.Column(7, kGrossEntry), 39.0f, 0.5f);
+    EXPECT_NEAR(kept.Column(7, kTotalEntry), 39.0f, 0.5f);
 }
 
 // Natural EP at 8,000 stems: at 20 years no tree has reached 12.5 cm (a
@@ -504,6 +578,7 @@ TEST_F(StandSweep, GeneratedStandsKeepTheTablesRules) {
         CheckNoNegativeFigure(s);
         CheckOrderedByLimit(s);
         CheckVolumePerTree(s);
+        CheckGrossNotBelowTotal(s);
         if (x.retention) {
             ++retained;
             Inputs without = x;

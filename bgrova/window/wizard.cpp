@@ -424,8 +424,8 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
     // lines skipped (16 bits) cannot hold, is refused with the range:
     // nothing is stored, never a nearer number.
     const TypedNumber line = ReadTypedWholeNumber(text(IdFirstLine), FIRST_LINE_LOWEST, FIRST_LINE_HIGHEST);
-    if (!line.ok && !line.blank) {
-        Invalid("Begin processing at line: " + line.reason);
+    if (!line.Ok() && !line.blank) {
+        Invalid("Begin processing at line: " + line.Reason());
         if (!Quiet()) focus(IdFirstLine);
         return false;
     }

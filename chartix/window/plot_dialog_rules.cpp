@@ -96,7 +96,7 @@ appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& te
     }
     appkit::TypedNumber n = ReadNumber(text);
     const int most = std::clamp(decimals, 0, kMaxDecimals);
-    if (n.ok && appkit::WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
+    if (n.Ok() && appkit::WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
     return n;
 }
 

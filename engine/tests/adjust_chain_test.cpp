@@ -170,6 +170,37 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     EXPECT_EQ(a[22], 0.0f);  // the first row had its reference stems
 }
 
+// Trees given back beyond the period's deaths (a VRAF rising with height):
+// 100 dead at 20 m, the table's 50 more by 30 m, but the stand grows from
+// 900 to 980 trees, so d = (900 - 980) - 50 = -130 and the cumulative dead
+// trees fall from 100 to 150 - 130 = 20. The dead trees' sums keep the
+// share 20 / 100 of those booked at 20 m; the dead basal area (25) is the
+// table's own, which no step of the chain changes. The next line carries
+// each correction on (its own period books d = (980 - 970) - 10 = 0).
+TEST_F(ChainTest, TreesGivenBackKeepTheShareOfTheDeadAndTheTablesDeadBasalArea) {
+    Table({10, 20, 30, 40}, {1000, 900, 980, 970}, {0, 100, 150, 160});
+    const int sums[] = {23, 24, 25, 26, 27, 28, 34, 35};
+    const float at20[] = {1000, 1500, 7, 20, 60, 40, 12, 8};
+    const float at30[] = {1600, 2600, 11, 35, 90, 60, 20, 15};
+    const float at40[] = {1700, 2800, 12, 37, 95, 65, 21, 16};
+    for (int i = 0; i < 8; ++i) {
+        MidTable[1][sums[i]] = at20[i];
+        MidTable[2][sums[i]] = at30[i];
+        MidTable[3][sums[i]] = at40[i];
+    }
+    const float saved[4] = {0, 100, 150, 160};
+    BookMortality(&rec, saved, 1000.0f, 4);
+    EXPECT_FLOAT_EQ(MidTable[2][22], 20.0f);
+    EXPECT_FLOAT_EQ(MidTable[3][22], 30.0f);
+    for (int i = 0; i < 8; ++i) {
+        const int c = sums[i];
+        const float at30Now = c == 25 ? at30[i] : 0.2f * at20[i];
+        EXPECT_NEAR(MidTable[1][c], at20[i], 1e-4f) << c;
+        EXPECT_NEAR(MidTable[2][c], at30Now, 1e-4f) << c;
+        EXPECT_NEAR(MidTable[3][c], at40[i] + (at30Now - at30[i]), 1e-3f) << c;
+    }
+}
+
 // A planted stand whose stock is 8 years old: bare ground (the first line)
 // lies at stand age 1 - 8 + 5 = -2, before planting. An agent that keeps
 // 0.85 of the yield from age 0 on (its trees vanish, they do not die)

@@ -86,6 +86,7 @@ protected:
             float* l = MidTable[j];
             const float h = 10.0f * (j + 1);
             l[0] = h;
+            l[1] = 11 * h;
             l[2] = 10 * h;
             l[3] = 9 * h;
             l[4] = 8 * h;
@@ -117,8 +118,10 @@ TEST_F(RetentionRun, ZeroRetentionStillReducesAndBooksTheTreesTakenOut) {
     AdjustSpeciesTable(200, &rec, 0);
     const float half = (1.0f + v) / 2.0f;
     EXPECT_NEAR(MidTable[1][2], 200.0f * v, 1e-3);
-    // Column 4 (8 h = 160) ends at the VRAF with columns 2 and 3, never
-    // above the total volume.
+    // Gross volume (11 h = 220) and column 4 (8 h = 160) end at the VRAF
+    // with columns 2 and 3: gross never below the total volume, column 4
+    // never above it.
+    EXPECT_NEAR(MidTable[1][1], 220.0f * v, 1e-3);
     EXPECT_NEAR(MidTable[1][4], 160.0f * v, 1e-3);
     EXPECT_NEAR(MidTable[1][3], 180.0f * v, 1e-3);
     EXPECT_NEAR(MidTable[1][7], 900.0f * half, 1e-2);

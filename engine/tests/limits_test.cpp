@@ -130,6 +130,49 @@ TEST_F(LimitsTest, CommercialThinningTakesADatabaseHeight) {
     EXPECT_EQ(+in.CTHt, 0.0f);
 }
 
+// The run thins at the database's height nearest to CTHt (16, 20, 24 m
+// here; ties the lower) when CTHt lies between them; asked before the run,
+// the note names the height given and the one used. A database height, a
+// height outside the range (the overflow test's), no thinning or a stand of
+// two species say nothing.
+TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
+    db.ctHeights[0] = 16.0f;
+    db.ctHeights[1] = 20.0f;
+    db.ctHeights[2] = 24.0f;
+    const std::string between =
+        " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
+    const struct {
+        float height, residual;
+        int species;
+        bool metric;
+        std::string said;
+    } cases[] = {
+        {19.0f, 500.0f, 1, true, "Commercial thinning height of 19.0m" + between + "20.0m"},
+        {18.0f, 500.0f, 1, true, "Commercial thinning height of 18.0m" + between + "16.0m"},
+        {22.5f, 500.0f, 1, true, "Commercial thinning height of 22.5m" + between + "24.0m"},
+        {16.04f, 500.0f, 1, true, "Commercial thinning height of 16.04m" + between + "16.0m"},
+        {19.0f, 500.0f, 1, false, "Commercial thinning height of 62.3ft" + between + "65.6ft"},
+        {20.0f, 500.0f, 1, true, ""},
+        {16.0f, 500.0f, 1, true, ""},
+        {25.0f, 500.0f, 1, true, ""},
+        {12.0f, 500.0f, 1, true, ""},
+        {19.0f, 0.0f, 1, true, ""},
+        {0.0f, 500.0f, 1, true, ""},
+        {19.0f, 500.0f, 2, true, ""},
+    };
+    fake::SetSpecies(rec, 1, "FDC", 50.0f, 30.0f);
+    for (const auto& c : cases) {
+        in.CTHt = c.height;
+        in.CTrt = c.residual;
+        in.num_species = static_cast<int16_t>(c.species);
+        Metric = c.metric ? 1 : 0;
+        char text[STANDSIM_CT_MOVED_TEXT_SIZE] = "x";
+        EXPECT_EQ(GetCTHeightMovedWarning(text, &rec), text);
+        EXPECT_EQ(std::string(text), c.said) << c.height << " m, " << c.species << " species";
+        EXPECT_FLOAT_EQ(+in.CTHt, c.height);  // the note changes nothing
+    }
+}
+
 TEST_F(LimitsTest, TwoSpeciesOrNoResidualDensityLoseTheThinning) {
     db.ctHeights[0] = 16.0f;
     db.ctMax = 800.0f;

@@ -442,7 +442,8 @@ TEST_F(SampleDatabaseTest, TableByAgeStartsAtAgeZero) {
 // A thinning height between the database's heights (18 m: the database thins
 // FDC at 16, 21 and 26 m, and reads the 16 m tables) as the batch passes it,
 // without the dialogs' limits: the rows at the thinning show the stand
-// before and after it, and the removal row what was taken.
+// before and after it, and the removal row what was taken. The note asked
+// before the run names both heights; the run leaves 16 m in the record.
 TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     auto s = Stand();
     s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
@@ -452,10 +453,15 @@ TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     in.CTHt = 18.0f;
     in.range_from = 0.0f;
     UpdateStockingAge(&s->rec);
+    char note[STANDSIM_CT_MOVED_TEXT_SIZE];
+    EXPECT_STREQ(GetCTHeightMovedWarning(note, &s->rec),
+                 "Commercial thinning height of 18.0m lies between the database's thinning heights; the thinning is "
+                 "modelled at the nearest, 16.0m");
     StandSim(SpeciesDbFolder, &s->rec, 1);
     const Document_Output_Tables& rec = s->rec;
     ASSERT_EQ(rec.ct_height_overflow, 0);
     EXPECT_FLOAT_EQ(+in.CTHt, 16.0f);
+    EXPECT_STREQ(GetCTHeightMovedWarning(note, &rec), "");
     int ct = -1;
     for (int i = 1; i < rec.num_rows; ++i) {
         if (rec.row_height[i] == in.CTHt) ct = i;

@@ -11,6 +11,7 @@
 #include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "bkf_ntfpwindows.h"
+#include "bkf_recordbounds.h"
 #include "bkf_refdata.h"
 
 namespace bkf {
@@ -266,6 +267,13 @@ bool SpecForm::markErrors(const PriceLineSet& typed) {
         const auto ii = static_cast<std::size_t>(i);
         mark(txtValue_(i), e.value[ii], entryColour());
         mark(txtPerc_(i), e.percent[ii], entryColour());
+        // The product list keeps its own look unless its name is refused.
+        QComboBox* product = cmbProduct_(i);
+        if (!e.product[ii].empty())
+            forms::setBackColour(product, errorColour());
+        else if (product->property("backColour").isValid())
+            forms::setBackColour(product, entryColour());
+        product->setToolTip(q(e.product[ii]));
     }
     if (!e.any()) return true;
     // No average can be worked out from these lines: none is shown.
@@ -388,6 +396,23 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
     for (const auto& t : totals) {
         field(this, t.f, "txtDolM_" + std::to_string(static_cast<int>(t.f)), t.left, 5040, 1300);
         label(this, t.unit, t.left + 1360, 5040, 600);
+    }
+    // A polygon held out of the totals (a figure of its own outside its
+    // bound): the totals are not worked out, and the form says why.
+    const std::vector<BoundBreach> held = polygonBreachesBesideCosts(ws_, ws_.CurPolyIndex);
+    if (!held.empty()) {
+        model_.holdOut(
+            "This polygon is held out of the totals until its figures are mended in its form, so no "
+            "totals are shown: " +
+            held.front().text +
+            (held.size() > 1 ? " (and " + std::to_string(held.size() - 1) + " more)" : std::string()));
+        auto* note = new QLabel(this);
+        forms::placeTw(note, 120, 5460, 6840, 900);
+        note->setObjectName("lblHeldOut");
+        note->setText(q(model_.heldOut()));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        forms::setBackColour(note, errorColour());
     }
     auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 7080, 5700, 1500, 420);
     auto* done = forms::makeButton(this, "cmdDone", "Done", 8760, 5700, 1500, 420);

@@ -68,8 +68,8 @@ void HarvestCostModel::load() {
     setText(Field(3), typedCost(rec_.HaulCost));
     setText(Field(4), typedCost(rec_.ReforestCost));
     setText(Field(5), typedCost(rec_.OtherCost));
-    setText(DolM9, formatNumber(area_ * v_, "#,##0"));
-    setText(Desc, rec_.OtherDesc.trimmed());
+    setText(DolM9, heldOut_.empty() ? formatNumber(area_ * v_, "#,##0") : "");
+    setText(Desc, utf8FromCp1252(rec_.OtherDesc.trimmed()));
     for (Group g : {Log, Cut, Road, Haul, Other, Reforest}) choose(g, option(g));
     CalcHarvestTotals();
 }
@@ -219,7 +219,15 @@ void HarvestCostModel::changed(Field f) {
             rec_.OtherAmount = money(rec_.OtherPerHa.asDouble() * area_);
             otherCost();
             break;
-        case Desc: rec_.OtherDesc = TrimFixStr(t).substr(0, 32); return;
+        case Desc: {
+            // Windows-1252, cut at 32 characters; a text left as shown keeps
+            // the stored bytes (a character the box shows as "?" included),
+            // and one Windows-1252 cannot hold is refused at Done.
+            if (t == utf8FromCp1252(rec_.OtherDesc.trimmed())) return;
+            const FileText desc = fileTextFromTyped(TrimFixStr(t), FixedText<32>::size());
+            if (desc.taken()) rec_.OtherDesc = desc.bytes;
+            return;
+        }
         default:  // the totals
             CalcHarvestTotals();
             return;
@@ -243,6 +251,7 @@ bool HarvestCostModel::validate() {
         const Field f = Field(i);
         error_[f].clear();
         if (const FieldBound* bound = typedBound(f)) error_[f] = boundProblem(text_[f], *bound);
+        if (f == Desc) error_[f] = fileTextFromTyped(text_[f]).refusal;
         if (!error_[f].empty()) ok = false;
     }
     if (!ok) return false;
@@ -274,8 +283,9 @@ void HarvestCostModel::CalcHarvestTotals() {
     rec_.TotalPerHa = money(rec_.TotalPerM3.asDouble() * v_);
     rec_.Total = money(rec_.TotalPerHa.asDouble() * area_);
     // While a typed text cannot be taken, no total is shown: counted as 0
-    // it would give a figure that Done never stores.
-    const bool read = typedFieldsRead();
+    // it would give a figure that Done never stores. Nor while the polygon
+    // is held out: its area or volume are not to be trusted.
+    const bool read = typedFieldsRead() && heldOut_.empty();
     setText(DolM6, read ? formatMoney(rec_.TotalPerM3, "#,##0.00") : "");
     setText(DolM7, read ? formatMoney(rec_.TotalPerHa, "#,##0") : "");
     setText(DolM8, read ? formatMoney(rec_.Total, "#,##0") : "");

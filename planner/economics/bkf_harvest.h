@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "bkf_workspace.h"
 
@@ -55,6 +56,12 @@ public:
 
     HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double volumePerHa, double area);
 
+    // The polygon holds a figure outside its bound beyond these costs (its
+    // area, its cruise, a product: a file changed outside the program), so
+    // the views hold it out of the totals: the form's totals, worked from
+    // those figures, show blank, and heldOut() says why. Called before load().
+    void holdOut(std::string why) { heldOut_ = std::move(why); }
+    const std::string& heldOut() const { return heldOut_; }
     // Shows the record and replays the options: logging, cutting, road,
     // haul, other, reforestation, then the totals.
     void load();
@@ -71,7 +78,8 @@ public:
     // empty field is refused, 0 is typed), so no cost, distance or amount is negative or
     // beyond what a woodlot holds. The record then holds the bounds a
     // project file is read with (bkf_recordbounds.h): a haul cost worked
-    // out from the distance beyond a cost's bound marks the distance. A
+    // out from the distance beyond a cost's bound marks the distance. The
+    // description must hold only characters of Windows-1252. A
     // field in error keeps the reason (error()), shown in ErrorColour with
     // it as its tooltip; true when none is.
     bool validate();
@@ -101,6 +109,7 @@ private:
     std::array<bool, kFields> locked_{};
     std::array<std::string, kFields> error_{};
     bool inTotals_ = false;
+    std::string heldOut_;
 };
 
 }  // namespace bkf

@@ -1,7 +1,6 @@
 #include "bkf_ntfp.h"
 
 #include "bkf_format.h"
-#include "bkf_helpers.h"
 
 namespace bkf {
 
@@ -65,6 +64,10 @@ const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPPr
     return &catalogue[static_cast<std::size_t>(slot.Product - 1)];
 }
 
+bool productMissing(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
+    return slot.Product != 0 && !slotProduct(slot, catalogue);
+}
+
 std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* product, NtpList list) {
     std::vector<std::pair<std::string, int>> out{{"", 0}};
     if (!product) return out;
@@ -113,18 +116,17 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
 
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return Money();
-    if (slot.PriceLevel == 4) return SafeCur(formatMoney(slot.PriceCustom, kTypedPriceFormat));
+    if (slot.PriceLevel == 4) return shownMoney(slot.PriceCustom, kTypedDecimals);
     if (slot.PriceLevel >= 1 && slot.PriceLevel <= 3)
-        return SafeCur(formatMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], kLevelPriceFormat));
+        return shownMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], kLevelPriceDecimals);
     return Money();
 }
 
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return 0.0;
-    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, kTypedUnitsFormat)).asDouble();
+    if (slot.UnitsLevel == 4) return shownAsMoney(slot.UnitsCustom, kTypedDecimals).asDouble();
     if (slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3)
-        return SafeCurViaDbl(
-                   formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsFormat))
+        return shownAsMoney(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsDecimals)
             .asDouble();
     return 0.0;
 }
@@ -152,10 +154,10 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     slot.NetTotal = slot.ValueTotal - slot.CostTotal;
 }
 
-void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue) {
     Money perHa, total;
     for (const auto& s : slots)
-        if (s.Product != 0) {
+        if (slotProduct(s, catalogue)) {
             perHa += s.NetPerHa;
             total += s.NetTotal;
         }
@@ -166,9 +168,19 @@ void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
 void valueProductSlots(Workspace& ws, int p) {
     if (p < 0 || ws.PolyNTP.size() < 3 * (static_cast<std::size_t>(p) + 1)) return;
     std::array<PolyNTPRec, 3> slots{ws.ntpSlot(p, 0), ws.ntpSlot(p, 1), ws.ntpSlot(p, 2)};
-    for (PolyNTPRec& s : slots)
-        if (s.Product != 0) calcSlotTotals(s, ws.NTPCatalogue);
-    sumSlotNets(slots);
+    for (PolyNTPRec& s : slots) {
+        const NTPProductRec* product = slotProduct(s, ws.NTPCatalogue);
+        if (!product) continue;
+        // The levels replayed as the form replays them when it shows the
+        // slot: a catalogue level takes today's figure of the catalogue
+        // (units, costs), a level the product no longer offers counts
+        // nothing.
+        for (NtpList l : {NtpList::Price, NtpList::Units, NtpList::Cycle, NtpList::Cult, NtpList::Harv, NtpList::Tran,
+                          NtpList::Proc, NtpList::Other})
+            applyLevel(s, product, l, slotLevel(s, l));
+        calcSlotTotals(s, ws.NTPCatalogue);
+    }
+    sumSlotNets(slots, ws.NTPCatalogue);
     for (int s = 0; s < 3; ++s) ws.ntpSlot(p, s) = slots[static_cast<std::size_t>(s)];
 }
 

@@ -9,8 +9,8 @@
 // The value is worked from the price and units as their fields show them:
 // a catalogue level with 2 and 1 decimals, a typed amount with the
 // decimals it holds; the costs from the units as stored. A level of 0
-// counts nothing. A product position beyond the catalogue is an empty
-// slot.
+// counts nothing. A product position beyond the catalogue is missing: the
+// slot keeps its figures as stored and counts nothing.
 #pragma once
 
 #include <string>
@@ -21,11 +21,17 @@
 
 namespace bkf {
 
+// What a figure worked without a product the catalogue does not hold
+// reads, in the form, the grid and the report.
+inline constexpr const char* kProductMissingText = "missing";
+
 // The lists of the form, in the order of the fields of a slot.
 enum class NtpList { Price, Units, Cycle, Cult, Harv, Tran, Proc, Other };
 
 // The product of a slot, or nullptr (none, or beyond the catalogue).
 const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
+// Whether a slot names a product the catalogue does not hold.
+bool productMissing(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
 
 // The items of a list for a product: "" (0), the catalogue levels with a
 // value other than 0 ("Low" 1, "Moderate" 2, "High" 3), then the typed
@@ -52,24 +58,31 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
 
 // How the form shows the price and the units per hectare: a catalogue
 // level's figure and a typed amount (with the decimals it holds, so that
-// reading the field back keeps it).
+// reading the field back keeps it), and the decimals each format shows.
 inline constexpr const char* kLevelPriceFormat = "$0.00";
 inline constexpr const char* kLevelUnitsFormat = "0.0";
 inline constexpr const char* kTypedPriceFormat = "$0.00##";
 inline constexpr const char* kTypedUnitsFormat = "0.0###";
+inline constexpr int kLevelPriceDecimals = 2;
+inline constexpr int kLevelUnitsDecimals = 1;
+inline constexpr int kTypedDecimals = 4;
 
-// The price and units as the form shows them (the formats above).
+// The price and units as the form shows them: rounded in numbers to the
+// decimals of the formats above (shownMoney, shownAsMoney).
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product);
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
 
 // CalcSlotTotals of one slot: value, cost and net per hectare and in total.
 void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
-// The nets of all slots with a product, kept in slot 0.
-void sumSlotNets(std::array<PolyNTPRec, 3>& slots);
+// The nets of all slots with a product of the catalogue, kept in slot 0
+// (a missing product counts nothing).
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue);
 // Values polygon p's slots with a product against the program's catalogue
-// as the form does (calcSlotTotals, then sumSlotNets), so that the
+// as the form does (each level replayed with applyLevel, calcSlotTotals,
+// then sumSlotNets), so that the
 // figures stored and summed are those the form shows; a slot whose product
-// the catalogue no longer holds counts nothing.
+// the catalogue does not hold keeps its figures as stored and counts
+// nothing.
 void valueProductSlots(Workspace& ws, int p);
 
 }  // namespace bkf

@@ -20,7 +20,20 @@ bool isCost(NtpList l) { return static_cast<int>(l) >= static_cast<int>(NtpList:
 // A text as the form shows it, trimmed of blanks (TrimFixStr), from or to
 // the records' single-byte text.
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
-std::string stored(const std::string& utf8) { return TrimFixStr(cp1252FromUtf8(utf8)); }
+// A typed text into a field of the files: left as shown it keeps the
+// stored bytes; else Windows-1252, cut at the field's width (a fixed
+// text's); a text Windows-1252 cannot hold leaves the field as it was, for
+// the form's check to refuse (fileTextFromTyped).
+template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string& utf8) {
+    if (utf8 == shown(field.raw())) return;
+    const FileText t = fileTextFromTyped(TrimFixStr(utf8), N);
+    if (t.taken()) field = t.bytes;
+}
+void storeTyped(std::string& field, const std::string& utf8) {
+    if (utf8 == shown(field) || utf8 == utf8FromCp1252(field)) return;  // the catalogue editor shows it untrimmed
+    const FileText t = fileTextFromTyped(TrimFixStr(utf8));
+    if (t.taken()) field = t.bytes;
+}
 
 const std::array<Money, 3>& catalogueCost(const NTPProductRec& p, int c) {
     const std::array<Money, 3>* costs[5] = {&p.CultCost, &p.HarvCost, &p.TranCost, &p.ProcCost, &p.OtherCost};
@@ -73,7 +86,7 @@ void NtfpFormModel::changed(Field f) {
         cur().Area = SafeSng(fields_[Area].text, kProductAreaBound.rules);
         CalcSlotTotals();
     } else if (f == OtherDesc) {
-        cur().OtherDesc = stored(fields_[OtherDesc].text);  // cut to 64 by the field
+        storeTyped(cur().OtherDesc, fields_[OtherDesc].text);
     } else if (f < Area) {
         showTotals();  // an amount is read when its box is left; a refused one blanks the totals at once
     }
@@ -81,13 +94,9 @@ void NtfpFormModel::changed(Field f) {
 
 void NtfpFormModel::load() {
     shown_ = 0;
-    // A slot whose product the catalogue does not hold counts nothing, as
-    // in the grid.
-    for (int s = 0; s < 3; ++s) {
-        const auto si = static_cast<std::size_t>(s);
-        missing_[si] = slot(s).Product > 0 && !slotProduct(slot(s), ws_.NTPCatalogue);
-        if (missing_[si]) calcSlotTotals(ws_.CurPolyNTP[si], ws_.NTPCatalogue);
-    }
+    // A slot whose product the catalogue does not hold keeps its figures
+    // as stored and counts nothing, as in the grid.
+    for (int s = 0; s < 3; ++s) missing_[static_cast<std::size_t>(s)] = productMissing(slot(s), ws_.NTPCatalogue);
     FillProductList();
     if (missing_[0]) {
         ShowMissingProduct();
@@ -208,7 +217,7 @@ void NtfpFormModel::levelStep(NtpList l) {
             default: costFields(s, l).custom = SafeCur(f.text, kProductCostBound.rules);
         }
     }
-    if (l == NtpList::Other && !fields_[OtherDesc].locked) s.OtherDesc = stored(fields_[OtherDesc].text);
+    if (l == NtpList::Other && !fields_[OtherDesc].locked) storeTyped(s.OtherDesc, fields_[OtherDesc].text);
     applyLevel(s, p, l, level);
 
     if (!isCost(l)) {
@@ -285,8 +294,8 @@ std::string NtfpFormModel::CostUnitSuffix(int perUnit) const {
 }
 
 void NtfpFormModel::CalcSlotTotals() {
-    calcSlotTotals(cur(), ws_.NTPCatalogue);
-    sumSlotNets(ws_.CurPolyNTP);
+    if (!missing_[static_cast<std::size_t>(shown_)]) calcSlotTotals(cur(), ws_.NTPCatalogue);
+    sumSlotNets(ws_.CurPolyNTP, ws_.NTPCatalogue);
     showTotals();
 }
 
@@ -306,6 +315,10 @@ void NtfpFormModel::showTotals() {
     fields_[NetTotDol0].text = total(s.NetTotal);
     fields_[NetDolHa3].text = perHa(first.SumNetPerHa);
     fields_[NetTotDol3].text = total(first.SumNetTotal);
+    // Worked without a product the catalogue does not hold, the sum is no
+    // figure of the polygon: it reads as the grid reads it.
+    if (std::find(missing_.begin(), missing_.end(), true) != missing_.end())
+        fields_[NetDolHa3].text = fields_[NetTotDol3].text = kProductMissingText;
 }
 
 void NtfpFormModel::switchSlot(int tab) {
@@ -385,7 +398,7 @@ void NtfpFormModel::StoreSlot() {
         NtpCostFields c = costFields(s, l);
         if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text, kProductCostBound.rules);
     }
-    if (s.OtherLevel > 3) s.OtherDesc = stored(fields_[OtherDesc].text);
+    if (s.OtherLevel > 3) storeTyped(s.OtherDesc, fields_[OtherDesc].text);
     for (int f = Dol; f <= Othe; ++f) fields_[static_cast<std::size_t>(f)].locked = true;
     // The description is a typed entry as well: locked with the amounts,
     // so that the next slot does not take this slot's text.
@@ -408,6 +421,9 @@ bool NtfpFormModel::validate() {
         if (f == Unit) return prod->UnitsPerHa[i];
         return catalogueCost(*prod, static_cast<int>(f) - Cult)[i].asDouble();
     };
+    // A description with a character the file's Windows-1252 cannot hold.
+    if (FieldState& d = fields_[OtherDesc]; d.visible && !d.locked) d.error = fileTextFromTyped(d.text).refusal;
+    if (!fields_[OtherDesc].error.empty()) ok = false;
     for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
         FieldState& st = fields_[f];
         const FieldBound& bound = *boundOf(f);
@@ -497,12 +513,19 @@ bool ProductFormErrors::any() const {
     auto some = [](const auto& row) {
         return std::any_of(row.begin(), row.end(), [](const std::string& e) { return !e.empty(); });
     };
-    return some(volHa) || some(cycle) || some(dol) ||
+    const std::array<std::string, 6> texts = {name, unit, notes, web, pdf, otherDesc};
+    return some(texts) || some(volHa) || some(cycle) || some(dol) ||
            std::any_of(cost.begin(), cost.end(), [&](const auto& row) { return some(row); });
 }
 
 ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
     ProductFormErrors e;
+    e.name = fileTextFromTyped(t.name).refusal;
+    e.unit = fileTextFromTyped(t.unit).refusal;
+    e.notes = fileTextFromTyped(t.notes).refusal;
+    e.web = fileTextFromTyped(t.web).refusal;
+    e.pdf = fileTextFromTyped(t.pdf).refusal;
+    e.otherDesc = fileTextFromTyped(t.otherDesc).refusal;
     for (std::size_t i = 0; i < 3; ++i) {
         e.volHa[i] = boundProblem(t.volHa[i], kProductUnitsBound);
         e.cycle[i] = boundProblem(t.cycle[i], kProductCycleBound);
@@ -513,12 +536,12 @@ ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
 }
 
 void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
-    r.WebPage = stored(t.web);
-    r.PdfFile = stored(t.pdf);
-    r.Name = stored(t.name);
-    r.Notes = stored(t.notes);
-    r.Unit = stored(t.unit);
-    r.OtherDesc = stored(t.otherDesc);
+    storeTyped(r.WebPage, t.web);
+    storeTyped(r.PdfFile, t.pdf);
+    storeTyped(r.Name, t.name);
+    storeTyped(r.Notes, t.notes);
+    storeTyped(r.Unit, t.unit);
+    storeTyped(r.OtherDesc, t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
         r.UnitsPerHa[i] = SafeCur(t.volHa[i], kProductUnitsBound.rules).asDouble();
         r.Cycle[i] = SafeCur(t.cycle[i], kProductCycleBound.rules).asDouble();

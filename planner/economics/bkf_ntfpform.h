@@ -185,13 +185,16 @@ ProductFormTexts ProductToForm(const NTPProductRec& rec);
 // density and price of a level and its costs are held to the product
 // form's bounds (bkf_bounds.h), the cycle to its own; 0 leaves a level out.
 struct ProductFormErrors {
+    // The texts: a character the files' Windows-1252 cannot hold.
+    std::string name, unit, notes, web, pdf, otherDesc;
     std::array<std::string, 3> volHa, cycle, dol;
     std::array<std::array<std::string, 3>, 5> cost;
     bool any() const;
 };
 ProductFormErrors checkProductTexts(const ProductFormTexts& texts);
-// FormToProduct: texts trimmed, Unit and OtherDesc padded or cut to 16 and
-// 64 characters, numbers read as their bounds read them (money exact from
+// FormToProduct: texts trimmed, in Windows-1252 (a text left as shown keeps
+// the stored bytes), Unit and OtherDesc padded or cut to 16 and 64
+// characters, numbers read as their bounds read them (money exact from
 // its digits, the others through a double). The reserved
 // fields keep what rec holds.
 void FormToProduct(const ProductFormTexts& texts, NTPProductRec& rec);

@@ -7,6 +7,7 @@
 
 #include "akui.h"
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
 
@@ -366,7 +367,7 @@ void NtfpForm::editCurrentProduct() {
 }
 
 void NtfpForm::saveProducts() {
-    const std::string error = SaveNTPFile(userNTPFile(userDataFolder_), ws_.NTPCatalogue);
+    const std::string error = saveCatalogueAsDefaults(ws_, userNTPFile(userDataFolder_));
     if (!error.empty())
         ui_.message("The products could not be saved as program defaults.\n" + error, kProgramTitle,
                     MsgIcon::Exclamation, MsgButtons::Ok);
@@ -504,10 +505,16 @@ void AddProductForm::update() {
     // reason as their tooltip; nothing reaches the catalogue.
     const ProductFormTexts t = texts();
     const ProductFormErrors e = checkProductTexts(t);
-    auto mark = [](QLineEdit* w, const std::string& why) {
+    auto mark = [](QWidget* w, const std::string& why) {
         forms::setBackColour(w, why.empty() ? entryColour() : errorColour());
         w->setToolTip(q(why));
     };
+    mark(txtName_, e.name);
+    mark(txtUnit_, e.unit);
+    mark(txtNotes_, e.notes);
+    mark(txtWEB_, e.web);
+    mark(txtPDF_, e.pdf);
+    mark(txtOtherDesc_, e.otherDesc);
     for (int i = 0; i < 3; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         mark(txtVolHa_(i), e.volHa[ii]);

@@ -71,7 +71,12 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
 
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
-        rec.ProductName[i] = TrimFixStr(cp1252FromUtf8(lines[i].product));
+        // The name in Windows-1252; left as shown it keeps the stored bytes
+        // (checkPriceLines refuses a character Windows-1252 cannot hold).
+        if (lines[i].product != utf8FromCp1252(TrimFixStr(rec.ProductName[i]))) {
+            const FileText name = fileTextFromTyped(TrimFixStr(lines[i].product));
+            if (name.taken()) rec.ProductName[i] = name.bytes;
+        }
         // Whole percents and values of 4 decimals as written (checkPriceLines
         // refuses any other text first).
         rec.Percent[i] = SafeInt(lines[i].percent, kPricePercentBound.rules);
@@ -114,7 +119,7 @@ PriceAverage calcAverage(const SpeciesPriceRec& rec) {
 
 bool PriceLineErrors::any() const {
     for (std::size_t i = 0; i < kPriceLines; ++i)
-        if (!value[i].empty() || !percent[i].empty()) return true;
+        if (!product[i].empty() || !value[i].empty() || !percent[i].empty()) return true;
     return false;
 }
 
@@ -123,6 +128,7 @@ PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
     // and their total may be anything.
     PriceLineErrors e;
     for (std::size_t i = 0; i < kPriceLines; ++i) {
+        e.product[i] = fileTextFromTyped(lines[i].product).refusal;
         e.value[i] = boundProblem(lines[i].value, kTimberPriceBound);
         e.percent[i] = boundProblem(lines[i].percent, kPricePercentBound);
     }

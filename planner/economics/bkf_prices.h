@@ -62,10 +62,11 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec);
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines);
 
 // Why each line of the calculator is refused ("" where it is taken): a
-// value within the product form's price bound, a whole percent from 0 to
-// 100. The percents are relative weights: their total is not bounded.
+// product name of characters Windows-1252 holds, a value within the product
+// form's price bound, a whole percent from 0 to 100. The percents are
+// relative weights: their total is not bounded.
 struct PriceLineErrors {
-    std::array<std::string, kPriceLines> value, percent;
+    std::array<std::string, kPriceLines> product, value, percent;
     bool any() const;
 };
 PriceLineErrors checkPriceLines(const PriceLineSet& lines);

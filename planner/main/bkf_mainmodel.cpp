@@ -1,14 +1,17 @@
 #include "bkf_mainmodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_format.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
+#include "aktext.h"
 
 namespace bkf {
 
@@ -56,6 +59,20 @@ private:
 };
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
+
+// The years till harvest as typed: a whole number within the bound, or
+// refused with the shared whole-number reader's reason ("Enter a whole
+// number." for "12.5", how to write one for "12,5") before the bound, or
+// with the bound alone for a whole number beyond it.
+appkit::TypedNumber readHarvestYears(const std::string& text, const FieldBound& years) {
+    const auto low = static_cast<long long>(years.low), high = static_cast<long long>(years.high);
+    appkit::TypedNumber read = appkit::ReadTypedWholeNumber(text, low, high);
+    if (read.Number()) return read;
+    const std::optional<double> number = appkit::ReadTypedNumber(text).Number();
+    const bool whole = number && *number == std::floor(*number);
+    read.Refuse(whole ? boundMessage(years) : read.Reason() + " " + boundMessage(years));
+    return read;
+}
 
 }  // namespace
 
@@ -334,6 +351,7 @@ void PlannerMain::DrawSmallMap() {
 void PlannerMain::ShowWindowTitle() { state.caption = windowCaption(ws.ProjectFileTitle); }
 
 void PlannerMain::NewProject() {
+    dropDeclinedCatalogueEdits();
     const std::string map = paths_.programFolder + "map.gif";
     if (!ui_.loadLargeMap(map) && !mapMissingReported_) {
         mapMissingReported_ = true;
@@ -374,11 +392,49 @@ bool PlannerMain::projectChanged() const {
 }
 
 bool PlannerMain::LoseChangesCancel(const std::string& action) {
+    return askSaveProject(action) && askSaveCatalogue(action);
+}
+
+bool PlannerMain::askSaveProject(const std::string& action) {
     if (ws.PolyCount <= 0 || !projectChanged()) return true;
     const int a = box(saveQuestion(ws.ProjectFileTitle, action), "Save Changes", MsgIcon::Exclamation,
                       MsgButtons::YesNoCancel);
     if (a == kAnswerYes) return SaveOverFile();  // a save that did not happen stops the action
     return a == kAnswerNo;
+}
+
+bool PlannerMain::askSaveCatalogue(const std::string& action) {
+    const std::vector<std::string> edits = catalogueEditsNotSaved(ws);
+    if (edits.empty()) return true;
+    const int a = box(catalogueEditsQuestion(edits, action), kCatalogueEditsTitle, MsgIcon::Question,
+                      MsgButtons::YesNoCancel);
+    if (a == kAnswerYes) {
+        const std::string err = saveCatalogueAsDefaults(ws, userNTPFile(paths_.userDataFolder));
+        if (err.empty()) return true;
+        // Not saved: the project stays open with its edits.
+        box("The products could not be saved as program defaults.\r\n" + err, kProgramTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    // No: the next project starts from the program's catalogue.
+    if (a == kAnswerNo) dropCatalogueEdits_ = true;
+    return a == kAnswerNo;
+}
+
+void PlannerMain::dropDeclinedCatalogueEdits() {
+    if (!dropCatalogueEdits_) return;
+    restoreCatalogueDefaults(ws);
+    dropCatalogueEdits_ = false;
+}
+
+void PlannerMain::offerProjectProducts(const std::vector<NTPProductRec>& saved) {
+    const std::vector<ProductDifference> diffs = projectCatalogueDifferences(ws, saved);
+    if (diffs.empty()) return;
+    std::vector<std::string> lines;
+    for (const ProductDifference& d : diffs) lines.push_back(productDifferenceLine(d));
+    const bool offered = projectEntriesOffered(diffs);
+    const int a = box(projectProductsText(listLines(lines), offered), kProjectProductsTitle,
+                      offered ? MsgIcon::Question : MsgIcon::Exclamation, offered ? MsgButtons::YesNo : MsgButtons::Ok);
+    if (offered && a == kAnswerYes) takeProjectEntries(ws, saved, diffs);
 }
 
 bool PlannerMain::SaveOverFile() {
@@ -441,6 +497,8 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
         for (const std::string& n : out.notes) LogNote(path + ": " + n);
         box(text, kProgramTitle, MsgIcon::Exclamation);
     }
+    dropDeclinedCatalogueEdits();
+    offerProjectProducts(out.savedCatalogue);
     // The project brings its own species table: rows follow its length.
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
     // The rows the previous project used are laid out again, so that only
@@ -682,16 +740,17 @@ void PlannerMain::HarvestYearCmd() {
     // again with the text as typed, until it is taken or cancelled.
     const FieldBound years = harvestYearsBound(maxHarvestYears(ws));
     std::string shown = std::to_string(ws.HarvestYears);
-    std::string answer;
+    std::optional<double> taken;
     for (;;) {
-        answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest", shown);
+        const std::string answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest", shown);
         if (answer.empty()) return;
-        const std::string why = boundProblem(answer, years);
-        if (why.empty()) break;
-        box(why);
+        const appkit::TypedNumber read = readHarvestYears(answer, years);
+        taken = read.Number();
+        if (taken) break;
+        box(read.Reason());
         shown = answer;
     }
-    const double n = *boundedNumber(answer, years);
+    const double n = *taken;
     if (n == ws.HarvestYears) return;
     ws.HarvestYears = static_cast<int16_t>(n);
     grid.SetHarvestAgeLabel();

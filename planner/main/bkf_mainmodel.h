@@ -132,7 +132,10 @@ public:
 
     // Project commands. The save question is asked only when the project
     // holds polygons and differs from what was last opened, saved or
-    // started new (byte for byte, as a save would write it).
+    // started new (byte for byte, as a save would write it); then, while
+    // the product catalogue holds edits not saved as program defaults,
+    // whether to save them (No drops them when the next project replaces
+    // this one). False: Cancel, or a save that did not happen.
     bool LoseChangesCancel(const std::string& action);
     bool projectChanged() const;
     bool SaveOverFile();  // true when the project was saved
@@ -208,6 +211,19 @@ private:
     // The project as last opened, saved or started new.
     void markUnchanged();
     std::string savedImage_;
+
+    // The two questions of LoseChangesCancel: the project's changes, then
+    // the catalogue's edits not saved as program defaults.
+    bool askSaveProject(const std::string& action);
+    bool askSaveCatalogue(const std::string& action);
+    // Edits the user chose not to save as program defaults leave the
+    // catalogue when the next project replaces this one (new or opened).
+    bool dropCatalogueEdits_ = false;
+    void dropDeclinedCatalogueEdits();
+    // On opening: names the products the slots use whose entry in the file
+    // differs from the program's (or that the program lacks) and lets the
+    // user take the project's entries.
+    void offerProjectProducts(const std::vector<NTPProductRec>& saved);
 
     PlannerUi& ui_;
     SettingsStore& settings_;

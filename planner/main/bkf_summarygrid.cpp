@@ -100,7 +100,7 @@ SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), gr
 int SummaryGrid::rowCode(int row) const {
     // The code setCode wrote into the grid; a row without one has code 0.
     const appkit::FileWholeNumber code = appkit::ReadFileWholeNumber(TrimFixStr(grid_.text(row, 0)), 0, 2147483647);
-    return static_cast<int>(code.Whole().value_or(0));
+    return static_cast<int>(code.Whole().value_or(0));  // number-reader: the grid's own row code, none on plain rows
 }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
@@ -328,6 +328,8 @@ void SummaryGrid::FillPolygonColumn(int i) {
     } else if (v.SpeciesMissing) {
         showUnvalued(c, kSpeciesMissing);
         showMissingSpecies(c, v);
+    } else if (v.ProductMissing) {
+        grid_.setText(rowTotalProfit(), c, kProductMissingText);
     }
     if (heldOut(i)) showHeldOut(c);
 }
@@ -390,15 +392,21 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
     const auto n = static_cast<std::size_t>(N) + 1;
     std::vector<double> area(n, 0.0);
     std::vector<Money> value(n), cost(n), profit(n);
-    PolyNTPRec& first = ws_.ntpSlot(i, 0);
-    first.SumNetTotal = Money();
+    Money net;
+    bool missing = false;
     for (int s = 0; s < 3; ++s) {
         const PolyNTPRec& slot = ws_.ntpSlot(i, s);
         const int p = slot.Product;
         if (p <= 0) continue;
-        // Every product counts in the polygon's profit; only laid-out ones
-        // have rows.
-        first.SumNetTotal += slot.NetTotal;
+        // A product the catalogue does not hold counts nothing: the sums
+        // worked without it read missing.
+        if (p > ws_.NTPCount()) {
+            missing = true;
+            continue;
+        }
+        // Every product of the catalogue counts in the polygon's profit;
+        // only laid-out ones have rows.
+        net += slot.NetTotal;
         if (p > N) continue;
         const int r = rowProduct(p);
         setCode(r, "1");
@@ -411,6 +419,8 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
         profit[pp] += slot.NetTotal;
         area[pp] += static_cast<double>(slot.Area);
     }
+    // A polygon held out keeps its slots as the file holds them.
+    if (!heldOut(i)) ws_.ntpSlot(i, 0).SumNetTotal = net;
     const int c = i + 2;
     for (int p = 1; p <= N; ++p) {
         const auto pp = static_cast<std::size_t>(p);
@@ -420,11 +430,12 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
         grid_.setText(r + 2, c, cost[pp] != Money() ? cash(cost[pp], "$#,##0") : "");
         grid_.setText(r + 3, c, profit[pp] != Money() ? cash(profit[pp], "$#,##0") : "");
     }
-    grid_.setText(rowNTPTotal(), c, cash(first.SumNetTotal, "$#,##0"));
+    grid_.setText(rowNTPTotal(), c, missing ? kProductMissingText : cash(net, "$#,##0"));
     const PolyValueRec& v = ws_.PolyValue[static_cast<std::size_t>(i)];
     grid_.setText(rowTotalProfit(), c,
                   v.Unvalued         ? kNotValued
                   : v.SpeciesMissing ? kSpeciesMissing
+                  : v.ProductMissing ? kProductMissingText
                                      : cash(v.TotalValue, "$#,##0"));
     if (heldOut(i)) showHeldOutNTP(c);
 }
@@ -453,6 +464,7 @@ void SummaryGrid::CalcGridTotals() {
         const PolyValueRec& v = ws_.PolyValue[pi];
         if (v.Unvalued) t.Unvalued = true;
         if (v.SpeciesMissing) t.SpeciesMissing = true;
+        if (v.ProductMissing) t.ProductMissing = true;
         t.Area += v.Area;
         t.VolumeNow += v.VolumeNow;
         t.HarvestVolume += v.HarvestVolume;
@@ -533,6 +545,11 @@ void SummaryGrid::ShowGridTotals() {
         // shown until a form mends it.
         for (int row = 1; row < grid_.rows(); ++row) grid_.setText(row, 2, "");
         return;
+    }
+    if (t.ProductMissing && !t.Unvalued) {
+        // Worked without a product the catalogue does not hold.
+        grid_.setText(rowNTPTotal(), 2, kProductMissingText);
+        grid_.setText(rowTotalProfit(), 2, kProductMissingText);
     }
     if (!t.Unvalued && !t.SpeciesMissing) return;
     // Worked from a figure that could not be worked out: the timber totals
@@ -626,6 +643,9 @@ void SummaryGrid::SwitchCurPoly(int newPoly) {
 void SummaryGrid::RefreshColumn(int i) {
     MarkBreaches();
     FillPolygonColumn(i);
+    // The whole column: a polygon mended back into the totals shows its
+    // products again, not the marks it was held out with.
+    FillPolygonNTPColumn(i);
     SetGridRowHeights();
     CalcGridTotals();
     ShowGridTotals();

@@ -125,7 +125,8 @@ public:
     const std::vector<bool>& heldOutPolygons() const { return heldOut_; }
 
     // Runs columns, rows and totals steps the polygon commands share:
-    // FillPolygonColumn, SetGridRowHeights, CalcGridTotals, ShowGridTotals.
+    // FillPolygonColumn, FillPolygonNTPColumn, SetGridRowHeights,
+    // CalcGridTotals, ShowGridTotals.
     void RefreshColumn(int i);
     // When GridNTPCount differs from NTPCount LayoutNTPRows and
     // RefreshNTPColumns; then FillPolygonNTPColumn, CalcGridTotals,

@@ -83,7 +83,7 @@ double leadingValue(std::string_view text) {
     // The number at the start of the columns, in the C form whatever the
     // process's locale; "nan", "inf" and the like are no number: an age of
     // "nan" would be no row at all, a volume of "inf" an endless increment.
-    return appkit::ReadFileNumber(text).Leading().value_or(0.0);
+    return appkit::ReadFileNumber(text).Leading().value_or(0.0);  // number-reader: yield program output columns
 }
 
 GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::string& out, const std::string& err) {

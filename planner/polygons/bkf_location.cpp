@@ -15,6 +15,14 @@ namespace {
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 
+// A text box's field: a text left as shown keeps the stored bytes; an
+// edited one is stored in Windows-1252, cut at the field's width (a text
+// Windows-1252 cannot hold is refused before: locationTextProblem).
+template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string& typed) {
+    if (typed == shown(field.raw())) return;
+    field = fileTextFromTyped(TrimFixStr(typed), N).bytes;
+}
+
 int16_t round16(double v) { return static_cast<int16_t>(std::clamp(roundHalfEven(v), -32768.0, 32767.0)); }
 
 void setDistrict(Workspace& ws) {
@@ -137,18 +145,20 @@ std::string locationDateProblem(const LocationFields& f) {
            " or 2007-05-05";
 }
 
+std::string locationTextProblem(const std::string& typed) { return fileTextFromTyped(typed).refusal; }
+
 bool locationDone(Workspace& ws, const LocationFields& f) {
     const auto date = parseDate(TrimFixStr(f.date));
-    if (!date) return false;
+    if (!date || !locationTextProblem(f.name).empty() || !locationTextProblem(f.locDesc).empty()) return false;
     ProjectInfoRec& p = ws.CurProject;
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
     p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));
-    p.LocationDesc = cp1252FromUtf8(TrimFixStr(f.locDesc));
+    storeTyped(p.LocationDesc, f.locDesc);
     // The figure the read-only box stands for, never its rounded text read back.
     p.Utilization = f.utilization;
     p.PSYU = cp1252FromUtf8(f.psyu);
     p.NCSpec = cp1252FromUtf8(f.sc);
-    p.UserName = cp1252FromUtf8(TrimFixStr(f.name));
+    storeTyped(p.UserName, f.name);
     // The date as typed; a text left as shown keeps the stored date (and
     // its time of day) bit for bit.
     if (TrimFixStr(f.date) != TrimFixStr(f.dateShown)) p.ProjectDate = *date;

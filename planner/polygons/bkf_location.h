@@ -46,8 +46,13 @@ void zoneStep(Workspace& ws, LocationFields& f, int p);
 // Why the date field is refused ("" when it reads as a date: the long
 // form "May 5, 2007" or the short "2007-05-05").
 std::string locationDateProblem(const LocationFields& f);
-// Done: the fields into CurProject. A date that does not read as one
-// refuses the whole Done (false): nothing is stored, the form stays open.
+// Why the user name or the location description is refused ("" when it is
+// taken): a character the project file's Windows-1252 cannot hold.
+std::string locationTextProblem(const std::string& typed);
+// Done: the fields into CurProject. A date that does not read as one, or a
+// text refused, refuses the whole Done (false): nothing is stored, the form
+// stays open. The texts are stored in Windows-1252, cut at their fields'
+// 64 characters; a text left as shown keeps the stored bytes.
 bool locationDone(Workspace& ws, const LocationFields& f);
 
 // A town chosen from the list (row 1..PlaceCount): writes CurProject and

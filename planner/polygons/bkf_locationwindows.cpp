@@ -39,6 +39,7 @@ LocationForm::LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent)
     setFixedSize(forms::pixelsFromTwips(7080), forms::pixelsFromTwips(6000));
     caption(this, "User Name", 120, 180, 1300);
     txtName_ = edit(this, "txtName", 1500, 150, 3800);
+    txtName_->setMaxLength(64);  // the field's characters
     caption(this, "Date", 120, 570, 1300);
     txtDate_ = edit(this, "txtDate", 1500, 540, 2400);
 
@@ -56,6 +57,7 @@ LocationForm::LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent)
     picSMAP_->cls();
     caption(fra, "Location Description", 240, 1680, 3000);
     txtLocDesc_ = edit(fra, "txtLocDesc", 240, 1950, 4400);
+    txtLocDesc_->setMaxLength(64);
     lblDesc_ = new QLabel(fra);
     lblDesc_->setObjectName("lblDesc");
     forms::placeTw(lblDesc_, 240, 2340, 6400, 780);
@@ -150,11 +152,18 @@ void LocationForm::pickFromList() {
 void LocationForm::done() {
     readFields();
     f_.zonePos = cmbFIZ_->currentIndex() < 0 ? 0 : cmbFIZ_->currentIndex();
-    // A date that does not read as one is marked, and nothing is stored.
-    const std::string why = locationDateProblem(f_);
-    forms::setBackColour(txtDate_, why.empty() ? entryColour() : errorColour());
-    txtDate_->setToolTip(q(why));
-    if (!why.empty() || !locationDone(ws_, f_)) {
+    // A date that does not read as one, and a text with a character the
+    // file cannot hold, are marked, and nothing is stored.
+    bool marked = false;
+    auto mark = [&](QLineEdit* e, const std::string& why) {
+        forms::setBackColour(e, why.empty() ? entryColour() : errorColour());
+        e->setToolTip(q(why));
+        marked = marked || !why.empty();
+    };
+    mark(txtDate_, locationDateProblem(f_));
+    mark(txtName_, locationTextProblem(f_.name));
+    mark(txtLocDesc_, locationTextProblem(f_.locDesc));
+    if (marked || !locationDone(ws_, f_)) {
         main_.message(kMsgFixErrors, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
         return;
     }

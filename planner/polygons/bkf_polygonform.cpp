@@ -120,6 +120,13 @@ void markOk(ListCtl& c) {
     c.tip.clear();
 }
 
+// The bound of the area box in the unit the area is typed in: acres up
+// to the whole acres within the bound in hectares, which the message names.
+FieldBound areaBoundIn(bool acres) {
+    return {0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
+            acres ? "acres" : kAreaBound.unit};
+}
+
 }  // namespace
 
 PolygonFormModel::PolygonFormModel(Workspace& ws) : ws_(ws) {}
@@ -178,7 +185,7 @@ void PolygonFormModel::load() {
     siteIndex[1].show(floatText(p.GROVASiteIndex, 0));
     harvPerc.show(numText(p.HarvestPercent));
     advancedClicked(p.Advanced != 0);
-    name.show(p.Name.trimmed());
+    name.show(utf8FromCp1252(p.Name.trimmed()));  // the one box that holds UTF-8
     area.show(floatText(p.Area, 1));
     maiEstimate();
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
@@ -590,11 +597,12 @@ void PolygonFormModel::noteUntypable() {
     const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
     const auto managedRange = grovaSiteIndexRange(code2(code[6].text), interior);
     const float grovaSi = ws_.CurPolyRec.GROVASiteIndex;
+    const FieldBound areaBound = areaBoundIn(ws_.CurPolyRec.AreaUnit == 1.0f);
     const std::pair<TextCtl*, const FieldBound*> boxes[] = {
         {&siteIndex[0], &kMorvSiteIndexEntry},
         {&siteIndex[1], &kSiteIndexEntry},
         {&vaf, &kVafEntry},
-        {&area, &kAreaBound},
+        {&area, &areaBound},
         {&harvPerc, &kHarvestPercentBound},
         {&crownClosure, &kCrownClosureEntry},
         {&age[0], &kAgeBound},
@@ -630,7 +638,13 @@ void PolygonFormModel::formToRecord() {
     for (const TextCtl* box : textBoxes())
         if (keeps(*box)) kept_.push_back(box);
     const bool sameUnit = p.AreaUnit == static_cast<float>(areaUnit.index);
-    p.Name = TrimFixStr(name.text).substr(0, 64);
+    // The name in Windows-1252, cut at 64 characters; left as shown it keeps
+    // the stored bytes, and one Windows-1252 cannot hold is refused
+    // (checkName).
+    if (name.text != utf8FromCp1252(p.Name.trimmed())) {
+        const FileText typed = fileTextFromTyped(TrimFixStr(name.text), FixedText<64>::size());
+        if (typed.taken()) p.Name = typed.bytes;
+    }
     if (!kept(area)) p.Area = SafeSng(area.text, kPlain);
     p.AreaUnit = static_cast<float>(areaUnit.index);
     p.HarvestPercent = SafeInt(harvPerc.text, kPlain);
@@ -828,6 +842,7 @@ bool PolygonFormModel::validate() {
     markedTips_.clear();
     const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
     bool ok = true;
+    checkName(ok);
     if (t == LandKind::NoTimber) {
         // Neither name nor area is required, but a typed area is held to
         // the bound a project file's polygons are read with.
@@ -837,6 +852,11 @@ bool PolygonFormModel::validate() {
     }
     for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
     return ok;
+}
+
+void PolygonFormModel::checkName(bool& ok) {
+    markOk(name);
+    if (const std::string why = fileTextFromTyped(name.text).refusal; !why.empty()) markError(name, why, ok);
 }
 
 void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {
@@ -1053,11 +1073,7 @@ void PolygonFormModel::checkArea(LandKind t, bool& ok) {
     const bool required = hasTimber(t);  // land without timber may have no area
     if (!required && TrimFixStr(area.text).empty()) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    // The bound in the unit the area is typed in: acres up to the whole
-    // acres within it, which the message names.
-    const bool acres = p.AreaUnit == 1.0f;
-    const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
-                       acres ? "acres" : kAreaBound.unit};
+    const FieldBound b = areaBoundIn(p.AreaUnit == 1.0f);
     std::string reason;
     if (!typedNumber(area.text, kPlain, &reason)) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")

@@ -160,6 +160,7 @@ public:
     // Controls.
     int timber = 0;        // optTimber: option k stands for type k + 1
     bool include = false;  // chkInclude
+    // Texts of the boxes as Windows-1252, but the name's: UTF-8 as typed.
     TextCtl name, area, harvPerc;
     ListCtl areaUnit;
     bool harvPercVisible = false;
@@ -274,6 +275,8 @@ private:
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
     static const std::array<CheckStep, 15> kCheckSteps;
+    // The name holds only characters of Windows-1252, as its field does.
+    void checkName(bool& ok);
     void checkHarvestPercent(LandKind type, bool& ok);
     void checkSpeciesRows(LandKind type, bool& ok);   // a managed or unmanaged row's percent and code
     void checkSpeciesTotal(LandKind type, bool& ok);  // the percents add up to 100

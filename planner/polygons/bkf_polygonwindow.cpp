@@ -27,8 +27,8 @@ QColor colourOf(FieldColour c) {
     }
 }
 
-void showText(QLineEdit* e, const TextCtl& t) {
-    const QString s = qs(t.text);
+void showText(QLineEdit* e, const TextCtl& t, bool utf8 = false) {
+    const QString s = utf8 ? QString::fromStdString(t.text) : qs(t.text);
     if (e->text() != s) e->setText(s);
     e->setVisible(t.visible);
     e->setReadOnly(t.readOnly);
@@ -112,7 +112,14 @@ void PolygonForm::build() {
     label(this, "Polygon Name", 3180, 90, 2700);
     txtName_ = edit(this, "txtName", 3180, 345, 3060);
     txtName_->setMaxLength(64);
-    onEdit(txtName_, m_.name, [this](const std::string& s) { m_.name.text = s; });
+    // The name as typed, in UTF-8: the form refuses a character its field
+    // cannot hold rather than turning it into "?".
+    connect(txtName_, &QLineEdit::textEdited, this, [this](const QString& s) {
+        react([&] {
+            m_.name.edited = true;
+            m_.name.text = s.toStdString();
+        });
+    });
     label(this, "Total Area", 3180, 735, 1500);
     txtArea_ = edit(this, "txtArea", 3180, 990, 1260);
     onEdit(txtArea_, m_.area, [this](const std::string& s) { m_.areaChanged(s); });
@@ -278,7 +285,7 @@ void PolygonForm::sync() {
     for (QWidget* w : harvPercWidgets_) w->setVisible(m_.harvPercVisible);
     for (QWidget* w : advancedLabels_) w->setVisible(m_.advanced);
     thinToLabel_->setVisible(m_.thinShown());  // with its box, with or without Advanced
-    showText(txtName_, m_.name);
+    showText(txtName_, m_.name, true);
     showText(txtArea_, m_.area);
     showText(txtHarvPerc_, m_.harvPerc);
     showList(cmbArea_, m_.areaUnit);

@@ -348,6 +348,17 @@ void SilviForm::sync() {
             for (const auto& it : items) cb->addItem(q(it.text), it.data);
         }
         cb->setCurrentIndex(v.yieldSel[static_cast<std::size_t>(c)]);
+        // A case that cannot follow its polygon says why on its list.
+        const std::string& tip = v.yieldTip[static_cast<std::size_t>(c)];
+        if (cb->toolTip() != q(tip)) {
+            cb->setToolTip(q(tip));
+            if (tip.empty()) {
+                cb->setPalette(QPalette());  // the list's own colours again
+                cb->setAutoFillBackground(false);
+                cb->setProperty("backColour", QVariant());
+            } else
+                forms::setBackColour(cb, errorColour());
+        }
     }
     for (int k = 0; k < 2; ++k) cmbIntRate_(k)->setCurrentIndex(v.rateSel[static_cast<std::size_t>(k)]);
     auto show = [](QLineEdit* e, const SilviBox& b) {

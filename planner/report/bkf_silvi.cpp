@@ -202,6 +202,8 @@ void SilviModel::ShowSilviInfo() {
     v_.harv = formatMoney(s().HarvestCostRate, "0.00##");
     selectYield(0);
     selectYield(1);
+    followPolygon(0);
+    followPolygon(1);
     // Indexes and flags from a file are held to their lists' ranges.
     clickAdvanced(s().Advanced != 0);
     const int low = static_cast<int>(kRateIndexBound.low), high = static_cast<int>(kRateIndexBound.high);
@@ -224,27 +226,86 @@ void SilviModel::chooseYield(int c, int listIndex) {
     const int p = items[static_cast<std::size_t>(listIndex)].data;
     SilviRec& r = s();
     r.PolyIndex[ci] = static_cast<int16_t>(p);
-    if (p >= 1 && ready_ && polygonExists(p)) {
-        const auto pi = static_cast<std::size_t>(p);
-        const PolygonRec& poly = ws_.Polygons[pi];
-        const YieldCurveRec& curve = ws_.PolyCurve[pi];
-        const bool cruised = landKind(poly.ManagementType) == LandKind::Cruised;
-        r.Area[ci] = poly.AreaHa;
-        r.RegenDelay[ci] = (landKind(poly.ManagementType) == LandKind::Managed && poly.Regeneration == 2) ? 0 : 10;
-        r.YearsToHarvest[ci] = static_cast<int16_t>(culminationAge(poly, curve));
-        r.CurrentAge[ci] = 0;
-        r.RotationAge[ci] = clamp16(r.RegenDelay[ci] + r.YearsToHarvest[ci]);
-        valueCase(c);
-        // A cruised curve's increment is the yearly rise, not the mean:
-        // its mean at the harvest age is read from the curve.
-        r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedCulminationAge) / kCruisedCulminationAge
-                            : static_cast<double>(curve.CulmMAI);
+    v_.yieldTip[ci].clear();
+    caseHeldOut_[ci] = false;
+    if (ready_) {
+        // A polygon held out of the totals gives no figures to take: the
+        // case keeps its own and says why; chosen so, it takes the
+        // polygon's figures once it is mended (the form reloads then).
+        if (p >= 1 && polygonExists(p)) v_.yieldTip[ci] = heldOutReason(p);
+        caseHeldOut_[ci] = !v_.yieldTip[ci].empty();
+        takeWhenMended_[ci] = caseHeldOut_[ci];
+        if (p >= 1 && polygonExists(p) && !caseHeldOut_[ci]) takePolygon(c);
     }
     // A case turned Custom keeps its increment as its box holds a typed
     // one: the curve's, worked out with every digit, to the box's decimals.
     if ((p == -1 || p == 0) && ready_) r.MAI[ci] = heldFigure(r.MAI[ci], kMaiBound);
     SetCaseCustom(c, p == -1 || p == 0);
     CalcInvestment();
+}
+
+void SilviModel::takePolygon(int c) {
+    const auto ci = static_cast<std::size_t>(c);
+    SilviRec& r = s();
+    const auto pi = static_cast<std::size_t>(r.PolyIndex[ci]);
+    const PolygonRec& poly = ws_.Polygons[pi];
+    const YieldCurveRec& curve = ws_.PolyCurve[pi];
+    const bool cruised = landKind(poly.ManagementType) == LandKind::Cruised;
+    r.Area[ci] = poly.AreaHa;
+    r.RegenDelay[ci] = (landKind(poly.ManagementType) == LandKind::Managed && poly.Regeneration == 2) ? 0 : 10;
+    r.YearsToHarvest[ci] = static_cast<int16_t>(culminationAge(poly, curve));
+    r.CurrentAge[ci] = 0;
+    r.RotationAge[ci] = clamp16(r.RegenDelay[ci] + r.YearsToHarvest[ci]);
+    valueCase(c);
+    // A cruised curve's increment is the yearly rise, not the mean:
+    // its mean at the harvest age is read from the curve.
+    r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedCulminationAge) / kCruisedCulminationAge
+                        : static_cast<double>(curve.CulmMAI);
+}
+
+std::string SilviModel::heldOutReason(int p) const {
+    for (const BoundBreach& b : projectBoundsBreaches(ws_))
+        if (b.holder == BreachHolder::Polygon && b.polygon == p)
+            return "This case cannot follow " + polygonLabel(ws_, p) +
+                   ", which is held out of the totals until its figures are mended in its form: " + b.text;
+    return {};
+}
+
+void SilviModel::followPolygon(int c) {
+    const auto ci = static_cast<std::size_t>(c);
+    v_.yieldTip[ci].clear();
+    caseHeldOut_[ci] = false;
+    SilviRec& r = s();
+    const int p = r.PolyIndex[ci];
+    if (p < 1 || !polygonExists(p)) return;
+    if (v_.yieldSel[ci] < 0) {
+        v_.yieldTip[ci] = "This case was worked out from " + polygonLabel(ws_, p) +
+                          ", which this list no longer offers (" + (c == 0 ? "timber land" : "managed timber land") +
+                          " only): it keeps the figures it was worked out with.";
+        return;
+    }
+    v_.yieldTip[ci] = heldOutReason(p);
+    caseHeldOut_[ci] = !v_.yieldTip[ci].empty();
+    if (caseHeldOut_[ci]) return;
+    if (takeWhenMended_[ci]) {
+        takeWhenMended_[ci] = false;
+        takePolygon(c);
+        return;
+    }
+    const auto pi = static_cast<std::size_t>(p);
+    const PolygonRec& poly = ws_.Polygons[pi];
+    const YieldCurveRec& curve = ws_.PolyCurve[pi];
+    r.Area[ci] = poly.AreaHa;
+    // The increment the case took from the curve, when chosen or at the
+    // years typed since, stays bit for bit while the curve gives it; a
+    // curve grown again gives the increment at the case's years.
+    const bool cruised = landKind(poly.ManagementType) == LandKind::Cruised;
+    const double chosen = cruised ? YieldAtAge(curve, 6, kCruisedCulminationAge) / kCruisedCulminationAge
+                                  : static_cast<double>(curve.CulmMAI);
+    const int y = r.YearsToHarvest[ci];
+    const double atYears = y == 0 ? 0.0 : YieldAtAge(curve, 6, y) / y;
+    if (r.MAI[ci] != chosen && r.MAI[ci] != atYears) r.MAI[ci] = atYears;
+    valueCase(c);
 }
 
 void SilviModel::valueCase(int c) {
@@ -339,7 +400,8 @@ void SilviModel::UpdateCaseYield(int c) {
     const int p = r.PolyIndex[ci];
     // Index 0 reads the empty curve 0; a number that names no polygon any
     // more keeps the MAI as a Custom case would.
-    if (p != -1 && p >= 0 && p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.PolyCurve.size()) {
+    if (p != -1 && p >= 0 && p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.PolyCurve.size() &&
+        !caseHeldOut_[ci]) {
         const int y = r.YearsToHarvest[ci];
         r.MAI[ci] = y == 0 ? 0.0 : YieldAtAge(ws_.PolyCurve[static_cast<std::size_t>(p)], 6, y) / y;
         // The value per m3 is that of the new harvest age.
@@ -682,7 +744,7 @@ bool silviHeldOut(const Workspace& ws) {
 }  // namespace
 
 void SilviModel::blankFiguresWhileRefused() {
-    if (!entryRefused() && !silviHeldOut(ws_)) return;
+    if (!entryRefused() && !silviHeldOut(ws_) && !caseHeldOut_[0] && !caseHeldOut_[1]) return;
     // What the form works out, never what the user types into: the rows
     // of results, a polygon case's increment, the treatments' compound
     // values and totals, and the gains.

@@ -63,13 +63,17 @@ constexpr int kSilviTreatments = 9;  // treatment rows 0..8 (row 9: totals)
 struct SilviView {
     std::array<std::vector<SilviListItem>, 2> yieldItems;  // cmbYield(0..1)
     std::array<int, 2> yieldSel{-1, -1};                   // selected list index, -1 none
-    std::array<int, 2> rateSel{-1, -1};                    // cmbIntRate(0..1), 0..100
-    std::string harv;                                      // txtHarv
-    std::string harvTip;                                   // why txtHarv's text is refused
-    std::array<SilviBox, kSilviRows> nat, man;             // txtNat, txtMan
-    std::array<std::string, 6> increase;                   // lblIncrease(0..5)
-    std::array<bool, kSilviTreatments> costChecked{};      // chkCost(i)
-    std::array<bool, kSilviTreatments> costEnabled{};      // chkCost(i) enabled
+    // Why case c does not follow the figures of the polygon it names ("" when
+    // it does): the polygon is held out of the totals until its figures are
+    // mended, or the list no longer offers it. Shown on cmbYield(c).
+    std::array<std::string, 2> yieldTip;
+    std::array<int, 2> rateSel{-1, -1};                // cmbIntRate(0..1), 0..100
+    std::string harv;                                  // txtHarv
+    std::string harvTip;                               // why txtHarv's text is refused
+    std::array<SilviBox, kSilviRows> nat, man;         // txtNat, txtMan
+    std::array<std::string, 6> increase;               // lblIncrease(0..5)
+    std::array<bool, kSilviTreatments> costChecked{};  // chkCost(i)
+    std::array<bool, kSilviTreatments> costEnabled{};  // chkCost(i) enabled
     std::array<SilviBox, kSilviTreatments + 1> whenM, interest, si, vol, val;
     bool advanced = false;  // chkAdvanced
 
@@ -92,7 +96,10 @@ public:
     bool ready() const { return ready_; }
 
     // Load of the form: the lists from the polygons present now, then
-    // ShowSilviInfo (no case is revalued). Run again when the polygons or
+    // ShowSilviInfo, in which each case naming a polygon follows the
+    // polygon's current figures (its area, its increment and its valuation
+    // at the case's years; the years, delay and age typed for the case
+    // stay), or says why it cannot. Run again when the polygons or
     // SilviInfo changed behind the form.
     void load();
 
@@ -125,6 +132,15 @@ private:
     bool polygonExists(int p) const;
     // Values case c's polygon at the case's harvest age into SilviValues(c).
     void valueCase(int c);
+    // Case c takes the figures of the polygon it names as a choice of it
+    // does: its area, delay, culmination age, increment and valuation.
+    void takePolygon(int c);
+    // Case c takes the current figures of the polygon it names, or says why
+    // it cannot (yieldTip).
+    void followPolygon(int c);
+    // Why polygon p's figures cannot be taken ("" when they can): it holds
+    // a figure outside its bound, and the views hold it out until mended.
+    std::string heldOutReason(int p) const;
     void fillLists();
     void selectYield(int c);
     void setCheck(int i, bool on);
@@ -141,6 +157,12 @@ private:
     bool ready_ = false;
     // Whether CompoundCost(i) could be worked out.
     std::array<bool, kSilviTreatments> compoundKnown_{};
+    // Whether case c names a polygon held out of the totals: its results
+    // show blank, as the grid's figures of that polygon do.
+    std::array<bool, 2> caseHeldOut_{};
+    // Whether case c was chosen while its polygon was held out: mended, the
+    // polygon's figures are taken as a choice takes them.
+    std::array<bool, 2> takeWhenMended_{};
 };
 
 }  // namespace bkf

@@ -11,7 +11,7 @@ namespace bkf {
 
 std::optional<int> writtenDecimals(std::string_view text, EntryRules rules) {
     const appkit::TypedNumber n = appkit::ReadTypedNumber(text, appkit::TypedNumberRules{rules == EntryRules::Amounts});
-    if (!n.ok) return std::nullopt;
+    if (!n.Ok()) return std::nullopt;
     const std::size_t last = n.fractionDigits.find_last_not_of('0');
     const long digits = last == std::string::npos ? 0 : static_cast<long>(last + 1);
     return static_cast<int>(std::clamp<long>(digits - n.exponent, 0, 1000));
@@ -71,7 +71,7 @@ std::string entryProblem(std::string_view text, const FieldBound& bound) {
         if (bound.decimals == kWhole)
             reason = appkit::ReadTypedWholeNumber(text, 0, 0,
                                                   appkit::TypedNumberRules{bound.rules == EntryRules::Amounts})
-                         .reason;
+                         .Reason();
         return reason + " " + boundMessage(bound);
     }
     return "Type a number: " + boundMessage(bound);

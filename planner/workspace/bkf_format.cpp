@@ -1,5 +1,6 @@
 #include "bkf_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -144,6 +145,75 @@ std::string formatMoney(Money value, std::string_view pattern) {
     int pointPos = static_cast<int>(digits.size()) - 4;
     if (pat.percent) pointPos += 2;
     return render(digits, pointPos, negative, pat);
+}
+
+namespace {
+
+using Wide = unsigned __int128;
+
+Wide powerOf(unsigned base, int n) {
+    Wide r = 1;
+    for (int i = 0; i < n; ++i) r *= base;
+    return r;
+}
+
+// m x 2^shift for m < 2^102, rounded to a whole number: down, or to the
+// nearest with halves to even.
+Wide shifted(Wide m, int shift, bool nearest) {
+    if (shift >= 0) return m << shift;
+    const int s = -shift;
+    if (s >= 127) return 0;
+    const Wide whole = m >> s;
+    if (!nearest) return whole;
+    const Wide rest = m & ((Wide(1) << s) - 1), half = Wide(1) << (s - 1);
+    return rest > half || (rest == half && (whole & 1) != 0) ? whole + 1 : whole;
+}
+
+// n / d rounded half away from zero (n, d > 0).
+Wide dividedHalfUp(Wide n, Wide d) {
+    const Wide q = n / d;
+    return (n % d) * 2 >= d ? q + 1 : q;
+}
+
+}  // namespace
+
+Money shownAsMoney(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 4);
+    const double a = std::fabs(value);
+    // Below 1e-6 nothing shows within 4 decimals; from 1e15 on a figure lies
+    // beyond money (and beyond the exact arithmetic below).
+    if (!std::isfinite(value) || a < 1e-6 || a >= 1e15) return Money();
+    // a = m x 2^q exactly, m a whole number of at most 53 bits.
+    int e = 0;
+    const double f = std::frexp(a, &e);
+    const Wide m = static_cast<Wide>(std::ldexp(f, 53));
+    const int q = e - 53;
+    // k such that a x 10^k has 15 digits before the point: exact tests on
+    // the whole part mend the logarithm's estimate.
+    auto times10 = [&](int k, bool nearest) { return shifted(m * powerOf(5, k), q + k, nearest); };
+    int k = 14 - static_cast<int>(std::floor(std::log10(a)));
+    const Wide low = powerOf(10, 14), high = powerOf(10, 15);
+    while (k > 0 && times10(k, false) >= high) --k;
+    while (times10(k, false) < low) ++k;
+    const Wide digits = times10(k, true);  // the 15 significant digits: a = digits x 10^-k
+    const Wide shown = decimals >= k ? digits * powerOf(10, decimals - k)
+                                     : dividedHalfUp(digits, powerOf(10, k - decimals));
+    const Wide raw = shown * powerOf(10, 4 - decimals);
+    if (raw >= (Wide(1) << 63)) return Money();
+    const auto r = static_cast<int64_t>(raw);
+    return Money::fromRaw(value < 0 ? -r : r);
+}
+
+Money shownMoney(Money value, int decimals) {
+    decimals = std::clamp(decimals, 0, 4);
+    const __int128 raw = value.raw();
+    const Wide magnitude = static_cast<Wide>(raw < 0 ? -raw : raw);
+    const Wide step = powerOf(10, 4 - decimals);
+    const Wide shown = dividedHalfUp(magnitude, step) * step;
+    const __int128 r = raw < 0 ? -static_cast<__int128>(shown) : static_cast<__int128>(shown);
+    if (r > INT64_MAX) return Money::max();
+    if (r < INT64_MIN) return Money::min();
+    return Money::fromRaw(static_cast<int64_t>(r));
 }
 
 namespace {

@@ -25,6 +25,17 @@ namespace bkf {
 std::string formatNumber(double value, std::string_view pattern);
 std::string formatMoney(Money value, std::string_view pattern);
 
+// The figures a pattern with `decimals` decimals (0 to 4) shows, worked in
+// numbers: what a box showing the figure holds when it is read back.
+// A double is taken as formatNumber takes it (to 15 significant digits,
+// halves to even, then half away from zero to the decimals); a figure that
+// is no finite number, or shows beyond the range of money, gives 0 (as the
+// money reader gives for its text).
+Money shownAsMoney(double value, int decimals);
+// Money rounded half away from zero to `decimals` decimals on its exact
+// decimal, as formatMoney shows it.
+Money shownMoney(Money value, int decimals);
+
 // A figure held as a 32-bit float (an area, a VAF) as an entry shows it:
 // the shortest text without exponent that reads back as the same float,
 // with at least minDecimals decimals ("12.0", "12.34567", "0.05"). A box

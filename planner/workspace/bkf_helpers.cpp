@@ -81,14 +81,14 @@ constexpr const char* kBeyondMoney = "The number is too large to be held.";
 
 std::optional<double> typedNumber(std::string_view text, EntryRules rules, std::string* reason) {
     const appkit::TypedNumber n = readTyped(text, rules);
-    if (!n.ok && reason) *reason = n.reason;
+    if (!n.Ok() && reason) *reason = n.Reason();
     return n.Number();
 }
 
 std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::string* reason) {
     const appkit::TypedNumber n = readTyped(text, rules);
-    if (!n.ok) {
-        if (reason) *reason = n.reason;
+    if (!n.Ok()) {
+        if (reason) *reason = n.Reason();
         return std::nullopt;
     }
     const std::optional<Money> m = moneyFromDigits(n);

@@ -297,8 +297,23 @@ void readSilvicultureAndSettings(ByteReader& rd, Workspace& ws, float v) {
     rd.setContext("the price adjustment");
     ws.PriceAdjPercent = rd.i16();
     if (ws.PriceAdjPercent == 0) ws.PriceAdjPercent = 100;
-    // The catalogue saved with the project is not read back: the
-    // program's own catalogue stays in force.
+}
+
+// The catalogue saved with the project, read to be told against the
+// program's own, which stays in force. A file that ends in it, or holds a
+// count it cannot hold, has none: the blocks were never needed to open it.
+std::vector<NTPProductRec> readSavedCatalogue(ByteReader& rd) {
+    try {
+        rd.setContext("the product catalogue");
+        const int16_t n = rd.i16();
+        // Each entry takes at least its fixed bytes and four text lengths.
+        if (n < 0 || static_cast<std::size_t>(n) * (NTPProductRec::kFixedFileSize + 8) > rd.remaining()) return {};
+        std::vector<NTPProductRec> out(static_cast<std::size_t>(n));
+        for (auto& r : out) read(rd, r);
+        return out;
+    } catch (const FormatError&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -335,6 +350,9 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         readPolygons(rd, ws, polyCount, old, v);
         readSpeciesTables(rd, ws, old, out.notes);
         readSilvicultureAndSettings(rd, ws, v);
+        // An older release's product numbers were moved on above; its
+        // catalogue is not told against today's.
+        if (!old) out.savedCatalogue = readSavedCatalogue(rd);
 
         // A silviculture case naming a polygon the file does not hold names
         // none.

@@ -38,6 +38,11 @@ struct LoadOutcome {
     // Figures converted on opening that the file held otherwise, each with
     // the value used.
     std::vector<std::string> notes;
+    // The product catalogue the file was saved with (blocks 17 and 18), read
+    // to be told against the program's and never put in force here; empty
+    // when the file holds none it can be read as (an older release's, or
+    // one cut short there).
+    std::vector<NTPProductRec> savedCatalogue;
 };
 
 // Parses a project image into `into`, which the caller starts as a copy of

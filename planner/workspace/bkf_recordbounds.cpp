@@ -292,14 +292,10 @@ std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAd
     return out;
 }
 
-namespace {
-
-std::string polygonName(const Workspace& ws, std::size_t i) {
-    const std::string name = ws.Polygons[i].Name.trimmed();
+std::string polygonLabel(const Workspace& ws, int i) {
+    const std::string name = ws.Polygons[static_cast<std::size_t>(i)].Name.trimmed();
     return "polygon " + std::to_string(i) + (name.empty() ? "" : " \"" + utf8FromCp1252(name) + "\"");
 }
-
-}  // namespace
 
 namespace {
 
@@ -330,38 +326,54 @@ private:
     int polygon_ = 0;
 };
 
+// Polygon i's records, with its harvesting costs or without them.
+void walkPolygon(BreachWalk& walk, const Workspace& ws, std::size_t i, bool withCosts) {
+    walk.holder(BreachHolder::Polygon, static_cast<int>(i));
+    const std::string name = polygonLabel(ws, static_cast<int>(i));
+    const std::string polygon = "In the polygons, " + name;
+    walk.choices(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
+    walk.figures(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
+    if (const auto v = hectaresViolation(polygon, ws.Polygons[i])) walk.problem(violationText(*v));
+    // Only timber polygons have harvesting costs (the form opens for none other).
+    if (withCosts && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
+        const std::string costs = "In the harvesting costs, " + name;
+        walk.choices(costs, harvestCostChoices(ws.PolyHarvCost[i]));
+        walk.figures(costs, harvestCostFigures(ws.PolyHarvCost[i]));
+    }
+    for (int s = 0; s < 3; ++s) {
+        const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
+        const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
+        walk.choices(slot, productSlotChoices(rec));
+        walk.figures(slot, productSlotFigures(rec));
+    }
+}
+
+bool polygonsMatchTheCount(const Workspace& ws) {
+    const auto n = static_cast<std::size_t>(ws.PolyCount);
+    return ws.Polygons.size() > n && ws.PolyCruise.size() > n && ws.PolyHarvCost.size() > n &&
+           ws.PolyNTP.size() >= 3 * (n + 1);
+}
+
 }  // namespace
+
+std::vector<BoundBreach> polygonBreachesBesideCosts(const Workspace& ws, int i) {
+    std::vector<BoundBreach> out;
+    if (i < 1 || i > ws.PolyCount || !polygonsMatchTheCount(ws)) return out;
+    BreachWalk walk(out);
+    walkPolygon(walk, ws, static_cast<std::size_t>(i), false);
+    return out;
+}
 
 std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws) {
     std::vector<BoundBreach> out;
     BreachWalk walk(out);
     const auto n = static_cast<std::size_t>(ws.PolyCount);
-    if (ws.Polygons.size() <= n || ws.PolyCruise.size() <= n || ws.PolyHarvCost.size() <= n ||
-        ws.PolyNTP.size() < 3 * (n + 1)) {
+    if (!polygonsMatchTheCount(ws)) {
         walk.problem("The polygons do not match the polygon count.");
         return out;
     }
     walk.choices("In the project information", projectChoices(ws.CurProject));
-    for (std::size_t i = 1; i <= n; ++i) {
-        walk.holder(BreachHolder::Polygon, static_cast<int>(i));
-        const std::string name = polygonName(ws, i);
-        const std::string polygon = "In the polygons, " + name;
-        walk.choices(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
-        walk.figures(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
-        if (const auto v = hectaresViolation(polygon, ws.Polygons[i])) walk.problem(violationText(*v));
-        // Only timber polygons have harvesting costs (the form opens for none other).
-        if (hasTimber(landKind(ws.Polygons[i].ManagementType))) {
-            const std::string costs = "In the harvesting costs, " + name;
-            walk.choices(costs, harvestCostChoices(ws.PolyHarvCost[i]));
-            walk.figures(costs, harvestCostFigures(ws.PolyHarvCost[i]));
-        }
-        for (int s = 0; s < 3; ++s) {
-            const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
-            const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
-            walk.choices(slot, productSlotChoices(rec));
-            walk.figures(slot, productSlotFigures(rec));
-        }
-    }
+    for (std::size_t i = 1; i <= n; ++i) walkPolygon(walk, ws, i, true);
     walk.holder(BreachHolder::Project);
     for (std::size_t k = 1; k < ws.SpeciesTable.size() && 2 * k + 1 < ws.SpeciesPrices.size(); ++k) {
         const SpeciesRec& sp = ws.SpeciesTable[k];

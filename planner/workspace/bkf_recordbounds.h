@@ -125,6 +125,10 @@ std::optional<BoundViolation> hectaresViolation(const std::string& record, const
 // adjustment.
 std::vector<BoundedFigure> settingsFigures(int16_t harvestYears, int16_t priceAdjPercent, int maxYears);
 
+// A polygon as the messages name it: "polygon 2 \"Creek Bottom\"" (its
+// number alone when it has no name).
+std::string polygonLabel(const Workspace& ws, int i);
+
 // What holds a figure outside its bound or a choice outside its list: the
 // project as a whole (its information, the species prices, the settings),
 // one polygon (its own records, harvesting costs and product slots) or one
@@ -144,6 +148,11 @@ struct BoundBreach {
 // them. A project opened with such figures keeps them as the file holds
 // them; the views hold their holders out until a form mends them.
 std::vector<BoundBreach> projectBoundsBreaches(const Workspace& ws);
+
+// The figures and choices of polygon i outside their bounds but those of
+// its harvesting costs (its own record, cruise and product slots): what
+// holds it out of the totals whatever its harvesting-cost form stores.
+std::vector<BoundBreach> polygonBreachesBesideCosts(const Workspace& ws, int i);
 
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and

@@ -295,6 +295,25 @@ template <class F> void fields(F& f, PolyValueRec& r) {
     f(r.TotalValue);
 }
 
+// Collects the text fields in their file order; every other field is
+// passed over.
+struct Texts {
+    std::vector<TextFieldRef>& out;
+    void operator()(const std::string& v) { out.push_back({&v, 0}); }
+    template <std::size_t N> void operator()(const FixedText<N>& v) { out.push_back({&v, N}); }
+    template <class T, std::size_t N> void operator()(const std::array<T, N>& v) {
+        for (const T& e : v) (*this)(e);
+    }
+    template <class T> void operator()(const T&) {}
+};
+
+template <class R> std::vector<TextFieldRef> textsOf(const R& r) {
+    std::vector<TextFieldRef> out;
+    Texts t{out};
+    fields(t, const_cast<R&>(r));  // Texts only looks
+    return out;
+}
+
 template <class R> void writeRec(ByteWriter& w, const R& r) {
     Out o{w};
     fields(o, const_cast<R&>(r));  // Out only reads
@@ -308,7 +327,8 @@ template <class R> void readRec(ByteReader& rd, R& r) {
 
 #define BKF_RECORD_IO(T)                                      \
     void write(ByteWriter& w, const T& r) { writeRec(w, r); } \
-    void read(ByteReader& rd, T& r) { readRec(rd, r); }
+    void read(ByteReader& rd, T& r) { readRec(rd, r); }       \
+    std::vector<TextFieldRef> textFields(const T& r) { return textsOf(r); }
 
 BKF_RECORD_IO(FileHeaderRec)
 BKF_RECORD_IO(ProjectInfoRec)

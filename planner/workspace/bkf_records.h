@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bkf_binio.h"
 #include "bkf_types.h"
@@ -302,6 +303,11 @@ struct PolyValueRec {
     // one of that code, is marked in SpeciesMissingNo (else 0).
     bool SpeciesMissing = false;
     std::array<int16_t, 6> SpeciesMissingNo{};
+    // Memory only: a product slot names a product the program's catalogue
+    // does not hold (a project made with another catalogue). The slot keeps
+    // its figures as stored and counts nothing: the non-timber and total
+    // profits worked without it read "missing".
+    bool ProductMissing = false;
 };
 
 // Memory-only reference records.
@@ -325,6 +331,28 @@ struct PlaceRec {
 struct DistConvertRec {
     int16_t OldRegion = 0, OldDistrict = 0, NewRegion = 0, NewDistrict = 0;
 };
+
+// A text field of a record: a fixed text of `width` characters, or a
+// counted text (width 0). textFields lists a record's text fields in their
+// file order, from the same field list as write and read, for the checks
+// that hold every text of the files to one rule.
+struct TextFieldRef {
+    const void* field;
+    std::size_t width;
+};
+std::vector<TextFieldRef> textFields(const FileHeaderRec& r);
+std::vector<TextFieldRef> textFields(const ProjectInfoRec& r);
+std::vector<TextFieldRef> textFields(const LocationRec& r);
+std::vector<TextFieldRef> textFields(const PolygonRec& r);
+std::vector<TextFieldRef> textFields(const CruiseRec& r);
+std::vector<TextFieldRef> textFields(const HarvCostRec& r);
+std::vector<TextFieldRef> textFields(const YieldCurveRec& r);
+std::vector<TextFieldRef> textFields(const PolyNTPRec& r);
+std::vector<TextFieldRef> textFields(const NTPProductRec& r);
+std::vector<TextFieldRef> textFields(const SpeciesRec& r);
+std::vector<TextFieldRef> textFields(const SpeciesPriceRec& r);
+std::vector<TextFieldRef> textFields(const SilviRec& r);
+std::vector<TextFieldRef> textFields(const PolyValueRec& r);
 
 void write(ByteWriter& w, const FileHeaderRec& r);
 void write(ByteWriter& w, const ProjectInfoRec& r);

@@ -610,6 +610,7 @@ void loadReferenceData(Workspace& ws, const ReferencePaths& paths, MessageSink& 
     LoadPlacesFile(dir + "places.dat", ws.ref, sink);
     LoadHarvestFile(dir + "harvest.dat", ws.ref, sink);
     ws.NTPCatalogue = LoadNTPFile(paths.ntpFile.empty() ? dir + "ntp.dat" : paths.ntpFile, sink);
+    ws.ref.NTPDefaults = ws.NTPCatalogue;
 }
 
 }  // namespace bkf

@@ -1,5 +1,7 @@
 #include "bkf_types.h"
 
+#include <algorithm>
+
 #include "aktext.h"
 
 #include <cfenv>
@@ -111,5 +113,42 @@ std::string undefinedToQuestionMark(std::string s) {
 std::string utf8FromCp1252(std::string_view s) { return appkit::cp1252ToUtf8(undefinedToQuestionMark(std::string(s))); }
 
 std::string cp1252FromUtf8(std::string_view s) { return undefinedToQuestionMark(appkit::utf8ToCp1252(s)); }
+
+namespace {
+
+// The length of the UTF-8 sequence its lead byte starts (1 for a byte that
+// starts none, which the conversion then refuses).
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+FileText fileTextFromTyped(std::string_view utf8, std::size_t width) {
+    FileText out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const std::string_view ch = utf8.substr(i, n);
+        const std::string byte = appkit::utf8ToCp1252(ch);
+        // One byte that stands for the character: '?' only for a '?', and
+        // none of the five code points Windows-1252 leaves undefined.
+        const bool held = byte.size() == 1 && (byte != "?" || ch == "?") &&
+                          !undefinedInCp1252(static_cast<unsigned char>(byte[0]));
+        if (!held) {
+            const bool character = n > 1 || static_cast<unsigned char>(ch[0]) < 0x80;
+            out.bytes.clear();
+            out.refusal = (character ? "The character \"" + std::string(ch) + "\" cannot be stored"
+                                     : std::string("A byte that is no character cannot be stored")) +
+                          ": the project file holds only the characters of Windows-1252 (Western European).";
+            return out;
+        }
+        if (width == 0 || out.bytes.size() < width) out.bytes += byte;
+        i += n;
+    }
+    return out;
+}
 
 }  // namespace bkf

@@ -137,4 +137,16 @@ template <std::size_t N> std::string FixedText<N>::trimmed() const {
 std::string utf8FromCp1252(std::string_view s);
 std::string cp1252FromUtf8(std::string_view s);
 
+// A text the user typed (UTF-8) for a text field of the project file: the
+// Windows-1252 bytes the field stores, one a character, cut to `width`
+// characters (0: as long as it is), never in the middle of one. A
+// character Windows-1252 cannot hold refuses the whole text, with the
+// reason naming it: it is never turned into "?" or dropped.
+struct FileText {
+    std::string bytes;    // Windows-1252, when taken
+    std::string refusal;  // why the text is refused; "" when taken
+    bool taken() const { return refusal.empty(); }
+};
+FileText fileTextFromTyped(std::string_view utf8, std::size_t width = 0);
+
 }  // namespace bkf

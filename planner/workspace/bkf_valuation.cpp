@@ -243,7 +243,12 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
 
     for (int s = 0; s < 3; ++s) {
         const PolyNTPRec& slot = ws.ntpSlot(polygon, s);
-        if (slot.Product != 0) v.NTPValue = cm.sum(v.NTPValue, slot.NetTotal);
+        if (slot.Product == 0) continue;
+        if (slot.Product < 0 || slot.Product > ws.NTPCount()) {
+            v.ProductMissing = true;  // counts nothing
+            continue;
+        }
+        v.NTPValue = cm.sum(v.NTPValue, slot.NetTotal);
     }
     v.TotalValue = cm.sum(v.TimberProfit, v.NTPValue);
     v.Unvalued = cm.lost || beyondFigures(v, costs);

@@ -42,6 +42,10 @@ struct ReferenceTables {
     std::array<std::array<Money, 2>, 4> RoadCosts{};        // NONE, EASY, MOD, DIFF
     std::array<std::array<Money, 2>, 2> HaulRates{};        // BASE, KM
     SpeciesFileTables speciesFile;
+    // The product catalogue as the program's defaults hold it: ntp.dat as
+    // read at start-up, or as last saved as program defaults. The
+    // workspace's catalogue differs from it while it holds edits not saved.
+    std::vector<NTPProductRec> NTPDefaults;
 
     ReferenceTables();
     int FIZCount() const { return static_cast<int>(FIZTable.size()) - 1; }

@@ -19,7 +19,7 @@ inline long WholeArgument(int argc, char** argv, int at, long fallback, long low
     const TypedNumber n = ReadTypedWholeNumber(argv[at], lowest, highest);
     const std::optional<double> number = n.Number();
     if (!number) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
+        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.Reason().c_str());
         std::exit(2);
     }
     return static_cast<long>(*number);
@@ -32,7 +32,7 @@ inline double RealArgument(int argc, char** argv, int at, double fallback) {
     const TypedNumber n = ReadTypedNumber(argv[at]);
     const std::optional<double> number = n.Number();
     if (!number) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
+        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.Reason().c_str());
         std::exit(2);
     }
     return *number;

@@ -9,7 +9,10 @@ namespace appkit {
 StepColumns::StepColumns(int capacity, int lines)
     : capacity_(capacity < 0 ? 0 : capacity), lines_(lines < 1 ? 1 : lines) {}
 
-double StepColumns::Value(int col, int line) const { return ReadTypedNumber(Text(col, line)).Number().value_or(0.0); }
+double StepColumns::Value(int col, int line) const {
+    const TypedNumber n = ReadTypedNumber(Text(col, line));
+    return n.Number().value_or(0.0);  // number-reader: a column text the dialog wrote for its number
+}
 
 void StepColumns::Clear() {
     cols_.clear();

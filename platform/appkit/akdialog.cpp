@@ -338,8 +338,8 @@ std::optional<double> Dialog::acceptedNumber(int id, const TypedNumber& read, co
 }
 
 bool Dialog::acceptTyped(int id, const TypedNumber& read, const std::string& caption) {
-    if (read.ok) return true;
-    MessageBox(this, read.reason, caption, Icon::Error, Buttons::Ok);
+    if (read.Ok()) return true;
+    MessageBox(this, read.Reason(), caption, Icon::Error, Buttons::Ok);
     focus(id);
     if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->selectAll();
     return false;

@@ -386,12 +386,16 @@ bool DocManager::SaveAs(Document& doc) {
     std::string path = ChooseFile(true, start, &t);
     if (path.empty()) return false;
     if (t && t != doc.docTemplate()) doc.setTemplate(t);
-    std::string old = doc.path();
-    doc.setPath(path);
+    // The document writes to the new path, but its title and the captions
+    // take the new name only once the file is written: a failed save (its
+    // box up, or after it) leaves them naming the file the document is.
+    const std::string old = doc.path();
+    doc.path_ = path;
     if (!doc.Commit(true)) {
-        doc.setPath(old);
+        doc.path_ = old;
         return false;
     }
+    doc.setPath(path);
     addRecent(path);
     if (onDocumentAnnounced) onDocumentAnnounced(doc);
     return true;

@@ -236,7 +236,7 @@ TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long l
     const std::optional<double> value = n.Number();
     if (!value) {
         // A number too large or too small for a double is outside the range.
-        if (n.reason == kWholeNumberReasons.tooLarge) n.reason = range;
+        if (n.Reason() == kWholeNumberReasons.tooLarge) n.Refuse(range);
         return n;
     }
     if (*value != std::floor(*value)) return refused("Enter a whole number.");

@@ -43,9 +43,12 @@ struct TypedNumberRules {
 // says what then happens (the reason shown, the old value kept).
 class [[nodiscard]] TypedNumber {
 public:
-    bool ok = false;
+    // Whether the text was read whole (Take), and why it was refused
+    // (Refuse), as a sentence; "" when read. Only Take and Refuse set
+    // them, so a number and a reason never stand together.
+    bool Ok() const { return ok_; }
+    const std::string& Reason() const { return reason_; }
     bool blank = false;  // the text held nothing but blanks
-    std::string reason;  // why it was refused, as a sentence; "" when ok
     // The number as written, for readers that keep exact decimals (money):
     // the digits of the whole part (thousands marks dropped), of the
     // fraction, and the exponent (0 without one).
@@ -55,22 +58,24 @@ public:
     long exponent = 0;
 
     // The number when the text was read whole; nothing when refused.
-    std::optional<double> Number() const { return ok ? std::optional<double>(number_) : std::nullopt; }
+    std::optional<double> Number() const { return ok_ ? std::optional<double>(number_) : std::nullopt; }
     // Takes `number` as read (a reader's own result, or an entry that
     // keeps its untouched value): ok, with no reason.
     void Take(double number) {
-        ok = true;
+        ok_ = true;
         number_ = number;
-        reason.clear();
+        reason_.clear();
     }
     // Refuses the text with `why`.
     void Refuse(std::string why) {
-        ok = false;
+        ok_ = false;
         number_ = 0.0;
-        reason = std::move(why);
+        reason_ = std::move(why);
     }
 
 private:
+    bool ok_ = false;
+    std::string reason_;
     double number_ = 0.0;
 };
 

@@ -93,7 +93,8 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
                Buttons buttons = Buttons::Ok);
 
 // Every note of a save for the rest of the program's life (an access
-// control list that could not be kept: fileio's SetSaveNotice) shows in a
+// control list that could not be kept, a file that became the user's:
+// fileio's SetSaveNotice) shows in a
 // warning box over `owner()` with `caption`, on the thread of the
 // windows; nullptr: the notes go to the error stream again.
 void ShowSaveNotes(std::function<QWidget*()> owner, const std::string& caption);

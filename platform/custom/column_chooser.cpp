@@ -157,7 +157,7 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric, const std::
     appkit::TypedNumber n = appkit::ReadTypedNumber(t);
     // The edit shows hundredths and stores what it shows.
     const size_t point = t.find('.');
-    if (n.ok && point != std::string::npos) {
+    if (n.Ok() && point != std::string::npos) {
         size_t last = point;
         for (size_t i = point + 1; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
             if (t[i] != '0') last = i;
@@ -165,7 +165,7 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric, const std::
     }
     const std::optional<double> read = n.Number();
     if (!read) {
-        r.message = n.reason + "  " + refusal;
+        r.message = n.Reason() + "  " + refusal;
         return r;
     }
     const double v = *read;

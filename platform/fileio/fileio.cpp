@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -219,6 +220,8 @@ struct Walked {
     bool exists = false;  // the entry was there (not followed)
     Fd entry;             // O_PATH descriptor of that entry
     struct stat st {};
+    int held = -1;  // the path names this descriptor of the process (/dev/stdin,
+                    // /dev/fd/N, /proc/self/fd/N ...): it has no entry to open
 };
 
 std::vector<std::string> namesOf(const std::string& path) {
@@ -256,6 +259,38 @@ bool linkText(int fd, std::size_t sizeHint, std::string* out) {
 bool onProc(int fd) {
     struct statfs fs {};
     return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the folder `dir` lists this process's descriptors: /proc/<pid>/fd
+// (/proc/self/fd) or the fd folder of one of its threads
+// (/proc/<pid>/task/<tid>/fd, /proc/thread-self/fd). Judged by what the
+// folder is, not by how the path spelled it.
+bool isOwnDescriptorFolder(int dir) {
+    struct stat here {};
+    struct stat own {};
+    if (!onProc(dir) || ::fstat(dir, &here) != 0 || !S_ISDIR(here.st_mode)) return false;
+    if (::stat("/proc/self/fd", &own) == 0 && sameFile(here, own)) return true;
+    // A thread's (/proc/thread-self/fd too): `dir` is the fd folder of
+    // <dir>/.., a folder of /proc/self/task.
+    const Fd thread(::openat(dir, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Fd tasks(thread ? ::openat(thread.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    struct stat fdOfThread {};
+    struct stat found {};
+    return tasks && ::fstatat(thread.get(), "fd", &fdOfThread, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(here, fdOfThread) && ::fstat(tasks.get(), &found) == 0 && ::stat("/proc/self/task", &own) == 0 &&
+           sameFile(found, own);
+}
+
+// The descriptor of this process that the entry `name` of the folder `dir`
+// is the kernel's link to, in `*fd`; false when `dir` is not such a folder
+// (isOwnDescriptorFolder) or `name` no descriptor's number.
+bool ownDescriptorAt(int dir, const std::string& name, int* fd) {
+    unsigned long long n = 0;
+    if (!parseNumber(name, 10, true, &n) || n > INT_MAX || !isOwnDescriptorFolder(dir)) return false;
+    *fd = static_cast<int>(n);
+    return true;
 }
 
 // Walks `path` one name at a time from the folder it starts at, each entry
@@ -303,20 +338,39 @@ Walked walk(const std::string& path) {
             continue;
         }
         Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        const int openError = errno;
         struct stat st {};
+        if (entry && ::fstat(entry.get(), &st) != 0) return fail(errno, true);
+        // A descriptor of the process (its link may be unreadable, or not
+        // there: one not open) is never followed by its link's text.
+        if (int held = -1; (!entry || S_ISLNK(st.st_mode)) && ownDescriptorAt(dir.get(), name, &held)) {
+            if (last && folderOnly) return fail(ENOTDIR, false);
+            if (last) {
+                w.held = held;
+                w.text = textOf(name);
+                return w;
+            }
+            // A folder it holds open: entered through the kernel's link.
+            Fd heldFolder(::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!heldFolder) {
+                w.onTheWay = textOf(name);
+                return fail(errno, true);
+            }
+            dir = std::move(heldFolder);
+            folders.push_back(name);
+            continue;
+        }
         if (!entry) {
-            if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
-            if (errno == ENOENT && last) {
+            if (openError == ENOENT && last && folderOnly) return fail(EISDIR, false);
+            if (openError == ENOENT && last) {
                 w.folder = std::move(dir);
                 w.name = name;
                 w.text = textOf(name);
                 return w;
             }
-            const int error = errno;
-            if (error == ENOENT || error == ENOTDIR) w.onTheWay = textOf(name);
-            return fail(error, error == ENOENT || error == ENOTDIR);
+            if (openError == ENOENT || openError == ENOTDIR) w.onTheWay = textOf(name);
+            return fail(openError, openError == ENOENT || openError == ENOTDIR);
         }
-        if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
         if (S_ISLNK(st.st_mode)) {
             struct stat holder {};
             if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
@@ -457,6 +511,13 @@ std::string folderText(const Walked& w) { return folderOf(w.text); }
 // ended in.
 bool mayWriteFolder(const Walked& w) { return ::faccessat(w.folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
+// Whether the process may write the entry the walk `w` found (the file
+// itself, whatever its name holds now).
+bool mayWriteEntry(const Walked& w) {
+    const std::string self = "/proc/self/fd/" + std::to_string(w.entry.get());
+    return w.entry && ::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // The refusal of a file the user may write in a folder they may not: the
 // new file a save (or a stream over a file with other names) puts at the
 // name cannot be made there. `why` says what the folder would be needed for.
@@ -518,21 +579,6 @@ unsigned aclTag(const std::string& acl, std::size_t at) {
 }
 unsigned aclPermission(const std::string& acl, std::size_t at) { return aclTag(acl, at + 2) & 07; }
 
-// The rights of the list's entry `tag`; `none` when it has none.
-unsigned aclRights(const std::string& acl, unsigned tag, unsigned none) {
-    for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry)
-        if (aclTag(acl, at) == tag) return aclPermission(acl, at);
-    return none;
-}
-
-// The owning group's entry cut to what everyone has (the file's group is
-// not the old one).
-void narrowOwningGroup(std::string* acl) {
-    const unsigned others = aclRights(*acl, kAclOthers, 0);
-    for (std::size_t at = kAclHeader; at + kAclEntry <= acl->size(); at += kAclEntry)
-        if (aclTag(*acl, at) == kAclOwningGroup) (*acl)[at + 2] = static_cast<char>(aclPermission(*acl, at) & others);
-}
-
 // The access control list of the entry `pathFd` (an O_PATH descriptor):
 // its attribute's bytes, empty when it has none (its mode says all).
 // False when it cannot be read (`errno` set).
@@ -577,20 +623,6 @@ int removeStaleTemporaries(int folderFd, const std::string& name) {
     ::closedir(dir);
     return removed;
 }
-// The descriptor a path names that the process already holds: 1 for
-// /dev/stdout, 2 for /dev/stderr, N for /dev/fd/N and /proc/self/fd/N;
-// -1 for any other path.
-int heldDescriptor(const std::string& path) {
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
-    std::string digits;
-    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"})
-        if (path.compare(0, std::strlen(prefix), prefix) == 0) digits = path.substr(std::strlen(prefix));
-    unsigned long long n = 0;
-    if (!parseNumber(digits, 9, true, &n) || n > INT_MAX) return -1;
-    return static_cast<int>(n);
-}
-
 // The standard descriptors (bit 0, 1, 2) that were closed when the program
 // started and are held on /dev/null since (HoldStandardStreams).
 std::atomic<unsigned> gClosedAtStart{0};
@@ -678,8 +710,8 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 }
 
 WriteResult CheckStreamingTarget(const std::string& path) {
-    if (const int held = heldDescriptor(path); held >= 0) return heldRefusal(held, path);
     const Walked w = walk(path);
+    if (w.held >= 0) return heldRefusal(w.held, path);
     if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
     if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return refused;
@@ -695,7 +727,7 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
         if (refusedLink) *refusedLink = w.refusedLink;
         return std::string();
     }
-    return w.followedLink ? w.text : path;
+    return w.followedLink && w.held < 0 ? w.text : path;
 }
 
 std::string WithWhatToDo(const std::string& message) {
@@ -799,118 +831,298 @@ std::string aclBytes(const std::vector<AclItem>& items) {
     return bytes;
 }
 
+// The groups of the user `uid` as the system's account database lists
+// them (their own group among them); false where it does not know them.
+bool groupsOf(uid_t uid, std::vector<gid_t>* groups) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name) return false;
+    int room = 64;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        groups->assign(static_cast<std::size_t>(room), 0);
+        int count = room;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups->data(), &count) >= 0) {
+            groups->resize(static_cast<std::size_t>(count));
+            return true;
+        }
+        room = std::max(count, room * 2);
+    }
+    return false;
+}
+
+bool hasGroup(const std::vector<gid_t>& groups, gid_t gid) {
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// The name of the group `gid`, or its number when the system has none.
+std::string groupName(gid_t gid) {
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name &&
+        found->gr_name[0] != '\0')
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+bool isNamed(const AclItem& i) { return i.tag == kAclUser || i.tag == kAclGroup; }
+bool limitedByMask(const AclItem& i) { return isNamed(i) || i.tag == kAclOwningGroup; }
+
+// The rights of the list's entry `tag`; `none` when it has none.
+unsigned rightsOf(const std::vector<AclItem>& items, unsigned tag, unsigned none) {
+    for (const AclItem& i : items)
+        if (i.tag == tag) return i.rights;
+    return none;
+}
+
+// The entries of the list `items` that decide for the user `uid` of the
+// groups `groups` (not the file's owner) on a file of the group
+// `fileGroup`, as the kernel picks them: their named entry; else every
+// group entry that is theirs; else everyone's. Each is cut to the mask.
+std::vector<unsigned> decidingRights(const std::vector<AclItem>& items, gid_t fileGroup, uid_t uid,
+                                     const std::vector<gid_t>& groups) {
+    const unsigned mask = rightsOf(items, kAclMask, 07);
+    for (const AclItem& i : items)
+        if (i.tag == kAclUser && i.id == uid) return {i.rights & mask};
+    std::vector<unsigned> theirs;
+    for (const AclItem& i : items)
+        if ((i.tag == kAclOwningGroup && hasGroup(groups, fileGroup)) ||
+            (i.tag == kAclGroup && hasGroup(groups, static_cast<gid_t>(i.id))))
+            theirs.push_back(i.rights & mask);
+    if (theirs.empty()) theirs.push_back(rightsOf(items, kAclOthers, 0));
+    return theirs;
+}
+
+// Whether the list `items` gives the user `uid` exactly `rights`, where
+// the account database knows their groups: one deciding entry grants them
+// whole (the kernel grants what one entry grants) and none grants more.
+bool listGivesExactly(const std::vector<AclItem>& items, gid_t fileGroup, uid_t uid, unsigned rights) {
+    std::vector<gid_t> groups;
+    if (!groupsOf(uid, &groups)) return false;
+    bool whole = false;
+    for (unsigned r : decidingRights(items, fileGroup, uid, groups)) {
+        if (r & ~rights) return false;
+        whole = whole || r == rights;
+    }
+    return whole;
+}
+
 // The access control list for the new file of a save that could not keep
 // the old file's owner or group (`made`: what the new file has; `old`:
-// what the old one had; `acl` its list, empty when its mode said all):
-// what every entry could do is kept (no more than the old mask let it),
-// the old owner gets a named entry with the rights it had as owner, the
-// old group a named entry with the rights it had as the owning group (the
-// owning group's entry is cut to everyone's rights), and the mask is the
-// union of the entries it limits. False when `acl` cannot be read.
-bool listKeepingOldOwners(const std::string& acl, const struct stat& old, const struct stat& made, std::string* out) {
+// what the old one had; `items` its list, empty when its mode said all),
+// by which nobody gains a right and nobody but the new group's members
+// loses one:
+//  - every entry keeps what it could do (no more than the old mask let it);
+//  - the owning group's entry, of a group that is not the old one, gets no
+//    more than everyone had;
+//  - the old group gets a named entry with the rights it had as the
+//    owning group, none included (its members must not fall to everyone's
+//    rights), unless everyone has just those and no other group entry
+//    would catch its members;
+//  - the old owner gets a named entry with the rights they had as owner,
+//    unless the rest of the list gives them exactly those (their group, or
+//    everyone) by the groups the account database gives them;
+//  - where it names anyone, the mask is the union of the entries it limits.
+// `*ownerRights` and `*groupRights` are what the old owner and the old
+// group keep.
+std::vector<AclItem> listKeepingOldOwners(std::vector<AclItem> items, const struct stat& old, const struct stat& made,
+                                          unsigned* ownerRights, unsigned* groupRights) {
     const mode_t bits = old.st_mode;
-    std::vector<AclItem> items;
-    if (acl.empty())
+    if (items.empty())
         items = {{kAclOwner, (bits >> 6) & 07u, kAclNoId},
                  {kAclOwningGroup, (bits >> 3) & 07u, kAclNoId},
                  {kAclOthers, bits & 07u, kAclNoId}};
-    else if (!parseAcl(acl, &items))
-        return false;
-    unsigned mask = 07, owner = 0, group = 0, others = 0;
-    for (const AclItem& i : items) {
-        if (i.tag == kAclMask) mask = i.rights;
-        if (i.tag == kAclOwner) owner = i.rights;
-        if (i.tag == kAclOthers) others = i.rights;
-    }
-    auto limited = [](const AclItem& i) { return i.tag == kAclUser || i.tag == kAclOwningGroup || i.tag == kAclGroup; };
+    const bool ownerChanged = made.st_uid != old.st_uid, groupChanged = made.st_gid != old.st_gid;
+    const unsigned mask = rightsOf(items, kAclMask, 07), others = rightsOf(items, kAclOthers, 0);
+    *ownerRights = rightsOf(items, kAclOwner, 0);
+    *groupRights = rightsOf(items, kAclOwningGroup, 0) & mask;
     std::vector<AclItem> kept;
     for (AclItem i : items) {
         if (i.tag == kAclMask) continue;
-        if (limited(i)) i.rights &= mask;
-        if (i.tag == kAclOwningGroup) group = i.rights;
+        if (limitedByMask(i)) i.rights &= mask;
         // The new owner's named entry would never apply; the old owner's
         // and group's are given anew below.
-        if (made.st_uid != old.st_uid && i.tag == kAclUser && (i.id == made.st_uid || i.id == old.st_uid)) continue;
-        if (made.st_gid != old.st_gid && i.tag == kAclGroup && i.id == old.st_gid) continue;
-        if (made.st_gid != old.st_gid && i.tag == kAclOwningGroup) i.rights &= others;
+        if (ownerChanged && i.tag == kAclUser && (i.id == made.st_uid || i.id == old.st_uid)) continue;
+        if (groupChanged && i.tag == kAclGroup && i.id == old.st_gid) {
+            *groupRights |= i.rights;
+            continue;
+        }
+        if (groupChanged && i.tag == kAclOwningGroup) i.rights &= others;
         kept.push_back(i);
     }
-    if (made.st_uid != old.st_uid) kept.push_back({kAclUser, owner, static_cast<std::uint32_t>(old.st_uid)});
-    // A group entry only ever grants: one with no rights would say nothing.
-    if (made.st_gid != old.st_gid && group != 0)
-        kept.push_back({kAclGroup, group, static_cast<std::uint32_t>(old.st_gid)});
+    const bool otherGroups = std::any_of(kept.begin(), kept.end(), [](const AclItem& i) { return i.tag == kAclGroup; });
+    if (groupChanged && (*groupRights != others || otherGroups))
+        kept.push_back({kAclGroup, *groupRights, static_cast<std::uint32_t>(old.st_gid)});
+    if (ownerChanged && !listGivesExactly(kept, made.st_gid, old.st_uid, *ownerRights))
+        kept.push_back({kAclUser, *ownerRights, static_cast<std::uint32_t>(old.st_uid)});
     unsigned union_ = 0;
-    bool named = false;
-    for (const AclItem& i : kept) {
-        if (limited(i)) union_ |= i.rights;
-        named = named || i.tag == kAclUser || i.tag == kAclGroup;
-    }
-    if (named) kept.push_back({kAclMask, union_, kAclNoId});
+    for (const AclItem& i : kept)
+        if (limitedByMask(i)) union_ |= i.rights;
+    if (std::any_of(kept.begin(), kept.end(), isNamed)) kept.push_back({kAclMask, union_, kAclNoId});
     std::sort(kept.begin(), kept.end(),
               [](const AclItem& a, const AclItem& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
-    *out = aclBytes(kept);
-    return true;
+    return kept;
+}
+
+// The users and groups the list `items` names, in words, the old owner
+// (`owner`) first: "ann", "ann and the group team", "ann, bob and ...".
+std::string namedInWords(const std::vector<AclItem>& items, uid_t owner) {
+    std::vector<std::string> names;
+    for (const AclItem& i : items)
+        if (i.tag == kAclUser && i.id == owner) names.insert(names.begin(), userName(owner));
+    for (const AclItem& i : items) {
+        if (i.tag == kAclUser && i.id != owner) names.push_back(userName(static_cast<uid_t>(i.id)));
+        if (i.tag == kAclGroup) names.push_back("the group " + groupName(static_cast<gid_t>(i.id)));
+    }
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return text;
+}
+
+// What one who may not save a file can do instead.
+std::string elseAskOwner(const struct stat& old) {
+    return old.st_uid == ::geteuid() ? std::string("; save a copy elsewhere")
+                                     : "; save a copy elsewhere or ask " + userName(old.st_uid) + " to save it";
 }
 
 // The refusal of a save that would make another user's file the user's
-// and cannot give its old owner (`old`) their rights back by an access
-// list (`error`: why the list cannot be read or set).
-WriteResult ownerRefusal(const struct stat& old, const std::string& path, int error) {
+// and cannot keep, without an access control list, what the users and
+// groups the list `wanted` names may do (`error`: why it cannot be set).
+WriteResult ownerRefusal(const struct stat& old, const std::string& path, int error,
+                         const std::vector<AclItem>& wanted) {
+    const std::vector<AclItem> named = [&] {
+        std::vector<AclItem> out;
+        for (const AclItem& i : wanted)
+            if (isNamed(i)) out.push_back(i);
+        return out;
+    }();
+    const std::string who = namedInWords(named, old.st_uid);
+    const std::string rights = named.size() == 1 ? who + "'s rights to it" : "the rights of " + who + " to it";
+    return refusal(error ? error : EIO, "cannot write " + path + ": it belongs to " + userName(old.st_uid) +
+                                            ", and the new file a save puts at its name would be yours; " + rights +
+                                            " could be kept only by an access control list, which cannot be set "
+                                            "here (" +
+                                            std::strerror(error ? error : EIO) + ")" + elseAskOwner(old));
+}
+
+// The refusal of a save of a file whose access control list cannot be
+// read (`error`): the new file could not keep it.
+WriteResult unreadableListRefusal(const struct stat& old, const std::string& path, int error) {
+    const std::string owner = old.st_uid == ::geteuid() ? "you (" + userName(old.st_uid) + ")" : userName(old.st_uid);
+    return refusal(error ? error : EIO, "cannot write " + path + ": it belongs to " + owner +
+                                            ", and its access control list, which the new file a save puts at its "
+                                            "name must keep, cannot be read (" +
+                                            std::strerror(error ? error : EIO) + ")" + elseAskOwner(old));
+}
+
+// The users and groups, in words, the list `wanted` names that would gain
+// a right were the file to keep only its mode, by which its group
+// (`fileGroup`) may do `group` and everyone `others`; "" when none would.
+std::string gainersWithoutList(const std::vector<AclItem>& wanted, gid_t fileGroup, unsigned group, unsigned others) {
+    const unsigned mask = rightsOf(wanted, kAclMask, 07);
+    std::vector<AclItem> gainers;
+    for (const AclItem& i : wanted) {
+        if (!isNamed(i)) continue;
+        // A group's members in the file's group had its entry as well;
+        // a user whose groups are not known may get either.
+        unsigned most = i.tag == kAclGroup ? (i.id == fileGroup ? group : others) : group | others;
+        std::vector<gid_t> groups;
+        if (i.tag == kAclUser && groupsOf(static_cast<uid_t>(i.id), &groups))
+            most = hasGroup(groups, fileGroup) ? group : others;
+        if (most & ~(i.rights & mask)) gainers.push_back(i);
+    }
+    return namedInWords(gainers, static_cast<uid_t>(-1));
+}
+
+// Rights in words: "read and write", "no rights".
+std::string rightsInWords(unsigned rights) {
+    std::vector<std::string> words;
+    if (rights & 04) words.push_back("read");
+    if (rights & 02) words.push_back("write");
+    if (rights & 01) words.push_back("run");
+    if (words.empty()) return "no rights";
+    std::string text;
+    for (std::size_t k = 0; k < words.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == words.size() ? " and " : ", ") + words[k];
+    return text;
+}
+
+// What a save that made the file the user's (`made`) in its old owner's
+// place tells them: whose it is now, and what the old owner and group
+// keep.
+std::string ownerChangeNote(const std::string& path, const struct stat& old, const struct stat& made,
+                            unsigned ownerRights, unsigned groupRights) {
     const std::string owner = userName(old.st_uid);
-    return refusal(error ? error : EIO,
-                   "cannot write " + path + ": it belongs to " + owner +
-                       ", and the new file a save puts at its name would be yours; " + owner +
-                       "'s rights to it could be kept only by an access control list, which cannot be set here (" +
-                       std::strerror(error ? error : EIO) + "); save a copy elsewhere or ask " + owner + " to save it");
+    const bool groupChanged = made.st_gid != old.st_gid;
+    std::string text = path + " is now yours";
+    if (groupChanged) text += " (of the group " + groupName(made.st_gid) + ")";
+    text += ", no longer " + owner + "'s: " + owner + " keeps " + rightsInWords(ownerRights);
+    if (groupChanged) text += " and the group " + groupName(old.st_gid) + " " + rightsInWords(groupRights);
+    return text + "; only you may now change who may use it";
+}
+
+// Gives the temporary `fd` only the mode `mode`, with the owning group's
+// rights of the list `wanted`, where that list could not be set
+// (`error`): the users and groups it names lose their rights and `*note`
+// says so (where the old file had a list: `hadList`). Refused where the
+// owner changed (the old owner and the others the list names keep their
+// rights only by it) and where anyone the list names would gain a right.
+WriteResult keepModeAlone(int fd, const std::vector<AclItem>& wanted, const struct stat& old, const struct stat& made,
+                          mode_t mode, const std::string& path, int error, bool hadList, std::string* note) {
+    if (made.st_uid != old.st_uid) return ownerRefusal(old, path, error, wanted);
+    const unsigned group = rightsOf(wanted, kAclOwningGroup, 0) & rightsOf(wanted, kAclMask, 07);
+    const std::string gainers = gainersWithoutList(wanted, made.st_gid, group, rightsOf(wanted, kAclOthers, 0));
+    if (!gainers.empty())
+        return refusal(error ? error : EIO, "cannot write " + path +
+                                                ": only an access control list, which cannot be set here (" +
+                                                std::strerror(error ? error : EIO) +
+                                                "), could keep the new file a save puts at its name from giving " +
+                                                gainers + " rights they do not have now" + elseAskOwner(old));
+    if (hadList)
+        *note = "the access control list of " + path + " could not be kept (" + std::strerror(error) +
+                "): only its owner, its group and everyone keep their rights";
+    if (::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | static_cast<mode_t>(group << 3)) != 0)
+        return failure(errno, "cannot set the permissions of", path);
+    return {};
 }
 
 // Gives the temporary `fd` that replaces the existing file `old` (`entry`:
 // a descriptor of it) its permissions: `mode`, and its access control list
 // exactly, where the new file (`made`) keeps the old owner and group. One
-// whose owner or group could not be kept gets a list that keeps what they
-// could do (listKeepingOldOwners). Nothing the folder's default list gave
-// the temporary stays. Where the old list cannot be read or set, the file
-// keeps its mode with no more for the owning group than it really had, and
-// `*note` says so; where the old owner's rights would be lost so, the
-// replacement is refused (ownerRefusal). An empty result on success.
+// whose owner or group could not be kept gets a list by which everyone
+// keeps what they could do and gains nothing (listKeepingOldOwners); where
+// it names nobody, the mode alone says it, as on a file system without
+// lists. Nothing the folder's default list gave the temporary stays. A
+// file whose list cannot be read is refused; where the list cannot be set,
+// keepModeAlone. A save that made the file the user's says so in `*note`.
+// An empty result on success.
 WriteResult keepPermissions(int fd, int entry, const struct stat& old, const struct stat& made, mode_t mode,
                             const std::string& path, std::string* note) {
     const bool ownerKept = made.st_uid == old.st_uid, groupKept = made.st_gid == old.st_gid;
-    auto lost = [&](int error) {
-        *note = "the access control list of " + path + " could not be kept (" + std::strerror(error) +
-                "): only its owner, its group and everyone keep their rights";
-    };
     std::string acl;
-    bool known = readAccessAcl(entry, &acl);
-    int readError = errno;
-    std::string wanted = acl;
-    if (known && (!ownerKept || !groupKept) && !listKeepingOldOwners(acl, old, made, &wanted)) {
-        known = false;
-        readError = EINVAL;
-    }
-    if (!known && !ownerKept) return ownerRefusal(old, path, readError);
+    std::vector<AclItem> wanted;
+    if (!readAccessAcl(entry, &acl)) return unreadableListRefusal(old, path, errno);
+    if (!acl.empty() && !parseAcl(acl, &wanted)) return unreadableListRefusal(old, path, EINVAL);
+    unsigned ownerRights = 0, groupRights = 0;
+    if (!ownerKept || !groupKept) wanted = listKeepingOldOwners(wanted, old, made, &ownerRights, &groupRights);
     if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
         return failure(errno, "cannot set the permissions of", path);
-    if (!known) {
-        // What the owning group may do is not known: no more than everyone.
-        mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
-        lost(readError);
-    }
+    const bool named = std::any_of(wanted.begin(), wanted.end(), isNamed);
+    if (!named && !wanted.empty())
+        mode = (mode & ~mode_t(0777)) |
+               static_cast<mode_t>(rightsOf(wanted, kAclOwner, 0) << 6 | rightsOf(wanted, kAclOwningGroup, 0) << 3 |
+                                   rightsOf(wanted, kAclOthers, 0));
     if (::fchmod(fd, mode) != 0) return failure(errno, "cannot set the permissions of", path);
-    if (!known || wanted.empty()) return {};
-    if (::fsetxattr(fd, kAccessAcl, wanted.data(), wanted.size(), 0) == 0) return {};
-    const int setError = errno;
-    if (!ownerKept) return ownerRefusal(old, path, setError);
-    // The group alone was not kept and the file had no list: its mode, cut
-    // for the new group, is all it keeps.
-    if (acl.empty()) return {};
-    lost(setError);
-    // The owning group's rights within the mask; the users and groups the
-    // list names lose theirs.
-    if (!groupKept) narrowOwningGroup(&acl);
-    const unsigned group = aclRights(acl, kAclOwningGroup, 0) & aclRights(acl, kAclMask, 07);
-    if (::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | static_cast<mode_t>(group << 3)) != 0)
-        return failure(errno, "cannot set the permissions of", path);
+    if (named) {
+        const std::string bytes = aclBytes(wanted);
+        if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) != 0) {
+            const int error = errno;
+            return keepModeAlone(fd, wanted, old, made, mode, path, error, !acl.empty(), note);
+        }
+    }
+    if (!ownerKept) *note = ownerChangeNote(path, old, made, ownerRights, groupRights);
     return {};
 }
 
@@ -1009,6 +1221,19 @@ bool copyContents(int from, int to) {
     }
 }
 
+// A save to a descriptor the process holds (/dev/stdout, /dev/fd/N): it
+// cannot be replaced, only written as it is; one the process may not write
+// through (open for reading only, not open) is refused.
+WriteResult saveIntoHeld(int held, const std::string& path, std::string_view data) {
+    const StreamResult opened = useHeldDescriptor(held, path);
+    if (!opened.ok()) return refusal(opened.error, opened.message);
+    const Fd fd(opened.fd);
+    if (writeAll(fd.get(), data.data(), data.size())) return {};
+    WriteResult r = failure(errno, "cannot write", path);
+    r.opened = true;
+    return r;
+}
+
 }  // namespace
 
 void HoldStandardStreams() {
@@ -1034,6 +1259,7 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice) {
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path, true);
+    if (w.held >= 0) return saveIntoHeld(w.held, path, data);
     if (w.end)
         return refusal(EINVAL,
                        "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
@@ -1074,6 +1300,40 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
 
 namespace {
 
+// The test seam of streaming opens (SetStreamingStepHook).
+std::atomic<void (*)(StreamingStep)> gStepHook{nullptr};
+
+void reachStep(StreamingStep step) {
+    if (void (*hook)(StreamingStep) = gStepHook.load()) hook(step);
+}
+
+// The refusal of an open that reached another entry than the walk had
+// judged at the name: `now` the mode of what it reached (the name's entry
+// or the file opened; 0 when unknown).
+WriteResult swappedRefusal(const std::string& path, mode_t now) {
+    if (S_ISLNK(now))
+        return refusal(ELOOP, "cannot write " + path +
+                                  ": a link was put at its name as it was opened, and a link put there is never "
+                                  "followed; try again, or choose another name or folder");
+    if (S_ISFIFO(now) || S_ISSOCK(now))
+        return refusal(ENXIO, "cannot write " + path +
+                                  ": it became a FIFO or a socket as it was opened, not a regular file" +
+                                  kChooseAnother);
+    return refusal(EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again");
+}
+
+// The refusal of the name the walk `w` ended at when it no longer holds
+// the file `judged`; an empty result when it does.
+WriteResult changedNameRefusal(const Walked& w, const struct stat& judged, const std::string& path) {
+    struct stat now {};
+    if (::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return {};
+        return refusal(EAGAIN,
+                       "cannot write " + path + ": its file was taken from its name as it was opened; try again");
+    }
+    return sameFile(now, judged) ? WriteResult{} : swappedRefusal(path, now.st_mode);
+}
+
 // Puts a new file at the name of the existing file `old` (`entry`: a
 // descriptor of it) that has other names, as a save does: with its owner,
 // group, mode and access list where they can be given and, to append to,
@@ -1102,12 +1362,18 @@ StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& ol
     if (mode == StreamMode::Append) {
         // The old bytes, read from the file the name held (not from
         // whatever the name holds now).
+        reachStep(StreamingStep::BeforeOpen);
         Fd from(::openat(w.folder.get(), w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const int error = errno;
+        reachStep(StreamingStep::AfterOpen);
+        if (!from) {
+            const WriteResult swapped = error == ELOOP ? swappedRefusal(path, S_IFLNK)
+                                                       : changedNameRefusal(w, old, path);
+            return abandon(swapped.ok() ? failure(error, "cannot read", path) : swapped);
+        }
         struct stat now {};
-        if (!from || ::fstat(from.get(), &now) != 0) return abandon(failure(errno, "cannot read", path));
-        if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-            return abandon(refusal(
-                EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again"));
+        if (::fstat(from.get(), &now) != 0) return abandon(failure(errno, "cannot read", path));
+        if (!sameFile(now, old)) return abandon(swappedRefusal(path, now.st_mode));
         if (!copyContents(from.get(), fd.get())) return abandon(failure(errno, "cannot write", path));
     }
     std::string note;
@@ -1123,22 +1389,49 @@ StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& ol
     return out;
 }
 
-// Why the final open of the name the walk `w` ended at failed.
+// Why the final open of the name the walk `w` ended at failed. Where the
+// name no longer holds what the walk judged, that is the reason.
 WriteResult finalOpenFailure(int error, const Walked& w, const std::string& path) {
     if (error == ENXIO) return noDeviceOrReader(w, path);
     if (error == EROFS) return readOnlyMountRefusal(path);
-    if (error == ELOOP)
-        return refusal(ELOOP, "cannot write " + path +
-                                  ": a link was put at its name as it was opened, and a link put there is never "
-                                  "followed; try again, or choose another name or folder");
+    if (error == ELOOP) return swappedRefusal(path, S_IFLNK);
+    if (error == EEXIST && !w.exists) {
+        struct stat now {};
+        const bool there = ::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        return swappedRefusal(path, there ? now.st_mode : 0);
+    }
+    if (w.exists) {
+        if (WriteResult changed = changedNameRefusal(w, w.st, path); !changed.ok()) return changed;
+        // Refused, though the file the walk judged may be written: the name
+        // held another file for the moment of the open.
+        if (error == EACCES && mayWriteEntry(w)) return swappedRefusal(path, 0);
+    }
     if (error == EACCES && !w.exists && !mayWriteFolder(w)) return temporaryFailure(error, w, path, "");
     return failure(error, "cannot open", path);
 }
 
+// Opens the name the walk `w` ended at for a stream (`how`) as the walk
+// judged it: the entry it found (the same file, never emptied here), or a
+// new file where it found none (made by this open, O_EXCL). `*st` is what
+// was opened.
+WriteResult openJudgedName(const Walked& w, const std::string& path, int how, mode_t newFileMode, Fd* fd,
+                           struct stat* st) {
+    const int flags = how | O_NOFOLLOW | (w.exists ? 0 : O_CREAT | O_EXCL);
+    reachStep(StreamingStep::BeforeOpen);
+    fd->reset(::openat(w.folder.get(), w.name.c_str(), flags, newFileMode & 07777));
+    const int error = errno;
+    reachStep(StreamingStep::AfterOpen);
+    if (!*fd) return finalOpenFailure(error, w, path);
+    if (::fstat(fd->get(), st) != 0) return failure(errno, "cannot open", path);
+    if (w.exists && !sameFile(*st, w.st)) return swappedRefusal(path, st->st_mode);
+    return {};
+}
+
 }  // namespace
 
+void SetStreamingStepHook(void (*hook)(StreamingStep)) { gStepHook.store(hook); }
+
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
-    if (const int held = heldDescriptor(path); held >= 0) return useHeldDescriptor(held, path);
     StreamResult out;
     auto fail = [&](const WriteResult& r) {
         out.error = r.error;
@@ -1147,29 +1440,28 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
     };
     const Walked w = walk(path);
     if (w.error) return fail(walkFailure(w, path, false));
+    if (w.held >= 0) return useHeldDescriptor(w.held, path);
     // Never held up: a FIFO nobody reads fails at once (ENXIO).
     const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);
     Fd fd;
     if (w.end) {
-        // Opened again through the kernel's own link to it.
+        // Another process's pipe or socket, opened again through the
+        // kernel's own link to the end the walk holds.
         const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
         fd.reset(::open(self.c_str(), how));
         if (!fd) return fail(failure(errno, "cannot open", path));
     } else {
         // What the walk found is judged before it is opened (a device is
-        // never opened), and what was opened before anything is written. A
-        // file with other names is never written through: a new file takes
-        // the name.
+        // never opened), and what was opened, the same file, before
+        // anything is written. A file with other names is never written
+        // through: a new file takes the name.
         if (w.exists) {
             if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return fail(refused);
             if (S_ISREG(w.st.st_mode) && w.st.st_nlink > 1)
                 return replaceOtherNamed(w, w.entry.get(), w.st, path, mode);
         }
-        // Not through a link put at the name since the walk looked at it.
-        fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
-        if (!fd) return fail(finalOpenFailure(errno, w, path));
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));
+        if (WriteResult r = openJudgedName(w, path, how, newFileMode, &fd, &st); !r.ok()) return fail(r);
         if (WriteResult refused = judgeEntry(w, st, path); !refused.ok()) return fail(refused);
         if (S_ISREG(st.st_mode) && st.st_nlink > 1) return replaceOtherNamed(w, fd.get(), st, path, mode);
         if (mode == StreamMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)

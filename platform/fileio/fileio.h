@@ -57,21 +57,36 @@
 //    with that mode would give it.
 //  - An existing file keeps its access control list exactly (the
 //    system.posix_acl_access attribute), and one without a list gets none:
-//    a default list of the folder never widens it.
+//    a default list of the folder never widens it. A file whose list
+//    cannot be read is not replaced ("... it belongs to ..., and its
+//    access control list, which the new file a save puts at its name must
+//    keep, cannot be read (...); save a copy elsewhere or ask ..."); a file
+//    system without lists reads as a file without one.
 //  - Where the owner or the group cannot be kept (a user who is not root
 //    saves another user's file, or a file of a group the user is not in),
-//    every other user keeps what they could do: the new file's list gives
-//    the old owner a named entry with the rights they had as owner, the old
-//    group a named entry with the rights it had as the owning group (the
-//    owning group's entry gets no more than everyone), every other entry
-//    what it could do under the old mask, and the mask is recomputed.
-//    Where that list cannot be set (or the old one read) and the owner was
-//    not kept, the save is refused with the reason and what to do ("... it
-//    belongs to ...; save a copy elsewhere or ask ... to save it"): never
-//    does a save leave the owner without their rights. Where the owner was
-//    kept, the file keeps its mode with no more for its owning group than
-//    the group really had (the users and groups the list names lose their
-//    rights) and `note` says so.
+//    nobody gains a right and nobody but the new group's members loses
+//    one: the new file's list keeps what every entry could do under the
+//    old mask, gives the owning group no more than the old group and
+//    everyone both had, the old group a named entry with the rights it had
+//    as the owning group (none included, so that its members never fall to
+//    everyone's rights) unless everyone had just those, and the old owner
+//    a named entry with the rights they had as owner unless the rest of
+//    the list gives them exactly those (their group or everyone, by the
+//    account database's groups); the mask is recomputed. A list that names
+//    nobody is the mode alone, which a file system without lists keeps
+//    too.
+//    Where a list that names someone cannot be set and the owner was not
+//    kept, the save is refused with the reason and what to do ("... it
+//    belongs to ...; ...'s rights to it could be kept only by an access
+//    control list, which cannot be set here (...); save a copy elsewhere
+//    or ask ... to save it"): never does a save leave the owner without
+//    their rights. Where the owner was kept, the file keeps its mode with
+//    no more for its owning group than the group really had (the users and
+//    groups the list names lose their rights) and `note` says so; unless
+//    one of them would gain a right so, which is refused.
+//    A save that made the file the user's says so in `note` ("... is now
+//    yours, no longer ...'s: ... keeps read and write; only you may now
+//    change who may use it").
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
@@ -87,6 +102,12 @@
 //  - On any failure the old file is left as it was, the temporary file is
 //    removed, and the result carries the errno value and a text naming the
 //    file and the system's reason. Nothing is thrown.
+//  - A path that names a descriptor of the process (/dev/stdout,
+//    /dev/fd/N, ... as for OpenForStreaming below) cannot be replaced: the
+//    data is written into the descriptor as it is, and one that may not be
+//    written through (open for reading only: /dev/stdin from a file; not
+//    open) is refused as a stream refuses it. Its link's text (the file
+//    the descriptor was opened at) is never followed.
 //
 // The caller passes the path the user chose (the link, if it is one); any
 // byte string the file system accepts works (no text conversion is done).
@@ -113,15 +134,17 @@ struct WriteResult {
                             // writing or replacing, not in opening
     std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
     std::string note;       // a saved file: what of the old file's permissions
-                            // could not be kept, for the user ("" when all was)
+                            // could not be kept, or that it is now the user's,
+                            // for the user ("" when nothing needs saying)
     bool ok() const { return error == 0; }
 };
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode = 0666);
 
 // Where a save that succeeded but could not keep all of the old file's
-// permissions (WriteResult::note) tells the user: every such save hands
-// its note to `notice`, whichever part of the program saved. A program
+// permissions, or made it the user's (WriteResult::note), tells the user:
+// every such save hands its note to `notice`, whichever part of the
+// program saved. A program
 // with windows shows it in a box (appkit's ShowSaveNotes); without a
 // notice (nullptr, the start) the note is a line on the error stream.
 void SetSaveNotice(std::function<void(const std::string& note)> notice);
@@ -143,19 +166,31 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 // the other names keep the old file; where the folder may not be written
 // that is refused ("you may write this file but not its folder ...").
 // /dev/tty with no controlling terminal is refused with that reason, a
-// file system mounted read-only and a link put at the name as it is
-// opened with theirs.
+// file system mounted read-only with theirs.
+// Only the file the walk judged is written: the final open opens the entry
+// the walk found (no O_TRUNC; the descriptor must be that file, by device
+// and inode, before `Replace` empties it) or, where the walk found none,
+// makes the file itself (O_EXCL). Anything else put at the name as it is
+// opened is refused, and nothing is written to it: "cannot write ...:
+// another file was put at its name as it was opened; try again" ("a link
+// was put at its name ...", "it became a FIFO or a socket ...", "its file
+// was taken from its name ..." where that is what happened).
 // `Replace` empties an existing file (or makes a new one), `Append` adds
 // at its end; a new file gets `newFileMode` less the umask.
-// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a
-// descriptor the process holds: it is used as it is (a second descriptor
-// of it), never reopened, judged or emptied, so `>> log` keeps the log's
-// lines and a descriptor another user's shell opened is written; one open
-// for reading only, not open, or a standard one the program was started
-// without (HoldStandardStreams) is refused. The result owns the
-// descriptor (`fd`, close-on-exec); on failure `fd` is -1 and `message`
-// names the path and the reason ("cannot follow ...: it is another user's
-// link ..." for a refused link).
+// A path that leads to a descriptor of the process, however it is spelled
+// (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N,
+// /proc/thread-self/fd/N, /proc/<pid>/fd/N, /proc/<pid>/task/<tid>/fd/N,
+// with repeated slashes, "." or ".." on the way: the walk knows the
+// process's descriptor folder by what it is), names that descriptor: it is
+// used as it is (a second descriptor of it), never reopened by name or
+// through /proc, judged or emptied, so `>> log` keeps the log's lines and
+// a descriptor another user's shell opened is written; one open for
+// reading only ("it is open for reading only", /dev/stdin from a file or a
+// pipe), not open, or a standard one the program was started without
+// (HoldStandardStreams) is refused. The result owns the descriptor (`fd`,
+// close-on-exec); on failure `fd` is -1 and `message` names the path and
+// the reason ("cannot follow ...: it is another user's link ..." for a
+// refused link).
 enum class StreamMode { Replace, Append };
 struct StreamResult {
     int fd = -1;
@@ -165,8 +200,15 @@ struct StreamResult {
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
 
+// A seam for tests: `hook` (nullptr: none) is called where another process
+// could change a name a streaming open opens: before the name the walk
+// judged is opened (also to read the old bytes of a file with other
+// names), and after that open, before what it opened is checked.
+enum class StreamingStep { BeforeOpen, AfterOpen };
+void SetStreamingStepHook(void (*hook)(StreamingStep));
+
 // Whether OpenForStreaming would refuse `path` by the rules of links,
-// entries and held descriptors (one open for reading only, not open, or a
+// entries and the process's descriptors (one open for reading only, not open, or a
 // standard one the program was started without), and a file with other
 // names in a folder that may not be written, judged now without opening it
 // for writing or making it: a
@@ -221,8 +263,8 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 // Holds each of the standard descriptors 0, 1 and 2 that is closed on
 // /dev/null, so that no file the program opens takes its number (and
 // output meant for the terminal never lands in it), and remembers them:
-// /dev/stdout, /dev/stderr, /dev/fd/0-2 and /proc/self/fd/0-2 naming one
-// are then refused as such when written ("the program was started with
+// a path naming one (/dev/stdout, /dev/fd/1, any spelling OpenForStreaming
+// knows) is then refused as such when written ("the program was started with
 // its standard output closed"). Every program calls it first thing in
 // main(). What it remembers, like the save notice, is one record for the
 // whole process (the library is shared): a module the program loads later

@@ -398,7 +398,7 @@ double Profile::GetLeadingReal(const char* key, double def, double otherwise, do
     if (!key || findKey(trim(key)) < 0) return def;
     const std::string text = GetString(key, "");
     const appkit::FileNumber n = appkit::ReadFileNumber(text, lowest, highest);
-    const double used = n.Leading().value_or(otherwise);
+    const double used = n.Leading().value_or(otherwise);  // number-reader: settings text, its refusal noted below
     if (n.outcome != appkit::FileRead::Whole) noteValue(trim(key), text, static_cast<int>(n.outcome), used);
     return used;
 }
@@ -408,7 +408,7 @@ long long Profile::GetLeadingWhole(const char* key, long long def, long long oth
     if (!key || findKey(trim(key)) < 0) return def;
     const std::string text = GetString(key, "");
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, lowest, highest);
-    const long long used = n.Leading().value_or(otherwise);
+    const long long used = n.Leading().value_or(otherwise);  // number-reader: settings text, its refusal noted below
     if (n.outcome == appkit::FileRead::OutOfRange && limits) {
         // The number at the start, whatever follows it, is the one outside.
         const std::optional<long long> leading = appkit::ReadFileWholeNumber(text).Leading();

@@ -100,7 +100,7 @@ bool SliderReadText(const std::string& text, double& value, std::string* reason)
     const appkit::TypedNumber n = appkit::ReadTypedNumber(text.substr(0, 255));
     const std::optional<double> read = n.Number();
     if (!read) {
-        if (reason) *reason = n.reason;
+        if (reason) *reason = n.Reason();
         return false;
     }
     value = static_cast<double>(static_cast<float>(*read));
@@ -165,15 +165,16 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
     const std::optional<double> first = n.Number();
     if (SliderHoldsWholeNumbers(r) && !(first && *first == std::floor(*first))) {
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
-        if (!n.ok && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).ok) n.reason += "  " + r.decimalsHint;
-    } else if (n.ok && !SliderHoldsWholeNumbers(r) &&
+        if (!n.Ok() && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).Ok())
+            n.Refuse(n.Reason() + "  " + r.decimalsHint);
+    } else if (n.Ok() && !SliderHoldsWholeNumbers(r) &&
                appkit::WrittenDecimals(n) > static_cast<long>(SliderTypedDecimals(r))) {
         n.Refuse(tooManyDecimals(SliderTypedDecimals(r)));
-        if (!r.decimalsHint.empty()) n.reason += "  " + r.decimalsHint;
+        if (!r.decimalsHint.empty()) n.Refuse(n.Reason() + "  " + r.decimalsHint);
     }
     const std::optional<double> read = n.Number();
     if (!read) {
-        if (reason) *reason = n.reason;
+        if (reason) *reason = n.Reason();
         return false;
     }
     value = *read;

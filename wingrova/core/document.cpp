@@ -152,12 +152,21 @@ ViewUpdateHold::~ViewUpdateHold() {
     }
 }
 
-void WinGrovaDocument::Run() {
+bool WinGrovaDocument::Run() {
     RedrawTimer timer(kRedrawDocument, RedrawStage::EngineRun);
     BusyCursor busy;
     ActivateEngine();
     setActiveDatabase(db_);
+    // A commercial thinning height between the database's thinning heights
+    // (a project file's or the default stand's) is moved by the run onto
+    // the nearest: asked before, said after it.
+    char moved[STANDSIM_CT_MOVED_TEXT_SIZE];
+    GetCTHeightMovedWarning(moved, rec_.get());
     ComputeDocumentTables(SpeciesDbFolder, rec_.get(), 1);
+    if (!*moved) return false;
+    GrovaContext* app = context_;
+    MessageBox(app ? app->frame() : nullptr, std::string(moved) + ".", kProjectWarningCaption, Icon::Warning);
+    return true;
 }
 
 bool WinGrovaDocument::Open(int mode) {
@@ -218,14 +227,14 @@ bool WinGrovaDocument::Open(int mode) {
                    "The data for the following species (" + changed + ") has changed since this GRV file was created.",
                    "GROVA Warning", Icon::Error);
     UpdateStockingAge(rec_.get());
-    Run();
+    const bool thinningMoved = Run();
     EconomicSpecs& es = in.econ;
     const SiteGeography geo = in.geo;
     es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to, es.labour_rates[LABOUR_PCT_INPUT],
                                  es.lr_pct_type, es.lr_pct_use, es.lr_pct);
     // The updated species versions, the corrected inputs and the dropped
-    // thinning belong to the stand: saving keeps them.
-    setDirty(!changed.empty() || !held.empty() || !dropped.empty());
+    // or moved thinning belong to the stand: saving keeps them.
+    setDirty(!changed.empty() || !held.empty() || !dropped.empty() || thinningMoved);
     return true;
 }
 

@@ -67,8 +67,10 @@ public:
     // Every species in use, its options and their values are in the active
     // species database.
     bool CheckSpeciesDatabase();
-    // Full model run under the busy cursor.
-    void Run();
+    // Full model run under the busy cursor. True when the run moved the
+    // commercial thinning onto the database's thinning heights (said in a
+    // warning box).
+    bool Run();
     // Raises (or makes) the view of `kind`; with Single View on, closes the
     // other views. Answers the view, or null.
     WinGrovaView* ShowView(int kind);

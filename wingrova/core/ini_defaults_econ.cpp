@@ -17,11 +17,13 @@ double IniAtof(const std::string& text) {
     // The number at the start of the value, as atof reads it, in the C form.
     // The settings keep 32-bit floats: "nan", "inf" and numbers beyond a
     // float's range are no numbers of theirs.
-    return appkit::ReadFileNumber(text, -FLT_MAX, FLT_MAX).Leading().value_or(0.0);
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, -FLT_MAX, FLT_MAX);
+    return n.Leading().value_or(0.0);  // number-reader: a default settings value, as atof read it
 }
 
 long IniAtol(const std::string& text) {
-    return static_cast<long>(appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX).Leading().value_or(0));
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
+    return static_cast<long>(n.Leading().value_or(0));  // number-reader: a default settings value, as atol read it
 }
 
 std::string IniFormatReal(double value) {

@@ -22,9 +22,12 @@ std::string ProjectNotRecentMessage(const std::string& path) {
     return "GROVA can't open the file, " + path + ", because it wasn't created with a recent version of GROVA.";
 }
 
-std::string ProjectUnableToWriteMessage(const std::string& path) {
-    return "'" + path +
-           "'\n\nUnable to write the above file.\nMake sure that you have sufficient privileges\non the network drive.";
+std::string ProjectUnableToWriteMessage(const std::string& path, const std::string& reason) {
+    if (reason.empty())
+        return "'" + path +
+               "'\n\nUnable to write the above file.\nMake sure that you have sufficient privileges\non the network "
+               "drive.";
+    return fileio::SaveFailureText("'" + path + "'\n\nUnable to write the above file.", reason);
 }
 
 namespace {
@@ -179,7 +182,7 @@ bool WriteProjectFile(const char* path, InRcd* record, std::string* message) {
     const fileio::WriteResult r = fileio::WriteFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!r.ok()) {
-        if (message) *message = fileio::SaveFailureText(ProjectUnableToWriteMessage(path), r.message);
+        if (message) *message = ProjectUnableToWriteMessage(path, r.message);
         return false;
     }
 

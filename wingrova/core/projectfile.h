@@ -30,8 +30,10 @@ inline constexpr const char* kProjectCurveDefaults =
 // "GROVA can't open the file, <path>, because it wasn't created with a
 // recent version of GROVA."
 std::string ProjectNotRecentMessage(const std::string& path);
-// "'<path>'\n\nUnable to write the above file. ..."
-std::string ProjectUnableToWriteMessage(const std::string& path);
+// "'<path>'\n\nUnable to write the above file." and beneath it the save's
+// `reason` (fileio::SaveFailureText), which says what to do; without one,
+// "Make sure that you have sufficient privileges on the network drive."
+std::string ProjectUnableToWriteMessage(const std::string& path, const std::string& reason = std::string());
 
 struct ProjectReadReport {
     uint16_t flags = 0;
@@ -67,6 +69,6 @@ uint16_t ReadProjectFile(const char* path, InRcd* record, Vexlor_Engine* documen
 // the flush and the close succeeded. On success the record's header words
 // and linear_rows take those values and true is returned; on failure the old
 // file and the record are unchanged, false is returned and `message` (when
-// given) holds ProjectUnableToWriteMessage(path) with the save's reason
-// beneath it (fileio::SaveFailureText).
+// given) holds ProjectUnableToWriteMessage(path, reason) with the save's
+// reason.
 bool WriteProjectFile(const char* path, InRcd* record, std::string* message = nullptr);

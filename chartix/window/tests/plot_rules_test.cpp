@@ -85,19 +85,19 @@ TEST(AxesChecks, NumbersAndDecimalsAsTheDialogReadsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const appkit::TypedNumber n = ReadNumber(c.text);
-        EXPECT_EQ(n.ok, c.number);
+        EXPECT_EQ(n.Ok(), c.number);
         if (c.number) {
             EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
         }
         const appkit::TypedNumber d = ReadDecimals(c.text);
-        EXPECT_EQ(d.ok, c.decimals);
+        EXPECT_EQ(d.Ok(), c.decimals);
         if (c.decimals) {
             EXPECT_DOUBLE_EQ(d.Number().value_or(std::nan("")), c.value);
         }
-        EXPECT_EQ(d.reason.empty(), c.decimals);
+        EXPECT_EQ(d.Reason().empty(), c.decimals);
     }
-    EXPECT_EQ(ReadDecimals("5").reason, "");
-    EXPECT_EQ(ReadDecimals("32767").reason, appkit::cfmt("Enter a whole number from 0 to %d.", kMaxDecimals));
+    EXPECT_EQ(ReadDecimals("5").Reason(), "");
+    EXPECT_EQ(ReadDecimals("32767").Reason(), appkit::cfmt("Enter a whole number from 0 to %d.", kMaxDecimals));
     EXPECT_EQ(FormatFixed(1000, 2), "1000.00");
     EXPECT_EQ(FormatFixed(0.125, 0), "0");
 }
@@ -144,11 +144,11 @@ TEST(AxesEntries, JoinsKeepTheirStoredValueUntilEdited) {
         entry.Show(c.shown, c.stored);
         if (c.edited) entry.MarkEdited();
         const appkit::TypedNumber n = ReadJoinEntry(entry, c.text, c.decimals, c.axis);
-        EXPECT_EQ(n.ok, c.ok);
+        EXPECT_EQ(n.Ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(n.Number(), c.value);
         } else if (!c.reason.empty()) {
-            EXPECT_EQ(n.reason, c.reason);
+            EXPECT_EQ(n.Reason(), c.reason);
         }
     }
     // The program's text makes the box untouched again.
@@ -186,11 +186,11 @@ TEST(AxesEntries, DecimalsKeepTheirStoredCountUntilEdited) {
         entry.Show(std::to_string(c.stored), c.stored);
         if (c.edited) entry.MarkEdited();
         const appkit::TypedNumber n = ReadDecimalsEntry(entry, c.text);
-        EXPECT_EQ(n.ok, c.ok);
+        EXPECT_EQ(n.Ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(n.Number(), c.value);
         }
-        EXPECT_EQ(n.reason, c.reason);
+        EXPECT_EQ(n.Reason(), c.reason);
         EXPECT_EQ(DecimalsNote(entry, c.text), c.note);
     }
 }

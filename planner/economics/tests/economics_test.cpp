@@ -444,6 +444,34 @@ TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
     EXPECT_EQ(m.error(H::Field(0)), "");
 }
 
+// A haul cost worked out from a distance within its own bound is held to
+// the bound of a cost, which a project file is read with: at $3 + $6 a km
+// (a rate a harvest.dat may hold) 2,000 km cost $12,003 a m3. Done refuses
+// it on the distance, which gives it, and stores nothing.
+TEST(HarvestCosts, AHaulCostWorkedFromTheDistanceIsHeldToTheCostsBound) {
+    ReferenceTables ref = costTables();
+    ref.HaulRates[1][0] = M(6);
+    struct Case {
+        const char* km;
+        const char* error;  // on the distance, "" when taken
+    };
+    const Case cases[] = {
+        {"2000",
+         "The haul cost this distance gives, $12,003.00, is refused: A cost must lie between 0 and 10,000 $/m³"},
+        {"1666.5",
+         "The haul cost this distance gives, $10,002.00, is refused: A cost must lie between 0 and 10,000 $/m³"},
+        {"1666", ""},  // $9,999
+    };
+    for (const Case& c : cases) {
+        H m(newPolygon(), ref, 0, 200.0, 2.5);
+        m.load();
+        m.type(H::Dist, c.km);
+        EXPECT_EQ(m.validate(), *c.error == '\0') << c.km;
+        EXPECT_EQ(m.error(H::Dist), c.error) << c.km;
+        EXPECT_EQ(m.error(H::Field(3)), "") << c.km;
+    }
+}
+
 TEST(HarvestCosts, NoVolumeOrNoArea) {
     const ReferenceTables ref = costTables();
     HarvCostRec r = newPolygon();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -301,6 +302,46 @@ TEST(HarvestForm, SamplePolygonCostsAndTheGrid) {
     s.main.model().HarvestCosts();
     EXPECT_EQ(s.ws.PolyHarvCost[1].LogOption, 0);
     EXPECT_EQ(s.grid().text(b + 5, c), "$18.50");
+}
+
+// North Slope held out of the totals (200,000 ha, an edit outside the
+// program): its harvesting-cost form says so and shows no totals, which
+// would be worked from that area; its costs are shown and stored as ever.
+// Mended, the same form shows its totals.
+TEST(HarvestForm, AHeldOutPolygonSaysSoAndShowsNoTotals) {
+    Sample s;
+    s.ws.Polygons[1].Area = s.ws.Polygons[1].AreaHa = 200000.0f;
+    s.main.model().grid.SwitchCurPoly(1);
+    s.ui.answerModal([&](QDialog& d) {
+        auto* note = d.findChild<QLabel*>("lblHeldOut");
+        EXPECT_NE(note, nullptr);
+        if (note) {
+            EXPECT_EQ(note->text().toStdString(),
+                      "This polygon is held out of the totals until its figures are mended in its form, so no totals "
+                      "are shown: In the polygons, polygon 1 \"North Slope\", the area: the file holds 200,000. The "
+                      "area must lie between 0 and 100,000 ha.");
+        }
+        for (const char* total : {"txtDolM_6", "txtDolM_7", "txtDolM_8", "txtDolM_9"})
+            EXPECT_EQ(child<QLineEdit>(d, total)->text(), "") << total;
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_0")->text(), "18.50");
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            d.show();
+            appkit::testing::processEvents();
+            d.grab().save(QString::fromStdString(std::string(dir) + "/harvest_held_out.png"));
+        }
+        child<QPushButton>(d, "cmdCancel")->click();
+        return d.result();
+    });
+    s.main.model().HarvestCosts();
+    s.ws.Polygons[1].Area = s.ws.Polygons[1].AreaHa = 10.0f;
+    s.ui.answerModal([&](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("lblHeldOut"), nullptr);
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "55,250");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_9")->text(), "2,500");
+        child<QPushButton>(d, "cmdCancel")->click();
+        return d.result();
+    });
+    s.main.model().HarvestCosts();
 }
 
 // A negative haul distance is refused on Done like the polygon form's bad

@@ -124,17 +124,43 @@ TEST(NtpSlots, CatalogueLevels) {
     EXPECT_EQ(s.CostPerHa, M(306.12));
 }
 
-TEST(NtpSlots, EmptyAndUnknownProductsAndTheSum) {
+TEST(NtpSlots, EmptyAndMissingProductsAndTheSum) {
     const auto cat = catalogue();
     std::array<PolyNTPRec, 3> slots{typed(1, 10, 1.0f), typed(1, 10, 1.0f), typed(1, 10, 1.0f)};
-    slots[1].Product = 7;  // beyond the catalogue: nothing is read
     for (auto& s : slots) calcSlotTotals(s, cat);
     EXPECT_EQ(slots[0].NetTotal, M(10));
-    EXPECT_EQ(slots[1].NetTotal, M(0));
+    slots[1].Product = 7;  // beyond the catalogue: missing, its figures kept
+    slots[1].NetTotal = M(5);
+    EXPECT_TRUE(productMissing(slots[1], cat));
+    EXPECT_FALSE(productMissing(slots[0], cat));
     slots[2].Product = 0;
     slots[2].NetTotal = M(99);  // no product: not summed
-    slots[1].NetTotal = M(5);
-    sumSlotNets(slots);
-    EXPECT_EQ(slots[0].SumNetTotal, M(15));
+    EXPECT_FALSE(productMissing(slots[2], cat));
+    sumSlotNets(slots, cat);
+    EXPECT_EQ(slots[0].SumNetTotal, M(10));  // the missing product counts nothing
     EXPECT_EQ(slots[0].SumNetPerHa, M(10));
+    EXPECT_EQ(slots[1].NetTotal, M(5));
+}
+
+// A catalogue level's units are valued as their box shows them, to one
+// decimal after the figure is taken to 15 digits: 0.15 (held as
+// 0.1499999999999999944) shows and counts 0.2, 2.25 shows 2.3, 2.24 shows
+// 2.2; the price to the cent its box shows ($0.45 for 0.4450).
+TEST(NtpSlots, CatalogueUnitsCountAsTheirBoxShowsThem) {
+    auto cat = catalogue();
+    cat[0].Price[2] = M(0.445);
+    const struct {
+        double units;
+        double perHa;  // 0.45 x the units shown
+    } cases[] = {{0.15, 0.09}, {2.25, 1.035}, {2.24, 0.99}, {100.04, 45.0}};
+    for (const auto& c : cases) {
+        cat[0].UnitsPerHa[0] = c.units;
+        PolyNTPRec s;
+        s.Product = 1;
+        s.Area = 1.0f;
+        applyLevel(s, &cat[0], NtpList::Price, 3);
+        applyLevel(s, &cat[0], NtpList::Units, 1);
+        calcSlotTotals(s, cat);
+        EXPECT_EQ(s.ValuePerHa, M(c.perHa)) << c.units;
+    }
 }

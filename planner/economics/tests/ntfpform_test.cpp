@@ -365,7 +365,10 @@ TEST(NtfpForm, SwitchingSlots) {
     m.switchSlot(0);
     m.done();
     EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).Product, 9);
-    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, Money());
+    EXPECT_EQ(t.ws.ntpSlot(t.ws.CurPolyIndex, 2).NetTotal, M(99));  // its figures as stored
+    // The all-products net, worked without it, reads as the grid reads it.
+    EXPECT_EQ(m.field(F::NetTotDol3).text, kProductMissingText);
+    EXPECT_EQ(m.field(F::NetDolHa3).text, kProductMissingText);
 }
 
 // An area the program writes into the box (a polygon of 0.01 acre, whose
@@ -525,6 +528,15 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     EXPECT_EQ(back.Reserved1, 1);
     EXPECT_EQ(back.SparePerUnit, 1);
     EXPECT_EQ(back.Reserved2[3], 0x5A);
+    // Texts left as shown keep their bytes: trailing blanks, and a byte
+    // Windows-1252 leaves undefined (shown as "?").
+    NTPProductRec padded = r;
+    padded.Name = "Salal \xE9t\xE9  ";
+    padded.Notes = "Picked \x81 in spring";
+    NTPProductRec again = padded;
+    FormToProduct(ProductToForm(padded), again);
+    EXPECT_EQ(again.Name, padded.Name);
+    EXPECT_EQ(again.Notes, padded.Notes);
 }
 
 // A cycle the reader refuses is an error of its own: with every other

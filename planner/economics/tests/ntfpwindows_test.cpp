@@ -13,6 +13,7 @@
 
 #include "aktesting.h"
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_projectfile.h"
 #include "bkf_refdata.h"
 
@@ -262,6 +263,8 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     // Saved as the user's catalogue, whole and nothing more.
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
     EXPECT_TRUE(s.ui.messages.empty());
+    // They are the program's defaults now: closing the project asks nothing of them.
+    EXPECT_TRUE(catalogueEditsNotSaved(s.ws).empty());
 
     // A renamed product: the grid's rows follow.
     const auto& g = s.main.model().grid;
@@ -502,6 +505,6 @@ TEST(NtfpWindow, AProductMissingFromTheCatalogueIsShownAndKept) {
     EXPECT_EQ(s.ws.ntpSlot(3, 1).Product, kept.Product);
     EXPECT_EQ(s.ws.ntpSlot(3, 1).PriceLevel, kept.PriceLevel);
     EXPECT_EQ(s.ws.ntpSlot(3, 1).NetTotal, Money());
-    // The grid counts the Old Field's chanterelles alone, as the form does.
-    EXPECT_EQ(s.grid().text(s.main.model().grid.rowNTPTotal(), c), "$500");
+    // The grid's sum, worked without it, reads missing, as the form's does.
+    EXPECT_EQ(s.grid().text(s.main.model().grid.rowNTPTotal(), c), kProductMissingText);
 }

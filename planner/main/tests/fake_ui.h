@@ -23,7 +23,8 @@ struct Box {
 
 class FakeUi : public bkf::PlannerUi {
 public:
-    std::deque<int> answers;                       // then the first button
+    std::deque<int> answers;                       // then decide, then the first button
+    std::function<int(const Box&)> decide;         // answers a box when the queue is empty
     std::deque<std::string> inputs;                // then "" (cancel)
     std::deque<std::optional<std::string>> files;  // then cancel
     std::map<bkf::FormId, std::function<void()>> forms;
@@ -42,6 +43,7 @@ public:
             answers.pop_front();
             return a;
         }
+        if (decide) return decide(boxes.back());
         return b == bkf::MsgButtons::YesNo || b == bkf::MsgButtons::YesNoCancel ? bkf::kAnswerYes : bkf::kAnswerOk;
     }
     std::string inputBox(const std::string& prompt, const std::string& title, const std::string& def) override {

@@ -272,6 +272,14 @@ TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
     EXPECT_FALSE(pl.main.grid.heldOut(4));
     EXPECT_EQ(pl.cell(5, 6), "360");
     EXPECT_EQ(pl.cell(5, 2), "2,960");
+    // Back whole at once: every row of its column and of the totals as a
+    // fresh fill of the whole grid shows them, its products rows included.
+    std::vector<std::string> mended;
+    for (int r = 0; r < pl.grid.rows(); ++r) mended.push_back(pl.cell(r, 6) + " | " + pl.cell(r, 2));
+    EXPECT_EQ(pl.cell(pl.main.grid.rowNTPTotal(), 6), "$0");
+    pl.main.RebuildGrid();
+    for (int r = 0; r < pl.grid.rows(); ++r)
+        EXPECT_EQ(mended[static_cast<std::size_t>(r)], pl.cell(r, 6) + " | " + pl.cell(r, 2)) << r;
 }
 
 // Mended in the products form: Old Field's chanterelles on 2.5e9 ha (a
@@ -745,19 +753,24 @@ TEST(PlanningCommands, HarvestYearInput) {
         EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
         EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
     }
-    // A comma is told how to write a whole number, a fraction is asked for
-    // whole years, neither with the example of a decimal number; the box
-    // then asks again holding the text as typed, until it is taken or
-    // cancelled.
+    // A comma is told how to write a whole number, a fraction that a whole
+    // number is needed (the shared reader's reasons), neither with the
+    // example of a decimal number; a whole number beyond the bound gets the
+    // bound alone. The box then asks again holding the text as typed, until
+    // it is taken or cancelled.
     const std::string range = "The years till harvest must lie between 0 and ";
     const std::string comma = "Enter a whole number with no commas, like 12. " + range;
-    const std::string whole = "Type a whole number: " + range;
+    const std::string whole = "Enter a whole number. " + range;
     EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
     struct Refusal {
         const char* typed;
         std::string why;
     };
-    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole}};
+    const Refusal refusals[] = {{"12,5", comma},
+                                {"1,500", comma},
+                                {"12.5", whole},
+                                {"soon", "Enter a whole number, written like 12 or -3. " + range},
+                                {"40000", range}};
     for (const Refusal& r : refusals) {
         const std::size_t count = pl.ui.boxes.size();
         pl.ui.prompts.clear();
@@ -923,4 +936,170 @@ TEST(ProjectCommands, AProjectThatCannotBeWrittenCountsAsChanged) {
     EXPECT_FALSE(pl.main.QueryUnload());
     ASSERT_EQ(pl.ui.boxes.size(), 1u);
     EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
+}
+
+// ---------------------------------------------------------------- the product catalogue
+
+namespace {
+
+int polygonNamed(const Workspace& ws, const std::string& name) {
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        if (ws.Polygons[static_cast<std::size_t>(i)].Name.trimmed() == name) return i;
+    return 0;
+}
+
+std::string shippedSample() { return bkftest::programFolder() + "samples/Sample Woodlot.BKF"; }
+
+}  // namespace
+
+// A catalogue edit not saved as program defaults is never lost without a
+// word: New, Open, a recent file and Exit ask whether to save it as
+// program defaults. Yes writes the user's ntp.dat and goes on with the
+// edits in force; No goes on, and the next project starts from the
+// program's catalogue; Cancel keeps the project open with its edits.
+TEST(ProjectCommands, CatalogueEditsNotSavedAsDefaultsAreAskedAboutBeforeTheProjectCloses) {
+    enum Action { New, Open, Recent, Exit };
+    const struct {
+        Action action;
+        int answer;
+        const char* phrase;
+    } cases[] = {
+        {New, kAnswerYes, "starting a new project"},
+        {New, kAnswerNo, "starting a new project"},
+        {New, kAnswerCancel, "starting a new project"},
+        {Open, kAnswerNo, "opening existing project"},
+        {Open, kAnswerCancel, "opening existing project"},
+        {Recent, kAnswerNo, "opening existing project"},
+        {Exit, kAnswerYes, "exiting program"},
+        {Exit, kAnswerCancel, "exiting program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.phrase) + " " + std::to_string(c.answer));
+        Planner pl;
+        const std::string path = pl.home.file("wood.BKF");
+        bkftest::writeFile(path, bkftest::readFile(shippedSample()));
+        pl.start({path});
+        ASSERT_GT(pl.ws.PolyCount, 0);
+        const std::vector<NTPProductRec> program = pl.ws.NTPCatalogue;
+        ASSERT_GE(program.size(), 2u);
+        pl.ws.NTPCatalogue[1].Price[1] = Money::fromUnits(40);
+        NTPProductRec syrup;
+        syrup.Name = "Maple syrup";
+        pl.ws.NTPCatalogue.push_back(syrup);
+        const std::vector<NTPProductRec> edited = pl.ws.NTPCatalogue;
+        pl.ui.boxes.clear();
+        // The project's own question first (the catalogue is part of its
+        // file), then the catalogue's.
+        pl.ui.answers = {kAnswerNo, c.answer};
+        pl.ui.files = {path};
+        bool goesOn = true;
+        switch (c.action) {
+            case New: pl.main.NewCmd(); break;
+            case Open: pl.main.OpenCmd(); break;
+            case Recent: pl.main.RecentFileCmd(0); break;
+            case Exit: goesOn = pl.main.QueryUnload(); break;
+        }
+        ASSERT_EQ(pl.ui.boxes.size(), 2u);
+        const bkftest::Box& asked = pl.ui.boxes[1];
+        EXPECT_EQ(asked.title, "Save Products");
+        EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel);
+        const std::string name = TrimFixStr(program[1].Name);
+        EXPECT_NE(asked.text.find("\r\n" + name + " (changed)\r\nMaple syrup (new)\r\n"), std::string::npos)
+            << asked.text;
+        EXPECT_NE(asked.text.find(std::string("before ") + c.phrase + "?"), std::string::npos) << asked.text;
+        const std::string ntp = pl.home.file("data/ntp.dat");
+        EXPECT_EQ(fs::exists(ntp), c.answer == kAnswerYes);
+        if (c.answer == kAnswerYes) {
+            EXPECT_EQ(bkftest::readFile(ntp), serializeNTPCatalogue(edited));
+        }
+        if (c.action == Exit) {
+            EXPECT_EQ(goesOn, c.answer != kAnswerCancel);
+        }
+        if (c.answer == kAnswerCancel) {
+            // The project stays open, its edits with it.
+            EXPECT_EQ(pl.ws.ProjectFileName, path);
+            EXPECT_EQ(serializeNTPCatalogue(pl.ws.NTPCatalogue), serializeNTPCatalogue(edited));
+            continue;
+        }
+        if (c.action == Exit) continue;
+        // The next project: the edits saved are in force, the ones declined
+        // are gone; nothing is asked again.
+        EXPECT_EQ(serializeNTPCatalogue(pl.ws.NTPCatalogue),
+                  serializeNTPCatalogue(c.answer == kAnswerYes ? edited : program));
+        pl.ui.boxes.clear();
+        EXPECT_TRUE(pl.main.QueryUnload());
+        EXPECT_TRUE(pl.ui.boxes.empty()) << pl.ui.boxes[0].text;
+    }
+}
+
+// ntp.dat changed between a save and an open (an edit saved as program
+// defaults since, a project moved to a machine whose catalogue lacks a
+// product): each product the slots use whose entry differs is named with
+// both figures, and the user takes the project's entries or keeps the
+// program's. The figures are those of the sample's North Slope with its
+// pine mushrooms at $30.00 (the project's) and $40.00 a unit.
+TEST(OpenProject, AProductChangedInNtpDatBetweenSaveAndOpenIsNamedAndCanBeTaken) {
+    Workspace file;
+    ASSERT_TRUE(loadProjectFile(file, shippedSample(), 872, 844).ok);
+    const int north = polygonNamed(file, "North Slope");
+    ASSERT_GT(north, 0);
+    const int p = file.ntpSlot(north, 0).Product;
+    ASSERT_GT(p, 0);
+    const auto pi = static_cast<std::size_t>(p - 1);
+    enum Change { None, Priced, Removed };
+    const struct {
+        Change change;
+        int answer;
+        const char* northProfit;
+        const char* totalProfit;
+        const char* named;
+    } cases[] = {
+        {None, kAnswerYes, "$1,425", "$258,016", nullptr},
+        {Priced, kAnswerNo, "$1,925", "$258,516",
+         "(used in North Slope): the Medium value ($ / unit): $30.00 in the project, $40.00 in the program's "
+         "catalogue."},
+        {Priced, kAnswerYes, "$1,425", "$258,016", "(used in North Slope)"},
+        {Removed, kAnswerNo, "missing", "missing", "(used in North Slope) is not in the program's catalogue."},
+        {Removed, kAnswerYes, "$1,425", "$258,016", "(used in North Slope) is not in the program's catalogue."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.change) + " " + std::to_string(c.answer));
+        Planner pl;
+        CollectingSink sink;
+        std::vector<NTPProductRec> ntp = parseNTPCatalogue(bkftest::readFile(bkftest::programFolder() + "ntp.dat"),
+                                                           sink);
+        ASSERT_GT(ntp.size(), pi);
+        const NTPProductRec shipped = ntp[pi];
+        ASSERT_EQ(shipped.Price[1], Money::fromUnits(30));
+        if (c.change == Priced) ntp[pi].Price[1] = Money::fromUnits(40);
+        if (c.change == Removed) ntp.resize(pi);
+        fs::create_directories(pl.home.file("data"));
+        bkftest::writeFile(pl.home.file("data/ntp.dat"), serializeNTPCatalogue(ntp));
+        ASSERT_TRUE(pl.start());
+        const Money stored = file.ntpSlot(north, 0).NetTotal;
+        pl.ui.boxes.clear();
+        pl.ui.answers = {c.answer};
+        ASSERT_TRUE(pl.main.LoadFile(shippedSample(), "Sample Woodlot.BKF"));
+        if (!c.named) {
+            EXPECT_TRUE(pl.ui.boxes.empty()) << pl.ui.boxes[0].text;
+        } else {
+            ASSERT_EQ(pl.ui.boxes.size(), 1u);
+            EXPECT_EQ(pl.ui.boxes[0].title, "Products of this project");
+            EXPECT_EQ(pl.ui.boxes[0].buttons, MsgButtons::YesNo);
+            EXPECT_NE(pl.ui.boxes[0].text.find("Product " + std::to_string(p) + " \"" + TrimFixStr(shipped.Name) +
+                                               "\" " + c.named),
+                      std::string::npos)
+                << pl.ui.boxes[0].text;
+        }
+        const SummaryGrid& g = pl.main.grid;
+        EXPECT_EQ(pl.cell(g.rowNTPTotal(), north + 2), c.northProfit);
+        EXPECT_EQ(pl.cell(g.rowTotalProfit(), 2), c.totalProfit);
+        // A product kept missing keeps the slot's figures as the file holds them.
+        if (c.change == Removed && c.answer == kAnswerNo) {
+            EXPECT_EQ(pl.ws.ntpSlot(north, 0).Product, p);
+            EXPECT_EQ(pl.ws.ntpSlot(north, 0).NetTotal, stored);
+            EXPECT_EQ(pl.cell(g.rowNTPTotal(), 2), "missing");
+            EXPECT_EQ(pl.cell(g.rowTotalProfit(), north + 2), "missing");
+        }
+    }
 }

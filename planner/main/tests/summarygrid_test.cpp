@@ -264,9 +264,17 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     ws.ntpSlot(j, 0).Area = 2.0f;
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,250");  // 150 m3 x $95
-    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$0");
-    EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
+    // Worked without the product, the polygon's non-timber and total
+    // profits read missing, in its column and the TOTAL's; the slot keeps
+    // its figures.
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "missing");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "missing");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, j + 2), "missing");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, 2), "missing");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 2), "missing");
+    EXPECT_EQ(ws.ntpSlot(i, 0).NetTotal, Money::fromUnits(70));
+    EXPECT_EQ(pl.cell(2 * S + 34, i + 2), "$14,250");  // the timber profit stands: 150 m3 x $95
+    EXPECT_EQ(pl.cell(20, i + 2), "150");              // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
 }

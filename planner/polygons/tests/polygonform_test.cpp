@@ -1239,3 +1239,70 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
         EXPECT_FALSE(box.edited) << c.what << ": loading writes the box";
     }
 }
+
+// The figures Done works out from the entries are held to the bounds a
+// project file is read with, each refused on the box that gives it: the
+// hectares of an area whose unit alone changed, and an age that leaves the
+// project's years till harvest beyond what a harvest age can hold. The age
+// is judged as typed for this polygon, in place of its stored one: lowering
+// the age that breaks the years mends them.
+TEST(PolygonForm, FiguresWorkedOutAtDoneAreHeldToTheirBounds) {
+    Form f;
+    f.unmanaged();
+    f.m.areaUnitChosen(1);
+    f.m.areaChanged("200000");  // acres: 80,937 ha
+    f.m.ageClassChosen(0, 10);  // Custom Age ->
+    f.m.age[0].type("1000");
+    f.m.ageLostFocus(0);
+    ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << f.m.invalidMessage();
+    Workspace& ws = f.ws();
+    const int i = ws.addPolygon();
+    ws.Polygons[static_cast<std::size_t>(i)] = ws.CurPolyRec;
+    ws.CurPolyIndex = static_cast<int16_t>(i);
+    ASSERT_EQ(ws.Polygons[1].MORVAge, 1000);
+
+    struct Case {
+        const char* what;
+        int years;  // the project's years till harvest
+        std::function<void(PolygonFormModel&)> change;
+        bool valid;
+        std::function<const TextCtl&(PolygonFormModel&)> box;
+        std::string tip;
+    };
+    auto area = [](PolygonFormModel& m) -> const TextCtl& { return m.area; };
+    auto age = [](PolygonFormModel& m) -> const TextCtl& { return m.age[0]; };
+    auto typeAge = [](const char* text) {
+        return [text](PolygonFormModel& m) {
+            m.age[0].type(text);
+            m.ageLostFocus(0);
+        };
+    };
+    const Case cases[] = {
+        {"the unit alone switched to ha", 0, [](PolygonFormModel& m) { m.areaUnitChosen(0); }, false, area,
+         "The area must lie between 0 and 100,000 ha"},
+        // 200,000 acres can be typed in acres: no note of a figure kept.
+        {"nothing changed", 0, [](PolygonFormModel&) {}, true, area, ""},
+        // 32,767 less the age of 1,000 leaves 31,767 years.
+        {"the years within what the age leaves", 31767, [](PolygonFormModel&) {}, true, age, ""},
+        {"the years beyond the stored age, the age left", 32000, [](PolygonFormModel&) {}, false, age,
+         "With this age, the project's 32,000 years till harvest are too many: The years till harvest must lie "
+         "between 0 and 31,767 years."},
+        {"the stored age lowered under years it breaks", 32000, typeAge("700"), true, age, ""},
+        {"the stored age lowered, not enough", 32000, typeAge("768"), false, age,
+         "With this age, the project's 32,000 years till harvest are too many: The years till harvest must lie "
+         "between 0 and 31,999 years."},
+    };
+    const Workspace stored = ws;
+    for (const Case& c : cases) {
+        ws = stored;
+        ws.HarvestYears = static_cast<int16_t>(c.years);
+        PolygonFormModel m{ws};
+        m.load();
+        c.change(m);
+        const auto action = m.done();
+        EXPECT_EQ(action != PolygonFormModel::DoneAction::Invalid, c.valid) << c.what << ": " << m.invalidMessage();
+        const TextCtl& box = c.box(m);
+        EXPECT_EQ(box.colour == FieldColour::Error, !c.valid) << c.what;
+        EXPECT_EQ(box.tip, c.tip) << c.what;
+    }
+}

@@ -161,7 +161,7 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(f->yield(0)->currentData().toInt(), 1);
     EXPECT_EQ(f->yield(1)->currentText(), "Custom");
     EXPECT_EQ(f->yield(1)->count(), 1);
-    EXPECT_EQ(f->nat(10)->text(), stand);  // not revalued
+    EXPECT_EQ(f->nat(10)->text(), stand);  // the same polygon, the same figures
     EXPECT_FALSE(f->man(3)->isReadOnly());
 
     // Print opens the preview on the silviculture page, not modal; a
@@ -187,6 +187,36 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     p->setPageIndex(3);        // and shows the stored analysis
     EXPECT_EQ(p->status()->text(), "Done");
     p->close();
+}
+
+// A case of a polygon held out of the totals says why on its list, in the
+// error colour; the polygon mended behind the form, the case takes its
+// figures and the list its own colours again.
+TEST(SilviForm, ACaseOfAHeldOutPolygonSaysWhyOnItsList) {
+    Sample s;
+    s.ws.Polygons[2].Area = s.ws.Polygons[2].AreaHa = 200000.0f;  // Creek Bottom, an edit outside the program
+    s.main.model().RebuildGrid();
+    s.main.showForm(FormId::Silvi);
+    SilviForm* f = s.forms->silviForm();
+    ASSERT_NE(f, nullptr);
+    f->yield(0)->setCurrentIndex(2);
+    ASSERT_EQ(f->yield(0)->currentText(), "Creek Bottom");
+    EXPECT_TRUE(f->yield(0)->toolTip().startsWith("This case cannot follow polygon 2 \"Creek Bottom\", which is held"))
+        << f->yield(0)->toolTip().toStdString();
+    EXPECT_EQ(forms::backColour(f->yield(0)), errorColour());
+    EXPECT_EQ(f->nat(15)->text(), "");
+    if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+        appkit::testing::processEvents();
+        f->grab().save(QString::fromStdString(std::string(dir) + "/silvi_held_out.png"));
+    }
+    s.ws.Polygons[2].Area = s.ws.Polygons[2].AreaHa = 5.0f;
+    s.main.model().RebuildGrid();
+    s.main.sync();
+    EXPECT_EQ(f->yield(0)->toolTip(), "");
+    EXPECT_NE(forms::backColour(f->yield(0)), errorColour());
+    EXPECT_EQ(f->nat(7)->text(), "5.0");
+    EXPECT_NE(f->nat(15)->text(), "");
+    f->close();
 }
 
 // File > Done waits while a box holds a refused entry: the box stays

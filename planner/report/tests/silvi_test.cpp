@@ -5,6 +5,7 @@
 #include "bkf_mainmodel.h"
 #include "bkf_projectfile.h"
 #include "bkf_refdata.h"
+#include "bkf_recordbounds.h"
 #include "bkf_silvi.h"
 #include "silvi_fixture.h"
 
@@ -375,23 +376,79 @@ TEST_F(SampleCase, NorthSlopeWithBrushingAndPruning) {
     EXPECT_TRUE(v.nat[3].locked);
 }
 
-TEST_F(SampleCase, ReopeningShowsTheSavedFiguresButTheAlternativesCurrentFlags) {
+// Opened again, each case follows its polygon's current figures: North
+// Slope grown to 25 ha, now planted, and grown again by the yield model to
+// 10 m3/ha a year. The years typed for the base case stay.
+TEST_F(SampleCase, ReopeningFollowsThePolygonsCurrentFigures) {
     model->chooseYield(0, 1);
     model->chooseYield(1, 1);
     model->harvLostFocus("20");
+    model->caseLostFocus(0, 1, "60");
     const std::string npv = model->view().nat[15].text;
-    // The polygon grows and is now planted; a saved planting row of the
-    // alternative was unticked.
-    ws.Polygons[1].AreaHa = 25.0f;
+    ws.Polygons[1].Area = ws.Polygons[1].AreaHa = 25.0f;
     ws.Polygons[1].Regeneration = 2;
-    ws.SilviInfo.TreatmentOn[2] = 0;
+    ws.SilviInfo.TreatmentOn[2] = 0;  // a saved planting row of the alternative unticked
+    for (auto& row : ws.PolyCurve[1].Volume)
+        for (float& v : row) v *= 2.0f;
+    ws.PolyCurve[1].CulmMAI *= 2.0f;
     SilviModel again(ws);
     again.load();
-    EXPECT_FLOAT_EQ(ws.SilviInfo.Area[1], 10.0f);  // not revalued on opening
-    EXPECT_EQ(again.view().nat[15].text, npv);
-    EXPECT_EQ(again.view().yieldText(1), "North Slope");
-    EXPECT_EQ(ws.SilviInfo.TreatmentOn[2], 1);  // the polygon's planting now
-    EXPECT_EQ(again.view().vol[2].text, "GROVA");
+    const SilviRec& r = ws.SilviInfo;
+    EXPECT_FLOAT_EQ(r.Area[0], 25.0f);
+    EXPECT_FLOAT_EQ(r.Area[1], 25.0f);
+    EXPECT_EQ(r.YearsToHarvest[0], 60);
+    EXPECT_EQ(r.YearsToHarvest[1], 80);
+    EXPECT_DOUBLE_EQ(r.MAI[0], 10.0);
+    EXPECT_DOUBLE_EQ(r.MAI[1], 10.0);
+    const SilviView& v = again.view();
+    EXPECT_EQ(v.yieldTip[0], "");
+    EXPECT_EQ(v.nat[7].text, "25.0");
+    EXPECT_EQ(v.nat[8].text, "15,000.0");                        // 25 ha x 60 years x 10
+    EXPECT_EQ(v.man[8].text, "20,000.0");                        // 25 ha x 80 years x 10
+    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 15000.0);  // valued again at 60 years
+    EXPECT_NE(v.nat[15].text, npv);
+    EXPECT_EQ(v.yieldText(1), "North Slope");
+    EXPECT_EQ(r.TreatmentOn[2], 1);  // the polygon's planting now
+    EXPECT_EQ(v.vol[2].text, "GROVA");
+}
+
+// A case of a polygon held out of the totals (Creek Bottom at 200,000 ha,
+// an edit outside the program) takes none of its figures and says why on
+// its list, its results blank as the polygon's are in the grid; mended to
+// 5 ha, the form (reloaded when the polygons change) takes them.
+TEST_F(SampleCase, ACaseOfAHeldOutPolygonSaysWhyAndFollowsItOnceMended) {
+    model->chooseYield(0, 1);  // North Slope: 10 ha, 80 years
+    ws.Polygons[2].Area = ws.Polygons[2].AreaHa = 200000.0f;
+    model->load();
+    model->chooseYield(0, 2);
+    ASSERT_EQ(model->view().yieldText(0), "Creek Bottom");
+    const std::string why =
+        "This case cannot follow polygon 2 \"Creek Bottom\", which is held out of the totals until its figures are "
+        "mended in its form: In the polygons, polygon 2 \"Creek Bottom\", the area: the file holds 200,000. The area "
+        "must lie between 0 and 100,000 ha.";
+    EXPECT_EQ(model->view().yieldTip[0], why);
+    EXPECT_FLOAT_EQ(ws.SilviInfo.Area[0], 10.0f);  // none of the polygon's figures
+    for (int row : {2, 6, 8, 10, 13, 15, 17})
+        EXPECT_EQ(model->view().nat[static_cast<std::size_t>(row)].text, "") << row;
+    EXPECT_EQ(model->view().increase[0], "");
+    // The case itself holds nothing out of bounds: the project opens clean of it.
+    for (const BoundBreach& b : projectBoundsBreaches(ws)) EXPECT_NE(b.holder, BreachHolder::Silviculture) << b.text;
+    // Opened again, still held out, still saying so.
+    model->load();
+    EXPECT_EQ(model->view().yieldTip[0], why);
+
+    // Mended: Creek Bottom's own figures (unmanaged, 5 ha, culminating at
+    // 100 years at 2 m3/ha a year), as when it is chosen.
+    ws.Polygons[2].Area = ws.Polygons[2].AreaHa = 5.0f;
+    model->load();
+    const SilviRec& r = ws.SilviInfo;
+    EXPECT_EQ(model->view().yieldTip[0], "");
+    EXPECT_FLOAT_EQ(r.Area[0], 5.0f);
+    EXPECT_EQ(r.RegenDelay[0], 10);
+    EXPECT_EQ(r.YearsToHarvest[0], 100);
+    EXPECT_DOUBLE_EQ(r.MAI[0], 2.0);
+    EXPECT_EQ(model->view().nat[8].text, "1,000.0");  // 5 ha x 100 years x 2
+    EXPECT_NE(model->view().nat[15].text, "");
 }
 
 TEST_F(SampleCase, ChoosingTheBasePolygonRecompoundsTheCosts) {
@@ -486,7 +543,7 @@ TEST_F(SampleCase, ListsAreRebuiltAndReselectedWhenPolygonsChange) {
     model->load();
     EXPECT_EQ(model->view().yieldText(0), "Creek Bottom");
     EXPECT_EQ(model->view().yieldText(1), "");
-    EXPECT_EQ(ws.SilviInfo.StandValue[0], value);  // not revalued
+    EXPECT_EQ(ws.SilviInfo.StandValue[0], value);  // the same polygon, the same figures
 }
 
 TEST(SilviMoney, ProductRoundsHalvesToEvenAndRefusesOverflow) {
@@ -657,7 +714,9 @@ TEST(SilviProject, OpeningAndClosingTheFormChangesNoByte) {
     }
     EXPECT_EQ(serializeProject(ws, 1.0), before);
     // A project whose case was worked out with a treatment ticked: reopened,
-    // it stays as it was saved.
+    // it stays as it was saved, the culmination's increment too, which a
+    // curve stored to a float gives a little off its mean at that age.
+    ws.PolyCurve[1].CulmMAI = 5.1234567f;
     {
         SilviModel model(ws);
         model.load();

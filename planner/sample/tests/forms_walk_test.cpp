@@ -16,6 +16,7 @@
 #include "bkf_prices.h"
 #include "bkf_projectfile.h"
 #include "bkf_reportwindows.h"
+#include "bkf_valuation.h"
 #include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
@@ -796,6 +797,57 @@ std::vector<std::string> walkBox(Planner& pl, const WalkedForm& f, const WalkedB
     return faults;
 }
 
+// ---------------------------------------------------------------- input boxes
+
+// A command that asks one number through an input box: the bound its
+// answer is held to, and the figure the answer is stored into.
+struct WalkedInput {
+    std::string name;
+    std::function<void(PlannerMain&)> command;
+    std::function<FieldBound(const Workspace&)> bound;
+    std::function<double(const Workspace&)> stored;
+};
+
+const std::vector<WalkedInput>& walkedInputs() {
+    static const std::vector<WalkedInput> table = {
+        {"Years Till Harvest", [](PlannerMain& m) { m.HarvestYearCmd(); },
+         [](const Workspace& ws) { return harvestYearsBound(maxHarvestYears(ws)); },
+         [](const Workspace& ws) { return static_cast<double>(ws.HarvestYears); }},
+    };
+    return table;
+}
+
+// Answers the input box with each text of its bound's cases, then cancels
+// the box asked again after a refusal: a taken text is stored with no
+// message; a refused one gets a message box, the box asks again, and no
+// byte of the project changes.
+std::vector<std::string> walkInput(Planner& pl, const WalkedInput& in) {
+    std::vector<std::string> faults;
+    const Workspace fresh = pl.ws;
+    for (const WalkCase& c : casesFor(in.bound(fresh), "", {})) {
+        const std::string where = in.name + ", " + c.what + " \"" + c.text + "\": ";
+        pl.ws = fresh;
+        const std::string before = pl.image();
+        const std::size_t messages = pl.ui.messages.size(), asked = pl.ui.inputPrompts.size();
+        pl.ui.inputAnswers = {c.text, std::nullopt};
+        pl.command(in.command);
+        const bool messaged = pl.ui.messages.size() > messages;
+        const std::size_t times = pl.ui.inputPrompts.size() - asked;
+        if (c.taken) {
+            if (messaged) faults.push_back(where + "refused: " + pl.ui.messages.back().text);
+            if (in.stored(pl.ws) != c.value) faults.push_back(where + "stored " + std::to_string(in.stored(pl.ws)));
+            if (times != 1) faults.push_back(where + "asked " + std::to_string(times) + " times");
+        } else {
+            if (!messaged) faults.push_back(where + "taken with no message");
+            if (times != 2) faults.push_back(where + "asked " + std::to_string(times) + " times, not again once");
+            if (pl.image() != before) faults.push_back(where + "the project changed");
+        }
+    }
+    pl.ws = fresh;
+    pl.ui.inputAnswers.clear();
+    return faults;
+}
+
 }  // namespace
 
 TEST(FormsWalk, DoneWithNoEditOnEveryFormChangesNoByte) {
@@ -859,4 +911,10 @@ TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
     for (const WalkedForm& f : walkedForms())
         for (const WalkedBox& b : f.boxes)
             for (const std::string& fault : walkBox(pl, f, b)) ADD_FAILURE() << fault;
+}
+
+TEST(FormsWalk, EveryInputBoxHoldsWhatWasTyped) {
+    Planner pl;
+    for (const WalkedInput& in : walkedInputs())
+        for (const std::string& fault : walkInput(pl, in)) ADD_FAILURE() << fault;
 }

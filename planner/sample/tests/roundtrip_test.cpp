@@ -7,8 +7,13 @@
 // and opened again. Each save opens, a second save is byte for byte the
 // first, the grid shows the same figures as before the save, and the
 // non-timber form shows the products' profit the grid shows.
+// Between some steps the program ends and starts again: the catalogue
+// edits not saved as program defaults are asked about on the way out,
+// ntp.dat may have gained, lost or changed a product, and the project
+// opens with the figures it was saved with, or a box names each product
+// that changed them.
 // The fixed rows that follow are the everyday routes that once wrote a
-// project the planner then refused to open.
+// project the planner then refused to open, or lost what the user typed.
 //
 // Managed and unmanaged land is stored with the curve it holds (a new
 // polygon of such land with one from the sample): the yield programs' runs
@@ -20,6 +25,7 @@
 #include <sstream>
 
 #include "../../main/tests/fake_ui.h"
+#include "bkf_catalogue.h"
 #include "bkf_format.h"
 #include "bkf_harvest.h"
 #include "bkf_location.h"
@@ -347,13 +353,106 @@ struct Session {
         addLand(static_cast<LandKind>(pick(4) + 1), pick(2), any<std::string>({"0.5", "3", "12.5", "80"}));
     }
 
+    // ---------------------------------------------------------------- runs
+
+    // The profits the grid shows, by polygon, then the TOTAL's.
+    std::vector<std::string> profits() const {
+        std::vector<std::string> out;
+        const SummaryGrid& g = pl.main.grid;
+        for (int c = 3; c < pl.grid.cols(); ++c) {
+            out.push_back(pl.grid.text(g.rowNTPTotal(), c));
+            out.push_back(pl.grid.text(g.rowTotalProfit(), c));
+        }
+        out.push_back(pl.grid.text(g.rowNTPTotal(), 2));
+        out.push_back(pl.grid.text(g.rowTotalProfit(), 2));
+        return out;
+    }
+
+    // ntp.dat as the next run finds it: a product added, one removed (the
+    // last, or one before others, which then move up), a price changed, or
+    // as it was.
+    std::vector<NTPProductRec> changedBetweenRuns(std::vector<NTPProductRec> ntp) {
+        switch (pick(5)) {
+            case 0: {
+                NTPProductRec added;
+                added.Name = "Spruce tips " + std::to_string(ntp.size() + 1);
+                added.UnitsPerHa[1] = 20.0;
+                added.Price[1] = Money::fromUnits(3);
+                ntp.push_back(added);
+                break;
+            }
+            case 1:
+                if (!ntp.empty()) ntp.pop_back();
+                break;
+            case 2:
+                if (!ntp.empty()) ntp.erase(ntp.begin() + pick(static_cast<int>(ntp.size())));
+                break;
+            case 3:
+                if (!ntp.empty())
+                    ntp[static_cast<std::size_t>(pick(static_cast<int>(ntp.size())))].Price[1] += Money::fromUnits(7);
+                break;
+            default: break;
+        }
+        return ntp;
+    }
+
+    // Whether the box on opening named polygon `name` among a product's users.
+    static bool namesPolygon(const std::string& box, const std::string& name) {
+        for (const char* before : {" in ", ", "})
+            for (const char* after : {")", ", "})
+                if (box.find(before + name + after) != std::string::npos) return true;
+        return false;
+    }
+
+    // The program ends (the project saved; the catalogue question answered
+    // at random) and starts again with ntp.dat as it then is; the project
+    // opens, the box on opening answered at random.
+    void newRun() {
+        const std::string path = pl.home.file("docs/Round Trip.BKF");
+        ASSERT_EQ(writeFileAtomically(path, serializeProject(ws, kSavedAt)), "");
+        const std::vector<std::string> before = profits();
+        bool took = false;
+        pl.ui.boxes.clear();
+        pl.ui.decide = [this](const bkftest::Box& b) {
+            if (b.title == "Save Changes") return kAnswerNo;  // saved above
+            return coin() ? kAnswerYes : kAnswerNo;           // the catalogue's edits as program defaults
+        };
+        ASSERT_TRUE(pl.main.QueryUnload());
+        const std::vector<NTPProductRec> ntp = changedBetweenRuns(ws.ref.NTPDefaults);
+        ws.ref.NTPDefaults = ntp;
+        ws.NTPCatalogue = ntp;
+        pl.ui.boxes.clear();
+        pl.ui.decide = [this, &took](const bkftest::Box& b) {
+            if (b.title != kProjectProductsTitle || b.buttons == MsgButtons::Ok) return kAnswerOk;
+            took = coin();
+            return took ? kAnswerYes : kAnswerNo;
+        };
+        ASSERT_TRUE(pl.main.LoadFile(path, "Round Trip.BKF"));
+        pl.ui.decide = nullptr;
+        const std::vector<std::string> after = profits();
+        std::string box;
+        for (const auto& b : pl.ui.boxes)
+            if (b.title == kProjectProductsTitle) box += b.text;
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k + 2 < after.size(); ++k) {
+            if (after[k] == before[k]) continue;
+            EXPECT_FALSE(took) << "the project's entries taken, yet " << before[k] << " became " << after[k];
+            const int i = static_cast<int>(k / 2) + 1;
+            EXPECT_TRUE(namesPolygon(box, utf8FromCp1252(poly(i).Name.trimmed())))
+                << "polygon " << i << ": " << before[k] << " became " << after[k] << ", unnamed in: " << box;
+        }
+        if (after.back() != before.back()) {
+            EXPECT_FALSE(box.empty()) << "the TOTAL changed unnamed";
+        }
+    }
+
     void randomStep() {
         using Action = void (Session::*)();
         static const Action kActions[] = {
             &Session::timberLand,     &Session::timberLand,   &Session::timberLand,    &Session::harvestCosts,
             &Session::harvestCosts,   &Session::nonTimber,    &Session::nonTimber,     &Session::silviculture,
             &Session::silviculture,   &Session::harvestYears, &Session::deleteLand,    &Session::duplicateLand,
-            &Session::includeExclude, &Session::partialCut,   &Session::randomAddLand,
+            &Session::includeExclude, &Session::partialCut,   &Session::randomAddLand, &Session::newRun,
         };
         (this->*kActions[pick(static_cast<int>(std::size(kActions)))])();
     }
@@ -596,14 +695,28 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 5000.0);
     s.saveAndReopen("Birch syrup");
 
+    const std::string profit = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
+
     // Started again with the program's own catalogue, which lacks it: the
-    // project opens, the slot keeps its product and counts nothing.
+    // project opens, a box names the product. Kept missing, the slot keeps
+    // its product and figures and the profits worked without it read
+    // missing.
     const std::string path = s.pl.home.file("docs/Birch.BKF");
-    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    const std::string saved = serializeProject(s.ws, kSavedAt);
+    ASSERT_EQ(writeFileAtomically(path, saved), "");
     s.ws.NTPCatalogue = s.programCatalogue;
+    s.pl.ui.boxes.clear();
+    s.pl.ui.answers = {kAnswerNo};
     ASSERT_TRUE(s.pl.main.LoadFile(path, "Birch.BKF"));
+    ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
+    EXPECT_NE(s.pl.ui.boxes[0].text.find("Product 11 \"Birch syrup\" (used in North Slope) is not in the program's "
+                                         "catalogue."),
+              std::string::npos)
+        << s.pl.ui.boxes[0].text;
     EXPECT_EQ(s.ws.ntpSlot(i, 1).Product, static_cast<int>(s.programCatalogue.size()) + 1);
-    EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 0.0);
+    EXPECT_EQ(s.ws.ntpSlot(i, 1).NetTotal.asDouble(), 5000.0);
+    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2), "missing");
+    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowTotalProfit(), 2), "missing");
     s.saveAndReopen("Birch syrup, another catalogue");
     // Its form shows it missing, and Done with no change keeps it.
     const std::string kept = serializeProject(s.ws, kSavedAt);
@@ -615,6 +728,15 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
         m.switchSlot(0);
     });
     EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), kept), "");
+
+    // Its entry taken from the project, it counts as it was saved.
+    ASSERT_EQ(writeFileAtomically(path, saved), "");
+    s.ws.NTPCatalogue = s.programCatalogue;
+    s.pl.ui.answers = {kAnswerYes};
+    ASSERT_TRUE(s.pl.main.LoadFile(path, "Birch.BKF"));
+    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2), profit);
+    EXPECT_EQ(s.ws.NTPCount(), static_cast<int>(s.programCatalogue.size()) + 1);
+    s.saveAndReopen("Birch syrup taken from the project");
 
     // A zone reclassified in fiz.dat between two starts opens as well.
     const int z = s.ws.CurProject.FIZIndex + 1;
@@ -683,17 +805,32 @@ TEST(RoundTrip, ACataloguePriceEditedShowsOneFigureInTheGridAndTheForm) {
         m.FillProductList();
     });
     ASSERT_EQ(s.ws.NTPCount(), N);
+    // The figures of the issue that found the route: North Slope's pine
+    // mushrooms at $40.00 instead of $30.00 a unit.
     const std::string profitAt40 = s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2);
-    EXPECT_NE(profitAt40, profitBefore);
+    EXPECT_EQ(profitBefore, "$1,425");
+    EXPECT_EQ(profitAt40, "$1,925");
+    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowTotalProfit(), 2), "$258,516");
     s.saveAndReopen("price 40.00");
 
-    // Started again with the program's catalogue: the grid values the slot
-    // at the form's figure, the totals with it.
+    // Started again with the program's catalogue: a box names the product
+    // with both figures; kept, the grid values the slot at the program's
+    // figure, the form with it; taken, at the project's.
     const std::string path = s.pl.home.file("docs/Price.BKF");
     ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
-    s.ws.NTPCatalogue = s.programCatalogue;
-    ASSERT_TRUE(s.pl.main.LoadFile(path, "Price.BKF"));
-    EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2), profitBefore);
-    s.formsAgreeWithTheGrid();
-    s.saveAndReopen("price 30.00 again");
+    for (int answer : {kAnswerNo, kAnswerYes}) {
+        s.ws.NTPCatalogue = s.programCatalogue;
+        s.pl.ui.boxes.clear();
+        s.pl.ui.answers = {answer};
+        ASSERT_TRUE(s.pl.main.LoadFile(path, "Price.BKF"));
+        ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
+        EXPECT_NE(s.pl.ui.boxes[0].text.find("the Medium value ($ / unit): $40.00 in the project, $30.00 in the "
+                                             "program's catalogue"),
+                  std::string::npos)
+            << s.pl.ui.boxes[0].text;
+        EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), i + 2), answer == kAnswerNo ? profitBefore : profitAt40);
+        EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowTotalProfit(), 2), answer == kAnswerNo ? "$258,016" : "$258,516");
+        s.formsAgreeWithTheGrid();
+        s.saveAndReopen(answer == kAnswerNo ? "price 30.00 again" : "price 40.00 taken");
+    }
 }

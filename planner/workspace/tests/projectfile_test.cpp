@@ -8,6 +8,7 @@
 
 #include "bkf_helpers.h"
 #include "bkf_projectfile.h"
+#include "bkf_recordbounds.h"
 #include "bkf_refdata.h"
 #include "test_util.h"
 
@@ -1012,6 +1013,12 @@ TEST(ProjectFile, AFigureNoFormAcceptsOpensToBeMended) {
     file.PolyHarvCost[3].HaulDistance = 1e30;
     file.PolyHarvCost[3].ReforestOption = 1;  // typed per m3: the cost per ha is worked out
     file.PolyHarvCost[3].ReforestPerHa = Money::fromUnits(-1);
+    // Land without timber has no harvesting costs to mend (their form never
+    // opens for it): whatever its record holds is no figure of the project.
+    file.PolyHarvCost[4].LogOption = 3;
+    file.PolyHarvCost[4].LogCost = Money::fromUnits(-5);
+    file.PolyHarvCost[4].HaulOption = 0;
+    file.PolyHarvCost[4].HaulDistance = 1e30;
     file.SilviInfo.MAI[0] = 500;  // the base case on polygon 1 takes the polygon's increment
     file.ntpSlot(1, 1).Product = 0;
     file.ntpSlot(1, 1).Area = 1e12f;                               // no product
@@ -1023,4 +1030,70 @@ TEST(ProjectFile, AFigureNoFormAcceptsOpensToBeMended) {
     const LoadOutcome r = loadProjectFile(ws, d.file("edges.BKF"), 872, 844);
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
+}
+
+// The catalogue a project was saved with is read back to be told against
+// the program's, never put in force; a file that ends inside it, or holds
+// a count it cannot hold, opens as before with none.
+TEST(ProjectFile, TheSavedCatalogueIsReadNotPutInForce) {
+    Workspace src = sampleProject(2);
+    src.NTPCatalogue[0].Price[1] = Money::fromUnits(40);
+    const std::string bytes = serializeProject(src, kSavedAt);
+    Workspace ws = openProgram();
+    const std::vector<NTPProductRec> program = ws.NTPCatalogue;
+    const LoadOutcome whole = parseProject(bytes, ws, 872, 844);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    ASSERT_EQ(whole.savedCatalogue.size(), kCatalogueProducts);
+    EXPECT_EQ(whole.savedCatalogue[0].Price[1], Money::fromUnits(40));
+    EXPECT_EQ(ws.NTPCatalogue[0].Price[1], program[0].Price[1]);  // the program's stays
+    // The catalogue block starts after the price adjustment.
+    const std::size_t catalogue = bytes.size() - (serializeNTPCatalogue(src.NTPCatalogue).size());
+    std::string badCount = bytes;
+    badCount[catalogue] = '\x7f';  // more products than the file holds
+    for (const std::string& cut : {bytes.substr(0, catalogue + 100), bytes.substr(0, catalogue + 1), badCount}) {
+        Workspace w = openProgram();
+        const LoadOutcome r = parseProject(cut, w, 872, 844);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.savedCatalogue.empty());
+    }
+}
+
+// Each figure outside its bound is held by what holds it: a polygon's own
+// records by that polygon, the species prices and the settings by the
+// project (which leaves the totals blank), the silviculture cases by the
+// silviculture form, whichever record the walk passed before.
+TEST(ProjectFile, ABreachIsHeldByTheRecordThatHoldsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Workspace&)> change;
+        BreachHolder holder;
+        int polygon;
+    };
+    const Case cases[] = {
+        {"a polygon's harvest percent", [](Workspace& ws) { ws.Polygons[2].HarvestPercent = 150; },
+         BreachHolder::Polygon, 2},
+        {"a polygon's harvesting cost", [](Workspace& ws) { ws.PolyHarvCost[3].LogCost = Money::fromUnits(-5); },
+         BreachHolder::Polygon, 3},
+        {"a product slot of the last polygon", [](Workspace& ws) { ws.ntpSlot(4, 2).Area = 1e12f; },
+         BreachHolder::Polygon, 4},
+        {"a species' price, after the last polygon",
+         [](Workspace& ws) { ws.SpeciesTable[2].Price[1] = Money::fromUnits(1000000000000); }, BreachHolder::Project,
+         0},
+        {"a price line's value", [](Workspace& ws) { ws.SpeciesPrices[2].Value[3] = Money::fromUnits(-1); },
+         BreachHolder::Project, 0},
+        {"the silviculture case", [](Workspace& ws) { ws.SilviInfo.InterestIndex = 500; }, BreachHolder::Silviculture,
+         0},
+        {"the years till harvest, after the silviculture case", [](Workspace& ws) { ws.HarvestYears = -1; },
+         BreachHolder::Project, 0},
+        {"the project's zone", [](Workspace& ws) { ws.CurProject.Advanced = 2; }, BreachHolder::Project, 0},
+    };
+    for (const Case& c : cases) {
+        Workspace ws = sampleProject(4);
+        ASSERT_TRUE(projectBoundsBreaches(ws).empty()) << projectBoundsBreaches(ws).front().text;
+        c.change(ws);
+        const std::vector<BoundBreach> b = projectBoundsBreaches(ws);
+        ASSERT_EQ(b.size(), 1u) << c.what;
+        EXPECT_EQ(b[0].holder, c.holder) << c.what << ": " << b[0].text;
+        EXPECT_EQ(b[0].polygon, c.polygon) << c.what << ": " << b[0].text;
+    }
 }

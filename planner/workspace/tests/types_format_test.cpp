@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "bkf_format.h"
+#include "bkf_helpers.h"
 #include "bkf_types.h"
 
 using namespace bkf;
@@ -134,6 +139,64 @@ TEST(Format, MoneyPatternsUseTheExactDecimal) {
     EXPECT_EQ(formatMoney(Money::fromRaw(INT64_MIN), "#,##0"), "-922,337,203,685,478");
 }
 
+// The figure a box shows, worked in numbers: the value of its text.
+TEST(Format, ShownFiguresAreWhatTheBoxShows) {
+    const struct {
+        double v;
+        int decimals;
+        int64_t raw;  // money x 10,000
+    } cases[] = {
+        {2.24, 1, 22000},           // "2.2"
+        {2.25, 1, 23000},           // an exact half: away from zero, "2.3"
+        {-2.25, 1, -23000},         // "-2.3"
+        {0.15, 1, 2000},            // 0.1499999999999999944 reads "0.2": 15 digits first
+        {1.005, 2, 10100},          // "1.01"
+        {2.2345, 4, 22345},         // "2.2345"
+        {12.34565, 4, 123457},      // "12.3457"
+        {99999.95, 1, 1000000000},  // a carry into a new digit: "100000.0"
+        {0.00004, 4, 0},            // "0.0"
+        {0.00005, 4, 1},            // "0.0001"
+        {4e-7, 4, 0},
+        {922337203685477.0, 1, 9223372036854770000},  // the last whole figure money holds
+        {922337203685478.0, 1, 0},                    // beyond money: its text reads as 0
+        {1e300, 1, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 1, 0},
+        {std::numeric_limits<double>::infinity(), 4, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shownAsMoney(c.v, c.decimals).raw(), c.raw) << c.v << " / " << c.decimals;
+
+    const struct {
+        int64_t raw, decimals, want;
+    } money[] = {{12345, 2, 12300},
+                 {12350, 2, 12400},
+                 {12250, 2, 12300},
+                 {-12350, 2, -12400},
+                 {12349, 2, 12300},
+                 {12345, 4, 12345},
+                 {INT64_MAX, 2, 9223372036854775800}};
+    for (const auto& c : money)
+        EXPECT_EQ(shownMoney(Money::fromRaw(c.raw), static_cast<int>(c.decimals)).raw(), c.want) << c.raw;
+}
+
+// Against the text the box shows, read back as the forms read it: random
+// figures of every size a double of up to 11 whole digits holds (the range
+// in which reading a text of 4 decimals back through a double is exact),
+// and the halves of each decimal place.
+TEST(Format, ShownFiguresAgreeWithTheShownTextOverRandomFigures) {
+    const char* patterns[] = {"0", "0.0", "0.00", "0.000", "0.0###"};
+    std::mt19937_64 rng(1952);
+    std::uniform_real_distribution<double> exponent(-7.0, 11.0);
+    std::uniform_int_distribution<int> digits(0, 99999);
+    for (int n = 0; n < 200000; ++n) {
+        const int d = n % 5;
+        double v = std::pow(10.0, exponent(rng));
+        if (n % 3 == 0) v = (digits(rng) + 0.5) / std::pow(10.0, d);  // a half of the last place
+        if (n % 7 == 0) v = -v;
+        const Money text = SafeCurViaDbl(formatNumber(v, patterns[d]), EntryRules::Plain);
+        ASSERT_EQ(shownAsMoney(v, d).raw(), text.raw()) << v << " shown " << formatNumber(v, patterns[d]);
+    }
+}
+
 TEST(OleDate, CivilConversions) {
     EXPECT_EQ(oleFromCivil({1899, 12, 30}), 0.0);
     EXPECT_EQ(oleFromCivil({1900, 1, 1}), 2.0);
@@ -182,4 +245,41 @@ TEST(Codepage, Windows1252RoundTrip) {
     EXPECT_EQ(utf, "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C");
     EXPECT_EQ(cp1252FromUtf8(utf), cp);
     EXPECT_EQ(cp1252FromUtf8("\xE4\xB8\xAD"), "?");  // not in the code page
+}
+
+// A typed text for a field of the project file: one byte a character, cut
+// at the field's width in characters; a character Windows-1252 cannot hold
+// refuses the text with the reason naming it.
+TEST(Codepage, TypedTextsForTheProjectFile) {
+    const std::string e32 = "0123456789012345678901234567890\xC3\xA9";  // "...0é": 32 characters, 33 bytes
+    struct Case {
+        std::string typed;
+        std::size_t width;
+        std::string bytes;
+        std::string refused;  // the character named, "" when taken
+    } cases[] = {
+        {e32, 32, "0123456789012345678901234567890\xE9", ""},
+        {e32 + "x", 32, "0123456789012345678901234567890\xE9", ""},  // cut after the 32nd character
+        {"\xE2\x82\xAC", 64, "\x80", ""},                            // the euro sign is one byte
+        {"Caf\xC3\xA9 \xE2\x80\x9C?\xE2\x80\x9D", 0, "Caf\xE9 \x93?\x94", ""},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         64, "", "\xC5\x81"},  // "Łódź": Ł has no place
+        {"ok \xE4\xB8\xAD", 64, "", "\xE4\xB8\xAD"},
+        {"\xF0\x9F\x8C\xB2 tree", 64, "", "\xF0\x9F\x8C\xB2"},
+        {"\xC2\x81", 64, "", "\xC2\x81"},  // U+0081: a code point Windows-1252 leaves undefined
+        {"", 64, "", ""},
+    };
+    for (const Case& c : cases) {
+        const FileText t = fileTextFromTyped(c.typed, c.width);
+        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        if (c.refused.empty()) {
+            EXPECT_TRUE(t.taken()) << c.typed << ": " << t.refusal;
+        } else {
+            EXPECT_EQ(t.refusal, "The character \"" + c.refused +
+                                     "\" cannot be stored: the project file holds only the characters of "
+                                     "Windows-1252 (Western European).")
+                << c.typed;
+        }
+    }
 }

@@ -46,10 +46,11 @@ Workspace valuationWorkspace() {
     h.ReforestPerHa = Money::fromUnits(800);
     h.OtherOption = 0;
     h.OtherAmount = Money::fromUnits(600);
+    ws.NTPCatalogue.resize(3);
     ws.ntpSlot(1, 0).Product = 3;
     ws.ntpSlot(1, 0).NetTotal = Money::fromUnits(150);
     ws.ntpSlot(1, 1).NetTotal = Money::fromUnits(999);  // empty slot: not counted
-    ws.ntpSlot(1, 2).Product = 12;                      // beyond the catalogue: still counted
+    ws.ntpSlot(1, 2).Product = 12;                      // beyond the catalogue: missing, not counted
     ws.ntpSlot(1, 2).NetTotal = Money::fromUnits(50);
     ws.HarvestYears = 10;
     ws.PriceAdjPercent = 100;
@@ -108,8 +109,13 @@ TEST(Valuation, ManagedPolygonByHand) {
     EXPECT_EQ(units(h.Total), 66999900);
     EXPECT_EQ(units(v.HarvestCost), 66999900);
     EXPECT_EQ(units(v.TimberProfit), 250000000 - 66999900);
+    EXPECT_EQ(units(v.NTPValue), 150 * U);
+    EXPECT_EQ(units(v.TotalValue), 250000000 - 66999900 + 150 * U);
+    EXPECT_TRUE(v.ProductMissing);
+    ws.ntpSlot(1, 2).Product = 2;  // in the catalogue: counted
+    v = CalcPolygonValues(ws, 1, -1);
     EXPECT_EQ(units(v.NTPValue), 200 * U);
-    EXPECT_EQ(units(v.TotalValue), 250000000 - 66999900 + 200 * U);
+    EXPECT_FALSE(v.ProductMissing);
     EXPECT_EQ(v.Spare, (std::array<uint8_t, 8>{}));
 }
 
@@ -166,8 +172,8 @@ TEST(Valuation, Variations) {
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.VolumeNow, 0.0);
         EXPECT_EQ(v.SpeciesNo, (std::array<int16_t, 6>{}));
-        EXPECT_EQ(units(v.NTPValue), 200 * U);
-        EXPECT_EQ(units(v.TotalValue), units(v.TimberProfit) + 200 * U);
+        EXPECT_EQ(units(v.NTPValue), 150 * U);
+        EXPECT_EQ(units(v.TotalValue), units(v.TimberProfit) + 150 * U);
     }
     {  // A shared alias resolves to the earlier species.
         Workspace ws = valuationWorkspace();
@@ -215,7 +221,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
         EXPECT_EQ(v.VolumeNow, 0.0);
         EXPECT_EQ(v.HarvestAge, 0);
         EXPECT_EQ(units(v.HarvestCost), 0);
-        EXPECT_EQ(units(v.TotalValue), 200 * U);
+        EXPECT_EQ(units(v.TotalValue), 150 * U);
         EXPECT_EQ(units(ws.PolyHarvCost[1].Total), 7 * U);
     }
     {  // Type 4: cruise age and species; value per year from the price now.
@@ -393,6 +399,7 @@ TEST(Valuation, AFigureBeyondMoneyLeavesThePolygonUnvalued) {
         {"a product loss at money's lowest end",
          [](Workspace& ws) {
              ws.ntpSlot(1, 0).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
+             ws.ntpSlot(1, 2).Product = 2;
              ws.ntpSlot(1, 2).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
          }},
         {"a curve figure that is no number",

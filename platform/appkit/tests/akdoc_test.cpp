@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +21,8 @@ class NoteDoc : public Document {
 public:
     static inline int made = 0;
     static inline bool failInit = false;
+    // Called as the document is written (where a failed write shows its box).
+    static inline std::function<void()> onCommit;
     std::string content;
     int number = 0;
 
@@ -35,6 +39,7 @@ public:
         return true;
     }
     bool Commit(bool) override {
+        if (onCommit) onCommit();
         QFile f(QString::fromStdString(path()));
         if (!f.open(QIODevice::WriteOnly)) return false;
         f.write(content.c_str());
@@ -59,6 +64,7 @@ protected:
     void SetUp() override {
         NoteDoc::made = 0;
         NoteDoc::failInit = false;
+        NoteDoc::onCommit = nullptr;
         frame = std::make_unique<Frame>(app);
         dm.setFrame(frame.get());
         app.setDocManager(&dm);
@@ -177,6 +183,27 @@ TEST_F(DocManagerTest, SaveAsRefusesTheNameOfAnotherOpenDocument) {
     ui.answerFile(mine);
     EXPECT_TRUE(dm.FileSaveAs());
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// Save As writes under the new name before any caption shows it: while it
+// writes (a failure's box up) and after it failed, the window and the
+// document still name the file it is; once written, the new one.
+TEST_F(DocManagerTest, SaveAsRenamesTheCaptionOnlyOnceWritten) {
+    const std::string p = file("kept.note", "old");
+    NoteDoc* doc = open(p);
+    std::string seen;
+    NoteDoc::onCommit = [&] { seen = frame->children()[0]->windowTitle().toStdString(); };
+    ui.answerFile(dir.filePath("missing/new.note").toStdString());
+    EXPECT_FALSE(dm.FileSaveAs());
+    EXPECT_EQ(seen, "kept.note");
+    EXPECT_EQ(frame->children()[0]->windowTitle(), "kept.note");
+    EXPECT_EQ(doc->title(), "kept.note");
+    EXPECT_EQ(doc->path(), p);
+    ui.answerFile(dir.filePath("renamed.note").toStdString());
+    EXPECT_TRUE(dm.FileSaveAs());
+    EXPECT_EQ(seen, "kept.note");
+    EXPECT_EQ(frame->children()[0]->windowTitle(), "renamed.note");
+    EXPECT_EQ(doc->path(), dir.filePath("renamed.note").toStdString());
 }
 
 TEST_F(DocManagerTest, SaveWritesOrSaysNothingChanged) {

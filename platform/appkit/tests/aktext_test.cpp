@@ -132,7 +132,7 @@ TEST(NumberReaders, GiveTheNumberOnlyWithItsOutcome) {
     TypedNumber n = ReadTypedNumber("12.5");
     n.Refuse("Type at most one decimal.");
     EXPECT_EQ(n.Number(), std::nullopt);
-    EXPECT_EQ(n.reason, "Type at most one decimal.");
+    EXPECT_EQ(n.Reason(), "Type at most one decimal.");
 }
 
 // Limits the caller gives: a float field refuses what a float cannot hold,
@@ -343,13 +343,13 @@ void ExpectTypedCases() {
     for (const TypedCase& c : kTypedCases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.amounts ? " (amounts)" : ""));
         TypedNumber n = ReadTypedNumber(c.text, TypedNumberRules{c.amounts});
-        EXPECT_EQ(n.ok, c.ok);
+        EXPECT_EQ(n.Ok(), c.ok);
         if (c.ok) {
             EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
-            EXPECT_EQ(n.reason, "");
+            EXPECT_EQ(n.Reason(), "");
         } else {
             EXPECT_EQ(n.Number(), std::nullopt);
-            EXPECT_NE(n.reason.find(c.reasonPart), std::string::npos) << n.reason;
+            EXPECT_NE(n.Reason().find(c.reasonPart), std::string::npos) << n.Reason();
         }
     }
 }
@@ -380,7 +380,7 @@ TEST(NumberReaders, LookAtNothingPastTheTextTheyAreGiven) {
             const std::string_view typed(text.data(), std::strlen(c.text));
             SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
             const TypedNumber n = ReadTypedNumber(typed, TypedNumberRules{c.amounts});
-            EXPECT_EQ(n.ok, c.ok);
+            EXPECT_EQ(n.Ok(), c.ok);
             if (c.ok) {
                 EXPECT_DOUBLE_EQ(n.Number().value_or(std::nan("")), c.value);
             }
@@ -398,17 +398,17 @@ TEST(TypedNumbers, ReadTheSameUnderADecimalCommaLocale) {
 // zeros after the point makes it too small, a long whole part too large.
 TEST(TypedNumbers, TooSmallOrTooLargeByTheDigits) {
     const std::string tiny = "0." + std::string(330, '0') + "1";
-    EXPECT_EQ(ReadTypedNumber(tiny).reason, "The number is too small to be held.");
-    EXPECT_EQ(ReadTypedNumber("-" + tiny).reason, "The number is too small to be held.");
+    EXPECT_EQ(ReadTypedNumber(tiny).Reason(), "The number is too small to be held.");
+    EXPECT_EQ(ReadTypedNumber("-" + tiny).Reason(), "The number is too small to be held.");
     const std::string huge = "1" + std::string(330, '0');
-    EXPECT_EQ(ReadTypedNumber(huge).reason, "The number is too large to be held.");
-    EXPECT_EQ(ReadTypedNumber(huge + "e-20").reason, "The number is too large to be held.");
-    EXPECT_TRUE(ReadTypedNumber(huge + "e-40").ok);
+    EXPECT_EQ(ReadTypedNumber(huge).Reason(), "The number is too large to be held.");
+    EXPECT_EQ(ReadTypedNumber(huge + "e-20").Reason(), "The number is too large to be held.");
+    EXPECT_TRUE(ReadTypedNumber(huge + "e-40").Ok());
 }
 
 TEST(TypedNumbers, KeepTheDigitsAsWritten) {
     TypedNumber n = ReadTypedNumber("-$12,345.6700", TypedNumberRules{true});
-    ASSERT_TRUE(n.ok);
+    ASSERT_TRUE(n.Ok());
     EXPECT_TRUE(n.negative);
     EXPECT_EQ(n.wholeDigits, "12345");
     EXPECT_EQ(n.fractionDigits, "6700");
@@ -419,16 +419,16 @@ TEST(TypedNumbers, KeepTheDigitsAsWritten) {
 }
 
 TEST(TypedNumbers, WholeNumbersWithinTheirRange) {
-    EXPECT_TRUE(ReadTypedWholeNumber("1,500", 0, 2000, TypedNumberRules{true}).ok);
+    EXPECT_TRUE(ReadTypedWholeNumber("1,500", 0, 2000, TypedNumberRules{true}).Ok());
     EXPECT_EQ(ReadTypedWholeNumber(" 30 ", 0, 100).Number(), 30.0);
-    EXPECT_TRUE(ReadTypedWholeNumber("-5", -5, 5).ok);
-    EXPECT_TRUE(ReadTypedWholeNumber("1e2", 0, 100).ok);
-    EXPECT_EQ(ReadTypedWholeNumber("12.5", 0, 100).reason, "Enter a whole number.");
-    EXPECT_EQ(ReadTypedWholeNumber("101", 0, 100).reason, "Enter a whole number from 0 to 100.");
-    EXPECT_EQ(ReadTypedWholeNumber("-6", -5, 5).reason, "Enter a whole number from -5 to 5.");
-    EXPECT_EQ(ReadTypedWholeNumber("4294967298", 0, 100).reason, "Enter a whole number from 0 to 100.");
-    EXPECT_EQ(ReadTypedWholeNumber("1e400", 0, 100).reason, "Enter a whole number from 0 to 100.");
-    EXPECT_FALSE(ReadTypedWholeNumber("12,5", 0, 100).ok);
+    EXPECT_TRUE(ReadTypedWholeNumber("-5", -5, 5).Ok());
+    EXPECT_TRUE(ReadTypedWholeNumber("1e2", 0, 100).Ok());
+    EXPECT_EQ(ReadTypedWholeNumber("12.5", 0, 100).Reason(), "Enter a whole number.");
+    EXPECT_EQ(ReadTypedWholeNumber("101", 0, 100).Reason(), "Enter a whole number from 0 to 100.");
+    EXPECT_EQ(ReadTypedWholeNumber("-6", -5, 5).Reason(), "Enter a whole number from -5 to 5.");
+    EXPECT_EQ(ReadTypedWholeNumber("4294967298", 0, 100).Reason(), "Enter a whole number from 0 to 100.");
+    EXPECT_EQ(ReadTypedWholeNumber("1e400", 0, 100).Reason(), "Enter a whole number from 0 to 100.");
+    EXPECT_FALSE(ReadTypedWholeNumber("12,5", 0, 100).Ok());
 }
 
 // A box that holds a whole number gives a whole number's reason for every
@@ -450,9 +450,9 @@ TEST(TypedNumbers, WholeNumberReasonsSayAWholeNumber) {
     };
     for (const Case& c : cases) {
         const TypedNumber n = ReadTypedWholeNumber(c.text, -100, 100, TypedNumberRules{c.amounts});
-        EXPECT_FALSE(n.ok) << c.text;
-        EXPECT_EQ(n.reason, c.reason) << c.text;
-        EXPECT_EQ(n.reason.find("12.5"), std::string::npos) << c.text;
+        EXPECT_FALSE(n.Ok()) << c.text;
+        EXPECT_EQ(n.Reason(), c.reason) << c.text;
+        EXPECT_EQ(n.Reason().find("12.5"), std::string::npos) << c.text;
     }
 }
 

@@ -404,6 +404,24 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     EXPECT_FLOAT_EQ(v, 0.3f);
 }
 
+// "Avg. Vol./Tree" is the total volume over whole trees, as the table
+// shows the trees: 5.2 m3 on 10.4 trees is 5.2 / 10 = 0.52 (over the
+// fraction, 0.5); 10.5 trees count 11; under half a tree is none.
+TEST_F(Formatter, TotalVolumePerTreeCountsWholeTrees) {
+    short list[1] = {0}, count = 1;
+    ColumnSelection s(list, &count, cols_, groups_, sets_);
+    const struct {
+        float volume, trees, perTree;
+    } cases[] = {{5.2f, 10.4f, 0.52f}, {5.5f, 10.5f, 0.5f}, {250.6f, 1234.4f, 250.6f / 1234.0f}, {0.3f, 0.4f, 0.0f}};
+    for (const auto& c : cases) {
+        rec_->rows[1][COL_TOTAL_VOLUME] = c.volume;
+        rec_->rows[1][COL_TREES] = c.trees;
+        float v = -1.0f;
+        ASSERT_TRUE(s.LookupColumnValue(rec_, 1, CustomSource::VolumePerTree, &v, 12.5f)) << c.trees;
+        EXPECT_FLOAT_EQ(v, c.perTree) << c.volume << " m3 on " << c.trees << " trees";
+    }
+}
+
 // A breast-height age below 0 (a stand not yet at breast height) has no
 // meaning: no value, a blank cell; from breast height on it is shown.
 TEST_F(Formatter, BreastHeightAgeIsBlankBeforeBreastHeight) {

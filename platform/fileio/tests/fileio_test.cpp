@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -96,12 +98,19 @@ void SwapNow() {
     if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
 }
 
-// What another user does at the very moment a streaming open makes its
-// final open of the name (an open for writing that may make the file and
-// is no temporary's): run once, then cleared.
-std::function<void()> gAtFinalOpen;
+// What another process does at a step of a streaming open, where the
+// library lets a test act (fileio::SetStreamingStepHook): before the name
+// is opened, and after the open, before what was opened is checked. Each
+// is run once, then cleared.
+std::function<void()> gBeforeOpen, gAfterOpen;
 
-bool IsFinalOpen(int flags) { return (flags & O_CREAT) && !(flags & O_EXCL) && (flags & O_ACCMODE) == O_WRONLY; }
+void AtStreamingStep(fileio::StreamingStep step) {
+    std::function<void()>& act = step == fileio::StreamingStep::BeforeOpen ? gBeforeOpen : gAfterOpen;
+    if (!act) return;
+    const std::function<void()> now = std::move(act);
+    act = nullptr;
+    now();
+}
 
 // The error that setting a file's extended attribute `gFailingAttribute`
 // fails with (0: none fails).
@@ -164,11 +173,6 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     SwapNow();
-    if (gAtFinalOpen && IsFinalOpen(flags)) {
-        const std::function<void()> act = std::move(gAtFinalOpen);
-        gAtFinalOpen = nullptr;
-        act();
-    }
     return real(dir, path, flags, mode);
 }
 
@@ -182,6 +186,21 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
 }
 
 namespace {
+// The error that reading a file's access control list fails with (0: it
+// is read).
+int gListReadError = 0;
+}  // namespace
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+    static auto real = Real<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+    if (gListReadError != 0 && std::strcmp(name, "system.posix_acl_access") == 0) {
+        errno = gListReadError;
+        return -1;
+    }
+    return real(path, name, value, size);
+}
+
+namespace {
 
 class FileIo : public ::testing::Test {
 protected:
@@ -190,8 +209,11 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ + "/share");
         oldMask_ = ::umask(022);
+        fileio::SetStreamingStepHook(AtStreamingStep);
     }
     void TearDown() override {
+        fileio::SetStreamingStepHook(nullptr);
+        gBeforeOpen = gAfterOpen = nullptr;
         ::umask(oldMask_);
         fs::remove_all(dir_);
     }
@@ -787,7 +809,8 @@ TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
     ASSERT_GE(held, 0);
     const std::string said = AsUserSays(4321, {4321}, [&] {
         std::string out = ::open(log.c_str(), O_WRONLY) < 0 ? "" : "the file opens by name; ";
-        for (const std::string& name : {"/dev/fd/" + std::to_string(held), "/proc/self/fd/" + std::to_string(held)}) {
+        for (const std::string& name : {"/dev/fd/" + std::to_string(held), "/proc/self/fd/" + std::to_string(held),
+                                        "/proc/thread-self/fd/" + std::to_string(held)}) {
             const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Replace);
             out += opened.ok() ? "ok " : opened.message;
             if (opened.ok()) WriteAndClose(opened.fd, "the user's line\n");
@@ -795,8 +818,8 @@ TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
         return out;
     });
     ::close(held);
-    EXPECT_EQ(said, "ok ok ");
-    EXPECT_EQ(get(log), "root's line\nthe user's line\nthe user's line\n");
+    EXPECT_EQ(said, "ok ok ok ");
+    EXPECT_EQ(get(log), "root's line\nthe user's line\nthe user's line\nthe user's line\n");
 }
 
 // /dev/tty in a program that has no controlling terminal (started from
@@ -1304,10 +1327,10 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
 }
 
 // Another user puts something at the name at the very moment of the
-// streaming open's final open (after everything was checked): a link to
-// the user's file is not followed, and what was opened is judged on its
-// descriptor before anything is written: their FIFO that they read, their
-// file in a shared sticky folder.
+// streaming open's final open (after everything was checked): whatever it
+// is, it is not the file the walk judged, and nothing is written to it (a
+// link is not followed, no file is emptied or appended to): the open is
+// refused and names the race.
 TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the entries of another user";
     const std::string important = dir_ + "/important.bkf";
@@ -1319,12 +1342,17 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     const std::string swappedLink = "cannot write " + dir_ +
                                     "/run.out: a link was put at its name as it was opened, and a link put there is "
                                     "never followed; try again, or choose another name or folder";
+    const std::string becameFifo = "cannot write " + shared +
+                                   "/run.out: it became a FIFO or a socket as it was opened, not a regular file; "
+                                   "choose another name or folder";
+    const std::string anotherFile = "cannot write " + shared +
+                                    "/run.out: another file was put at its name as it was opened; try again";
     struct Case {
         const char* what;
         std::string path;
         bool existed;  // what the walk saw: nothing, or a file of the user's
         std::function<void()> put;
-        std::string said;  // "": a new file takes the name
+        std::string said;
     } cases[] = {
         {"a link to the user's file", dir_ + "/run.out", false,
          [&] { fs::create_symlink(important, dir_ + "/run.out"); }, swappedLink},
@@ -1340,13 +1368,13 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::lchown((shared + "/run.out").c_str(), other, other), 0);
              reader = ::open((shared + "/run.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
          },
-         "cannot write " + shared + "/run.out: it is a FIFO, not a regular file; choose another name or folder"},
+         becameFifo},
         {"a second name of the user's file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
              ASSERT_EQ(::link(important.c_str(), (shared + "/run.out").c_str()), 0);
          },
-         ""},
+         anotherFile},
         {"their file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
@@ -1354,26 +1382,20 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::chmod((shared + "/run.out").c_str(), 0666), 0);
              ASSERT_EQ(::chown((shared + "/run.out").c_str(), other, other), 0);
          },
-         "cannot write " + shared +
-             "/run.out: it is another user's file in a shared folder (sticky, writable by "
-             "others); choose another name or folder"},
+         anotherFile},
     };
     for (const Case& c : cases) {
         for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
             put(important, "the user's work");
             fs::remove(c.path);
             if (c.existed) put(c.path, "the user's last run");
-            gAtFinalOpen = c.put;
+            gBeforeOpen = c.put;
             const auto opened = fileio::OpenForStreaming(c.path, mode);
-            EXPECT_FALSE(gAtFinalOpen) << c.what << ": the final open was not reached";
-            gAtFinalOpen = nullptr;
-            EXPECT_EQ(opened.ok(), c.said.empty()) << c.what;
+            EXPECT_FALSE(gBeforeOpen) << c.what << ": the final open was not reached";
+            gBeforeOpen = nullptr;
+            EXPECT_FALSE(opened.ok()) << c.what;
             if (opened.ok()) WriteAndClose(opened.fd, "the run");
             EXPECT_EQ(opened.message, c.said) << c.what;
-            if (c.said.empty()) {
-                EXPECT_EQ(get(c.path), mode == fileio::StreamMode::Append ? "the user's workthe run" : "the run")
-                    << c.what;
-            }
             EXPECT_EQ(get(important), "the user's work") << c.what;
             if (reader >= 0) {
                 EXPECT_EQ(Read(reader), "") << c.what;
@@ -1388,7 +1410,7 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     // fails at once instead of waiting for a reader (in a child that is
     // stopped after 20 seconds).
     fs::remove(shared + "/run.out");
-    gAtFinalOpen = [&] {
+    gBeforeOpen = [&] {
         ::mkfifo((shared + "/run.out").c_str(), 0666);
         ::lchown((shared + "/run.out").c_str(), other, other);
     };
@@ -1396,10 +1418,120 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
         const auto opened = fileio::OpenForStreaming(shared + "/run.out", fileio::StreamMode::Replace);
         return opened.ok() ? std::string("opened") : opened.message;
     });
-    gAtFinalOpen = nullptr;
-    EXPECT_EQ(said, "cannot write " + shared +
-                        "/run.out: it became a FIFO or a socket as it was opened, not a regular file; choose another "
-                        "name or folder");
+    gBeforeOpen = nullptr;
+    EXPECT_EQ(said, becameFifo);
+}
+
+// Another process flips the name of the user's output (in a folder it
+// may write) to another name of the user's other file (the victim) and
+// back, at the moments a streaming open leaves to it: between the walk and
+// the open, and between the open and the check. Only the file the walk
+// judged is written, or the open is refused naming the race; the victim
+// keeps its bytes, and so do the user's last run and its snapshot.
+TEST_F(FileIo, ANameSwappedAsItIsOpenedNeverReachesAnotherFile) {
+    const std::string team = dir_ + "/team", out = team + "/out.txt", victim = dir_ + "/victim.txt";
+    const std::string spare = team + "/.spare", secondName = team + "/.second", link = team + "/.link";
+    fs::create_directory(team);
+    auto rename = [](const std::string& from, const std::string& to) {
+        ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
+    };
+    const std::string anotherFile = "cannot write " + out +
+                                    ": another file was put at its name as it was opened; try again";
+    const std::string aLink = "cannot write " + out +
+                              ": a link was put at its name as it was opened, and a link put there is never "
+                              "followed; try again, or choose another name or folder";
+    enum class Was { None, Plain, Snapshotted };  // a snapshotted file has a second name
+    struct Case {
+        const char* what;
+        Was was;
+        std::string intruder;  // what is put at the name and taken away
+        std::vector<fileio::StreamMode> modes;
+        std::string said;
+    } cases[] = {
+        {"plain -> the victim's second name -> plain",
+         Was::Plain,
+         secondName,
+         {fileio::StreamMode::Replace, fileio::StreamMode::Append},
+         anotherFile},
+        {"none -> the victim's second name -> none",
+         Was::None,
+         secondName,
+         {fileio::StreamMode::Replace, fileio::StreamMode::Append},
+         anotherFile},
+        // The old bytes of a file with other names, read by name to append.
+        {"snapshotted -> the victim's second name -> snapshotted",
+         Was::Snapshotted,
+         secondName,
+         {fileio::StreamMode::Append},
+         anotherFile},
+        {"snapshotted -> a link to the victim -> snapshotted",
+         Was::Snapshotted,
+         link,
+         {fileio::StreamMode::Append},
+         aLink},
+    };
+    for (const Case& c : cases) {
+        for (fileio::StreamMode mode : c.modes) {
+            SCOPED_TRACE(std::string(c.what) + (mode == fileio::StreamMode::Append ? ", append" : ", replace"));
+            put(victim, "the user's work");
+            for (const std::string& name : {out, secondName, link, team + "/snapshot"}) fs::remove(name);
+            ASSERT_EQ(::link(victim.c_str(), secondName.c_str()), 0);
+            fs::create_symlink(victim, link);
+            if (c.was != Was::None) put(out, "the last run");
+            if (c.was == Was::Snapshotted) {
+                ASSERT_EQ(::link(out.c_str(), (team + "/snapshot").c_str()), 0);
+            }
+            gBeforeOpen = [&] {
+                if (c.was != Was::None) rename(out, spare);
+                rename(c.intruder, out);
+            };
+            // The intruder's name is taken away: the victim has one name
+            // again by the time the open checks what it opened.
+            gAfterOpen = [&] {
+                ASSERT_EQ(::unlink(out.c_str()), 0);
+                if (c.was != Was::None) rename(spare, out);
+            };
+            const auto opened = fileio::OpenForStreaming(out, mode);
+            EXPECT_TRUE(!gBeforeOpen && !gAfterOpen) << "the open did not reach both steps";
+            if (opened.ok()) WriteAndClose(opened.fd, "the run");
+            EXPECT_EQ(opened.message, c.said);
+            EXPECT_EQ(get(victim), "the user's work");
+            EXPECT_EQ(c.was == Was::None ? !fs::exists(out) : get(out) == "the last run", true);
+            if (c.was == Was::Snapshotted) {
+                EXPECT_EQ(get(team + "/snapshot"), "the last run");
+            }
+            std::vector<std::string> left = hidden(team);  // no temporary, nothing spare
+            std::erase_if(left, [&](const std::string& name) { return name == ".link" || name == ".second"; });
+            EXPECT_EQ(left, std::vector<std::string>());
+        }
+    }
+
+    // An ordinary user (4321) whose own output the name held: the open of
+    // root's victim at the name is refused by the system, and that is the
+    // race, not the user's rights.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chown(team.c_str(), 4321, 4321), 0);
+    put(victim, "the user's work");
+    for (const std::string& name : {out, secondName}) fs::remove(name);
+    ASSERT_EQ(::link(victim.c_str(), secondName.c_str()), 0);
+    put(out, "the last run");
+    ASSERT_EQ(::chown(out.c_str(), 4321, 4321), 0);
+    gBeforeOpen = [&] {
+        rename(out, spare);
+        rename(secondName, out);
+    };
+    gAfterOpen = [&] {
+        ASSERT_EQ(::unlink(out.c_str()), 0);
+        rename(spare, out);
+    };
+    const std::string said = AsUserSays(4321, {4321}, [&] {
+        const auto opened = fileio::OpenForStreaming(out, fileio::StreamMode::Append);
+        return opened.ok() ? std::string("opened") : opened.message;
+    });
+    EXPECT_EQ(said, anotherFile);
+    EXPECT_EQ(get(victim), "the user's work");
+    EXPECT_EQ(get(out), "the last run");
 }
 
 // Rows an ordinary user (4321) reaches that root never does: a file the
@@ -1776,6 +1908,263 @@ TEST_F(FileIo, ATeammatesSaveKeepsWhatEveryoneMayDo) {
     }
 }
 
+// A user outside the file's group (4352) saves another user's (4351) file
+// in a folder anyone may write: the new file is of the saver's group, and
+// the old group (4450) keeps a named entry even where it had no rights, so
+// that its members never fall to everyone's; the owner keeps what they
+// could do, with one named entry however many the old list had. Each user
+// is asked before and after, and the team member really opens the file.
+TEST_F(FileIo, ASaveByAUserOutsideTheGroupGivesNobodyARight) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t owner = 4351, saver = 4352, member = 4353, outsider = 4354;
+    const gid_t own = 4351, team = 4450;
+    const char* access = "system.posix_acl_access";
+    const std::vector<gid_t> ownerGroups{own, team}, saverGroups{saver}, memberGroups{member, team},
+        outsiderGroups{outsider};
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        mode_t fileMode;
+        std::string fileAcl;                           // "": none
+        std::string acl;                               // after the save, worked out by hand
+        std::string ownerMay, memberMay, outsiderMay;  // before and after
+        std::string keeps;                             // of the note
+    } cases[] = {
+        {"0604 of the team, a named entry lets the saver write", team, 0604,
+         Acl({{kOwner, 6}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 4}}),
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 4}}), "rw-",
+         "---", "r--", "read and write and the group 4450 no rights"},
+        {"0606 of the team without a list", team, 0606, "",
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 6}}), "rw-",
+         "---", "rw-", "read and write and the group 4450 no rights"},
+        {"the old list names the owner too: one entry for them", own, 0600,
+         Acl({{kOwner, 6}, {kUser, 4, owner}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}),
+         Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}), "rw-", "---", "---",
+         "read and write and the group 4351 no rights"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir_ + "/open";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const std::string path = folder + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), owner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        if (!c.fileAcl.empty()) {
+            ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        }
+        auto memberOpens = [&] {
+            return AsUser(member, memberGroups, [&] {
+                       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                       return fd >= 0 ? 0 : 1;
+                   }) == 0;
+        };
+        EXPECT_EQ(RightsOf(path, owner, ownerGroups), c.ownerMay) << c.what << ": before";
+        EXPECT_EQ(RightsOf(path, member, memberGroups), c.memberMay) << c.what << ": before";
+        EXPECT_EQ(RightsOf(path, outsider, outsiderGroups), c.outsiderMay) << c.what << ": before";
+        EXPECT_FALSE(memberOpens()) << c.what << ": before";
+        const std::string said = AsUserSays(saver, saverGroups, [&] {
+            const auto r = WriteFileAtomically(path, "new");
+            return (r.ok() ? std::string("ok") : r.message) + "|" + r.note;
+        });
+        EXPECT_EQ(said, "ok|" + path + " is now yours (of the group 4352), no longer user 4351's: user 4351 keeps " +
+                            c.keeps + "; only you may now change who may use it")
+            << c.what;
+        EXPECT_EQ(get(path), "new") << c.what;
+        EXPECT_EQ(AttributeOf(path, access), c.acl) << c.what;
+        EXPECT_EQ(RightsOf(path, owner, ownerGroups), c.ownerMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, member, memberGroups), c.memberMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, outsider, outsiderGroups), c.outsiderMay) << c.what << ": after";
+        EXPECT_EQ(RightsOf(path, saver, saverGroups), "rw-") << c.what << ": after";
+        EXPECT_FALSE(memberOpens()) << c.what << ": after";
+    }
+}
+
+// A file whose access control list cannot be read is not replaced, by its
+// owner or by another user: the new file could not keep the list. The
+// refusal names the owner, and the old file keeps its bytes.
+TEST_F(FileIo, ASaveOfAFileWhoseListCannotBeReadIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t owner = 4355, mate = 4356;
+    const std::string folder = dir_ + "/team";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string mine = folder + "/mine.bkf", theirs = folder + "/theirs.bkf";
+    put(mine, "old");
+    put(theirs, "old");
+    ASSERT_EQ(::chown(theirs.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    gListReadError = EIO;
+    const std::string byOwner = WriteFileAtomically(mine, "new").message;
+    const std::string byMate = AsUserSays(mate, {mate}, [&] { return WriteFileAtomically(theirs, "new").message; });
+    gListReadError = 0;
+    const std::string cannotBeRead =
+        ", and its access control list, which the new file a save puts at its name must keep, cannot be read (" +
+        std::string(std::strerror(EIO)) + "); save a copy elsewhere";
+    EXPECT_EQ(byOwner, "cannot write " + mine + ": it belongs to you (" + NameOf(0) + ")" + cannotBeRead);
+    EXPECT_EQ(byMate, "cannot write " + theirs + ": it belongs to " + NameOf(owner) + cannotBeRead + " or ask " +
+                          NameOf(owner) + " to save it");
+    EXPECT_EQ(get(mine), "old");
+    EXPECT_EQ(get(theirs), "old");
+    EXPECT_TRUE(hidden(folder).empty());
+}
+
+// On a file system without access control lists (a ramfs), with accounts
+// the system knows by name (an account database of the test's own, in a
+// child with mounts of its own): a teammate's save of another member's
+// team file goes through where the new file's mode and group alone keep
+// what every user could do, and is refused, with the file kept, where
+// only a list could. Each user is asked before and after.
+TEST_F(FileIo, ATeammatesSaveOnAFileSystemWithoutAcls) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system and act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t owner = 4361, mate = 4362, outsider = 4363, leaver = 4364;
+    const gid_t team = 4460, crew = 4461;
+    const std::map<uid_t, std::vector<gid_t>> groupsOf{
+        {owner, {owner, team}}, {mate, {mate, team, crew}}, {outsider, {outsider}}, {leaver, {leaver}}};
+    const std::string mount = dir_ + "/ramfs";
+    fs::create_directory(mount);
+    put(dir_ + "/passwd", get("/etc/passwd") +
+                              "rtowner:x:4361:4361::/nonexistent:/usr/sbin/nologin\n"
+                              "rtmate:x:4362:4362::/nonexistent:/usr/sbin/nologin\n"
+                              "rtout:x:4363:4363::/nonexistent:/usr/sbin/nologin\n"
+                              "rtleft:x:4364:4364::/nonexistent:/usr/sbin/nologin\n");
+    put(dir_ + "/group", get("/etc/group") +
+                             "rtowner:x:4361:\nrtmate:x:4362:\nrtout:x:4363:\nrtleft:x:4364:\n"
+                             "rtteam:x:4460:rtowner,rtmate\nrtcrew:x:4461:rtmate\n");
+    const std::string noList = " could be kept only by an access control list, which cannot be set here (" +
+                               std::string(std::strerror(EOPNOTSUPP)) + ")";
+    struct Case {
+        const char* what;
+        const char* folder;  // "team": root's, group rtteam, 2775; "open": root's, 0777
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+        uid_t saver;
+        std::string said;                            // "" for the saver's own: worked out below
+        std::string ownerMay, mateMay, outsiderMay;  // the file's owner, rtmate, rtout: before and after
+    } cases[] = {
+        {"0660 in the set-group-id team folder", "team", owner, team, 0660, mate,
+         " is now yours, no longer rtowner's: rtowner keeps read and write; only you may now change who may use it",
+         "rw-", "rw-", "---"},
+        {"0666 of the owner's own group", "open", owner, owner, 0666, mate,
+         " is now yours (of the group rtmate), no longer rtowner's: rtowner keeps read and write and the group "
+         "rtowner read and write; only you may now change who may use it",
+         "rw-", "rw-", "rw-"},
+        {"0660 of the team whose owner left it", "team", leaver, team, 0660, mate,
+         ": it belongs to rtleft, and the new file a save puts at its name would be yours; rtleft's rights to it" +
+             noList + "; save a copy elsewhere or ask rtleft to save it",
+         "rw-", "rw-", "---"},
+        {"0606 of the team saved from outside it", "open", owner, team, 0606, outsider,
+         ": it belongs to rtowner, and the new file a save puts at its name would be yours; the rights of rtowner "
+         "and the group rtteam to it" +
+             noList + "; save a copy elsewhere or ask rtowner to save it",
+         "rw-", "---", "rw-"},
+        {"the owner's 0604 file of a group they are not in", "open", owner, crew, 0604, owner,
+         ": only an access control list, which cannot be set here (" + std::string(std::strerror(EOPNOTSUPP)) +
+             "), could keep the new file a save puts at its name from giving the group rtcrew rights they do not "
+             "have now; save a copy elsewhere",
+         "rw-", "---", "r--"},
+    };
+    const std::string said = AsUserSays(0, {0}, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mount.c_str(), "ramfs", 0, nullptr) != 0 ||
+            ::mount((dir_ + "/passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount((dir_ + "/group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        ::chmod(mount.c_str(), 0755);
+        std::string out;
+        for (const Case& c : cases) {
+            const std::string folder = mount + "/" + c.folder;
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ::chown(folder.c_str(), 0, std::string(c.folder) == "team" ? team : 0);
+            ::chmod(folder.c_str(), std::string(c.folder) == "team" ? 02775 : 0777);
+            const std::string path = folder + "/plan.bkf";
+            put(path, "old");
+            ::chown(path.c_str(), c.fileOwner, c.fileGroup);
+            ::chmod(path.c_str(), c.fileMode);
+            auto rights = [&] {
+                return RightsOf(path, c.fileOwner, groupsOf.at(c.fileOwner)) + " " +
+                       RightsOf(path, mate, groupsOf.at(mate)) + " " + RightsOf(path, outsider, groupsOf.at(outsider));
+            };
+            const std::string before = rights();
+            const std::string saved = AsUserSays(c.saver, groupsOf.at(c.saver), [&] {
+                const auto r = WriteFileAtomically(path, "new");
+                return r.ok() ? r.note : "cannot write " + path + r.message.substr(r.message.find(path) + path.size());
+            });
+            out += std::string(c.what) + ": " + saved + " | " + get(path) + " | " + before + " -> " + rights() + "\n";
+        }
+        return out;
+    });
+    if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a ramfs and accounts here (" << said << ")";
+    std::string expected;
+    for (const Case& c : cases) {
+        const std::string path = mount + "/" + c.folder + "/plan.bkf";
+        const bool saved = c.said.rfind(" is now yours", 0) == 0;
+        const std::string mayDo = c.ownerMay + " " + c.mateMay + " " + c.outsiderMay;
+        expected += std::string(c.what) + ": " + (saved ? path : "cannot write " + path) + c.said + " | " +
+                    (saved ? "new" : "old") + " | " + mayDo + " -> " + mayDo + "\n";
+    }
+    EXPECT_EQ(said, expected);
+}
+
+// Where a file keeps its owner and group but its list cannot be set, it
+// keeps its mode and the users and groups the list names lose their
+// rights, said in a note; where one of them would gain a right so (a user
+// the list keeps out of a file everyone may read), the save is refused and
+// the old file kept. The user is asked before and after.
+TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    const uid_t kept = 4357;
+    const gid_t crew = 4457;
+    const char* access = "system.posix_acl_access";
+    struct Case {
+        const char* what;
+        std::string fileAcl;
+        std::string said;  // "ok" or the refusal
+        mode_t mode;       // after (a list's mask is its group bits)
+        std::string keptMay;
+    } cases[] = {
+        {"a group named with less than the owning group: it loses its rights",
+         Acl({{kOwner, 6}, {kGroup, 6}, {kNamedGroup, 4, crew}, {kMask, 6}, {kEveryone, 0}}), "ok", 0660, "r--"},
+        {"a user kept out of a file everyone may read: refused",
+         Acl({{kOwner, 6}, {kUser, 0, kept}, {kGroup, 4}, {kMask, 4}, {kEveryone, 4}}),
+         "only an access control list, which cannot be set here (" + std::string(std::strerror(EOPNOTSUPP)) +
+             "), could keep the new file a save puts at its name from giving " + NameOf(kept) +
+             " rights they do not have now; save a copy elsewhere",
+         0644, "---"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        const std::string before = RightsOf(path, kept, {kept, crew});
+        gFailingAttribute = access;
+        gAttributeError = EOPNOTSUPP;
+        const auto r = WriteFileAtomically(path, "new");
+        gAttributeError = 0;
+        const bool saved = c.said == "ok";
+        EXPECT_EQ(r.ok() ? "ok" : r.message, saved ? c.said : "cannot write " + path + ": " + c.said) << c.what;
+        EXPECT_EQ(r.note.empty(), !saved) << c.what;
+        EXPECT_EQ(get(path), saved ? "new" : "old") << c.what;
+        EXPECT_EQ(modeOf(path), c.mode) << c.what;
+        EXPECT_EQ(before, c.keptMay) << c.what;
+        EXPECT_EQ(RightsOf(path, kept, {kept, crew}), saved ? "---" : c.keptMay) << c.what;
+        ::unlink(path.c_str());
+    }
+}
+
 // The owner's (4331) file in the owner's home (0755), which a list lets
 // another user (4332) write: the user may write it in place (a stream) but
 // not put a new file at its name, nor a new file beside it; each refusal
@@ -1911,6 +2300,70 @@ TEST_F(FileIo, ThePipeEndsTheProgramHoldsAreJudgedByTheirUse) {
     const std::string readEnd = "cannot write /dev/fd/42: it is open for reading only; choose another name or folder";
     EXPECT_EQ(said, "/dev/stdout: ok|ok\n/dev/fd/41: ok|ok\n/dev/fd/42: " + readEnd + "|" + readEnd +
                         "\n/dev/stdout/dev/fd/41");
+}
+
+// What a save, both streaming opens and the check say and do at each
+// spelling of standard input in `names`, one line per spelling that is
+// not as it should be: with standard input open for writing (`readEnd`
+// the pipe's other end) the save, the replacing and the appending stream
+// write into it in turn; open for reading only, each is refused as such.
+std::string EverySpellingOfStandardInput(const std::vector<std::string>& names, bool writable, int readEnd) {
+    std::string out;
+    for (const std::string& name : names) {
+        const std::string refused = "cannot write " + name +
+                                    ": it is open for reading only; choose another name or folder";
+        std::vector<std::string> said = {fileio::CheckStreamingTarget(name).message,
+                                         WriteFileAtomically(name, "saved;").message};
+        for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+            const auto opened = fileio::OpenForStreaming(name, mode);
+            said.push_back(opened.message);
+            if (opened.ok()) WriteAndClose(opened.fd, mode == fileio::StreamMode::Replace ? "replaced;" : "appended;");
+        }
+        for (const std::string& message : said)
+            if (message != (writable ? "" : refused)) out += name + ": " + message + "\n";
+        struct stat input {};
+        int waiting = -1;
+        if (writable && Read(readEnd) != "saved;replaced;appended;") out += name + ": not written\n";
+        if (!writable && ::fstat(0, &input) == 0 && S_ISFIFO(input.st_mode) &&
+            (::ioctl(0, FIONREAD, &waiting) != 0 || waiting != 0))
+            out += name + ": written into its read end\n";
+    }
+    return out;
+}
+
+// Whatever the spelling of a descriptor of the process (the kernel's own
+// links to it, repeated slashes, "." and "..", the folder of a thread),
+// it names that descriptor, and its link's text (the file it was opened
+// at) is never followed by name: standard input from a file or a pipe's
+// read end is refused by a save and a stream and keeps its bytes; a pipe's
+// write end on it is written.
+TEST_F(FileIo, EverySpellingOfADescriptorNamesThatDescriptor) {
+    const std::string input = dir_ + "/p.txt";
+    put(input, "precious");
+    enum class Input { File, ReadEnd, WriteEnd };
+    for (Input kind : {Input::File, Input::ReadEnd, Input::WriteEnd}) {
+        const std::string said = InChildSays([&] {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+                return std::string("no pipe");
+            const int onInput = kind == Input::File      ? ::open(input.c_str(), O_RDONLY | O_CLOEXEC)
+                                : kind == Input::ReadEnd ? ends[0]
+                                                         : ends[1];
+            if (::dup2(onInput, 0) != 0) return std::string("no standard input");
+            const std::string pid = std::to_string(::getpid());
+            const std::vector<std::string> names = {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "/dev//fd/0",
+                                                    "/dev/fd/./0", "/proc/thread-self/fd/0", "/proc/" + pid + "/fd/0",
+                                                    "//proc/./self/../self/fd/0",
+                                                    // The main thread's folder, named from another thread.
+                                                    "/proc/" + pid + "/task/" + pid + "/fd/0"};
+            std::string out;
+            std::thread([&] { out = EverySpellingOfStandardInput(names, kind == Input::WriteEnd, ends[0]); }).join();
+            return out;
+        });
+        EXPECT_EQ(said, "") << static_cast<int>(kind);
+        EXPECT_EQ(get(input), "precious");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // p.txt and share
 }
 
 // A failure that says what to do is kept as it is; the system's own reason

@@ -176,3 +176,32 @@ void Quotes(const char* text, char c, int& i) {
     i = static_cast<int>(std::strlen("it's \"so\"")) + std::atoi(text);  // caught
     i = 1'000;
 }
+
+// Digits gathered in two steps, and streams made into a name.
+void TwoSteps(const char* t, std::size_t n, const std::string& text, double& d) {
+    long v = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        v *= 10;
+        v += t[k] - '0';  // caught
+    }
+    long u = 0;
+    for (std::size_t k = 0; k < n; ++k) u = u * 10, u += t[k] - '0';  // caught
+    auto in = std::istringstream(text);
+    in >> d;  // caught
+    auto braced{std::istringstream(text)};
+    braced >> d;  // caught
+    // Not digits gathered: a scale grown tenfold, then another name added to.
+    double h = 10;
+    h *= 10;
+    d += h;
+}
+
+// A reader's number taken with a stand-in for a refused text.
+double Fallbacks(const std::string& text) {
+    double a = appkit::ReadTypedNumber(text).Number().value_or(0.0);  // caught
+    const appkit::FileNumber n = appkit::ReadFileNumber(text);
+    a += n.Leading().value_or(1.0);  // caught
+    a += n.Whole().value_or(2.0);    // number-reader: a figure this tree wrote itself
+    const std::optional<double> plain;
+    return a + plain.value_or(3.0);
+}

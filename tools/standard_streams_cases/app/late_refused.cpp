@@ -3,7 +3,7 @@
 
 #include "fileio.h"
 
-int main(int, char**) {
+int main(int, char**) {  // caught
     std::FILE* log = std::fopen("run.log", "w");
     fileio::HoldStandardStreams();
     return log ? 0 : 1;

@@ -1,2 +1,2 @@
 // A program that never holds its standard streams.
-int main() { return 0; }
+int main() { return 0; }  // caught

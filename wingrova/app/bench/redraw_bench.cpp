@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
     if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
         const appkit::TypedNumber read = appkit::ReadTypedWholeNumber(hold, 0, 86400);
         const std::optional<double> seconds = read.Number();
-        if (!seconds) std::fprintf(stderr, "REDRAW_BENCH_HOLD \"%s\": %s\n", hold, read.reason.c_str());
+        if (!seconds) std::fprintf(stderr, "REDRAW_BENCH_HOLD \"%s\": %s\n", hold, read.Reason().c_str());
         QElapsedTimer held;
         held.start();
         while (seconds && held.elapsed() < 1000 * static_cast<qint64>(*seconds))

@@ -616,8 +616,9 @@ TEST_F(ProjectFileTest, FailedSaveLeavesTheOldFileAndTheRecord) {
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_EQ(message, ProjectUnableToWriteMessage(path) + "\n\nCannot write " + path + ": File too large");
-    EXPECT_NE(message.find("Unable to write the above file."), std::string::npos);
+    // The true reason first, not the advice about the network drive.
+    EXPECT_EQ(message,
+              "'" + path + "'\n\nUnable to write the above file.\n\nCannot write " + path + ": File too large");
     EXPECT_EQ(Load(path), before);
     EXPECT_EQ(+changed->release, 49);  // the older-release state stays with the document
     size_t files = 0;

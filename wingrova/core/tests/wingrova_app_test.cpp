@@ -321,6 +321,46 @@ TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {
     EXPECT_EQ(app->documents().size(), 1u);
 }
 
+// A Save As that fails says why first (the folder is missing), not the
+// advice about the network drive; while its box is up and after it, the
+// window still names the stand's own file, which keeps its bytes.
+TEST_F(GrovaAppTest, AFailedSaveAsSaysWhyFirstAndKeepsTheCaption) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("stand.grv");
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileOpen);
+    appkit::testing::processEvents();
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    auto caption = [&] { return HeaderView(doc)->child()->windowTitle().toStdString(); };
+    const std::string before = caption();
+    ASSERT_NE(before.find("stand.grv"), std::string::npos);
+    struct WatchingUi : ScriptedUi {
+        std::function<void()> onMessage;
+        int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                       Buttons buttons) override {
+            if (onMessage) onMessage();
+            return ScriptedUi::messageBox(owner, caption, text, icon, buttons);
+        }
+    } watching;
+    std::string whileUp;
+    watching.onMessage = [&] { whileUp = caption(); };
+    const std::string missing = dir + "/gone/other.grv";
+    watching.answerFile(missing);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(watching.messages.size(), 1u);
+    EXPECT_EQ(watching.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(watching.messages[0].text, "'" + missing + "'\n\nUnable to write the above file.\n\nCannot write " +
+                                             missing + ": the folder " + dir +
+                                             "/gone does not exist; choose an existing folder");
+    EXPECT_EQ(whileUp, before);
+    EXPECT_EQ(caption(), before);
+    EXPECT_EQ(doc->path(), path);
+    EXPECT_EQ(std::filesystem::file_size(path), INRCD_SIZE);
+}
+
 TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     namespace fs = std::filesystem;
     ASSERT_EQ(Start({}), -1);
@@ -357,10 +397,7 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     doc->setDirty(true);
     EXPECT_FALSE(app->manager().Save(*doc));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "'" + link +
-                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
-                                       "privileges\non the network drive.\n\n" +
-                                       link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link + " is read-only");
     EXPECT_EQ(ReadFile(real), "old");
     EXPECT_TRUE(doc->isDirty());
 }
@@ -401,10 +438,7 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     app->frame()->routeCommand(CmFileSaveAs);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(ui.messages[0].text, "'" + grv +
-                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
-                                       "privileges\non the network drive." +
-                                       why(grv));
+    EXPECT_EQ(ui.messages[0].text, "'" + grv + "'\n\nUnable to write the above file." + why(grv));
 
     // The default stand settings (Make Default) in a settings file reached
     // through such a link: the file is not read (the settings notice says
@@ -1371,6 +1405,71 @@ TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAl
         }
         const std::string text = ViewText(stand);
         EXPECT_EQ(text.find("Commercial thinning"), std::string::npos) << text;
+        app.reset();
+    }
+}
+
+// Interior Douglas-fir at site index 20 is thinned in the database at 14,
+// 19 and 24 m. A project file that thins it at 21 m (the thinning dialog
+// offers the three heights only; another program may write any) is
+// thinned at 19 m, the nearest: the opening says so once, with both
+// heights, and marks the stand changed, so that a save keeps it as shown.
+// A file that thins it at 19 m opens without a word.
+TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    SPECIES_DESC& sp = in.species[0];
+    auto setText = [](char* field, std::size_t size, const char* text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text, std::min(size, std::strlen(text)));
+    };
+    setText(sp.code, sizeof sp.code, "FDI ");
+    setText(sp.SCd, sizeof sp.SCd, "FDI ");
+    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("FDI "));
+    sp.options = SpeciesOptions{};
+    GetOptName("FDI ", &sp.options);
+    sp.version = static_cast<int16_t>(GetSpeciesVersion("FDI "));
+    sp.comp = 100;
+    sp.site_index = 20;
+    in.num_species = 1;
+    in.Est = 1500;
+    in.CTrt = 500;
+    const std::string moved =
+        "Commercial thinning height of 21.0m lies between the database's thinning heights; "
+        "the thinning is modelled at the nearest, 19.0m.";
+    for (float height : {21.0f, 19.0f}) {
+        in.CTHt = height;
+        const std::string path = dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv";
+        ui.answerFile(path);
+        app->frame()->routeCommand(CmFileSaveAs);
+        ASSERT_TRUE(std::filesystem::exists(path));
+    }
+    app.reset();
+
+    for (float height : {21.0f, 19.0f}) {
+        SCOPED_TRACE(height);
+        ui.messages.clear();
+        ASSERT_EQ(Start({dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv"}), -1);
+        ASSERT_EQ(app->documents().size(), 1u);
+        auto* stand = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+        ASSERT_NE(stand, nullptr);
+        int told = 0;
+        std::string said;
+        for (const auto& m : ui.messages) {
+            said += m.text + "|";
+            if (m.text != moved) continue;
+            ++told;
+            EXPECT_EQ(m.caption, "GROVA Warning");
+            EXPECT_EQ(m.icon, Icon::Warning);
+        }
+        EXPECT_EQ(told, height == 21.0f ? 1 : 0) << said;
+        EXPECT_EQ(said.find("Commercial thinning"), height == 21.0f ? said.find(moved) : std::string::npos) << said;
+        const InRcd& held = stand->record().input;
+        EXPECT_EQ(records::ValueOf(held.CTHt), 19.0f);
+        EXPECT_EQ(records::ValueOf(held.CTrt), 500.0f);
+        EXPECT_EQ(stand->isDirty(), height == 21.0f);
         app.reset();
     }
 }

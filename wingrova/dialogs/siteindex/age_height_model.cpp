@@ -229,7 +229,8 @@ void AgeHeightModel::ResetAgeSlider() {
                            conv_.fromBH(si_, bhAge_, ageType_));
     // The slider's text is written from its value: where it reads as no
     // number, the value it was written from stands for it.
-    lastAgeText_ = appkit::ReadTypedNumber(ageSlider_.text).Number().value_or(ageSlider_.value);
+    const appkit::TypedNumber age = appkit::ReadTypedNumber(ageSlider_.text);
+    lastAgeText_ = age.Number().value_or(ageSlider_.value);  // number-reader: the slider's text, written from its value
     typedAge_.reset();
 }
 
@@ -241,7 +242,8 @@ void AgeHeightModel::ResetHeightSlider() {
     height_ = std::clamp(height_, minH_, std::max(minH_, maxH_));
     const double f = heightFactor();
     heightSlider_ = sliderFor(minH_ * f, maxH_ * f, height_ * f);
-    lastHeightText_ = appkit::ReadTypedNumber(heightSlider_.text).Number().value_or(heightSlider_.value);
+    const appkit::TypedNumber height = appkit::ReadTypedNumber(heightSlider_.text);
+    lastHeightText_ = height.Number().value_or(heightSlider_.value);  // number-reader: slider text from its value
     typedHeight_.reset();
 }
 

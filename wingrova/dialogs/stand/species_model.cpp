@@ -9,6 +9,7 @@
 #include "run_driver.h"
 #include "specbase.h"
 #include "stand_economics.h"
+#include "standspec_model.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "units.h"
@@ -488,7 +489,13 @@ void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) 
     // The repressed-stand thinning, the reference species, the curves.
     if (count_ == 0 || !IsRepressed(in.num_species, in.species[0].SCd, 13826, in.species[0].regen)) in.ThinStand = 0;
     in.si_reference = static_cast<int16_t>(ref_);
+    // A thinning height that is none of the database's becomes the lowest
+    // of them there: the user hears which.
+    const float ctHeight = in.CTHt;
     UpdateEstTrt(&rec);
+    if (ctHeight != 0 && in.CTHt != 0 && in.CTHt != ctHeight)
+        steps.Message(CtHeightReplacedNote(ctHeight, in.CTHt, Metric != 0), "GROVA Warning",
+                      SpeciesSteps::Kind::Warning, false);
     for (int i = 0; i < count_; ++i)
         in.species[i].curve = static_cast<int16_t>(sp_code2CurveIndex(in.species[i].code, in.species[i].regen));
     // Several species make a table by age.

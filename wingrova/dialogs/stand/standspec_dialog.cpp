@@ -123,6 +123,9 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
         model_->CtLimits();
     }
     ShowCt();
+    // A thinning height that is none of the database's (a default stand's,
+    // an older file's) was replaced: said once the dialog is up.
+    afterShown([this] { SayCtHeightReplaced(); });
     enable(102, static_cast<bool>(StemMapPlot()));
 
     on(114, Event::SelChange, [this] { OnRegen(); });
@@ -157,6 +160,13 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
 StandSpecDialog::~StandSpecDialog() = default;
 
 void StandSpecDialog::Tell(const std::string& text) { MessageBox(this, text, "GROVA Error", Icon::Error); }
+
+void StandSpecDialog::SayCtHeightReplaced() {
+    // Said of a thinning in use; kept until the thinning is switched on.
+    if (!isChecked(12082)) return;
+    const std::string note = model_->TakeCtHeightNote();
+    if (!note.empty()) MessageBox(this, note, "GROVA Warning", Icon::Warning);
+}
 
 void StandSpecDialog::ShowEst() { setText(2442, model_->EstCaption()); }
 
@@ -207,6 +217,7 @@ void StandSpecDialog::OnRegen() {
     ShowEst();
     if (in.Trt != 0) ShowPct(false);
     ShowCt();
+    SayCtHeightReplaced();
 }
 
 void StandSpecDialog::OnEst() {
@@ -228,6 +239,7 @@ void StandSpecDialog::OnEst() {
         model_->CtLimits();
     }
     ShowCt();
+    SayCtHeightReplaced();
 }
 
 void StandSpecDialog::OnPctBox() {
@@ -241,6 +253,7 @@ void StandSpecDialog::OnPctBox() {
         model_->CtHeights();
         model_->CtLimits();
         ShowCt();
+        SayCtHeightReplaced();
     }
 }
 
@@ -259,6 +272,7 @@ void StandSpecDialog::OnPct() {
     ShowPct(false);
     model_->CtLimits();
     ShowCt();
+    SayCtHeightReplaced();
     if (repressed) s0.site_index = in.ThinStand ? s0.Potential_TopHt : s0.Actual_TopHt;
 }
 
@@ -271,6 +285,7 @@ void StandSpecDialog::OnCtBox() {
         }
     }
     ShowCt();
+    SayCtHeightReplaced();
 }
 
 void StandSpecDialog::OnCt() {

@@ -58,6 +58,9 @@ private:
     void OnStemMap();
     void OnOk();
     void Tell(const std::string& text);
+    // The model's note of a thinning height the CT limits replaced, in a
+    // warning box once the thinning is on; nothing when none was.
+    void SayCtHeightReplaced();
 
     Document_Output_Tables& rec_;
     std::unique_ptr<Document_Output_Tables> work_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "aktext.h"
 #include "specbase.h"
@@ -16,7 +17,29 @@ int IntPart(float v) { return static_cast<int>(v); }
 float Round2(float x) { return static_cast<float>(static_cast<int>((x + 0.005f) * 100.0f)) * 0.01f; }
 int SpeciesCount(const InRcd& in) { return std::clamp<int>(in.num_species, 0, MAX_SPECIES); }
 
+// `v` with one decimal, or with as many more (up to six) as tell it from
+// `other` shown with one: 16.04 beside 16.0 as "16.04".
+std::string ShownApartFrom(double v, double other) {
+    const std::string shownOther = cfmt("%.1f", other);
+    std::string shown;
+    for (int decimals = 1; decimals <= 6; ++decimals) {
+        shown = cfmt("%.*f", decimals, v);
+        if (shown != shownOther) break;
+    }
+    return shown;
+}
+
 }  // namespace
+
+std::string CtHeightReplacedNote(float replaced, float used, bool metric) {
+    const double hunit = units::LengthFactor(metric);
+    const double usedShown = used * hunit;
+    const char* unit = metric ? "m" : "ft";
+    return cfmt(
+        "Commercial thinning height of %s%s is not one of the database's thinning heights; the lowest of "
+        "them, %.1f%s, is used.",
+        ShownApartFrom(replaced * hunit, usedShown).c_str(), unit, usedShown, unit);
+}
 
 bool CombinedOafWarning(float oaf1, float oaf2) {
     if (!(oaf1 > 1.0f || oaf2 > 1.0f)) return false;
@@ -138,8 +161,10 @@ bool StandSpecModel::CtLimits() {
     ctLow = ctHigh = 0;
     if (SpeciesCount(in) == 1) {
         const float h = in.CTHt;
-        if (h != ctHeights[0] && h != ctHeights[1] && h != ctHeights[2])
+        if (h != ctHeights[0] && h != ctHeights[1] && h != ctHeights[2]) {
             in.CTHt = *std::min_element(ctHeights, ctHeights + 3);
+            if (ctReplaced_ == 0) ctReplaced_ = h;
+        }
         const SPECIES_DESC& s0 = in.species[0];
         float hi = 0, lo = 0;
         GetCTLimits(s0.SCd, &s0.options, s0.regen, s0.site_index, in.Est, in.Trt, in.CTHt, &hi, &lo);
@@ -158,6 +183,12 @@ bool StandSpecModel::CtLimits() {
         return false;
     }
     return true;
+}
+
+std::string StandSpecModel::TakeCtHeightNote() {
+    const float replaced = std::exchange(ctReplaced_, 0.0f);
+    const float used = w_.input.CTHt;
+    return replaced != 0 && used != 0 ? CtHeightReplacedNote(replaced, used, metric_) : std::string();
 }
 
 std::string StandSpecModel::CtCaption(bool checked) {

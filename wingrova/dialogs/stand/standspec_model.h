@@ -1,7 +1,8 @@
 // The rules of the stand specification dialog (10240), free of Qt: the
 // regeneration list, the delay rule, the establishment, pre-commercial and
-// commercial thinning limits and the captions of their buttons, the
-// combined-OAF warning and the repression check of OK.
+// commercial thinning limits and the captions of their buttons, the note of
+// a replaced thinning height, the combined-OAF warning and the repression
+// check of OK.
 //
 // StandSpecModel works on the dialog's working record (a copy of the
 // document's record owned by the caller) and writes only that copy. The
@@ -26,6 +27,13 @@ float DelayForRegen(char regen, float delay);
 int StandRegenMask(const InRcd& in);
 // "to" and nine blanks: the caption of a thinning switched off.
 inline constexpr const char* kThinningOffCaption = "to         ";
+// The note of a commercial-thinning height that is none of the database's
+// thinning heights and was replaced by the lowest of them: "Commercial
+// thinning height of 21.0m is not one of the database's thinning heights;
+// the lowest of them, 14.0m, is used." (in feet when not metric; the
+// replaced height with more decimals where one would not tell it from the
+// height used, 16.04 beside 16.0).
+std::string CtHeightReplacedNote(float replaced, float used, bool metric);
 // The caption of the commercial thinning's button on a stand of several
 // species, whose box is grey: the engine models a commercial thinning for
 // one species only.
@@ -61,8 +69,14 @@ public:
 
     // CT candidate heights and their ages (one species only).
     void CtHeights();
-    // CT limits; false when no CT is possible (CTrt := 0).
+    // CT limits; false when no CT is possible (CTrt := 0). A thinning height
+    // that is none of the candidates becomes the lowest of them, and is
+    // kept for TakeCtHeightNote.
     bool CtLimits();
+    // The note (CtHeightReplacedNote) of the first height the CT limits
+    // replaced since the note was last taken, with the height now held;
+    // "" when none was replaced (or none is held).
+    std::string TakeCtHeightNote();
     // The thinning's button caption (kCtOneSpeciesCaption, and no thinning,
     // on a stand of several species).
     std::string CtCaption(bool checked);
@@ -84,4 +98,5 @@ private:
     Document_Output_Tables& w_;
     double unit_, hunit_;
     bool metric_;
+    float ctReplaced_ = 0;  // the height the CT limits replaced, not yet told
 };

@@ -184,7 +184,8 @@ int VRAFDialog::Shape() const {
 double VRAFDialog::Read(int id) const {
     for (TessSlider* s : findChildren<TessSlider*>())
         if (s->editId() == id) return s->TypedValue();
-    return ReadTypedNumber(text(id)).Number().value_or(0.0);
+    const appkit::TypedNumber shown = ReadTypedNumber(text(id));
+    return shown.Number().value_or(0.0);  // number-reader: a figure the dialog shows, blank before a cover is worked
 }
 double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
 double VRAFDialog::DispersedShare() const { return Read(139) * 0.01; }

@@ -56,8 +56,11 @@ TEST_F(SharedColumnTable, BothCataloguesShowEveryRowWhereTheTableSays) {
         SCOPED_TRACE(std::string(shared.batch.name) + " / " + std::string(shared.window.name));
         ASSERT_GE(shared.batch.row, 0);
         ASSERT_LT(shared.batch.row, kBatchColumnCount);  // before "<end>": the chooser offers it
+        // Any row of wingrova's but "<end>": a new column takes the next row
+        // behind the last, and the chooser's sets offer it.
         ASSERT_GE(shared.window.row, 0);
-        ASSERT_LT(shared.window.row, kMainChooserRows);
+        ASSERT_LT(shared.window.row, kMainColumnRows);
+        ASSERT_NE(shared.window.row, kMainEndRow);
         ExpectShown(batch_columns[shared.batch.row], shared, shared.batch);
         const column& w = main_columns[shared.window.row];
         if (shared.source == CustomSource::UserVolume) {
@@ -74,7 +77,8 @@ TEST_F(SharedColumnTable, BothCataloguesShowEveryRowWhereTheTableSays) {
 
 // A value both programs offer is built once, in the table: a shared column
 // moved out of it and written again in each program's own builder shows the
-// same in both catalogues and passes the test above, and is caught here.
+// same in both catalogues and passes the test above, and is caught here,
+// whichever rows it takes (wingrova's behind "<end>" too).
 // A value a program shows in two of its own rows (bgrova's "All Trees 0.0+"
 // beside "Tree Count  0.0+") counts once, by the table's row.
 TEST_F(SharedColumnTable, AValueBothProgramsOfferComesFromTheTable) {
@@ -82,7 +86,8 @@ TEST_F(SharedColumnTable, AValueBothProgramsOfferComesFromTheTable) {
     for (const SharedColumn& shared : SharedColumns()) table.insert(shared.source);
     std::map<int, int> batchRow;  // source -> first entry offering it
     for (int r = 0; r < kBatchColumnCount; ++r) batchRow.emplace(batch_columns[r].source, r);
-    for (int r = 0; r < kMainChooserRows; ++r) {
+    for (int r = 0; r < kMainColumnRows; ++r) {
+        if (r == kMainEndRow) continue;
         const column& w = main_columns[r];
         const auto b = batchRow.find(w.source);
         if (b == batchRow.end() || table.count(w.source)) continue;

@@ -11,3 +11,8 @@ BgrovaOnlyDialog::BgrovaOnlyDialog() : Dialog(nullptr, 2) { AddColumnEdit(101); 
 TabledDialog::TabledDialog() : Dialog(nullptr, 3) { AddColumnEdit(101); }
 
 CommentedRowDialog::CommentedRowDialog() : Dialog(nullptr, 4) { AddColumnEdit(101); }
+
+int Figure(const std::string& text) {
+    double v = 0;
+    return readNumber(text, v, "Error") ? 1 : 0;
+}

@@ -32,3 +32,15 @@ private:
     PriceFormModel m_;
     QLineEdit* txtPrice_;
 };
+
+// The planner's commands, asking numbers through input boxes: a box each,
+// whatever the class.
+class PlannerModel {
+public:
+    void DaysCmd();
+    void YearsCmd();
+    void NameCmd();
+
+private:
+    Ui& ui_;
+};

@@ -1,7 +1,7 @@
 #include "limits_check.h"
 
 namespace {
-bool ReadLimit(const std::string& text) { return appkit::ReadTypedNumber(text).ok; }
+bool ReadLimit(const std::string& text) { return appkit::ReadTypedNumber(text).Ok(); }
 }  // namespace
 
 bool CheckLimit(const std::string& text) { return ReadLimit(text); }

@@ -42,3 +42,29 @@ QuotedDialog::QuotedDialog() : Dialog(nullptr, 9) { new TessSlider(this, 101, 0,
 UnreachedDialog::UnreachedDialog() : Dialog(nullptr, 10) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
 
 OtherTestDialog::OtherTestDialog() : Dialog(nullptr, 11) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+void BoxesBase::AddRow(int id) { AddBox(id); }
+
+RowWalkedDialog::RowWalkedDialog() : BoxesBase() { AddRow(101); }
+
+RowUnwalkedDialog::RowUnwalkedDialog() : BoxesBase() { AddRow(101); }
+
+FileReadBoxDialog::FileReadBoxDialog() : Dialog(nullptr, 12) {
+    addEdit(101);
+    (void)appkit::ReadFileNumber(text(101)).Whole();
+}
+
+StoredFigureDialog::StoredFigureDialog() : Dialog(nullptr, 13) {
+    addEdit(101);
+    const char quote = '"';
+    const std::string shown = appkit::cfmt("%.2f", 1'000.5);
+    (void)appkit::ReadFileNumber(shown).Whole();
+    (void)quote;
+}
+
+int Figure(const std::string& name) { return static_cast<int>(name.size()); }
+
+SameNameDialog::SameNameDialog() : Dialog(nullptr, 14) {
+    addEdit(101);
+    (void)Figure(text(101));
+}

@@ -33,6 +33,7 @@ public:
 class BoxesBase : public appkit::Dialog {
 protected:
     void AddBox(int id);
+    void AddRow(int id);
 };
 
 class WalkedDerived : public BoxesBase {
@@ -80,4 +81,35 @@ public:
 class OtherTestDialog : public appkit::Dialog {  // unwalked
 public:
     OtherTestDialog();
+};
+
+// Built on the base, its boxes made by a base member that calls the one
+// making them.
+class RowWalkedDialog : public BoxesBase {
+public:
+    RowWalkedDialog();
+};
+
+class RowUnwalkedDialog : public BoxesBase {  // unwalked
+public:
+    RowUnwalkedDialog();
+};
+
+// Reads what its box holds through a file's reader.
+class FileReadBoxDialog : public appkit::Dialog {  // unwalked
+public:
+    FileReadBoxDialog();
+};
+
+// Reads back a figure it wrote itself through a file's reader; its edit
+// takes a name: no numeric box.
+class StoredFigureDialog : public appkit::Dialog {
+public:
+    StoredFigureDialog();
+};
+
+// Calls a function of its own whose name bgrova gives to one reading a box.
+class SameNameDialog : public appkit::Dialog {
+public:
+    SameNameDialog();
 };

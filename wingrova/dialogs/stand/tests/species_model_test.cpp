@@ -452,6 +452,41 @@ TEST_F(SpeciesModelTest, TheReferenceDeletedUnderATypedSiteIndex) {
     }
 }
 
+// Planted Douglas-fir thins at the database's 16, 21 and 26 m. OK brings a
+// thinning height that is none of them (a default stand's) to the lowest,
+// and says so with both heights; a database height stays, unsaid.
+TEST_F(SpeciesModelTest, OkSaysWhichThinningHeightReplacedOneOffTheDatabaseHeights) {
+    const struct {
+        float stored, used;
+        const char* note;  // "" when none
+    } cases[] = {
+        {21, 21, ""},
+        {23, 16,
+         "Commercial thinning height of 23.0m is not one of the database's thinning heights; the lowest of them, "
+         "16.0m, is used."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Make("FDC", 'P', 30, 1200);
+        InRcd& in = rec->input;
+        in.CTrt = 450;
+        in.CTHt = c.stored;
+        SpeciesListModel m(*rec);
+        m.Setup();
+        Script s;
+        m.Commit(*rec, s);
+        EXPECT_EQ(in.CTHt, c.used);
+        EXPECT_EQ(records::ValueOf(in.CTrt), 450.0f);
+        if (*c.note == 0) {
+            EXPECT_TRUE(s.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(s.messages.size(), 1u);
+        EXPECT_EQ(s.messages[0], c.note);
+        EXPECT_EQ(s.captions[0], "GROVA Warning");
+    }
+}
+
 TEST_F(SpeciesModelTest, StatusesFollowTheReference) {
     SpeciesListModel m(*rec);
     m.Setup();

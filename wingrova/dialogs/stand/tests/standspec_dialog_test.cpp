@@ -239,6 +239,83 @@ TEST_F(StandSpecDialogTest, CancelLeavesTheRecordAsItWas) {
     EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 0);
 }
 
+// Planted Douglas-fir thins at the database's 16, 21 and 26 m. A stored
+// thinning height between them (23 m, a default stand's or an older file's)
+// becomes the lowest, 16 m, as the dialog opens, and a warning box says so
+// once the dialog is up; Cancel keeps the record's every byte, OK stores
+// 16 m. A database height stays, unsaid, and OK with no change keeps every
+// byte.
+TEST_F(StandSpecDialogTest, AThinningHeightOffTheDatabaseHeightsIsReplacedAndSaid) {
+    const struct {
+        float stored, used;
+        const char* note;  // "" when none
+    } cases[] = {
+        {21, 21, ""},
+        {23, 16,
+         "Commercial thinning height of 23.0m is not one of the database's thinning heights; the lowest of them, "
+         "16.0m, is used."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Make("FDC", 'P', 30, 1500);
+        rec->input.CTrt = 450;
+        rec->input.CTHt = c.stored;
+        {
+            // The stored thinning age the dialog's own (the age at the
+            // height it shows).
+            ScriptedUi ui;
+            StandSpecDialog d(nullptr, *rec);
+            rec->input.ct_age = d.working().input.ct_age;
+        }
+        const auto before = Snapshot();
+        for (int ok : {0, 1}) {
+            ScriptedUi ui;
+            StandSpecDialog d(nullptr, *rec);
+            EXPECT_TRUE(ui.messages.empty()) << "said once the dialog is up";
+            d.show();
+            processEvents();
+            EXPECT_NE(d.text(12081).find(cfmt(" at %.1fm", c.used)), std::string::npos) << d.text(12081);
+            if (*c.note == 0) {
+                EXPECT_TRUE(ui.messages.empty());
+            } else {
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].text, c.note);
+                EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+            }
+            d.command(ok ? IdOk : IdCancel);
+            EXPECT_EQ(d.result(), ok ? IdOk : IdCancel);
+            EXPECT_EQ(Same(before), !ok || *c.note == 0) << "OK " << ok;
+            EXPECT_EQ(rec->input.CTHt, ok ? c.used : c.stored);
+            EXPECT_EQ(records::ValueOf(rec->input.CTrt), 450.0f);
+        }
+    }
+}
+
+// A stored height replaced while the thinning is off (the PCT density's OK
+// takes the thinning limits too) is spoken of when the thinning is
+// switched on, with the height the stand held.
+TEST_F(StandSpecDialogTest, SwitchingTheThinningOnSaysTheHeightItReplaced) {
+    rec->input.CTrt = 0;
+    rec->input.CTHt = 23;
+    rec->input.Trt = 800;
+    ScriptedUi ui;
+    StandSpecDialog d(nullptr, *rec);
+    d.show();
+    processEvents();
+    ui.answerDialogs({IdOk});
+    d.command(2560);
+    ASSERT_EQ(ui.dialogs.back(), "dlg12160");
+    EXPECT_NE(d.working().input.CTHt, 23.0f);
+    EXPECT_TRUE(ui.messages.empty()) << "not of a thinning that is off";
+    d.setCheck(12082, true);
+    d.command(12082);
+    EXPECT_EQ(d.working().input.CTHt, 16.0f);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Commercial thinning height of 23.0m is not one of the database's thinning heights; the lowest of "
+              "them, 16.0m, is used.");
+}
+
 // The regeneration delay (0 to 50 years, whole) and the OAFs (0.50 to
 // 1.50): a fraction in the delay and a value past either end, by any
 // amount, are refused with a message and nothing stored; the ends are

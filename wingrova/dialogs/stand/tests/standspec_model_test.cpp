@@ -60,6 +60,41 @@ TEST_F(StandSpecModelTest, CaptionsOfTheDensitiesAndThinnings) {
     EXPECT_NE(m.CtCaption(true).find(" yrs"), std::string::npos);
 }
 
+// Planted Douglas-fir thins at the database's 16, 21 and 26 m. A stored
+// thinning height that is one of them stays; any other (a default stand's,
+// an older file's) becomes the lowest, 16 m, and the note names both
+// heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft.
+TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestAndIsSaid) {
+    const std::string is = " is not one of the database's thinning heights; the lowest of them, ";
+    const struct {
+        float stored;
+        bool metric;
+        float used;
+        std::string note;
+    } cases[] = {
+        {21, true, 21, ""},
+        {16, true, 16, ""},
+        {26, true, 26, ""},
+        {23, true, 16, "Commercial thinning height of 23.0m" + is + "16.0m, is used."},
+        {16.04f, true, 16, "Commercial thinning height of 16.04m" + is + "16.0m, is used."},
+        {30, true, 16, "Commercial thinning height of 30.0m" + is + "16.0m, is used."},
+        {10, true, 16, "Commercial thinning height of 10.0m" + is + "16.0m, is used."},
+        {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.5ft, is used."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rec->input.CTHt = c.stored;
+        rec->input.CTrt = 450;
+        StandSpecModel m(*rec, c.metric);
+        m.CtHeights();
+        EXPECT_TRUE(m.CtLimits());
+        EXPECT_EQ(rec->input.CTHt, c.used);
+        EXPECT_EQ(rec->input.CTrt, 450.0f) << "the thinning's density stays";
+        EXPECT_EQ(m.TakeCtHeightNote(), c.note);
+        EXPECT_EQ(m.TakeCtHeightNote(), "") << "said once";
+    }
+}
+
 TEST_F(StandSpecModelTest, NaturalRegenerationSetsTheDelayAndClearsGeneticWorth) {
     Make("FDI", 'P', 20, 1500);
     rec->input.delay = 0;

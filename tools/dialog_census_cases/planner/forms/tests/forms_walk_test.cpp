@@ -3,3 +3,6 @@ const char* const kForms[] = {"frmArea (cruised)"};
 TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
     for (const char* f : kForms) walk(f);
 }
+TEST(FormsWalk, EveryInputBoxHoldsWhatWasTyped) {
+    walkInput([](PlannerModel& m) { m.DaysCmd(); });
+}

@@ -21,6 +21,7 @@ std::vector<WalkedDialog> WithoutBoxes() {
 TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
     auto a = std::make_unique<ListedDialog>();
     WalkedDerived b;
+    RowWalkedDialog r;
     const char* other = "BgrovaOnlyDialog";
     for (const WalkedDialog& d : AllRows()) WalkDialog(d);  // not "CommentedDialog" either
 }

@@ -1,0 +1,5 @@
+#pragma once
+// Once included "k.h":
+// #include "k.h"
+/* #include "k.h" */
+inline constexpr int kThousand = 1'000;
