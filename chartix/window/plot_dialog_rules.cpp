@@ -60,17 +60,6 @@ bool ShownEntry::Untouched(const std::string& text) const { return known_ && !ed
 
 namespace {
 
-// The decimals a number is written with: its digits up to the last that
-// is not 0, counted from the decimal point the exponent moved ("12.50",
-// "1.25e1" and "1250e-2" have 1).
-long WrittenDecimals(const appkit::TypedNumber& n) {
-    const std::string digits = n.wholeDigits + n.fractionDigits;
-    const std::size_t last = digits.find_last_not_of('0');
-    if (last == std::string::npos) return 0;
-    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
-    return std::max(0L, static_cast<long>(last) + 1 - point);
-}
-
 std::string TooManyDecimals(int most, const std::string& axis) {
     static const char* const words[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     const std::string first = most == 0 ? std::string("Enter a whole number.")
@@ -107,7 +96,7 @@ appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& te
     }
     appkit::TypedNumber n = ReadNumber(text);
     const int most = std::clamp(decimals, 0, kMaxDecimals);
-    if (n.Ok() && WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
+    if (n.Ok() && appkit::WrittenDecimals(n) > most) n.Refuse(TooManyDecimals(most, axis));
     return n;
 }
 

@@ -1,5 +1,6 @@
 #include "aktext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -210,6 +211,23 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     return ReadTyped(text, rules, kNumberReasons);
+}
+
+std::string FloatFigure(double value, int least) {
+    for (int d = std::max(least, 0); d <= 20; ++d) {
+        const std::string t = cfmt("%.*f", d, value + 0.0);  // + 0.0: never "-0"
+        const std::optional<double> back = ReadFileNumber(t).Whole();
+        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
+    }
+    return cfmt("%.9g", value);
+}
+
+long WrittenDecimals(const TypedNumber& n) {
+    const std::string digits = n.wholeDigits + n.fractionDigits;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return 0;
+    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
+    return std::max(0L, static_cast<long>(last) + 1 - point);
 }
 
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {

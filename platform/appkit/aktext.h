@@ -81,6 +81,17 @@ private:
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
 
+// A figure held as a float, written as a user types it (no exponent): at
+// least `least` decimals, and as many more as it takes to read back as the
+// same float ("52.55" for 52.55f, where "%.1f" gives "52.5"; "25.0" for 25
+// with one decimal at least).
+std::string FloatFigure(double value, int least = 0);
+
+// The decimals a number read by ReadTypedNumber is written with: its
+// digits up to the last that is not 0, counted from the decimal point the
+// exponent moved ("12.50", "1.25e1" and "1250e-2" have 1; "1e10" none).
+long WrittenDecimals(const TypedNumber& n);
+
 // A whole number a user typed: ReadTypedNumber's text whose value is a
 // whole number within [lowest, highest]; otherwise refused with a reason
 // ("Enter a whole number." or the range).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -403,13 +404,21 @@ double Profile::GetLeadingReal(const char* key, double def, double otherwise, do
 }
 
 long long Profile::GetLeadingWhole(const char* key, long long def, long long otherwise, long long lowest,
-                                   long long highest) const {
+                                   long long highest, const char* limits) const {
     if (!key || findKey(trim(key)) < 0) return def;
     const std::string text = GetString(key, "");
     const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, lowest, highest);
     const long long used = n.Leading().value_or(otherwise);  // number-reader: settings text, its refusal noted below
-    if (n.outcome != appkit::FileRead::Whole)
+    if (n.outcome == appkit::FileRead::OutOfRange && limits) {
+        // The number at the start, whatever follows it, is the one outside.
+        const std::optional<long long> leading = appkit::ReadFileWholeNumber(text).Leading();
+        const std::string figure = leading ? appkit::cfmt("%lld", *leading) : std::string("a number");
+        NoteSettingsValue({path_, section_, trim(key), text,
+                           appkit::cfmt("%s is outside %s (%lld to %lld)", figure.c_str(), limits, lowest, highest),
+                           static_cast<double>(used)});
+    } else if (n.outcome != appkit::FileRead::Whole) {
         noteValue(trim(key), text, static_cast<int>(n.outcome), static_cast<double>(used));
+    }
     return used;
 }
 

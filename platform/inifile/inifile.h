@@ -155,8 +155,11 @@ public:
     // `otherwise` when the value starts with no number or holds one beyond
     // [lowest, highest]. A value not read whole is noted.
     double GetLeadingReal(const char* key, double def, double otherwise, double lowest, double highest) const;
-    long long GetLeadingWhole(const char* key, long long def, long long otherwise, long long lowest,
-                              long long highest) const;
+    // `limits`, when given, names what [lowest, highest] are ("the weights
+    // a font has"): a leading number outside them is then noted as such
+    // ("4 is outside the weights a font has (100 to 900)").
+    long long GetLeadingWhole(const char* key, long long def, long long otherwise, long long lowest, long long highest,
+                              const char* limits = nullptr) const;
     // True when the section holds `key`.
     bool HasKey(const char* key) const;
     // True when the file holds the section.

@@ -145,18 +145,6 @@ unsigned SliderTypedDecimals(const SliderRange& r) {
 
 namespace {
 
-// The decimals a text carries, trailing zeros not counted ("12.60": 1).
-unsigned significantDecimals(const std::string& text) {
-    const size_t point = text.find('.');
-    if (point == std::string::npos) return 0;
-    unsigned count = 0, last = 0;
-    for (size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        ++count;
-        if (text[i] != '0') last = count;
-    }
-    return last;
-}
-
 std::string tooManyDecimals(unsigned most) {
     static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     const char* example[] = {"12", "12.5", "12.55", "12.555", "12.5555"};
@@ -179,7 +167,8 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
         if (!n.Ok() && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).Ok())
             n.Refuse(n.Reason() + "  " + r.decimalsHint);
-    } else if (n.Ok() && !SliderHoldsWholeNumbers(r) && significantDecimals(t) > SliderTypedDecimals(r)) {
+    } else if (n.Ok() && !SliderHoldsWholeNumbers(r) &&
+               appkit::WrittenDecimals(n) > static_cast<long>(SliderTypedDecimals(r))) {
         n.Refuse(tooManyDecimals(SliderTypedDecimals(r)));
         if (!r.decimalsHint.empty()) n.Refuse(n.Reason() + "  " + r.decimalsHint);
     }
@@ -227,19 +216,6 @@ bool onGrid(const SliderRange& r, double value) {
     return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-// The value as a user types it (no exponent), to the precision a stored
-// value has: the fewest decimals that give it back as a float (a stored
-// 0.1 PD/ha shown per acre is 0.040469446, not its seventeen digits).
-std::string heldText(double value) {
-    for (int d = 0; d <= 20; ++d) {
-        const std::string t = appkit::cfmt("%.*f", d, value + 0.0);
-        // Read back in the C form under every locale; cfmt wrote one number.
-        const std::optional<double> back = appkit::ReadFileNumber(t).Whole();
-        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
-    }
-    return appkit::cfmt("%.9g", value);
-}
-
 }  // namespace
 
 bool SliderHoldsUntypable(const SliderRange& r) {
@@ -253,7 +229,9 @@ bool SliderHoldsUntypable(const SliderRange& r) {
 
 std::string SliderUntypableNote(const SliderRange& r) {
     if (!SliderHoldsUntypable(r)) return std::string();
-    return "keeps " + heldText(r.shownValue) + ", which cannot be typed here";
+    // The value to the precision a stored value has (a stored 0.1 PD/ha
+    // shown per acre is 0.040469446, not its seventeen digits).
+    return "keeps " + appkit::FloatFigure(r.shownValue) + ", which cannot be typed here";
 }
 
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
@@ -266,11 +244,6 @@ bool SliderTextValue(const SliderRange& r, const std::string& text, double& valu
 
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
     if (SliderUntouched(r, text)) return true;
-    if (text.empty()) return false;
-    for (char c : text) {
-        const bool amountMark = r.amounts && (c == ',' || c == '$');
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || amountMark)) return false;
-    }
     double value = 0.0;
     if (!SliderReadTyped(r, text, value)) return false;
     return SliderInBand(r, value);

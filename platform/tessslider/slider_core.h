@@ -77,11 +77,12 @@ double SliderWithin(const SliderRange& r, double value);
 // fractionDecimals for a slider taking fractions written with none.
 unsigned SliderTypedDecimals(const SliderRange& r);
 // The number a typed text holds under the slider's rules, at full
-// precision: read whole (with thousands marks when the slider reads
-// amounts), in a slider that holds whole numbers a whole number, and
-// otherwise with at most SliderTypedDecimals significant decimals ("12.60"
-// is taken by a box of one decimal, "12.55" is refused: a box stores what it
-// shows).
+// precision: read whole by appkit::ReadTypedNumber, as every entry of the
+// programs reads (an exponent too: "1e3" is 1000; with thousands marks
+// when the slider reads amounts), in a slider that holds whole numbers a
+// whole number, and otherwise with at most SliderTypedDecimals decimals as
+// written (appkit::WrittenDecimals: "12.60" and "1.25e1" are taken by a box
+// of one decimal, "12.55" is refused: a box stores what it shows).
 // False, with `value` untouched and `reason` (when given) saying why,
 // otherwise. The range is not checked here.
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
@@ -116,9 +117,10 @@ std::string SliderUntypableNote(const SliderRange& r);
 // kept), else SliderReadTyped's number of `text`. False, with `value`
 // untouched, when an edited text is refused.
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
-// The check made when the edit is left: an untouched box; or not empty,
-// only digits, '.', '-' and blanks (and ',' and '$' in a slider that reads
-// amounts), a text SliderReadTyped reads, and a value within the band.
+// The check made when the edit is left: an untouched box, or a text
+// SliderReadTyped reads whose value lies within the band (an empty text,
+// a letter other than an exponent's, a comma outside an amount are
+// refused by the reader, with its reason).
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text);
 
 // The value written with the slider's decimals ("%.<d>lf").

@@ -71,7 +71,7 @@ GrovaApp* g_curveNamer = nullptr;
 
 QFont MakeFont(const GrovaPreferences& p) {
     QFont f = GrovaFixedFont(p.fontName, p.fontSize > 0 ? p.fontSize : 13);
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(p.fontWeight / 1, 100, 900)));
+    f.setWeight(static_cast<QFont::Weight>(p.fontWeight));  // read within the weights a font has
     f.setItalic(p.fontItal);
     return f;
 }
@@ -186,6 +186,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         [this] { return env_.userIni.empty() ? settingsFile("wingrova", kGrovaIniFileName) : env_.userIni; }, probe);
     setSettingsFile(iniPath);
     prefs = ReadPreferences(iniPath);
+    prefsAsRead_ = prefs;
     Metric = prefs.metric ? 1 : 0;
     Display_CT = prefs.displayCT ? 1 : 0;
     PCT_PrePost = prefs.pctPrePost ? 1 : 0;
@@ -421,7 +422,7 @@ void GrovaApp::Shutdown() {
     prefs.fontSize = displayFont.pixelSize() > 0 ? displayFont.pixelSize() : prefs.fontSize;
     prefs.fontWeight = displayFont.weight();
     prefs.fontItal = displayFont.italic();
-    WritePreferences(iniPath, prefs, true, databaseDir);
+    WritePreferences(iniPath, prefs, prefsAsRead_, true, databaseDir);
     manager_.DestroyAll();
     resetPrinter();
     setActiveVexlorEngine(nullptr);

@@ -135,6 +135,7 @@ private:
     GrovaDocManager manager_;
     std::unique_ptr<appkit::Frame> frame_;
     std::vector<std::string> earlySettingsNotices_;  // told before the window was made
+    GrovaPreferences prefsAsRead_;                   // as the settings file gave them: unchanged ones keep its text
     // Shows the economic analysis' warnings over the frame.
     std::unique_ptr<IWarningSink> econWarnings_;
     // Serves "wingrova", so that the batch program's Start GROVA reaches

@@ -18,10 +18,11 @@ bool On(const Profile& p, const char* key, bool def) { return p.GetString(key, d
 // The whole number at the start of the value, as the C library's integer
 // conversion reads it ("13.7" gives 13); the default when the key is
 // missing, the value starts with no number or holds one beyond
-// [lowest, highest]. A value not read whole is noted for the user, and
-// written back at exit only when the preference changed.
-int Int(const Profile& p, const char* key, int def, int lowest = INT_MIN, int highest = INT_MAX) {
-    return static_cast<int>(p.GetLeadingWhole(key, def, def, lowest, highest));
+// [lowest, highest] (named by `limits` in the note, when given). A value
+// not read whole is noted for the user.
+int Int(const Profile& p, const char* key, int def, int lowest = INT_MIN, int highest = INT_MAX,
+        const char* limits = nullptr) {
+    return static_cast<int>(p.GetLeadingWhole(key, def, def, lowest, highest, limits));
 }
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -52,42 +53,49 @@ GrovaPreferences ReadPreferences(const std::string& iniPath) {
     if (r.fontSize < 0) r.fontSize = -r.fontSize;
     if (r.fontSize == 0) r.fontSize = 13;
     r.fontItal = On(p, "Font Ital", false);
-    r.fontWeight = Int(p, "Font Weight", 400);
+    r.fontWeight = Int(p, "Font Weight", 400, kLightestFontWeight, kBoldestFontWeight, "the weights a font has");
     r.fontName = p.GetString("Font Name", "Courier New");
     r.displayCT = On(p, "Display CT", true);
     r.pctPrePost = On(p, "PCT Pre/Post", true);
     r.ctPrePost = On(p, "CT Pre/Post", true);
     // The engine keeps it in 16 bits; its dialog stores 0 to 4.
-    r.tablePrecision = Int(p, "TableSpec Precision", 1, 0, 4);
+    r.tablePrecision = Int(p, "TableSpec Precision", 1, 0, 4, "the precisions of the table specifications");
     return r;
 }
 
-bool WritePreferences(const std::string& iniPath, const GrovaPreferences& r, bool fontKnown,
-                      const std::string& databaseDir) {
+bool WritePreferences(const std::string& iniPath, const GrovaPreferences& r, const GrovaPreferences& asRead,
+                      bool fontKnown, const std::string& databaseDir) {
     Profile p(kPreferencesSection, iniPath.c_str());
-    p.WriteString("Tool Bar", OnOff(r.toolBar));
-    p.WriteString("Status Bar", OnOff(r.statusBar));
-    p.WriteString("Units", r.metric ? "Metric" : "Imperial");
-    p.WriteInt("Preface Default", r.prefaceDefault);
-    p.WriteString("Single View", OnOff(r.singleView));
-    p.WriteString("Skip Preface", OnOff(r.skipPreface));
-    p.WriteInt("Plot Curve", r.plotCurve);
-    p.WriteInt("Plot Axis 1", r.plotAxis1);
-    p.WriteInt("Plot Type", r.plotType);
-    p.WriteString("Axis List Alphabetical", OnOff(r.axisListAlphabetical));
-    p.WriteString("Plot AutoUpdate", OnOff(r.plotAutoUpdate));
-    p.WriteString("Export-Column", OnOff(r.exportColumn));
-    p.WriteString("Export-Header", OnOff(r.exportHeader));
+    // A key the file holds keeps the user's text while its preference is
+    // the one read from it ("Units = metric", "Font Weight = 4,5").
+    auto text = [&](const char* key, bool changed, const std::string& value) {
+        if (changed || !p.HasKey(key)) p.WriteString(key, value.c_str());
+    };
+    auto number = [&](const char* key, int value, int read) { text(key, value != read, std::to_string(value)); };
+    auto onOff = [&](const char* key, bool on, bool read) { text(key, on != read, OnOff(on)); };
+    onOff("Tool Bar", r.toolBar, asRead.toolBar);
+    onOff("Status Bar", r.statusBar, asRead.statusBar);
+    text("Units", r.metric != asRead.metric, r.metric ? "Metric" : "Imperial");
+    number("Preface Default", r.prefaceDefault, asRead.prefaceDefault);
+    onOff("Single View", r.singleView, asRead.singleView);
+    onOff("Skip Preface", r.skipPreface, asRead.skipPreface);
+    number("Plot Curve", r.plotCurve, asRead.plotCurve);
+    number("Plot Axis 1", r.plotAxis1, asRead.plotAxis1);
+    number("Plot Type", r.plotType, asRead.plotType);
+    onOff("Axis List Alphabetical", r.axisListAlphabetical, asRead.axisListAlphabetical);
+    onOff("Plot AutoUpdate", r.plotAutoUpdate, asRead.plotAutoUpdate);
+    onOff("Export-Column", r.exportColumn, asRead.exportColumn);
+    onOff("Export-Header", r.exportHeader, asRead.exportHeader);
     if (fontKnown) {
-        p.WriteInt("Font Size", r.fontSize);
-        p.WriteString("Font Name", r.fontName.c_str());
-        p.WriteInt("Font Weight", r.fontWeight);
-        p.WriteString("Font Ital", OnOff(r.fontItal));
+        number("Font Size", r.fontSize, asRead.fontSize);
+        text("Font Name", r.fontName != asRead.fontName, r.fontName);
+        number("Font Weight", r.fontWeight, asRead.fontWeight);
+        onOff("Font Ital", r.fontItal, asRead.fontItal);
     }
-    p.WriteString("Display CT", OnOff(r.displayCT));
-    p.WriteString("PCT Pre/Post", OnOff(r.pctPrePost));
-    p.WriteString("CT Pre/Post", OnOff(r.ctPrePost));
-    p.WriteInt("TableSpec Precision", r.tablePrecision);
+    onOff("Display CT", r.displayCT, asRead.displayCT);
+    onOff("PCT Pre/Post", r.pctPrePost, asRead.pctPrePost);
+    onOff("CT Pre/Post", r.ctPrePost, asRead.ctPrePost);
+    number("TableSpec Precision", r.tablePrecision, asRead.tablePrecision);
     p.WriteString("Database Directory", databaseDir.c_str());
     return p.Flush();
 }

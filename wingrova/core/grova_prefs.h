@@ -13,6 +13,10 @@ inline constexpr const char* kGrovaIniFileName = "wingrova.ini";
 inline constexpr const char* kYieldTableFile = "YieldTbl.Dbf";
 inline constexpr const char* kSpeciesFile = "SpecTrt.Dbf";
 
+// The weights a font has; the tables' font takes no other.
+inline constexpr int kLightestFontWeight = 100;
+inline constexpr int kBoldestFontWeight = 900;
+
 struct GrovaPreferences {
     bool toolBar = true;
     bool statusBar = true;
@@ -29,7 +33,7 @@ struct GrovaPreferences {
     bool exportHeader = false;
     int fontSize = 13;  // pixel height of the characters
     bool fontItal = false;
-    int fontWeight = 400;
+    int fontWeight = 400;  // kLightestFontWeight to kBoldestFontWeight
     std::string fontName = "Courier New";
     bool displayCT = true;
     bool pctPrePost = true;
@@ -39,12 +43,18 @@ struct GrovaPreferences {
 
 // Reads section "Preferences"; a missing key keeps its default. Switches are
 // on only for the exact text "ON"; "Units" is metric when it reads "METRIC"
-// in any case.
+// in any case. A font weight outside kLightestFontWeight to
+// kBoldestFontWeight, and a table precision outside 0 to 4, give the
+// default; a number not read as written is noted (inifile's settings value
+// notes) with the value used and why.
 GrovaPreferences ReadPreferences(const std::string& iniPath);
-// Writes the preferences in the program's order. The font keys are written
-// only when `fontKnown`. False when the file could not be written.
-bool WritePreferences(const std::string& iniPath, const GrovaPreferences& prefs, bool fontKnown,
-                      const std::string& databaseDir);
+// Writes the preferences in the program's order: each key the file lacks,
+// and each whose preference differs from `asRead` (the preferences as
+// ReadPreferences gave them); a key whose preference is the one read keeps
+// the user's text. The font keys are written only when `fontKnown`. False
+// when the file could not be written.
+bool WritePreferences(const std::string& iniPath, const GrovaPreferences& prefs, const GrovaPreferences& asRead,
+                      bool fontKnown, const std::string& databaseDir);
 
 // Recent files kept in the settings file (section "Recent Files").
 std::vector<std::string> ReadRecentFiles(const std::string& iniPath, int limit = 4);

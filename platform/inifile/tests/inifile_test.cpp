@@ -648,6 +648,15 @@ TEST_F(IniFile, NumbersNotReadWholeAreNotedOnceAndNotWrittenBack) {
     whole.WriteInt("k4", 14);
     ASSERT_TRUE(whole.Flush());
     EXPECT_NE(read().find("[Int]\nk0=4,5\nk1=nan\nk2=\nk3=1e400\nk4=14\n"), std::string::npos) << read();
+    // Limits the caller names are said with the number outside them.
+    ForgetSettingsValueNotes();
+    EXPECT_EQ(real.GetLeadingWhole("whole", 5, 3, 0, 6, "the slots"), 3);
+    EXPECT_EQ(real.GetLeadingWhole("k0", 5, 3, 5, 6, "the slots"), 3);  // "4,5"
+    const std::vector<SettingsValueNote> outside = TakeSettingsValueNotes();
+    ASSERT_EQ(outside.size(), 2u);
+    EXPECT_EQ(outside[0].problem, "7 is outside the slots (0 to 6)");
+    EXPECT_EQ(outside[1].problem, "4 is outside the slots (5 to 6)");
+    EXPECT_EQ(outside[1].used, 3);
 }
 
 // A value written over a key's line: the value the line gives already

@@ -18,6 +18,20 @@ namespace {
 
 std::string format(double v, unsigned decimals) { return cfmt("%.*f", static_cast<int>(decimals), v + 0.0); }
 
+// The same number written with an exponent, as every entry reads it: its
+// digits with no point, and the exponent that puts the point back
+// ("-12.50" is "-1250e-2", "12" is "12e0").
+std::string withExponent(const std::string& text) {
+    const size_t point = text.find('.');
+    std::string digits = text;
+    long exponent = 0;
+    if (point != std::string::npos) {
+        digits.erase(point, 1);
+        exponent = -static_cast<long>(text.size() - point - 1);
+    }
+    return digits + cfmt("e%ld", exponent);
+}
+
 struct Box {
     int editId;
     SliderRange range;
@@ -250,6 +264,7 @@ std::vector<WalkCase> WalkCasesFor(const SliderRange& r) {
         {format(lo, dec), true, "the lowest end"},
         {format(hi, dec), true, "the highest end"},
         {format(mid, dec), true, "a value between"},
+        {withExponent(format(mid, dec)), true, "the value between written with an exponent"},
     };
     // One step past an end, where a step past it can be written at all (a
     // box taking any value a float holds ends where a step is lost).

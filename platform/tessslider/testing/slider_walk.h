@@ -1,6 +1,7 @@
 // Test support: the walk of a dialog's numeric boxes. Every TessSlider of a
 // dialog is typed key by key, in the session's units, with its label's two
-// ends, a value between them, one step past each end, a fraction when it
+// ends, a value between them (also written with an exponent, as every
+// entry reads it: "1250e-2"), one step past each end, a fraction when it
 // holds whole numbers and one decimal more than it shows; the walk checks
 // that the ends and the value between are taken and OK stores them (the
 // reopened dialog shows the text typed, and OK with no edit on it changes

@@ -105,10 +105,11 @@ TEST(SliderCheck, TextsAcceptedAndRejected) {
         {"1.01", false},
         {"-0.005", false},
         {"-0.006", false},
-        {"1e3", false},  // a letter, although it reads as a number
+        {"1e3", false},  // 1000: beyond the maximum
+        {"5e-1", true},
         {"", false},
         {" 0.25 ", true},
-        {"+0.5", false},
+        {"+0.5", true},
         {"0,5", false},
         {"abc", false},
         // Only digits, points, minus signs and blanks, yet no whole number:
@@ -404,6 +405,11 @@ TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
         {"a hundredth in a box of tenths", age, "12.55", false, 0, "Type at most one decimal, like 12.5."},
         {"a fraction on an axis of no decimals", axis, "0.5", false, 0,
          "Enter a whole number.  Raise the axis's Decimals of precision first."},
+        // Decimals as written, the exponent moving the point.
+        {"one decimal with an exponent", rate, "1.25e1", true, 12.5, ""},
+        {"two decimals with an exponent", cost, "1725e-2", true, 17.25, ""},
+        {"two decimals in a box of one, with an exponent", rate, "1.2e-1", false, 0,
+         "Type at most one decimal, like 12.5."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
@@ -414,5 +420,50 @@ TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
             EXPECT_EQ(value, c.value);
         }
         EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// Every box reads a typed figure as every entry of the programs does: an
+// exponent whose value lies within the range is taken; a refusal says the
+// true reason (the range only for a number beyond it).
+TEST(SliderCheck, AnExponentInsideTheRangeIsTakenAndARefusalSaysWhy) {
+    const SliderRange coefficient = dbl(-3.4028234663852886e38, 3.4028234663852886e38, 0, 1, 4);
+    const SliderRange fraction = dbl(0, 1, 0, 0.01, 2);
+    const SliderRange trees = lng(0, 5000, 100, 10);
+    const std::string floats = "Valid numbers are between -3.402823e+38 and 3.402823e+38.";
+    const std::string outOfRange = "The value you have entered is invalid or out of range.  ";
+    struct Case {
+        const SliderRange& r;
+        const char* text;
+        double value;         // when taken
+        std::string message;  // "" taken
+    } cases[] = {
+        {coefficient, "1e10", 1e10, ""},
+        {coefficient, "99999999999999999999", 1e20, ""},
+        {coefficient, "-2.5E-3", -0.0025, ""},
+        {coefficient, "1e39", 0, outOfRange + floats},
+        {coefficient, "12,5", 0,
+         "Write the number with a point as the decimal mark and no commas, like 12.5.  " + floats},
+        {coefficient, "1e", 0, "Enter a number, written like 12.5 or -3.  " + floats},
+        {coefficient, "1.5e-4", 0, "Type at most four decimals, like 12.5555.  " + floats},
+        {fraction, "5e-1", 0.5, ""},
+        {fraction, "1e0", 1, ""},
+        {fraction, "1.01e0", 0, outOfRange + "Valid numbers are between 0.00 and 1.00."},
+        {trees, "4.5e3", 4500, ""},
+        {trees, "5e3", 5000, ""},
+        {trees, "4.5005e3", 0, "Enter a whole number.  Valid numbers are between 0 and 5000."},
+        {trees, "5.01e3", 0, outOfRange + "Valid numbers are between 0 and 5000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool taken = c.message.empty();
+        EXPECT_EQ(SliderTextAcceptable(c.r, c.text), taken);
+        double value = -1;
+        if (taken) {
+            ASSERT_TRUE(SliderReadTyped(c.r, c.text, value));
+            EXPECT_EQ(value, c.value);
+        } else {
+            EXPECT_EQ(SliderRefusalMessage(c.r, c.text), c.message);
+        }
     }
 }

@@ -134,7 +134,7 @@ TEST_F(TessSliderTest, TextsCheckedWhenLeaving) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"1.004", false}, {"1e3", false}, {"", false}, {"0.3", true}};
+    const Case cases[] = {{"1.004", false}, {"1e3", false}, {"", false}, {"0.3", true}, {"3e-1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui.messages.clear();

@@ -68,7 +68,7 @@ TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
     GrovaPreferences p;
     p.metric = false;
     p.exportHeader = true;
-    ASSERT_TRUE(WritePreferences(ini, p, false, "/data/db"));
+    ASSERT_TRUE(WritePreferences(ini, p, p, false, "/data/db"));
     std::string text = Read();
     const char* order[] = {"Tool Bar=ON",           "Status Bar=ON",
                            "Units=Imperial",        "Preface Default=0",
@@ -88,7 +88,7 @@ TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
     }
     EXPECT_EQ(text.find("Font"), std::string::npos);
     fs::remove(ini);
-    ASSERT_TRUE(WritePreferences(ini, p, true, ""));
+    ASSERT_TRUE(WritePreferences(ini, p, p, true, ""));
     text = Read();
     EXPECT_LT(text.find("Export-Header=ON"), text.find("Font Size=13"));
     EXPECT_LT(text.find("Font Ital=OFF"), text.find("Display CT=ON"));
@@ -127,16 +127,77 @@ TEST_F(PrefsFile, NumbersNotReadWholeAreNotedAndKeptAtExit) {
     EXPECT_EQ(noted["Preface Default"], std::make_pair(std::string("nan"), 0.0));
     EXPECT_TRUE(ReadPreferences(ini).metric == false && TakeSettingsValueNotes().empty());  // once per key
 
-    ASSERT_TRUE(WritePreferences(ini, p, true, "/db"));
+    ASSERT_TRUE(WritePreferences(ini, p, p, true, "/db"));
     std::string saved = Read();
     EXPECT_EQ(saved.rfind(text, 0), 0u) << saved;  // what the user wrote stays, first
     EXPECT_EQ(saved.find("[Preferences]", 4), std::string::npos) << saved;
     GrovaPreferences changed = p;
     changed.fontSize = 15;
-    ASSERT_TRUE(WritePreferences(ini, changed, true, "/db"));
+    ASSERT_TRUE(WritePreferences(ini, changed, p, true, "/db"));
     saved = Read();
     EXPECT_NE(saved.find("\nFont Size=15\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nPlot Axis 1=2x\n"), std::string::npos) << saved;
+}
+
+// A preference the user wrote in a text of their own ("Units = metric",
+// a weight no font has) keeps that text at exit while the program runs
+// with it unchanged; a changed one is written in the program's form.
+TEST_F(PrefsFile, ALinesTextStaysWhileItsPreferenceIsUnchanged) {
+    const std::string text =
+        "[Preferences]\nTool Bar = on\nUnits = metric\nFont Weight = 4,5\nFont Size = -15\nSkip Preface=yes\n"
+        "TableSpec Precision = 2 \n";
+    Write(text);
+    const GrovaPreferences p = ReadPreferences(ini);
+    EXPECT_FALSE(p.toolBar);
+    EXPECT_TRUE(p.metric);
+    EXPECT_EQ(p.fontWeight, 400);
+    EXPECT_EQ(p.fontSize, 15);
+    EXPECT_FALSE(p.skipPreface);
+    EXPECT_EQ(p.tablePrecision, 2);
+    ASSERT_TRUE(WritePreferences(ini, p, p, true, "/db"));
+    std::string saved = Read();
+    EXPECT_EQ(saved.rfind(text, 0), 0u) << saved;
+    GrovaPreferences changed = p;
+    changed.metric = false;
+    changed.toolBar = true;
+    changed.fontWeight = 700;
+    ASSERT_TRUE(WritePreferences(ini, changed, p, true, "/db"));
+    saved = Read();
+    EXPECT_EQ(saved.rfind("[Preferences]\nTool Bar = ON\nUnits = Imperial\nFont Weight = 700\nFont Size = -15\n"
+                          "Skip Preface=yes\nTableSpec Precision = 2 \n",
+                          0),
+              0u)
+        << saved;
+}
+
+// The weights a font has are read; another weight gives 400, and the note
+// says why with the weight used.
+TEST_F(PrefsFile, AFontWeightOutsideTheWeightsAFontHasIsNotedAsSuch) {
+    const struct {
+        const char* text;
+        int used;
+        const char* problem;  // "" not noted
+    } cases[] = {
+        {"100", 100, ""},
+        {"900", 900, ""},
+        {"99", 400, "99 is outside the weights a font has (100 to 900)"},
+        {"901", 400, "901 is outside the weights a font has (100 to 900)"},
+        {"4,5", 400, "4 is outside the weights a font has (100 to 900)"},
+        {"99999999999999999999", 400, "a number is outside the weights a font has (100 to 900)"},
+        {"700 bold", 700, "more text after the number"},
+        {"bold", 400, "no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ForgetSettingsValueNotes();
+        Write(std::string("[Preferences]\nFont Weight=") + c.text + "\n");
+        EXPECT_EQ(ReadPreferences(ini).fontWeight, c.used);
+        const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+        ASSERT_EQ(notes.size(), *c.problem ? 1u : 0u);
+        if (notes.empty()) continue;
+        EXPECT_EQ(notes[0].problem, c.problem);
+        EXPECT_EQ(notes[0].used, c.used);
+    }
 }
 
 TEST_F(PrefsFile, RecentFilesRoundTrip) {

@@ -499,6 +499,37 @@ TEST_F(GrovaAppTest, UnderTheTurkishLocaleTheUnitsReadAsWrittenAndTheSettingsSta
     EXPECT_EQ(ReadFile(ini), written);
 }
 
+// wingrova.ini with lines the user wrote: a weight no font has and the
+// units in small letters. The note names the weight used and why; quit
+// with nothing changed, the file is the same, byte for byte.
+TEST_F(GrovaAppTest, StartAndQuitKeepEverySettingsLineTheUserDidNotChange) {
+    ForgetSettingsValueNotes();
+    const std::string ini = dir + "/wingrova.ini";
+    ASSERT_EQ(Start({}), -1);
+    app.reset();  // the settings file in the program's own form
+    std::string text = ReadFile(ini);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Units=Metric", "Units = metric"},
+                                   {"Font Weight=400", "Font Weight = 4,5"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, from.size(), to);
+    }
+    WriteIni(text);
+    ui.messages.clear();
+    Metric = 0;
+    ASSERT_EQ(Start({}), -1);
+    EXPECT_EQ(Metric, 1);
+    EXPECT_EQ(app->displayFont.weight(), 400);
+    std::vector<std::string> notes;
+    for (const auto& m : ui.messages)
+        if (m.text.rfind("These settings are not read as they are written:", 0) == 0) notes.push_back(m.text);
+    EXPECT_EQ(notes, (std::vector<std::string>{"These settings are not read as they are written:\n" + ini +
+                                               ", [Preferences] Font Weight=4,5: 4 is outside the weights a font "
+                                               "has (100 to 900); 400 is used."}));
+    app.reset();
+    EXPECT_EQ(ReadFile(ini), text);
+}
+
 // A settings save that fails (here the folder of the settings file is gone)
 // is told in a box, once, with the system's reason.
 TEST_F(GrovaAppTest, ASettingsSaveThatFailsIsTold) {
@@ -613,8 +644,8 @@ TEST_F(GrovaAppTest, SettingsNumbersNotReadWholeAreToldOnceAndKept) {
                                                 ", [Preferences] Font Size=13.7: more text after the number; 13 is "
                                                 "used.\n" +
                                                 ini +
-                                                ", [Preferences] TableSpec Precision=7: a number beyond what the "
-                                                "field holds; 1 is used."}));
+                                                ", [Preferences] TableSpec Precision=7: 7 is outside the precisions "
+                                                "of the table specifications (0 to 4); 1 is used."}));
     WinGrovaDocument* doc = NewStand();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(+doc->rec()->input.econ.discount_rate, 4.0f);

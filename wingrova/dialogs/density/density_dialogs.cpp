@@ -1,6 +1,7 @@
 #include "density_dialogs.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -236,12 +237,17 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
         ShowSpacing();
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
     });
+    // A spacing typed moves the density once its entry is done (the box
+    // left, Return, OK), never key by key: the "2" of "2,5" or of "2.5" is
+    // no spacing the user gave. The scroll bar moves it at once.
+    QLineEdit* spacingEdit = spacing_slider_->edit();
+    connect(spacingEdit, &QLineEdit::textEdited, this, [this] { spacingTyped_ = true; });
+    connect(spacingEdit, &QLineEdit::editingFinished, this, [this] { TakeTypedSpacing(); });
+    if (QScrollBar* bar = spacing_slider_->scrollBar())
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { spacingTyped_ = false; });
     on(2427, Event::SliderChanged, [this] {
-        if (TessSliderLockFocus || !spacing_slider_->TextAcceptable()) return;
-        model_.SpacingChanged(spacing_slider_->TypedValue());
-        density_slider_->SetText(model_.DensityText());
-        densityRewritten_ = true;
-        if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
+        if (TessSliderLockFocus || spacingTyped_ || !spacing_slider_->TextAcceptable()) return;
+        FollowSpacing();
     });
     on(121, Event::Clicked, [this] {
         if (!model_.EarlyThinClicked(isChecked(121))) return;
@@ -267,18 +273,25 @@ DensityDialog::~DensityDialog() = default;
 
 void DensityDialog::ShowSpacing(double storedDensity) {
     // The density's own spacing (of a stored density past the label's ends
-    // too): a figure of the density, read as typed, but past the ends the
-    // box takes (2.89 m at 1200/ha, where 2.88 is the most it offers) it
-    // stands for the spacing itself, noted, so that the box never refuses
-    // the text it was given.
+    // too): a figure of the density, not one the file stores, so the box
+    // notes nothing of it; left as written it is taken as it is.
     double spacing = model_.spacingShown();
     if (storedDensity > 0) spacing = std::sqrt(10000.0 / storedDensity) * units::LengthFactor(displayMetric());
-    const std::string text = cfmt("%.2lf", spacing);
-    double shown = 0.0;
-    if (SliderReadTyped(spacing_slider_->range(), text, shown) && !SliderInBand(spacing_slider_->range(), shown))
-        spacing_slider_->SetText(text, spacing);
-    else
-        spacing_slider_->SetText(text);
+    spacing_slider_->SetText(cfmt("%.2lf", spacing));
+    spacingTyped_ = false;  // what was typed there is gone
+}
+
+void DensityDialog::FollowSpacing() {
+    model_.SpacingChanged(spacing_slider_->TypedValue());
+    density_slider_->SetText(model_.DensityText());
+    densityRewritten_ = true;
+    if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
+}
+
+void DensityDialog::TakeTypedSpacing() {
+    if (!spacingTyped_ || TessSliderLockFocus || !spacing_slider_->TextAcceptable()) return;
+    spacingTyped_ = false;
+    FollowSpacing();
 }
 
 void DensityDialog::earlyThinCheck() {
@@ -314,6 +327,7 @@ void DensityDialog::onCalculator() {
 
 void DensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
+    TakeTypedSpacing();  // a spacing typed and not yet left
     // The density written at opening and not edited since keeps the
     // stored one (per acre it is shown rounded to a whole tree).
     *density_ = density_slider_->Untouched() && !densityRewritten_

@@ -66,6 +66,11 @@ private:
     // Writes the density's spacing into its box (of `storedDensity`, per
     // hectare, when given: a stored density past the label's ends).
     void ShowSpacing(double storedDensity = -1.0);
+    // The density follows the spacing box's value.
+    void FollowSpacing();
+    // A spacing typed since the density last followed it, now taken when
+    // the box takes it.
+    void TakeTypedSpacing();
     void rangeSliders();
     void onCalculator();
     void onOk();
@@ -83,6 +88,7 @@ private:
     // while the density box is neither edited nor rewritten from another box.
     double openedDensity_ = 0.0;
     bool densityRewritten_ = false;
+    bool spacingTyped_ = false;  // typed into the spacing box; the density has not followed yet
 };
 
 class CThinningDensityDialog : public appkit::Dialog {

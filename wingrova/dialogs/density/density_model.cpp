@@ -29,15 +29,15 @@ DensityModel::DensityModel(const DensityInit& in)
     spacing_ = SpacingAt(density_);
 }
 
-double DensityModel::spacingMin() const {
-    const double x = spLow_ * units::LengthFactor(metric_) * 100.0;
-    return std::ceil(x - noise(x)) / 100.0;
+// The spacing, in display units to the hundredth, of a density the density
+// box offers (display units).
+double DensityModel::shownSpacingOf(double shownDensity) const {
+    return SpacingRound(SpacingAt(shownDensity * units::AreaFactor(metric_)) * units::LengthFactor(metric_));
 }
 
-double DensityModel::spacingMax() const {
-    const double x = spHigh_ * units::LengthFactor(metric_) * 100.0;
-    return std::max(spacingMin(), std::floor(x + noise(x)) / 100.0);
-}
+double DensityModel::spacingMin() const { return shownSpacingOf(densityMax()); }
+
+double DensityModel::spacingMax() const { return std::max(spacingMin(), shownSpacingOf(densityMin())); }
 
 double DensityModel::spacingShown() const { return spacing_ * units::LengthFactor(metric_); }
 
@@ -77,7 +77,15 @@ void DensityModel::DensityChanged(double shown) {
 
 void DensityModel::SpacingChanged(double shown) {
     spacing_ = shown / units::LengthFactor(metric_);
-    if (spacing_ > 0) density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
+    // An end of the label gives the density at that end, whichever way
+    // its hundredth was rounded.
+    const auto atEnd = [shown](double end) { return std::fabs(shown - end) <= noise(end); };
+    if (atEnd(spacingMin()))
+        density_ = high_;
+    else if (atEnd(spacingMax()))
+        density_ = low_;
+    else if (spacing_ > 0)
+        density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
 }
 
 DensityModel::EarlyThin DensityModel::CheckEarlyThin(EarlyThin box) const {

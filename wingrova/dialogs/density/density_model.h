@@ -37,10 +37,12 @@ public:
     double densityMin() const;    // ceil(low / unit)
     double densityMax() const;    // floor(high / unit)
     double densityValue() const;  // floor(density / unit + 0.5) within [densityMin, densityMax]
-    // The spacing's ends as its labels show them: the spacings of the
-    // density's ends in display units, rounded inward to the hundredth, so
-    // that every spacing the label offers gives a density the dialog
-    // accepts (2.8868 m at 1200/ha is offered as 2.88).
+    // The spacing's ends as its labels show them and its box takes them:
+    // the spacings of the density box's ends (densityMin, densityMax) in
+    // display units, rounded to the hundredth (SpacingRound), so that the
+    // spacing the box shows for the density at either end can be typed
+    // (1200/ha is 2.8868 m: 2.89; per acre the lowest density is 486/a,
+    // 9.4650 ft: 9.46). Typed, an end gives the density at that end.
     double spacingMin() const;
     double spacingMax() const;
     // The spacing of the density, converted from the unrounded metres and
@@ -68,7 +70,8 @@ public:
     // unrounded.
     void DensityChanged(double shown);
     // A spacing typed or scrolled (display units): the density follows,
-    // 10000 / spacing^2 held within [low, high].
+    // high at spacingMin(), low at spacingMax(), else 10000 / spacing^2
+    // held within [low, high].
     void SpacingChanged(double shown);
 
     // Early-thinning box (mode 1, repressed): state after a density change.
@@ -95,6 +98,8 @@ public:
     bool repressed() const { return repressed_; }
 
 private:
+    double shownSpacingOf(double shownDensity) const;
+
     int mode_;
     bool repressed_;
     bool metric_;

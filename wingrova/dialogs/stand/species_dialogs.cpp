@@ -466,11 +466,12 @@ void SpeciesInfoDialog::OnAdd() {
 
 void SpeciesInfoDialog::OnDelete() {
     if (model_.selection() < 0) return;
-    model_.Delete();
+    const std::string replaced = model_.Delete();
     FillRows();
     ShowCounts();
     ShowUnits();
     Sync();
+    if (!replaced.empty()) Message(replaced, "GROVA Information", Kind::Information, false);
 }
 
 void SpeciesInfoDialog::OnComposition() {
@@ -497,9 +498,10 @@ void SpeciesInfoDialog::OnSiteIndex() {
 
 void SpeciesInfoDialog::OnReference() {
     if (model_.selection() < 0) return;
-    model_.MakeReference();
+    const std::string replaced = model_.MakeReference();
     FillRows();
     Sync();
+    if (!replaced.empty()) Message(replaced, "GROVA Information", Kind::Information, false);
 }
 
 void SpeciesInfoDialog::OnOptions() {

@@ -153,17 +153,20 @@ float SpeciesListModel::ConvertFromReference(int i, bool* exists) const { return
 
 void SpeciesListModel::ComputeStatus(int i) {
     SPECIES_DESC& sp = sp_[i];
-    sp.si_override = 0;
     if (count_ == 1 || i == ref_) {
         sp.si_ref_status = 0;
+        sp.si_override = 0;
         return;
     }
     bool exists = false;
     const float conv = ConvertFromReference(i, &exists);
-    if (std::fabs(conv - sp.site_index) > 0.01f)
+    if (std::fabs(conv - sp.site_index) > 0.01f) {
+        // Still the user's own figure: a ticked Override holds.
         sp.si_ref_status = 3;
-    else
-        sp.si_ref_status = exists ? 1 : 2;
+        return;
+    }
+    sp.si_ref_status = exists ? 1 : 2;
+    sp.si_override = 0;
 }
 
 bool SpeciesListModel::SpreadTooLarge() const {
@@ -301,8 +304,8 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
     return AddResult::Added;
 }
 
-void SpeciesListModel::Delete() {
-    if (sel_ < 0 || sel_ >= count_) return;
+std::string SpeciesListModel::Delete() {
+    if (sel_ < 0 || sel_ >= count_) return std::string();
     const int d = sel_;
     const float deletedComp = sp_[d].comp;
     for (int i = d; i + 1 < count_; ++i) {
@@ -319,11 +322,12 @@ void SpeciesListModel::Delete() {
     if (count_ == 0) {
         sel_ = -1;
         ref_ = 0;
-        return;
+        return std::string();
     }
+    std::string replaced;
     if (wasReference) {
         sel_ = 0;
-        MakeReference();
+        replaced = MakeReference();
     }
     if (count_ == 1) {
         SPECIES_DESC& r = sp_[ref_];
@@ -338,6 +342,7 @@ void SpeciesListModel::Delete() {
         if (c <= 100) sp_[0].comp = static_cast<float>(c);
     }
     sel_ = 0;
+    return replaced;
 }
 
 void SpeciesListModel::Rebalance() {
@@ -352,9 +357,11 @@ void SpeciesListModel::Rebalance() {
     }
 }
 
-void SpeciesListModel::MakeReference() {
-    if (sel_ < 0 || sel_ >= count_) return;
+std::string SpeciesListModel::MakeReference() {
+    if (sel_ < 0 || sel_ >= count_) return std::string();
     ref_ = sel_;
+    std::string replaced;
+    const bool metric = Metric != 0;
     for (int i = 0; i < count_; ++i) {
         if (i == ref_) continue;
         SPECIES_DESC& sp = sp_[i];
@@ -363,9 +370,20 @@ void SpeciesListModel::MakeReference() {
         GetSiteBounds(sp.SCd, &sp.options, sp.regen, &lo, &hi);
         float si = ConvertFromReference(i);
         if (hi > lo) si = std::clamp(si, lo, hi);
+        // A figure of the user's own (the reference's, or one set over the
+        // conversion) replaced by the new reference's is told; one worked
+        // from the old reference is simply worked again.
+        const bool own = sp.si_ref_status == 0 || sp.si_ref_status == 3;
+        if (own && std::fabs(si - sp.site_index) > 0.01f)
+            replaced += cfmt("\n%s: %.2f %s is now %.2f %s", FieldString(sp.Identity).c_str(),
+                             units::TimesInImperial(sp.site_index, units::kMToFt, metric), metric ? "m" : "ft",
+                             units::TimesInImperial(si, units::kMToFt, metric), metric ? "m" : "ft");
         sp.site_index = si;
     }
     for (int i = 0; i < count_; ++i) ComputeStatus(i);
+    if (replaced.empty()) return replaced;
+    return "The site index of these species now follows the reference species, " + FieldString(sp_[ref_].Identity) +
+           ":" + replaced;
 }
 
 void SpeciesListModel::SiteIndexChanged(bool repressed, float shownBefore) {

@@ -81,18 +81,28 @@ public:
     // when the pair has no conversion (A's site index is then returned).
     float ConvertFromReference(int i, bool* exists = nullptr) const;
     float Convert(const SPECIES_DESC& from, const SPECIES_DESC& to, bool* exists = nullptr) const;
+    // The reference status of species i; its Override flag is cleared
+    // unless its site index still differs from the conversion (status 3).
     void ComputeStatus(int i);
     // Two site indices (metres) more than 7 apart.
     bool SpreadTooLarge() const;
 
     enum class AddResult { Added, Full, Abandoned };
     AddResult Add(SpeciesSteps& steps);
-    // Deletes the selected species (nothing without a selection).
-    void Delete();
+    // Deletes the selected species (nothing without a selection). When it
+    // was the reference, species 0 becomes the reference (MakeReference),
+    // and what that says is answered ("" nothing).
+    std::string Delete();
     // After the composition of the selection changed.
     void Rebalance();
-    // The selection becomes the reference species.
-    void MakeReference();
+    // The selection becomes the reference species: every other species
+    // takes the reference's site index converted, but for one whose figure
+    // is the user's own with Override ticked (status 3, si_override set),
+    // which keeps it. Answers a text naming each figure of the user's own
+    // (the old reference's, or one set over a conversion without Override)
+    // that another replaced, with both figures, for the user to be told;
+    // "" when none was.
+    std::string MakeReference();
     // After the site index dialog of the selection: `shownBefore` is the
     // shown site index before it ran.
     void SiteIndexChanged(bool repressed, float shownBefore);

@@ -140,9 +140,8 @@ protected:
     // each box showing one.
     std::function<void()> PlantFor(const std::string& name) {
         const std::map<std::string, std::function<void()>> plants = {
-            {"Initial Density", [this] { density_ = 3000; }},  // the label ends at 2500/ha
-            // 800/ha: a spacing of 3.5355 m, shown 3.54 where 3.53 is the most the box offers.
-            {"Residual Density", [this] { residual_ = 800; }},
+            {"Initial Density", [this] { density_ = 3000; }},   // the label ends at 2500/ha
+            {"Residual Density", [this] { residual_ = 700; }},  // the label begins at 800/ha
             {"Table Specifications", [this] { rec->input.range_from = 12.55f; }},
             {"Genetic Worth", [this] { rec->input.species[0].gw_gain = 12.55f; }},
             {"Discount Assumptions", [this] { es_.discount_rate = 4.05f; }},
@@ -678,6 +677,29 @@ TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
             EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.said.size())), c.said) << text;
             EXPECT_TRUE(Stored() == before);
         }
+    }
+}
+
+// The same boxes take a figure written with an exponent when its value is
+// one they hold ("1e10" is ten billion, as "99999999999999999999" is a
+// figure of its own), and store it.
+TEST_F(DialogWalk, CoefficientBoxesTakeAnExponentTheyHold) {
+    const struct {
+        const char* typed;
+        float stored;
+    } cases[] = {{"1e10", 1e10f}, {"99999999999999999999", 1e20f}, {"-2.5e-3", -0.0025f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Restore();
+        appkit::testing::ScriptedUi ui;
+        SnagCoefDialog d(nullptr, *rec, true);
+        ASSERT_TRUE(appkit::testing::activate(&d));
+        appkit::testing::replaceText(&d, IdSnagB0 + 1, c.typed);
+        d.command(IdOk);
+        appkit::testing::processEvents();
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        EXPECT_EQ(+rec->input.snag_coefs[0][1], c.stored);
     }
 }
 

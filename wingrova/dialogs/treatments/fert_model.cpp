@@ -87,7 +87,7 @@ int FertConflictingColumn(const StepColumns& cols, double x, int except) {
 }
 
 std::vector<std::string> ApplicationTexts(double age, double effectiveness) {
-    return {cfmt("%.1f", age), cfmt("%.0f", effectiveness)};
+    return {appkit::FloatFigure(age, 1), appkit::FloatFigure(effectiveness)};
 }
 
 namespace {
@@ -168,7 +168,7 @@ float DefaultFertCost(const SiteGeography& geo) {
 const char* CostLabFormat(CostLabKind kind) { return kind == CostLabKind::Cost ? "%.0f" : "%.2f"; }
 
 std::string ApplicationEntry(int index, double startAge) {
-    return cfmt("Application #%d (age %.0f)", index + 1, startAge);
+    return cfmt("Application #%d (age %s)", index + 1, appkit::FloatFigure(startAge).c_str());
 }
 
 std::string CostLabShown(CostLabKind kind, float value, double u) {

@@ -64,7 +64,10 @@ bool FertAgesConflict(double x, double v);
 // The first column (other than `except`) whose start age conflicts with x,
 // else -1.
 int FertConflictingColumn(const appkit::StepColumns& cols, double x, int except = -1);
-// Lines of an application column: "%.1f" start age, "%.0f" effectiveness.
+// Lines of an application column: the start age with one decimal at
+// least, the effectiveness with none at least, each with as many more as
+// the figure holds (appkit::FloatFigure: a stored 52.55 reads "52.55", not
+// "52.5"; 80.55 "80.55", not "81").
 std::vector<std::string> ApplicationTexts(double age, double effectiveness);
 // Fills the columns from the record (count held to 0..5), each column
 // carrying {cost, labour} from the caller's arrays and the application's
@@ -97,7 +100,8 @@ float DefaultFertCost(const SiteGeography& geo);
 enum class CostLabKind { Cost = 0, Labour = 1 };
 // "%.0f" for cost, "%.2f" for labour: the decimals its box takes.
 const char* CostLabFormat(CostLabKind kind);
-// "Application #%d (age %.0f)", numbered from 1.
+// "Application #%d (age %s)", numbered from 1, the age as FloatFigure
+// writes it ("25", "52.55").
 std::string ApplicationEntry(int index, double startAge);
 // The text shown for value[i] (value / u in the kind's format).
 std::string CostLabShown(CostLabKind kind, float value, double u);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "aktesting.h"
 #include "appkit.h"
@@ -35,7 +36,7 @@ TEST_F(DensityDialogTest, InitialDensityKeepsDensityAndSpacingInStep) {
     EXPECT_EQ(dlg.text(2434), "1200");
     EXPECT_EQ(dlg.text(2433), "2500");
     EXPECT_EQ(dlg.text(103), "2.00");
-    EXPECT_EQ(dlg.text(2429), "2.88");  // sqrt(8.333) = 2.887, rounded inward
+    EXPECT_EQ(dlg.text(2429), "2.89");  // sqrt(8.333) = 2.887
     EXPECT_FALSE(dlg.isShown(121));
     EXPECT_TRUE(dlg.isEnabled(2432));
 
@@ -75,7 +76,7 @@ TEST_F(DensityDialogTest, ASpacingWithACommaIsRefusedAndNothingStored) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
-              "between 2.00 and 2.88.");
+              "between 2.00 and 2.89.");
     // 10000 / 2.5^2 = 1600 trees/ha.
     typeSlider(dlg, 2427, "2.5");
     EXPECT_EQ(dlg.text(25020), "1600");
@@ -526,6 +527,122 @@ TEST_F(DensityRangeTest, TheSpacingsEndWritesTheDensitysEnd) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(dlg.result(), IdOk);
     EXPECT_EQ(density, static_cast<float>(404 * 2.471));
+}
+
+// Each end of the spacing's label, typed key by key as its spacing and
+// left, gives the density at that end, in both unit systems; OK stores it
+// and no box says it keeps a figure (the file stores no spacing).
+TEST_F(DensityRangeTest, EachEndOfTheSpacingTypedGivesTheDensityAtThatEnd) {
+    struct Case {
+        Kind kind;
+        bool metric;
+        int labelId;
+        const char* label;
+        const char* density;
+        double stored;  // trees/ha
+    } cases[] = {
+        // 1200 - 2500/ha: 2.00 m and sqrt(10000 / 1200) = 2.8868 m.
+        {Initial, true, 103, "2.00", "2500", 2500},
+        {Initial, true, 2429, "2.89", "1200", 1200},
+        // Per acre the density box takes 1011 (2498.2/ha, 2.0007 m, 6.5624
+        // ft) to 486 trees/a (1200.9/ha, 2.8857 m, 9.4650 ft).
+        {Initial, false, 103, "6.56", "1011", 1011 * 2.471},
+        {Initial, false, 2429, "9.46", "486", 486 * 2.471},
+        // 600 - 1000/ha: 3.1623 m (3.16 alone would give 1001.4/ha) and
+        // 4.0825 m (4.08 alone 600.7/ha); per acre 404 (998.3/ha, 3.1650
+        // m, 10.3812 ft) to 243 trees/a (600.5/ha, 4.0809 m, 13.3855 ft).
+        {Residual, true, 103, "3.16", "1000", 1000},
+        {Residual, true, 2429, "4.08", "600", 600},
+        {Residual, false, 103, "10.38", "404", 404 * 2.471},
+        {Residual, false, 2429, "13.39", "243", 243 * 2.471},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.metric ? "metric " : "imperial ") + c.label);
+        ScriptedUi ui;
+        Metric = c.metric ? 1 : 0;
+        density = c.kind == Residual ? 800 : 1500;
+        auto dlg = Open(c.kind);
+        ASSERT_TRUE(activate(dlg.get()));
+        EXPECT_EQ(dlg->text(c.labelId), c.label);
+        replaceText(dlg.get(), 2427, c.label);
+        processEvents();
+        focusCtl(dlg.get(), 25020);  // the spacing is left
+        processEvents();
+        EXPECT_EQ(dlg->text(25020), c.density);
+        EXPECT_EQ(dlg->text(2427), c.label);
+        for (const TessSlider* s : dlg->findChildren<TessSlider*>()) EXPECT_EQ(s->UntypableNote(), "");
+        dlg->command(IdOk);
+        processEvents();
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_EQ(dlg->result(), IdOk);
+        EXPECT_EQ(density, static_cast<float>(c.stored));
+    }
+}
+
+// The lowest density opens with its own spacing, one the box takes, and no
+// note; typed back, it gives that density. A stored density below the
+// label is noted beside the density, which keeps it, never beside its
+// spacing, which the file does not store.
+TEST_F(DensityRangeTest, TheLowestDensitysSpacingIsOneTheBoxTakes) {
+    for (bool metric : {true, false}) {
+        SCOPED_TRACE(metric ? "metric" : "imperial");
+        ScriptedUi ui;
+        Metric = metric ? 1 : 0;
+        density = metric ? 1200 : static_cast<float>(486 * 2.471);  // per acre the lowest is 486/a
+        auto dlg = Open(Initial);
+        ASSERT_TRUE(activate(dlg.get()));
+        EXPECT_EQ(dlg->text(2427), metric ? "2.89" : "9.46");
+        EXPECT_EQ(dlg->text(2429), dlg->text(2427));
+        for (const TessSlider* s : dlg->findChildren<TessSlider*>()) EXPECT_EQ(s->UntypableNote(), "");
+        replaceText(dlg.get(), 2427, dlg->text(2427));  // typed back as shown
+        dlg->command(IdOk);
+        processEvents();
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_EQ(dlg->result(), IdOk);
+        EXPECT_EQ(density, metric ? 1200.0f : static_cast<float>(486 * 2.471));
+    }
+    ScriptedUi ui;
+    Metric = 1;
+    density = 1100;
+    auto dlg = Open(Initial);
+    EXPECT_EQ(dlg->text(2427), "3.02");  // sqrt(10000 / 1100) = 3.0151
+    for (const TessSlider* s : dlg->findChildren<TessSlider*>())
+        EXPECT_EQ(s->UntypableNote(), s->editId() == 25020 ? "keeps 1100, which cannot be typed here" : "");
+    dlg->command(IdOk);
+    ASSERT_EQ(dlg->result(), IdOk);
+    EXPECT_EQ(density, 1100.0f);
+}
+
+// A spacing typed key by key moves the density once it is left, never from
+// a text typed halfway: "2,5" leaves the density as it was (not the 2500 of
+// its "2") and OK refuses it; "2.5" gives 1600 at OK. The scroll bar moves
+// the density at once.
+TEST_F(DensityRangeTest, ASpacingTypedKeyByKeyMovesTheDensityOnlyOnceLeft) {
+    ScriptedUi ui;
+    Metric = 1;
+    auto dlg = Open(Initial);
+    ASSERT_TRUE(activate(dlg.get()));
+    replaceText(dlg.get(), 2427, "2,5");
+    processEvents();
+    EXPECT_EQ(dlg->text(25020), "1500");
+    dlg->command(IdOk);
+    processEvents();
+    EXPECT_NE(dlg->result(), IdOk);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(dlg->text(25020), "1500");
+    replaceText(dlg.get(), 2427, "2.5");
+    processEvents();
+    EXPECT_EQ(dlg->text(25020), "1500");
+    findCtl<QScrollBar>(dlg.get(), 2428)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    processEvents();
+    EXPECT_EQ(dlg->text(2427), "2.60");
+    EXPECT_EQ(dlg->text(25020), "1479");  // 10000 / 2.6^2 = 1479.3
+    replaceText(dlg.get(), 2427, "2.5");
+    dlg->command(IdOk);
+    processEvents();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(dlg->result(), IdOk);
+    EXPECT_EQ(density, 1600.0f);
 }
 
 }  // namespace

@@ -14,36 +14,38 @@ DensityInit metric(double low, double high, double density, int mode = 0, bool r
     return in;
 }
 
-// The spacing's label is the density's ends as spacings rounded inward:
-// sqrt(10000 / 2500) = 2.00, sqrt(10000 / 1000) = 3.1623 -> 3.16, and 3.16
-// typed gives 10000 / 3.16^2 = 1001.44/ha, a density the dialog accepts.
-TEST(DensityModel, SpacingLimitsAreTheDensityEndsRoundedInward) {
-    DensityModel m(metric(1000, 2500, 1600));
-    EXPECT_DOUBLE_EQ(m.spacingMin(), 2.00);
+// The spacing's label is the density's ends as spacings, to the nearest
+// hundredth: what the box shows at either end can be typed, and typed it
+// gives the density at that end, whichever way the hundredth was rounded:
+// sqrt(10000 / 1000) = 3.1623 is offered as 3.16 (which would be
+// 1001.44/ha), sqrt(10000 / 2000) = 2.2361 as 2.24 (1992.98/ha).
+TEST(DensityModel, SpacingLimitsAreTheDensityEndsAsTheBoxShowsThem) {
+    DensityModel m(metric(1000, 2000, 1600));
+    EXPECT_DOUBLE_EQ(m.spacingMin(), 2.24);
     EXPECT_DOUBLE_EQ(m.spacingMax(), 3.16);
     EXPECT_EQ(m.SpacingText(), "2.50");
-    EXPECT_EQ(m.LowText(), "1000");
-    EXPECT_EQ(m.HighText(), "2500");
-
-    m.SpacingChanged(2.00);
-    EXPECT_DOUBLE_EQ(m.density(), 2500);
-    m.SpacingChanged(3.16);
-    EXPECT_NEAR(m.density(), 1001.44, 0.005);
-    m.DensityChanged(2500);
-    EXPECT_EQ(m.SpacingText(), "2.00");
+    m.DensityChanged(2000);
+    EXPECT_EQ(m.SpacingText(), m.SpacingLowText());
     m.DensityChanged(1000);
-    EXPECT_EQ(m.SpacingText(), "3.16");
+    EXPECT_EQ(m.SpacingText(), m.SpacingHighText());
+    m.SpacingChanged(2.24);
+    EXPECT_DOUBLE_EQ(m.density(), 2000);
+    m.SpacingChanged(3.16);
+    EXPECT_DOUBLE_EQ(m.density(), 1000);
+    m.SpacingChanged(3.15);  // inside the ends: 10000 / 3.15^2
+    EXPECT_NEAR(m.density(), 1007.81, 0.005);
 
-    // 1200/ha is 2.8868 m: offered as 2.88 (1205.6/ha), never 2.89 (1197.3/ha).
+    // 1200/ha is 2.8868 m: offered as 2.89, the spacing shown for it.
     DensityModel d(metric(1200, 5000, 1600));
-    EXPECT_DOUBLE_EQ(d.spacingMax(), 2.88);
-    EXPECT_EQ(d.SpacingHighText(), "2.88");
+    EXPECT_EQ(d.SpacingHighText(), "2.89");
     d.DensityChanged(1200);
-    EXPECT_EQ(d.SpacingText(), "2.89");  // the density's own spacing, shown as it is
+    EXPECT_EQ(d.SpacingText(), "2.89");
     d.SpacingChanged(d.spacingMax());
-    EXPECT_NEAR(d.density(), 1205.63, 0.005);
-    // 5000/ha is 1.41421 m: offered from 1.42.
-    EXPECT_DOUBLE_EQ(d.spacingMin(), 1.42);
+    EXPECT_DOUBLE_EQ(d.density(), 1200);
+    // 5000/ha is 1.41421 m: offered from 1.41.
+    EXPECT_EQ(d.SpacingLowText(), "1.41");
+    d.SpacingChanged(1.41);
+    EXPECT_DOUBLE_EQ(d.density(), 5000);
 }
 
 TEST(DensityModel, DensityAndSpacingFollowEachOther) {
@@ -75,7 +77,10 @@ TEST(DensityModel, ImperialUnits) {
     EXPECT_DOUBLE_EQ(m.densityValue(), 648);  // floor(647.51 + 0.5)
     EXPECT_EQ(m.SpacingText(), "8.20");       // 2.50 m = 8.2 ft
     EXPECT_EQ(m.SpacingLowText(), "6.56");    // 2.00 m = 6.56 ft exactly
-    EXPECT_EQ(m.SpacingHighText(), "10.37");  // 3.16228 m = 10.3723 ft
+    EXPECT_EQ(m.SpacingHighText(), "10.37");  // 405/a = 1000.76/ha: 3.16108 m = 10.3684 ft
+    m.SpacingChanged(10.37);                  // 3.16159 m would be 1000.44/ha: the end
+    EXPECT_DOUBLE_EQ(m.density(), 1000);
+    EXPECT_EQ(m.DensityText(), "405");
     EXPECT_EQ(m.DensityTitle(), "Density (trees/a)");
     EXPECT_EQ(m.SpacingTitle(), "Spacing (ft)");
     m.SpacingChanged(9.84);  // 3.00 m: 1111.1 trees/ha = 449.7 per acre

@@ -26,8 +26,8 @@ int FindItem(Dialog& d, int list, const std::string& text) {
 }
 
 // Scripts the three dialogs of an addition: the species by name, the site
-// index (OK), the composition (typed) when given.
-void ScriptAdd(ScriptedUi& ui, const std::string& name, const char* comp) {
+// index (typed when given, then OK), the composition (typed) when given.
+void ScriptAdd(ScriptedUi& ui, const std::string& name, const char* comp, const char* siteIndex = nullptr) {
     ui.answerDialog([name](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg10010");
         d.setCheck(102, false);
@@ -38,8 +38,9 @@ void ScriptAdd(ScriptedUi& ui, const std::string& name, const char* comp) {
         d.command(IdOk);
         return d.result();
     });
-    ui.answerDialog([](Dialog& d) {
+    ui.answerDialog([siteIndex](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg10380");
+        if (siteIndex) typeSlider(d, 2872, siteIndex);
         d.command(IdOk);
         return d.result();
     });
@@ -96,6 +97,32 @@ TEST_F(SpeciesDialogTest, ShowsTheSpeciesAsOneGrid) {
     EXPECT_EQ(f.text(107), "Site Index\n(ft)");
     EXPECT_EQ(f.text(109), "Stock Height\n(in)");
     EXPECT_EQ(f.itemText(2705, 0), "98.40");  // 30 m x 3.28
+}
+
+// As a user does it: the pine of a new stand kept at 0 % as the reference,
+// Interior Douglas-fir typed at SI 20 and Paper Birch at SI 18 in the
+// site-index dialog; deleting the pine leaves the birch's 18.00 as the
+// user's override, with no box about it.
+TEST_F(SpeciesDialogTest, DeletingTheReferenceKeepsATypedSiteIndex) {
+    Make("PLI", 'N', 20, 1500);
+    ScriptedUi ui;
+    SpeciesInfoDialog d(nullptr, *rec);
+    ScriptAdd(ui, "Interior Douglas-fir", "60", "20");
+    d.command(2700);
+    ScriptAdd(ui, "Paper Birch", "40", "18");
+    d.command(2700);
+    ASSERT_EQ(d.count(2710), 3);
+    EXPECT_EQ(d.itemText(2706, 2), "user override");
+    d.setSelIndex(2710, 0);
+    d.notify(2710, Event::SelChange);
+    ui.messages.clear();
+    d.command(2702);
+    ASSERT_EQ(d.count(2710), 2);
+    EXPECT_EQ(d.itemText(2710, 1), "Paper Birch");
+    EXPECT_EQ(d.itemText(2705, 1).find("18.00"), 0u) << d.itemText(2705, 1);
+    EXPECT_EQ(d.itemText(2706, 1), "user override");
+    EXPECT_EQ(d.itemText(2706, 0), "reference species");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(SpeciesDialogTest, AddDeleteAndOkWriteTheRecord) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 
+#include "aktext.h"
 #include "economics.h"
 #include "sample_stand.h"
 #include "species_model.h"
@@ -17,6 +18,7 @@ namespace {
 struct Script : SpeciesSteps {
     std::function<void(SPECIES_DESC&)> choose;
     std::function<void(SPECIES_DESC&)> composition;
+    std::function<void(SPECIES_DESC&)> siteIndex;  // what the site-index dialog's OK sets
     std::deque<bool> optionAnswers, siAnswers, compAnswers, messageAnswers;
     std::vector<std::string> messages;
     std::vector<std::string> captions;
@@ -35,9 +37,10 @@ struct Script : SpeciesSteps {
         return true;
     }
     bool Options(SPECIES_DESC&) override { return Next(optionAnswers); }
-    bool SiteIndex(SPECIES_DESC&, bool, float stock) override {
+    bool SiteIndex(SPECIES_DESC& sp, bool, float stock) override {
         ++siCalls;
         lastStock = stock;
+        if (siteIndex) siteIndex(sp);
         return Next(siAnswers);
     }
     bool Composition(SPECIES_DESC& sp) override {
@@ -395,6 +398,58 @@ TEST_F(SpeciesModelTest, ASecondSpeciesTakesTheCommercialThinningAwayWithAWarnin
     m.Commit(*rec, s);
     EXPECT_GT(records::ValueOf(in.CTrt), 0.0f);
     EXPECT_TRUE(s.messages.empty());
+}
+
+// File > New's Lodgepole Pine as the reference at 0 %, Interior
+// Douglas-fir typed at SI 20 (60 %) and Paper Birch at SI 18 (40 %), each
+// typed over its conversion (the site-index dialog then ticks Override).
+// Deleting the pine makes the Douglas-fir the reference: the birch keeps
+// its 18.00 as the user's override, and nothing is said. With Override
+// unticked the birch takes the Douglas-fir's figure, and the text says
+// which figure replaced 18.00.
+TEST_F(SpeciesModelTest, TheReferenceDeletedUnderATypedSiteIndex) {
+    for (bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "Override ticked" : "Override unticked");
+        Make("PLI", 'N', 20, 1500);
+        SpeciesListModel m(*rec);
+        m.Setup();
+        Script s;
+        float typed = 0;
+        s.siteIndex = [&](SPECIES_DESC& sp) {
+            sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = typed;
+            sp.si_override = 1;  // moving the slider ticks it
+        };
+        typed = 20;
+        ASSERT_EQ(AddSpecies(m, "FDI", 60, s), SpeciesListModel::AddResult::Added);
+        typed = 18;
+        ASSERT_EQ(AddSpecies(m, "EP", 40, s), SpeciesListModel::AddResult::Added);
+        ASSERT_EQ(m.count(), 3);
+        EXPECT_FLOAT_EQ(m.species(0).comp, 0);
+        SPECIES_DESC& birch = m.species(2);
+        ASSERT_EQ(records::ValueOf(birch.si_ref_status), 3);
+        EXPECT_EQ(records::ValueOf(birch.si_override), 1) << "the status worked out keeps a ticked Override";
+        if (!ticked) birch.si_override = 0;
+        m.Select(0);
+        const std::string told = m.Delete();
+        ASSERT_EQ(m.count(), 2);
+        ASSERT_EQ(FieldString(m.species(0).code), "FDI");
+        EXPECT_EQ(m.reference(), 0);
+        const SPECIES_DESC& ep = m.species(1);
+        bool exists = false;
+        const float converted = m.ConvertFromReference(1, &exists);
+        if (ticked) {
+            EXPECT_EQ(+ep.site_index, 18.0f);
+            EXPECT_EQ(records::ValueOf(ep.si_ref_status), 3);
+            EXPECT_STREQ(SiteIndexStatusText(ep.si_ref_status), "user override");
+            EXPECT_EQ(records::ValueOf(ep.si_override), 1);
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(+ep.site_index, converted);
+            EXPECT_EQ(told, appkit::cfmt("The site index of these species now follows the reference species, "
+                                         "FDI:\nEP: 18.00 m is now %.2f m",
+                                         static_cast<double>(converted)));
+        }
+    }
 }
 
 // Planted Douglas-fir thins at the database's 16, 21 and 26 m. OK brings a

@@ -118,9 +118,9 @@ TEST(FertModel, OkWritesApplicationsFromTheColumnTexts) {
     cols.Append(ApplicationTexts(40, 100), {600.0, 0.2});
     WriteApplications(*rec, cols);
     EXPECT_EQ(rec->num_fert, 2);
-    EXPECT_FLOAT_EQ(rec->fert[0].Fert_Start, 25.0f);
-    EXPECT_FLOAT_EQ(rec->fert[0].fert_end, 35.0f);
-    EXPECT_FLOAT_EQ(rec->fert[0].fert_effect, 80.0f) << "effectiveness goes through \"%.0f\"";
+    EXPECT_EQ(rec->fert[0].Fert_Start, 25.04f);
+    EXPECT_EQ(rec->fert[0].fert_end, 35.04f);
+    EXPECT_EQ(rec->fert[0].fert_effect, 79.6f) << "the texts show the figures as they are";
     EXPECT_FLOAT_EQ(rec->fert[1].fert_end, 50.0f);
     EXPECT_EQ(rec->fert[0].unused_8[0], 0x5A) << "other bytes stay";
 
@@ -150,5 +150,26 @@ TEST(FertModel, CostAndLabourPerAcreKeepUntouchedValues) {
     // decimals, and keeps every digit while untouched.
     EXPECT_EQ(CostLabShown(CostLabKind::Labour, 0.1f, u), "0.04");
     EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Labour, 0.1f, u, "0.04", false), 0.1f);
-    EXPECT_EQ(ApplicationEntry(0, 24.6), "Application #1 (age 25)");
+    EXPECT_EQ(ApplicationEntry(0, 24.6), "Application #1 (age 24.6)");
+    EXPECT_EQ(ApplicationEntry(1, 40), "Application #2 (age 40)");
+}
+
+// The list shows each application as stored: the start with one decimal
+// at least, the effectiveness with none at least, and as many more as the
+// stored figure holds (52.55 is not "52.5", 80.55 not "81").
+TEST(FertModel, TheApplicationsListShowsTheStoredFigures) {
+    auto rec = std::make_unique<InRcd>();
+    rec->num_fert = 2;
+    rec->fert[0].Fert_Start = 52.55f;
+    rec->fert[0].fert_effect = 80.55f;
+    rec->fert[1].Fert_Start = 25.0f;
+    rec->fert[1].fert_effect = 80.0f;
+    const float costs[5] = {}, labour[5] = {};
+    StepColumns cols(kMaxApplications, 2);
+    FillApplicationColumns(cols, *rec, costs, labour);
+    ASSERT_EQ(cols.count(), 2);
+    EXPECT_EQ(cols.Text(0, 0), "52.55");
+    EXPECT_EQ(cols.Text(0, 1), "80.55");
+    EXPECT_EQ(cols.Text(1, 0), "25.0");
+    EXPECT_EQ(cols.Text(1, 1), "80");
 }
