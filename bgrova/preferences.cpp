@@ -23,9 +23,9 @@ BatchPreferences ReadBatchPreferences(const std::string& iniPath) {
     p.font_height = size == 0 ? -16 : -size;
     p.font_italic = ini.GetString("Font Ital", "OFF") == "ON";
     // The weights a font has; another number is noted with the default
-    // the window uses.
-    p.font_weight = static_cast<int>(
-        ini.GetLeadingWhole("Font Weight", 400, 400, BGROVA_LIGHTEST_FONT_WEIGHT, BGROVA_BOLDEST_FONT_WEIGHT));
+    // the window uses, and as outside those weights.
+    p.font_weight = static_cast<int>(ini.GetLeadingWhole("Font Weight", 400, 400, BGROVA_LIGHTEST_FONT_WEIGHT,
+                                                         BGROVA_BOLDEST_FONT_WEIGHT, "the weights a font has"));
     p.font_name = ini.GetString("Font Name", BGROVA_DEFAULT_FONT);
     if (p.font_name.empty()) p.font_name = BGROVA_DEFAULT_FONT;
     return p;
