@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <fcntl.h>
 #include <locale.h>
@@ -224,6 +225,27 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
                         f.baOption, &edge, &cover);
     rec.vraf_edge = edge;
     rec.vraf_percent = cover;
+}
+
+// ---------------------------------------------------------------------------
+// The input
+
+RunInput::RunInput(const std::string& path) {
+    if (!path.empty()) file_ = OpenWithoutWaiting(path, pipe_);
+}
+
+RunInput::~RunInput() {
+    if (file_) std::fclose(file_);
+}
+
+bool RunInput::WaitForFirstBytes(const std::function<bool()>& whileWaiting) {
+    return !file_ || !pipe_ || WaitForBytes(::fileno(file_), whileWaiting);
+}
+
+std::FILE* RunInput::Take() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file;
 }
 
 // ---------------------------------------------------------------------------
@@ -588,6 +610,7 @@ public:
     RunOutcome Run();
 
 private:
+    bool OpenInput();
     bool Open();
     bool Refuse(const std::string& message, bool errorFileUsable);
     void OpenErrorLog();
@@ -595,6 +618,7 @@ private:
     bool MarkWholeRecords(long lineNumber, const std::string& table);
     bool WriteFailed() const { return outBuf_.Failed() || log_.Failed(); }
     bool WaitForInput();
+    std::function<bool()> WhileWaitingForInput();
     void Cancel(long lineNumber, const std::string& table);
     bool RunStands(long lineCount);
     bool RunInThisProcess(long lineCount);
@@ -632,12 +656,7 @@ RunOutcome BatchRun::Run() {
         if (IsRegularFile(in_)) lineCount = CountLines(in_);
         options_.observer->SetProgress(2);
     }
-    // A pipe's first bytes (a FIFO's writer may not have come yet).
-    bool read = true;
-    if (inputIsPipe_ && !WaitForInput())
-        Cancel(-1, std::string());
-    else
-        read = RunStands(lineCount);
+    const bool read = RunStands(lineCount);
     if (WriteFailed()) return StopOnFailedWrite();
     return Finish(!read);
 }
@@ -648,24 +667,51 @@ std::string CouldNotOpenBecause(const char* format, const std::string& path, con
     return text + ": " + cause + ".";
 }
 
+// The input opened, before any file is written: a pipe is waited on until
+// its first bytes (or its end) have come, while the ending signals still
+// end the program at once and leave every file as it was, and while a
+// window's events run and its Cancel ends the run with no file written
+// (false, the outcome set). A run its paths or its output refuse is not
+// kept waiting: the refusal follows at once.
+bool BatchRun::OpenInput() {
+    std::optional<RunInput> own;
+    RunInput* input = options_.input;
+    if (!input) {
+        input = &own.emplace(paths_.input);
+        const bool refused = !FindPathClash(doc_, options_, paths_, errorOn_).message.empty() ||
+                             paths_.output.empty() || !WhyNotWritable(paths_.output).empty();
+        if (!refused && !input->WaitForFirstBytes(WhileWaitingForInput())) {
+            outcome_.status = RunStatus::ErrorsOrWarnings;
+            outcome_.cancelled = true;
+            outcome_.waited_on = paths_.input;
+            return false;
+        }
+    }
+    inputIsPipe_ = input->Pipe();
+    in_ = input->Take();
+    return true;
+}
+
 // The run's files opened and handed to the signal handler; false (the
 // outcome set) when the run is refused or cannot start. From before the
 // first file is opened for writing until the handler knows them, the
 // ending signals wait (run_signals.h): one that comes finds the old files
 // untouched, or whole records and the abort line.
 bool BatchRun::Open() {
+    if (!OpenInput()) return false;
     const runsignals::Postponement postponed;
     runsignals::Hold();
     const PathClash clash = FindPathClash(doc_, options_, paths_, errorOn_);
-    if (!clash.message.empty()) return Refuse(clash.message, clash.error_file_usable);
+    if (!clash.message.empty()) {
+        if (in_) std::fclose(in_);
+        in_ = nullptr;
+        return Refuse(clash.message, clash.error_file_usable);
+    }
 
     setActiveDatabase(doc_.Database());
     // The input is opened before the output is emptied: a run that cannot
     // start leaves the results of the last one as they were. The output is
     // still checked first, so that it is the one named when both fail.
-    // (A FIFO that no program writes to yet opens at once: the run waits
-    // for its first bytes later, where a signal or Cancel ends the wait.)
-    in_ = paths_.input.empty() ? nullptr : OpenWithoutWaiting(paths_.input, inputIsPipe_);
     std::string outputRefused;
     if (paths_.output.empty())
         outputRefused = "no output file is named";
@@ -802,13 +848,15 @@ bool BatchRun::RunStands(long lineCount) {
 // user cancelled meanwhile. Without a window only that ends the wait (a
 // signal ends the run, run_signals.h); with one, the window's events run
 // while it waits, and its Cancel ends it.
-bool BatchRun::WaitForInput() {
+bool BatchRun::WaitForInput() { return WaitForBytes(::fileno(in_), WhileWaitingForInput()); }
+
+std::function<bool()> BatchRun::WhileWaitingForInput() {
     RunObserver* const observer = options_.observer;
-    return WaitForBytes(::fileno(in_), observer ? std::function<bool()>([&] {
-                            observer->SetProgress(progress_);
-                            return !observer->IsCancelled();
-                        })
-                                                : nullptr);
+    if (!observer) return nullptr;
+    return [this, observer] {
+        observer->SetProgress(progress_);
+        return !observer->IsCancelled();
+    };
 }
 
 // The user cancelled after the stand at `lineNumber` (-1: before the

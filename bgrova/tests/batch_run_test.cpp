@@ -1425,9 +1425,10 @@ TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
 }
 
 // A window's run that waits on a FIFO (no writer has opened it) ends when
-// the user cancels: the window's events run while it waits, and the abort
-// line says that no stand was written. The run goes in a process of its
-// own, which the test ends should the wait never end.
+// the user cancels: the window's events run while it waits, and the last
+// run's output and error file stay as they were (the outcome names the
+// input waited on). The run goes in a process of its own, which the test
+// ends should the wait never end.
 TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     struct CancelAfterAWhile : RunObserver {
         int asked = 0;
@@ -1437,6 +1438,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     const std::string in = (dir / "in.fifo").string(), out = (dir / "out.dat").string(),
                       err = (dir / "out.err").string();
     ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    WriteFile(out, "the last run's output\r\n");
+    WriteFile(err, "the last run's errors\r\n");
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
@@ -1448,7 +1451,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
         options.date_text = kDate;
         options.observer = &cancel;
         const RunOutcome outcome = RunBatch(*doc, options);
-        ::_exit(outcome.cancelled && outcome.records == 0 && cancel.asked > 5 ? 0 : 1);
+        ::_exit(outcome.cancelled && outcome.waited_on == in && !outcome.output_written && cancel.asked > 5 ? 0 : 1);
     }
     ASSERT_GT(run, 0);
     int status = -1;
@@ -1460,10 +1463,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string log = ReadAll(err);
-    EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("holds 0 whole stands."), std::string::npos) << log;
-    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(out), "the last run's output\r\n");
+    EXPECT_EQ(ReadAll(err), "the last run's errors\r\n");
 }
 
 // A window's format file that is a FIFO no writer has opened is waited on

@@ -850,9 +850,10 @@ TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
     EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
 }
 
-// A parameter run whose format file or mapping file is a FIFO no program
-// writes to waits with the busy dialog up and the window's events running;
-// its Cancel ends the wait, and the last run's output stays as it was.
+// A parameter run whose format file, mapping file or input is a FIFO no
+// program writes to waits with the busy dialog up and the window's events
+// running; its Cancel ends the wait, and the last run's output stays as it
+// was.
 // Should the wait not end, a guard process opens the FIFO's writing end
 // after 20 s and closes it, which ends any wait on it: the test then
 // fails, never hangs.
@@ -860,10 +861,12 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
     const std::string maps = dir + "/maps", out = dir + "/fifo.out";
     fs::create_directory(maps);
     for (const char* name : {"siconv.dat", "grvconv.dat"}) fs::copy_file(kStands + "/" + name, maps + "/" + name);
-    const std::string formatFifo = dir + "/format.fifo", siconv = maps + "/siconv.dat";
-    for (const bool format : {true, false}) {
-        SCOPED_TRACE(format ? "the format file" : "a mapping file");
-        const std::string fifo = format ? formatFifo : siconv;
+    const std::string formatFifo = dir + "/format.fifo", siconv = maps + "/siconv.dat", inputFifo = dir + "/in.fifo";
+    enum Waited { Format, Mapping, Input };
+    for (const Waited waited_on : {Format, Mapping, Input}) {
+        const bool format = waited_on == Format;
+        SCOPED_TRACE(format ? "the format file" : waited_on == Mapping ? "a mapping file" : "the input");
+        const std::string fifo = format ? formatFifo : waited_on == Mapping ? siconv : inputFifo;
         fs::remove(fifo);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         std::ofstream(out, std::ios::binary) << "the last run's output";
@@ -891,8 +894,8 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
         QElapsedTimer waited;
         waited.start();
         ui.messages.clear();
-        const int code = Start(
-            {kStands + "/stands.dat", out, format ? formatFifo : kStands + "/stands.fmt", maps, "/E"});
+        const int code = Start({waited_on == Input ? inputFifo : kStands + "/stands.dat", out,
+                                format ? formatFifo : kStands + "/stands.fmt", maps, "/E"});
         clicker.stop();
         ::kill(guard, SIGKILL);
         ::waitpid(guard, nullptr, 0);
@@ -909,6 +912,10 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
         EXPECT_FALSE(BatchRunInProgress());
         app.reset();
         appkit::testing::closeWindowsLeftOpen();
+        if (waited_on == Mapping) {
+            fs::remove(siconv);
+            fs::copy_file(kStands + "/siconv.dat", siconv);
+        }
     }
 }
 
