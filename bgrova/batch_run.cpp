@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -122,17 +121,6 @@ std::uint32_t ComputeLimits(const InRcd& rec, LimitValues& v) {
 
 std::string RangeLine(const std::string& text) { return std::string(40, ' ') + text + "\n"; }
 
-// A figure outside [low, high] with the fewest decimals (at most six) that
-// still show it outside: 100.04 as "100.04", never as "100".
-std::string OutOfBoundsFigure(double value, double low, double high) {
-    for (int decimals = 0; decimals <= 6; ++decimals) {
-        const std::string text = BatchFormat("%.*f", decimals, value);
-        const std::optional<double> shown = appkit::ReadFileNumber(text, -DBL_MAX, DBL_MAX).Whole();
-        if (shown && (*shown < low || *shown > high)) return text;
-    }
-    return BatchFormat("%.9g", value);
-}
-
 }  // namespace
 
 std::uint32_t LimitFlags(const InRcd& rec, float limits[8]) {
@@ -185,16 +173,16 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
         if (bits & 0x20) msg(BatchFormat("Error: Bad second OAF of %lf\n", double(rec.oaf2)));
         if (bits & 0x400) msg("Error: waste specified without decay\n");
         if (bits & 0x800) msg("Error: breakage specified without decay and waste\n");
-        // (Each figure as far as it shows why it is out of bounds.)
+        // (Each figure as the user wrote it: a float's fewest figures.)
         if (bits & 0x1000)
             msg(BatchFormat("Error: specified variable retention edge (%s) is out of bounds (0 - 10000)\n",
-                            OutOfBoundsFigure(rec.vraf_edge, 0, 10000).c_str()));
+                            FloatFigure(rec.vraf_edge).c_str()));
         if (bits & 0x2000)
             msg(BatchFormat("Error: specified variable retention percentage (%s) is out of bounds (0 - 100)\n",
-                            OutOfBoundsFigure(rec.vraf_percent, 0, 100).c_str()));
+                            FloatFigure(rec.vraf_percent).c_str()));
         if (bits & 0x4000)
             msg(BatchFormat("Error: specified variable retention height (%s) is out of bounds (0 - 100)\n",
-                            OutOfBoundsFigure(rec.vraf_height, 0, 100).c_str()));
+                            FloatFigure(rec.vraf_height).c_str()));
     }
     if (descriptors) {
         std::memcpy(descriptors[0], rec.species[0].SCd, 5);
@@ -492,14 +480,12 @@ void StandRunner::Convert(const std::string& line, long lineNumber, RunState& st
 
 // The regeneration letter against the species' allowed types.
 void StandRunner::CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log) {
-    int letterMask = 0;
-    for (int g = 0; g < std::min<int>(NUM_REGENTYPES, SPECBASE_MAX_REGENTYPES); ++g)
-        if (regen_types[g].code == rec_.regen_type) letterMask = regen_types[g].mask;
     const int n = Species();
     for (int i = 0; i < n; ++i) {
-        if ((GetRegenTypes(rec_.species[i].SCd, &rec_.species[i].options) & letterMask) == 0) {
-            log.Message(BatchFormat("Error: Invalid Regeneration Method : %c \n", rec_.regen_type), lineNumber,
-                        state.results.table_number);
+        if (!OffersRegeneration(rec_.species[i], rec_.regen_type)) {
+            log.Message(BatchFormat("Error: Invalid Regeneration Method : %s \n",
+                                    ShownText(std::string(1, rec_.regen_type)).c_str()),
+                        lineNumber, state.results.table_number);
             state.line_failed = true;
             s_.run_ok = 0;
             return;
@@ -805,9 +791,7 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
         RunOutcome cancelled;
         cancelled.cancelled_after = lineNumber;
         cancelled.records = stands;
-        line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
-                           table.c_str()) +
-               line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
+        line = ErrorLog::LinePrefix(lineNumber, table) + line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
     }
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
     wholeThrough_ = lineNumber;
