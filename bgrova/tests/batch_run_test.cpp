@@ -1539,6 +1539,82 @@ TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
 }
 
+// A window's run reads every stand of a pipe that holds them (the pipe is
+// read once: its lines are not counted ahead for the progress).
+TEST_F(ConvertTest, AWindowRunReadsEveryStandOfAPipe) {
+    struct Watch : RunObserver {
+    } watch;
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string text;
+    for (const char* table : {"T1", "T2", "T3"}) text += LineBuilder::Standard().At(1, table).line + "\n";
+    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fds[1]);
+    BatchRcd& s = doc->Settings();
+    const std::string in = "/dev/fd/" + std::to_string(fds[0]), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.window = true;
+    options.date_text = kDate;
+    options.observer = &watch;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    ::close(fds[0]);
+    EXPECT_EQ(outcome.status, RunStatus::NoErrors) << outcome.message;
+    EXPECT_EQ(outcome.records, 3);
+    const std::string output = ReadAll(out);
+    for (const char* table : {"T1", "T2", "T3"})
+        EXPECT_NE(output.find(std::string("TABLE   : ") + table), std::string::npos) << table;
+}
+
+// A window's Cancel ends a run whose pipe stalls in the middle of a line:
+// the half line is not run, and the run is cancelled after the stand
+// before it, as the error file and the outcome say. (Should the wait not
+// end, the tenth ask closes the writer, which ends the reading: the test
+// fails at once, never hangs.)
+TEST_F(ConvertTest, CancelEndsAWindowRunWhosePipeStallsInALine) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    struct CancelWhileWaiting : RunObserver {
+        int* writer = nullptr;
+        int asked = 0;
+        bool IsCancelled() override {
+            if (++asked == 10 && *writer >= 0) {
+                ::close(*writer);
+                *writer = -1;
+            }
+            return asked >= 3;  // the first ask follows the first stand
+        }
+    } cancel;
+    cancel.writer = &fds[1];
+    const std::string text = LineBuilder::Standard().line + "\n" + LineBuilder::Standard().At(1, "T2").line.substr(0, 20);
+    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    BatchRcd& s = doc->Settings();
+    const std::string in = "/dev/fd/" + std::to_string(fds[0]), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.window = true;
+    options.date_text = kDate;
+    options.observer = &cancel;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+    EXPECT_LT(cancel.asked, 10) << "the wait went on after Cancel";
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.records, 1);
+    EXPECT_EQ(outcome.cancelled_after, 1);
+    const std::string log = ReadAll(err);
+    const std::string end = kPrefix + "***** Batch Operation Aborted\r\nThe run was cancelled after line 1: the output file \"" +
+                            out + "\" holds 1 whole stand.\r\n";
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+}
+
 // A window's run that waits on a FIFO (no writer has opened it) ends when
 // the user cancels: the window's events run while it waits, and the last
 // run's output and error file stay as they were (the outcome names the
