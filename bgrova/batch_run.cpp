@@ -753,6 +753,16 @@ void BatchRun::OpenErrorLog() {
     }
     if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);
     ReportDroppedMappings(doc_, log_);
+    // A mapping file read only in part leaves its later mappings out: the
+    // run cannot end without errors.
+    const ConvFileReport& mappings = doc_.MappingFileReport();
+    if (!mappings.unreadable.empty()) {
+        log_.Message(BatchFormat("Error: The mapping file \"%s\" could not be read to its end; the mappings of its "
+                                 "lines after line %ld are missing.\n",
+                                 mappings.unreadable.c_str(), mappings.unreadable_after),
+                     -1, std::string());
+        s_.run_ok = 0;
+    }
 }
 
 // From here to the end of the run a signal that ends it leaves the files

@@ -1517,6 +1517,38 @@ TEST_F(ConvertTest, ARetentionStandNearItsBoundHasOneVerdictWhateverRanBeforeIt)
     EXPECT_NE(high.block.find("99.1% retention"), std::string::npos) << high.block;
 }
 
+// A mapping file that could not be read to its end (a read failed) is said
+// in the error file, and the run does not end with "No errors".
+TEST_F(ConvertTest, AMappingFileReadOnlyInPartIsAnError) {
+    const fs::path maps = dir / "maps";
+    fs::create_directories(maps / "siconv.dat");  // a folder: its read fails
+    fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat", maps / "grvconv.dat");
+    BatchDocContext context;
+    context.parameter_mode = true;
+    context.mapping_folder = maps.string();
+    context.app_engine = BatchEnvironment::engine.get();
+    BatchDocumentCore partial(context);
+    ASSERT_EQ(partial.InitDoc(), BatchInitResult::Ready);
+    Layout::Apply(partial.Settings());
+    BatchRcd& s = partial.Settings();
+    s.error_file_on = 1;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(partial, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find("Error: The mapping file \"" + (maps / "siconv.dat").string() +
+                       "\" could not be read to its end; the mappings of its lines after line 0 are missing.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+}
+
 // A run cancelled after its first stand names that stand's line, line 1.
 TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     struct CancelAtOnce : RunObserver {
