@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -1547,6 +1548,59 @@ TEST_F(ConvertTest, AMappingFileReadOnlyInPartIsAnError) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+}
+
+// A stand the model runs without a row (a table of ages past any the
+// database holds) is said in the error file, and the run does not end with
+// "No errors".
+TEST_F(ConvertTest, AStandRunWithoutRowsIsAnError) {
+    BatchRcd& s = doc->Settings();
+    s.output_format = OUTPUT_FORMAT_CUSTOM;
+    s.table_range_given = 1;
+    s.table_start = 400;
+    s.table_end = 500;
+    s.table_step = 10;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find(kPrefix + "Error: User requests exceeded database limits\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+}
+
+// A formula retention's edge is judged as worked from the stand's own
+// curves: 90 % retained as dispersed crowns of 1 m2 (some 9,000 crowns a
+// hectare, each with a few metres of edge) has an edge far above the bound
+// of 10,000 m/ha, which the conversion's figure, kept within its bounds
+// until the curves are known, never shows.
+TEST_F(ConvertTest, AFormulaEdgeIsJudgedOnTheStandsOwnCurves) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in,
+              LineBuilder::Standard().At(122, "    2").At(128, "  1").At(132, "  0").At(136, " 90").At(140, " 25").line +
+                  "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    const std::string head = kPrefix + "Error: specified variable retention edge (";
+    const std::size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::optional<double> edge =
+        appkit::ReadFileNumber(log.substr(at + head.size(), log.find(')', at) - at - head.size())).Whole();
+    ASSERT_TRUE(edge.has_value()) << log;
+    EXPECT_GT(*edge, 10000.0);
 }
 
 // A run cancelled after its first stand names that stand's line, line 1.
