@@ -34,7 +34,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QElapsedTimer>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 #include <cstring>
 #include <filesystem>
@@ -3132,10 +3138,44 @@ TEST_F(BatchWindowTest, TheBeginLineRefusesWhatItsFieldCannotHold) {
     }
 }
 
+// Ends the test program with a failure when its scope lasts longer than
+// `seconds`: a window that never comes back (a box whose range loops)
+// fails the test at once, not at the suite's timeout.
+class Deadline {
+public:
+    Deadline(int seconds, std::string what)
+        : watch_([this, seconds, what = std::move(what)] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return ended_; })) {
+                  std::fprintf(stderr, "Failure: %s did not end within %d s\n", what.c_str(), seconds);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Deadline() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        ended_cv_.notify_all();
+        watch_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_cv_;
+    bool ended_ = false;
+    std::thread watch_;  // (made last: it reads the members above)
+};
+
 // A coefficient beyond what a float holds is refused, never stored as
 // infinity; so are more decimals than the box shows and a negative decay
-// rate. Each is told in the program's error box with the range taken.
+// rate. Each is told in the program's error box with the range taken. The
+// dialogs come back within 10 s (they take a fraction of one).
 TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
+    const Deadline deadline(10, "a coefficient dialog");
     const std::string gvx = WriteGvx("floats", false);
     ASSERT_EQ(Start({gvx}), -1);
     TBGrovaDocument* doc = app->currentDocument();
