@@ -1603,6 +1603,53 @@ TEST_F(ConvertTest, AFormulaEdgeIsJudgedOnTheStandsOwnCurves) {
     EXPECT_GT(*edge, 10000.0);
 }
 
+// A formula retention stand the limits refuse for another cause (here its
+// density) is refused for that alone, whatever ran before it: its trial run
+// makes no curves, and the curves the stand before left (whose edge for
+// these figures is far out of bounds, as the stand before shows) are not
+// taken for its own.
+TEST_F(ConvertTest, ARefusedFormulaStandTakesNoCurvesOfTheStandBefore) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    auto stand = [](const char* table, const char* density) {
+        return LineBuilder::Standard()
+                   .At(1, table)
+                   .At(50, density)
+                   .At(122, "    2")
+                   .At(128, "  1")
+                   .At(132, "  0")
+                   .At(136, " 90")
+                   .At(140, " 25")
+                   .line +
+               "\n";
+    };
+    const std::string refused = ErrorLog::LinePrefix(2, "DENSE   ") +
+                                "Error: Initial or Treated Stand Density(s) out of range  (Initial:3000 Treated:0)\r\n" +
+                                std::string(40, ' ') + "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after a stand with curves" : "alone");
+        WriteFile(in, (after ? stand("EDGE", " 1500") : std::string("\n")) + stand("DENSE", " 3000"));
+        RunOptions options;
+        options.date_text = kDate;
+        EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+        const std::string log = ReadAll(err);
+        if (after) {
+            ASSERT_NE(log.find(ErrorLog::LinePrefix(1, "EDGE    ") + "Error: specified variable retention edge ("),
+                      std::string::npos)
+                << log;
+        }
+        // (Its messages end the file.)
+        const std::size_t at = log.find("Line      2 - ");
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at), refused);
+    }
+}
+
 // A run cancelled after its first stand names that stand's line, line 1.
 TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     struct CancelAtOnce : RunObserver {
