@@ -317,8 +317,7 @@ void ReadHeightsAndSiteIndices(LineConversion& c) {
         const ColumnRange h = c.s.HEIGHT[i];
         const ColumnRange si = c.s.SITE_INDEX[i];
         if (h.used) c.heightGiven[i] = c.Real(h, Numbered("HEIGHT", i), c.height[i]) != FieldOutcome::Blank;
-        if (si.used)
-            c.siteIndexGiven[i] = c.Real(si, Numbered("SITE_INDEX", i), c.siteIndex[i]) != FieldOutcome::Blank;
+        if (si.used) c.siteIndexGiven[i] = c.Real(si, Numbered("SITE_INDEX", i), c.siteIndex[i]) != FieldOutcome::Blank;
     }
 }
 
@@ -369,16 +368,16 @@ void ReadUtilisationLimit(LineConversion& c) {
     }
     const float util = c.util;
     if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
-        c.Error(
-            BatchFormat("Error: Merch. Limit of %s is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
-                        c.Written(c.s.UTIL, util).c_str()));
+        c.Error(BatchFormat("Error: Merch. Limit of %s is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
+                            c.Written(c.s.UTIL, util).c_str()));
 }
 
 void ReadStandValues(LineConversion& c) {
     const BatchRcd& s = c.s;
     if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
     // (Each figure as written: -0.001 is never shown as -0.00.)
-    if (c.area < 0) c.Error(BatchFormat("Error: Area of %s cannot be less than 0.\n", c.Written(s.AREA, c.area).c_str()));
+    if (c.area < 0)
+        c.Error(BatchFormat("Error: Area of %s cannot be less than 0.\n", c.Written(s.AREA, c.area).c_str()));
     if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
     if (c.age < 0) c.Error(BatchFormat("Error: Age of %s cannot be less than 0.\n", c.Written(s.AGE, c.age).c_str()));
     c.density = c.WholeLong(s.DENSITY, "DENSITY");
@@ -418,14 +417,18 @@ void CheckRetentionRanges(LineConversion& c, int type) {
     };
     if (type == VRAF_EDGE_FORMULA) {
         if (vr[0] < 2 || vr[0] > 15000)
-            refuse("Error: Avg. area of aggregated patches of %s is out of range (Valid ranges: 2 - 15000m2)\n", c.s.VRAF_EDGE1, vr[0]);
+            refuse("Error: Avg. area of aggregated patches of %s is out of range (Valid ranges: 2 - 15000m2)\n",
+                   c.s.VRAF_EDGE1, vr[0]);
         if (vr[1] < 1 || vr[1] > 50)
-            refuse("Error: Avg. crown area of dispersed trees of %s is out of range (Valid ranges: 1-50m2\n", c.s.VRAF_EDGE2, vr[1]);
+            refuse("Error: Avg. crown area of dispersed trees of %s is out of range (Valid ranges: 1-50m2\n",
+                   c.s.VRAF_EDGE2, vr[1]);
         if (vr[2] < 0 || vr[2] > 100)
-            refuse("Error: Percent of aggregate area of %s is out of range (Valid ranges: 0 - 100%%)\n", c.s.VRAF_EDGE3, vr[2]);
+            refuse("Error: Percent of aggregate area of %s is out of range (Valid ranges: 0 - 100%%)\n", c.s.VRAF_EDGE3,
+                   vr[2]);
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         if (vr[0] < 1 || vr[0] > 20000)
-            refuse("Error: Average patch size of %s is out of range (Valid ranges: 1 - 20000m2)\n", c.s.VRAF_EDGE1, vr[0]);
+            refuse("Error: Average patch size of %s is out of range (Valid ranges: 1 - 20000m2)\n", c.s.VRAF_EDGE1,
+                   vr[0]);
     } else {
         if (vr[0] < 0 || vr[0] > 10000)
             refuse("Error: Edge length of %s is out of range (Valid ranges: 0 - 10000m2/ha)\n", c.s.VRAF_EDGE1, vr[0]);
@@ -623,8 +626,7 @@ bool ConvertOneSpecies(LineConversion& c, int k) {
         return false;
     }
     if (found == -2) {
-        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'",
-                            shownCode.c_str()) +
+        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'", shownCode.c_str()) +
                 unknownTarget(CONV_KIND_VOLUME));
         return false;
     }
@@ -725,9 +727,9 @@ void ReadStockingHeights(LineConversion& c) {
             continue;
         }
         if (h < 0 || h > 100) {
-            c.Error(BatchFormat(
-                "Error: Stock height of %s for species %d is outside the accepted range ( 0 - 100cm )\n",
-                c.Written(r, h).c_str(), i + 1));
+            c.Error(
+                BatchFormat("Error: Stock height of %s for species %d is outside the accepted range ( 0 - 100cm )\n",
+                            c.Written(r, h).c_str(), i + 1));
             continue;
         }
         c.stock[i] = h;

@@ -1048,8 +1048,7 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"UTIL", "2.5", "", 2.5f, ""},
         {"UTIL", "nan", none, 12.5f, ""},
         {"UTIL", "1e39", beyond, 12.5f, ""},
-        {"UTIL", "-5", "", -5,
-         "Error: Merch. Limit of -5 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {"UTIL", "-5", "", -5, "Error: Merch. Limit of -5 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
         {"UTIL", "", "", 12.5f, ""},
         {"REGEN_DEL", "32,5", more, 32, ""},
         {"REGEN_DEL", "32.5xyz", more, 32, ""},
@@ -1138,8 +1137,7 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
         {perc, "100.05", e + "specified variable retention percentage (100.05) is out of bounds (0 - 100)\r\n", user},
         {perc, "-0.05", e + "specified variable retention percentage (-0.05) is out of bounds (0 - 100)\r\n", user},
         {perc, "100", "", user},
-        {height, "100.0001", e + "specified variable retention height (100.0001) is out of bounds (0 - 100)\r\n",
-         user},
+        {height, "100.0001", e + "specified variable retention height (100.0001) is out of bounds (0 - 100)\r\n", user},
         {edge1, "10000.01", e + "Edge length of 10000.01 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", user},
         {edge1, "1.99", e + "Avg. area of aggregated patches of 1.99 is out of range (Valid ranges: 2 - 15000m2)\r\n",
          formula},
@@ -1165,7 +1163,8 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
         {oaf1, "100", e + "OAF1 of 100% leaves no yield: the percent must be below 100\r\n"},
         {oaf2, "100.5", e + "OAF2 of 100.5% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "99.9", ""},
-        {si1, "-5", e + "Site index of -5 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
+        {si1, "-5",
+         e + "Site index of -5 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
         {si1, "40.001",
          e + "Site Index out of range: 40.001 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
         {pn, "C", e + "Invalid Regeneration Method : C (species FDC does not offer it)\r\n"},
@@ -1177,8 +1176,7 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
          e + "fertilization application #1 not processed -- age of 300.01 must be in the range ( 0.0, 300.0 )\r\n"},
         {gain1, "30.01",
          e + "Genetic Worth expected gain of 30.01 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n"},
-        {stock1, "100.4",
-         e + "Stock height of 100.4 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
+        {stock1, "100.4", e + "Stock height of 100.4 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
     };
     BatchRcd& s = doc->Settings();
     Layout::Apply(s);
@@ -1188,7 +1186,8 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
         s = laidOut;
         LineBuilder b = LineBuilder::Standard().At(1, "        ").At(1, c.table).At(48, c.letter);
         if (c.retention == VRAF_EDGE_USER) b.At(122, "  400").At(136, " 20").At(140, " 25");
-        if (c.retention == VRAF_EDGE_FORMULA) b.At(122, "  500").At(128, " 20").At(132, " 50").At(136, " 20").At(140, " 25");
+        if (c.retention == VRAF_EDGE_FORMULA)
+            b.At(122, "  500").At(128, " 20").At(132, " 50").At(136, " 20").At(140, " 25");
         if (c.retention >= 0) s.VRAF_EDGE_TPYE = c.retention;
         b.line.resize(219, ' ');
         ColumnRange& moved = c.range(s);
@@ -1584,9 +1583,9 @@ TEST_F(ConvertTest, AFormulaEdgeIsJudgedOnTheStandsOwnCurves) {
     s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
     const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
                       err = (dir / "out.err").string();
-    WriteFile(in,
-              LineBuilder::Standard().At(122, "    2").At(128, "  1").At(132, "  0").At(136, " 90").At(140, " 25").line +
-                  "\n");
+    WriteFile(
+        in, LineBuilder::Standard().At(122, "    2").At(128, "  1").At(132, "  0").At(136, " 90").At(140, " 25").line +
+                "\n");
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
@@ -1628,9 +1627,10 @@ TEST_F(ConvertTest, ARefusedFormulaStandTakesNoCurvesOfTheStandBefore) {
                    .line +
                "\n";
     };
-    const std::string refused = ErrorLog::LinePrefix(2, "DENSE   ") +
-                                "Error: Initial or Treated Stand Density(s) out of range  (Initial:3000 Treated:0)\r\n" +
-                                std::string(40, ' ') + "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    const std::string refused =
+        ErrorLog::LinePrefix(2, "DENSE   ") +
+        "Error: Initial or Treated Stand Density(s) out of range  (Initial:3000 Treated:0)\r\n" + std::string(40, ' ') +
+        "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after a stand with curves" : "alone");
         WriteFile(in, (after ? stand("EDGE", " 1500") : std::string("\n")) + stand("DENSE", " 3000"));
@@ -1722,7 +1722,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWhosePipeStallsInALine) {
         }
     } cancel;
     cancel.writer = &fds[1];
-    const std::string text = LineBuilder::Standard().line + "\n" + LineBuilder::Standard().At(1, "T2").line.substr(0, 20);
+    const std::string text = LineBuilder::Standard().line + "\n" +
+                             LineBuilder::Standard().At(1, "T2").line.substr(0, 20);
     ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     BatchRcd& s = doc->Settings();
     const std::string in = "/dev/fd/" + std::to_string(fds[0]), out = (dir / "out.dat").string(),
@@ -1742,7 +1743,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWhosePipeStallsInALine) {
     EXPECT_EQ(outcome.records, 1);
     EXPECT_EQ(outcome.cancelled_after, 1);
     const std::string log = ReadAll(err);
-    const std::string end = kPrefix + "***** Batch Operation Aborted\r\nThe run was cancelled after line 1: the output file \"" +
+    const std::string end = kPrefix +
+                            "***** Batch Operation Aborted\r\nThe run was cancelled after line 1: the output file \"" +
                             out + "\" holds 1 whole stand.\r\n";
     ASSERT_GE(log.size(), end.size()) << log;
     EXPECT_EQ(log.substr(log.size() - end.size()), end);

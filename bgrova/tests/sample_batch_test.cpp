@@ -1590,8 +1590,8 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifoFormatOrMappingFile) {
     fs::current_path(dir);
     fs::copy(dir / "data/stands", dir / "data/maps", fs::copy_options::recursive);
     const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's errors\r\n";
-    const std::vector<std::string> parameterRun = {"data/stands/stands.dat", "out/fifo.out", "data/stands/stands.fmt",
-                                                   "data/maps", "/E", "/NO_UI"};
+    const std::vector<std::string> parameterRun = {
+        "data/stands/stands.dat", "out/fifo.out", "data/stands/stands.fmt", "data/maps", "/E", "/NO_UI"};
     const std::vector<std::string> gvxRun = {"data/stands/sample.gvx", "/NO_UI"};  // its input: stands.dat
     struct Case {
         const char* what;

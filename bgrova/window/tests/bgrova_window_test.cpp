@@ -1153,8 +1153,9 @@ TEST_F(BatchWindowTest, TheNotesBoxListsCurveChoicesAndTheFileIsKept) {
     ASSERT_EQ(boxes.size(), 1u);
     const std::string curves = ini + ", [" + section + "] FDC Natural=14.5: more text after the number; 14 is used.\n" +
                                ini + ", [" + section + "] FDC Planted=abc: no number; 14 is used.";
-    EXPECT_EQ(boxes[0], "These settings are not read as they are written:\n" + curves + "\n" + ini +
-                            ", [Preferences] Font Weight=4,5: 4 is outside the weights a font has (100 to 900); 400 is used.");
+    EXPECT_EQ(boxes[0],
+              "These settings are not read as they are written:\n" + curves + "\n" + ini +
+                  ", [Preferences] Font Weight=4,5: 4 is outside the weights a font has (100 to 900); 400 is used.");
     EXPECT_EQ(app->prefs.font_weight, 400);
     app.reset();
     EXPECT_EQ(ReadFile(ini), text);
