@@ -33,6 +33,9 @@ public:
     // line number is not -1 (a layout without a table number gives blanks
     // for it), else the text as it is. False when there is no file.
     bool Message(const std::string& text, long line, const std::string& table);
+    // That prefix of a stand's message (its table number's control
+    // characters shown escaped, ShownText).
+    static std::string LinePrefix(long line, const std::string& table);
     // Text written as it is.
     void Raw(const std::string& text);
     void Flush() { buf_.FlushToFile(); }

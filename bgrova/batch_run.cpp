@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <fcntl.h>
 #include <locale.h>
@@ -121,17 +121,6 @@ std::uint32_t ComputeLimits(const InRcd& rec, LimitValues& v) {
 
 std::string RangeLine(const std::string& text) { return std::string(40, ' ') + text + "\n"; }
 
-// A figure outside [low, high] with the fewest decimals (at most six) that
-// still show it outside: 100.04 as "100.04", never as "100".
-std::string OutOfBoundsFigure(double value, double low, double high) {
-    for (int decimals = 0; decimals <= 6; ++decimals) {
-        const std::string text = BatchFormat("%.*f", decimals, value);
-        const std::optional<double> shown = appkit::ReadFileNumber(text, -DBL_MAX, DBL_MAX).Whole();
-        if (shown && (*shown < low || *shown > high)) return text;
-    }
-    return BatchFormat("%.9g", value);
-}
-
 }  // namespace
 
 std::uint32_t LimitFlags(const InRcd& rec, float limits[8]) {
@@ -184,16 +173,16 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
         if (bits & 0x20) msg(BatchFormat("Error: Bad second OAF of %lf\n", double(rec.oaf2)));
         if (bits & 0x400) msg("Error: waste specified without decay\n");
         if (bits & 0x800) msg("Error: breakage specified without decay and waste\n");
-        // (Each figure as far as it shows why it is out of bounds.)
+        // (Each figure as the user wrote it: a float's fewest figures.)
         if (bits & 0x1000)
             msg(BatchFormat("Error: specified variable retention edge (%s) is out of bounds (0 - 10000)\n",
-                            OutOfBoundsFigure(rec.vraf_edge, 0, 10000).c_str()));
+                            FloatFigure(rec.vraf_edge).c_str()));
         if (bits & 0x2000)
             msg(BatchFormat("Error: specified variable retention percentage (%s) is out of bounds (0 - 100)\n",
-                            OutOfBoundsFigure(rec.vraf_percent, 0, 100).c_str()));
+                            FloatFigure(rec.vraf_percent).c_str()));
         if (bits & 0x4000)
             msg(BatchFormat("Error: specified variable retention height (%s) is out of bounds (0 - 100)\n",
-                            OutOfBoundsFigure(rec.vraf_height, 0, 100).c_str()));
+                            FloatFigure(rec.vraf_height).c_str()));
     }
     if (descriptors) {
         std::memcpy(descriptors[0], rec.species[0].SCd, 5);
@@ -224,6 +213,27 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
                         f.baOption, &edge, &cover);
     rec.vraf_edge = edge;
     rec.vraf_percent = cover;
+}
+
+// ---------------------------------------------------------------------------
+// The input
+
+RunInput::RunInput(const std::string& path) {
+    if (!path.empty()) file_ = OpenWithoutWaiting(path, pipe_);
+}
+
+RunInput::~RunInput() {
+    if (file_) std::fclose(file_);
+}
+
+bool RunInput::WaitForFirstBytes(const std::function<bool()>& whileWaiting) {
+    return !file_ || !pipe_ || WaitForBytes(::fileno(file_), whileWaiting);
+}
+
+std::FILE* RunInput::Take() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file;
 }
 
 // ---------------------------------------------------------------------------
@@ -474,14 +484,12 @@ void StandRunner::Convert(const std::string& line, long lineNumber, RunState& st
 
 // The regeneration letter against the species' allowed types.
 void StandRunner::CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log) {
-    int letterMask = 0;
-    for (int g = 0; g < std::min<int>(NUM_REGENTYPES, SPECBASE_MAX_REGENTYPES); ++g)
-        if (regen_types[g].code == rec_.regen_type) letterMask = regen_types[g].mask;
     const int n = Species();
     for (int i = 0; i < n; ++i) {
-        if ((GetRegenTypes(rec_.species[i].SCd, &rec_.species[i].options) & letterMask) == 0) {
-            log.Message(BatchFormat("Error: Invalid Regeneration Method : %c \n", rec_.regen_type), lineNumber,
-                        state.results.table_number);
+        if (!OffersRegeneration(rec_.species[i], rec_.regen_type)) {
+            log.Message(BatchFormat("Error: Invalid Regeneration Method : %s \n",
+                                    ShownText(std::string(1, rec_.regen_type)).c_str()),
+                        lineNumber, state.results.table_number);
             state.line_failed = true;
             s_.run_ok = 0;
             return;
@@ -593,6 +601,7 @@ public:
     RunOutcome Run();
 
 private:
+    bool OpenInput();
     bool Open();
     bool Refuse(const std::string& message, bool errorFileUsable);
     void OpenErrorLog();
@@ -600,6 +609,7 @@ private:
     bool MarkWholeRecords(long lineNumber, const std::string& table);
     bool WriteFailed() const { return outBuf_.Failed() || log_.Failed(); }
     bool WaitForInput();
+    std::function<bool()> WhileWaitingForInput();
     void Cancel(long lineNumber, const std::string& table);
     bool RunStands(long lineCount);
     bool RunInThisProcess(long lineCount);
@@ -637,12 +647,7 @@ RunOutcome BatchRun::Run() {
         if (IsRegularFile(in_)) lineCount = CountLines(in_);
         options_.observer->SetProgress(2);
     }
-    // A pipe's first bytes (a FIFO's writer may not have come yet).
-    bool read = true;
-    if (inputIsPipe_ && !WaitForInput())
-        Cancel(-1, std::string());
-    else
-        read = RunStands(lineCount);
+    const bool read = RunStands(lineCount);
     if (WriteFailed()) return StopOnFailedWrite();
     return Finish(!read);
 }
@@ -653,24 +658,51 @@ std::string CouldNotOpenBecause(const char* format, const std::string& path, con
     return text + ": " + cause + ".";
 }
 
+// The input opened, before any file is written: a pipe is waited on until
+// its first bytes (or its end) have come, while the ending signals still
+// end the program at once and leave every file as it was, and while a
+// window's events run and its Cancel ends the run with no file written
+// (false, the outcome set). A run its paths or its output refuse is not
+// kept waiting: the refusal follows at once.
+bool BatchRun::OpenInput() {
+    std::optional<RunInput> own;
+    RunInput* input = options_.input;
+    if (!input) {
+        input = &own.emplace(paths_.input);
+        const bool refused = !FindPathClash(doc_, options_, paths_, errorOn_).message.empty() ||
+                             paths_.output.empty() || !WhyNotWritable(paths_.output).empty();
+        if (!refused && !input->WaitForFirstBytes(WhileWaitingForInput())) {
+            outcome_.status = RunStatus::ErrorsOrWarnings;
+            outcome_.cancelled = true;
+            outcome_.waited_on = paths_.input;
+            return false;
+        }
+    }
+    inputIsPipe_ = input->Pipe();
+    in_ = input->Take();
+    return true;
+}
+
 // The run's files opened and handed to the signal handler; false (the
 // outcome set) when the run is refused or cannot start. From before the
 // first file is opened for writing until the handler knows them, the
 // ending signals wait (run_signals.h): one that comes finds the old files
 // untouched, or whole records and the abort line.
 bool BatchRun::Open() {
+    if (!OpenInput()) return false;
     const runsignals::Postponement postponed;
     runsignals::Hold();
     const PathClash clash = FindPathClash(doc_, options_, paths_, errorOn_);
-    if (!clash.message.empty()) return Refuse(clash.message, clash.error_file_usable);
+    if (!clash.message.empty()) {
+        if (in_) std::fclose(in_);
+        in_ = nullptr;
+        return Refuse(clash.message, clash.error_file_usable);
+    }
 
     setActiveDatabase(doc_.Database());
     // The input is opened before the output is emptied: a run that cannot
     // start leaves the results of the last one as they were. The output is
     // still checked first, so that it is the one named when both fail.
-    // (A FIFO that no program writes to yet opens at once: the run waits
-    // for its first bytes later, where a signal or Cancel ends the wait.)
-    in_ = paths_.input.empty() ? nullptr : OpenWithoutWaiting(paths_.input, inputIsPipe_);
     std::string outputRefused;
     if (paths_.output.empty())
         outputRefused = "no output file is named";
@@ -726,6 +758,16 @@ void BatchRun::OpenErrorLog() {
     }
     if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);
     ReportDroppedMappings(doc_, log_);
+    // A mapping file read only in part leaves its later mappings out: the
+    // run cannot end without errors.
+    const ConvFileReport& mappings = doc_.MappingFileReport();
+    if (!mappings.unreadable.empty()) {
+        log_.Message(BatchFormat("Error: The mapping file \"%s\" could not be read to its end; the mappings of its "
+                                 "lines after line %ld are missing.\n",
+                                 mappings.unreadable.c_str(), mappings.unreadable_after),
+                     -1, std::string());
+        s_.run_ok = 0;
+    }
 }
 
 // From here to the end of the run a signal that ends it leaves the files
@@ -764,9 +806,7 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
         RunOutcome cancelled;
         cancelled.cancelled_after = lineNumber;
         cancelled.records = stands;
-        line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
-                           table.c_str()) +
-               line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
+        line = ErrorLog::LinePrefix(lineNumber, table) + line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
     }
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
     wholeThrough_ = lineNumber;
@@ -807,13 +847,15 @@ bool BatchRun::RunStands(long lineCount) {
 // user cancelled meanwhile. Without a window only that ends the wait (a
 // signal ends the run, run_signals.h); with one, the window's events run
 // while it waits, and its Cancel ends it.
-bool BatchRun::WaitForInput() {
+bool BatchRun::WaitForInput() { return WaitForBytes(::fileno(in_), WhileWaitingForInput()); }
+
+std::function<bool()> BatchRun::WhileWaitingForInput() {
     RunObserver* const observer = options_.observer;
-    return WaitForBytes(::fileno(in_), observer ? std::function<bool()>([&] {
-                            observer->SetProgress(progress_);
-                            return !observer->IsCancelled();
-                        })
-                                                : nullptr);
+    if (!observer) return nullptr;
+    return [this, observer] {
+        observer->SetProgress(progress_);
+        return !observer->IsCancelled();
+    };
 }
 
 // The user cancelled after the stand at `lineNumber` (-1: before the

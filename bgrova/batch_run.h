@@ -57,6 +57,33 @@ enum class RunStage {
     PartsJoined,       // the workers' parts joined (in the run's process)
 };
 
+// A run's input, opened without waiting for a writer (a FIFO that no
+// program writes to yet opens at once). A pipe (a FIFO, /dev/stdin,
+// <(...)) is then waited on until it has bytes or has ended, before the
+// run empties any file: an ending signal there ends the program at once
+// and leaves the last run's output and error file as they were.
+class RunInput {
+public:
+    explicit RunInput(const std::string& path);
+    ~RunInput();
+    RunInput(const RunInput&) = delete;
+    RunInput& operator=(const RunInput&) = delete;
+
+    // A pipe: waits until it has bytes or has ended (WaitForBytes,
+    // text_lines.h); false when `whileWaiting` ended the wait. True at once
+    // for any other file.
+    bool WaitForFirstBytes(const std::function<bool()>& whileWaiting);
+    // Null when the file could not be opened.
+    std::FILE* File() const { return file_; }
+    bool Pipe() const { return pipe_; }
+    // The open file, which the taker closes.
+    std::FILE* Take();
+
+private:
+    std::FILE* file_ = nullptr;
+    bool pipe_ = false;
+};
+
 // What the program around the run supplies.
 struct RunOptions {
     bool window = false;          // a window program runs it
@@ -79,6 +106,11 @@ struct RunOptions {
     // file before the run), which the run ends once its handler knows the
     // run's files; null for none.
     runsignals::Postponement* opening = nullptr;
+    // The input, opened and waited on by the caller before it wrote any
+    // file (parameter mode without a window writes the format file's
+    // messages before the run); null: the run opens it, and waits for a
+    // pipe's first bytes before it empties any file.
+    RunInput* input = nullptr;
 };
 
 // The state of one run (one run at a time).
@@ -117,6 +149,9 @@ struct RunOutcome {
     bool cancelled = false;       // the user cancelled it (a window's Cancel)
     long cancelled_after = 0;     // cancelled: the line of the last stand in the output
     bool output_written = false;  // the run emptied the output and wrote what it holds
+    // Cancelled while the run waited for its input's first bytes, before
+    // it wrote any file: that input (CancelledWaitBox); "" otherwise.
+    std::string waited_on;
 };
 
 // What a cancelled run tells the user: in the error file after the abort

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "aktext.h"
@@ -23,6 +24,27 @@ std::string BatchFormat(const char* format, ...) {
     std::string out = appkit::vcfmt(format, args);
     va_end(args);
     return out;
+}
+
+std::string FloatFigure(float value) {
+    char text[64];
+    const auto r = std::fabs(value) < 1e9f ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                                           : std::to_chars(text, text + sizeof text, value);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : BatchFormat("%.9g", static_cast<double>(value));
+}
+
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            shown += BatchFormat("\\x%02X", byte);
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 std::string FieldText(std::string_view line, const ColumnRange& range) {

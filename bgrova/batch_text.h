@@ -20,6 +20,15 @@
 // process locale.
 std::string BatchFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A float's figure as a user writes it, in the C form: the fewest figures
+// that read back as the same float ("100.05", never "100.1" nor
+// "100.0500031"); past nine whole figures in the exponent form ("1e+30").
+std::string FloatFigure(float value);
+
+// Text from a file as a message shows it: a control character escaped
+// ("\t", "\x01"), every other byte as it is.
+std::string ShownText(std::string_view text);
+
 // The text of a field: the characters from its start to its end column of
 // `line` (no line end). A range whose start is negative or whose end lies
 // before its start gives ""; text past the line end is empty. At most 255

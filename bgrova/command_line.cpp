@@ -449,6 +449,11 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         // FIFO with no writer or a stalled pipe never holds the signals
         // back. (The mapping files were read likewise, with the document.)
         const FormatFileSource format(cl.positional[2]);
+        // So is the input, and a pipe's first bytes are waited for there:
+        // a signal that meets a run waiting on its input keeps the last
+        // run's files too.
+        RunInput input(cl.positional[0]);
+        (void)input.WaitForFirstBytes(nullptr);  // (without a window nothing but a signal ends the wait)
         // The format file's messages empty the error file before the run:
         // from there the ending signals wait until the run's handler knows
         // its files.
@@ -470,6 +475,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         options.format_path = p[2];
         options.date_text = dateText;
         options.opening = &opening;
+        options.input = &input;
         return ExitStatus(RunAndReport(doc, options, env), err);
     }
 

@@ -193,6 +193,10 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
             report.cancelled = path;
             return report;
         }
+        if (reader.Error() && report.unreadable.empty()) {
+            report.unreadable = path;
+            report.unreadable_after = number;
+        }
     }
     return report;
 }

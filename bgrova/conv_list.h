@@ -51,6 +51,10 @@ struct ConvFileReport {
     int lines_taken = 0;
     int lines_dropped = 0;  // taken lines that found the list full
     std::string cancelled;  // the file whose wait was ended (see LoadFromFiles); "" when none
+    // A file that could not be read to its end (a read failed), and the
+    // lines read from it before; "" when none.
+    std::string unreadable;
+    long unreadable_after = 0;
     // The lines each file lost to a full list: [0] siconv.dat, [1] grvconv.dat.
     struct Dropped {
         std::string path;
@@ -97,7 +101,8 @@ public:
     // nothing; lines past the capacity are dropped and counted. A file that
     // is a pipe is waited on with WaitForBytes and `whileWaiting`; should
     // that end a wait, the loading stops there, with the file named in
-    // the report's `cancelled`.
+    // the report's `cancelled`. A file whose read fails keeps the lines
+    // read before, and is named in the report's `unreadable`.
     ConvFileReport LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine,
                                  const std::function<bool()>& whileWaiting = nullptr);
 

@@ -114,6 +114,13 @@ int SpeciesCodeIndex(const char* code) {
     }
 }
 
+bool OffersRegeneration(const SPECIES_DESC& sp, char regen) {
+    int letterMask = 0;
+    for (int g = 0; g < std::min<int>(NUM_REGENTYPES, SPECBASE_MAX_REGENTYPES); ++g)
+        if (regen_types[g].code == regen) letterMask = regen_types[g].mask;
+    return (GetRegenTypes(sp.SCd, &sp.options) & letterMask) != 0;
+}
+
 double SiteClassToSiteIndex(char siteClass, const char* code, char fiz) {
     const char region = (fiz == 'A' || fiz == 'B' || fiz == 'C') ? 'C' : 'I';
     return siteclass_to_index(species_remap(code, fiz), siteClass, region);
@@ -152,6 +159,8 @@ struct LineConversion {
     float comp[BATCH_LAYOUT_SPECIES] = {};
     float height[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
     float siteIndex[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
+    bool heightGiven[BATCH_LAYOUT_SPECIES] = {};  // the field is not blank
+    bool siteIndexGiven[BATCH_LAYOUT_SPECIES] = {};
     int dominant = 0;
     int reference = 0;
     char regen = 0;
@@ -189,17 +198,17 @@ struct LineConversion {
         if (f.outcome == FieldOutcome::Blank || (f.read == appkit::FileRead::Whole && !f.rounded)) return;
         if (f.read == appkit::FileRead::OutOfRange && wholeNumber) {
             Error(BatchFormat("Error: %s \"%s\" is a number beyond what the field holds.\n", field.c_str(),
-                              f.text.c_str()));
+                              ShownText(f.text).c_str()));
             return;
         }
-        // A float's figures, or the whole number (also of a float beyond
-        // its figures).
+        // The float's figures (FloatFigure), or the whole number (also of a
+        // float beyond its figures).
         const bool whole = wholeNumber || std::fabs(used) >= 1e7;
-        const std::string value = BatchFormat(whole ? "%.0f" : "%.7g", used);
+        const std::string value = whole ? BatchFormat("%.0f", used) : FloatFigure(static_cast<float>(used));
         const std::string problem = f.read == appkit::FileRead::Whole ? std::string("more figures than the field holds")
                                                                       : appkit::FileReadProblem(f.read);
-        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), f.text.c_str(), problem.c_str(),
-                            value.c_str()));
+        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), ShownText(f.text).c_str(),
+                            problem.c_str(), value.c_str()));
         runOk = 0;
     }
     // The number readers of the fields, each noting what it did not read
@@ -209,24 +218,41 @@ struct LineConversion {
         Note(f, field, value, false);
         return f.outcome;
     }
+    // (The record keeps these whole numbers as floats: one a float does
+    // not hold, "4294967298" kept as 4294967296, is noted with the figure
+    // used.)
     FieldOutcome Whole(const ColumnRange& r, const std::string& field, int& value) {
-        const FieldRead f = FieldInt(line, r, value);
-        Note(f, field, value, true);
+        FieldRead f = FieldInt(line, r, value);
+        Note(f, field, HeldAsFloat(f, value), true);
         return f.outcome;
     }
     long WholeLong(const ColumnRange& r, const std::string& field) {
         long value = 0;
-        const FieldRead f = FieldLong(line, r, value);
-        Note(f, field, static_cast<double>(value), true);
+        FieldRead f = FieldLong(line, r, value);
+        Note(f, field, HeldAsFloat(f, value), true);
         return value;
+    }
+    static double HeldAsFloat(FieldRead& f, long value) {
+        const double held = static_cast<float>(value);
+        if (held != static_cast<double>(value)) f.rounded = true;
+        return held;
+    }
+    // A figure of the field `r` for a message: the field's text when it
+    // is the number used (control characters escaped), else the figure
+    // used (FloatFigure): 1.99 is never shown as 2.0, 10.0 stays 10.0.
+    std::string Written(const ColumnRange& r, float used) const {
+        float read = 0;
+        const FieldRead f = FieldFloat(line, r, read);
+        const bool asUsed = f.outcome == FieldOutcome::Number && f.read == appkit::FileRead::Whole && !f.rounded;
+        return asUsed && read == used ? ShownText(f.text) : FloatFigure(used);
     }
     // A letter field's letter; more text after it is warned about as it is
     // after a number.
     char Letter(const ColumnRange& r, const char* field) {
         const LetterRead l = FieldLetter(line, r);
         if (l.read != appkit::FileRead::Whole) {
-            Message(BatchFormat("Warning: %s \"%s\" has more text after the letter; %c used.\n", field, l.text.c_str(),
-                                l.letter));
+            Message(BatchFormat("Warning: %s \"%s\" has more text after the letter; %s used.\n", field,
+                                ShownText(l.text).c_str(), ShownText(std::string(1, l.letter)).c_str()));
             runOk = 0;
         }
         return l.letter;
@@ -273,13 +299,13 @@ void ReadComposition(LineConversion& c) {
         for (int i = 0; i < n; ++i) {
             if (!c.s.SPECCOMP[i].used) {
                 c.Error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", i + 1,
-                                    c.codes[i].c_str()));
+                                    ShownText(c.codes[i]).c_str()));
                 break;
             }
         }
         if (!sumIs100) {
             const int k = lastRead + 1;
-            const std::string code = k < n ? c.codes[k] : std::string();
+            const std::string code = k < n ? ShownText(c.codes[k]) : std::string();
             c.Error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", k + 1, code.c_str()));
         }
     }
@@ -290,8 +316,8 @@ void ReadHeightsAndSiteIndices(LineConversion& c) {
     for (int i = 0; i < c.n; ++i) {
         const ColumnRange h = c.s.HEIGHT[i];
         const ColumnRange si = c.s.SITE_INDEX[i];
-        if (h.used) c.Real(h, Numbered("HEIGHT", i), c.height[i]);
-        if (si.used) c.Real(si, Numbered("SITE_INDEX", i), c.siteIndex[i]);
+        if (h.used) c.heightGiven[i] = c.Real(h, Numbered("HEIGHT", i), c.height[i]) != FieldOutcome::Blank;
+        if (si.used) c.siteIndexGiven[i] = c.Real(si, Numbered("SITE_INDEX", i), c.siteIndex[i]) != FieldOutcome::Blank;
     }
 }
 
@@ -305,16 +331,25 @@ void CheckReferenceSpecies(LineConversion& c) {
             break;
         }
     const int r = c.reference;
-    if (!(c.height[r] > 0 || c.siteIndex[r] > 0))
-        c.Error(BatchFormat("Error: height or site index must be supplied for the dominant species (Species %d: %s)\n",
-                            r + 1, c.codes[r].c_str()));
+    if (c.height[r] > 0 || c.siteIndex[r] > 0) return;
+    // One given, but not above 0, is named as given.
+    const std::string species = BatchFormat("(Species %d: %s)", r + 1, ShownText(c.codes[r]).c_str());
+    if (c.siteIndexGiven[r])
+        c.Error(BatchFormat("Error: Site index of %s for the dominant species %s is out of range: it must be above 0\n",
+                            c.Written(c.s.SITE_INDEX[r], c.siteIndex[r]).c_str(), species.c_str()));
+    else if (c.heightGiven[r])
+        c.Error(BatchFormat("Error: Height of %s for the dominant species %s is out of range: it must be above 0\n",
+                            c.Written(c.s.HEIGHT[r], c.height[r]).c_str(), species.c_str()));
+    else
+        c.Error("Error: height or site index must be supplied for the dominant species " + species + "\n");
 }
 
 void ReadRegeneration(LineConversion& c) {
     const char regen = c.Letter(c.s.PN, "PN");
     c.regen = regen;
     if (regen != 'N' && regen != 'C' && regen != 'P')
-        c.Error(BatchFormat("Error: Invalid regeneration method '%c'.\n", regen ? regen : ' '));
+        c.Error(BatchFormat("Error: Invalid regeneration method '%s'.\n",
+                            ShownText(std::string(1, regen ? regen : ' ')).c_str()));
     c.delay = (regen == 'N' || regen == 'C') ? 2.0f : 0.0f;
     if (c.s.REGEN_DEL.used) {
         int d = static_cast<int>(c.delay);
@@ -333,16 +368,18 @@ void ReadUtilisationLimit(LineConversion& c) {
     }
     const float util = c.util;
     if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
-        c.Error(
-            BatchFormat("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n", util));
+        c.Error(BatchFormat("Error: Merch. Limit of %s is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
+                            c.Written(c.s.UTIL, util).c_str()));
 }
 
 void ReadStandValues(LineConversion& c) {
     const BatchRcd& s = c.s;
     if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
-    if (c.area < 0) c.Error(BatchFormat("Error: Area of %.2f cannot be less than 0.\n", static_cast<double>(c.area)));
+    // (Each figure as written: -0.001 is never shown as -0.00.)
+    if (c.area < 0)
+        c.Error(BatchFormat("Error: Area of %s cannot be less than 0.\n", c.Written(s.AREA, c.area).c_str()));
     if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
-    if (c.age < 0) c.Error(BatchFormat("Error: Age of %.1f cannot be less than 0.\n", static_cast<double>(c.age)));
+    if (c.age < 0) c.Error(BatchFormat("Error: Age of %s cannot be less than 0.\n", c.Written(s.AGE, c.age).c_str()));
     c.density = c.WholeLong(s.DENSITY, "DENSITY");
     if (c.density < 0) c.Error(BatchFormat("Error: Initial density of %ld cannot be less than 0.\n", c.density));
     if (s.TRT.used) c.trt = c.WholeLong(s.TRT, "TRT");
@@ -374,23 +411,27 @@ void ReadStandValues(LineConversion& c) {
 // them are given.
 void CheckRetentionRanges(LineConversion& c, int type) {
     const float* vr = c.vr;
+    // (Each figure as written: 1.99 is never shown as 2.0.)
+    auto refuse = [&](const char* format, const ColumnRange& r, float figure) {
+        c.Error(BatchFormat(format, c.Written(r, figure).c_str()));
+    };
     if (type == VRAF_EDGE_FORMULA) {
         if (vr[0] < 2 || vr[0] > 15000)
-            c.Error(BatchFormat(
-                "Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n", vr[0]));
+            refuse("Error: Avg. area of aggregated patches of %s is out of range (Valid ranges: 2 - 15000m2)\n",
+                   c.s.VRAF_EDGE1, vr[0]);
         if (vr[1] < 1 || vr[1] > 50)
-            c.Error(BatchFormat(
-                "Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n", vr[1]));
+            refuse("Error: Avg. crown area of dispersed trees of %s is out of range (Valid ranges: 1-50m2\n",
+                   c.s.VRAF_EDGE2, vr[1]);
         if (vr[2] < 0 || vr[2] > 100)
-            c.Error(BatchFormat("Error: Percent of aggregate area of %.1f is out of range (Valid ranges: 0 - 100%%)\n",
-                                vr[2]));
+            refuse("Error: Percent of aggregate area of %s is out of range (Valid ranges: 0 - 100%%)\n", c.s.VRAF_EDGE3,
+                   vr[2]);
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         if (vr[0] < 1 || vr[0] > 20000)
-            c.Error(
-                BatchFormat("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n", vr[0]));
+            refuse("Error: Average patch size of %s is out of range (Valid ranges: 1 - 20000m2)\n", c.s.VRAF_EDGE1,
+                   vr[0]);
     } else {
         if (vr[0] < 0 || vr[0] > 10000)
-            c.Error(BatchFormat("Error: Edge length of %.1f is out of range (Valid ranges: 0 - 10000m2/ha)\n", vr[0]));
+            refuse("Error: Edge length of %s is out of range (Valid ranges: 0 - 10000m2/ha)\n", c.s.VRAF_EDGE1, vr[0]);
     }
 }
 
@@ -455,9 +496,9 @@ void ReadFertiliser(LineConversion& c) {
         const float a = fertAges[j];
         if (a < 0 || a > 300) {
             c.Message(
-                BatchFormat("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( "
+                BatchFormat("Error: fertilization application #%d not processed -- age of %s must be in the range ( "
                             "0.0, %d.0 )\n",
-                            j + 1, a, 300));
+                            j + 1, c.Written(c.s.FERT_STARTAGE[j], a).c_str(), 300));
             continue;
         }
         bool overlap = false;
@@ -471,11 +512,20 @@ void ReadFertiliser(LineConversion& c) {
     }
 }
 
-void ReadAdjustmentFactors(LineConversion& c) {
+// An adjustment factor's field, a percent (or a factor below 2); a percent
+// of 100 or more leaves no yield, and is refused as the user wrote it.
+void ReadAdjustmentFactor(LineConversion& c, const ColumnRange& r, const char* field, float& factor) {
     float x = 0;
-    if (c.Real(c.s.OAF1, "OAF1", x) == FieldOutcome::Number) c.oaf1 = FactorFromPercent(x);
-    x = 0;
-    if (c.Real(c.s.OAF2, "OAF2", x) == FieldOutcome::Number) c.oaf2 = FactorFromPercent(x);
+    if (c.Real(r, field, x) != FieldOutcome::Number) return;
+    factor = FactorFromPercent(x);
+    if (factor <= 0)
+        c.Error(BatchFormat("Error: %s of %s%% leaves no yield: the percent must be below 100\n", field,
+                            c.Written(r, x).c_str()));
+}
+
+void ReadAdjustmentFactors(LineConversion& c) {
+    ReadAdjustmentFactor(c, c.s.OAF1, "OAF1", c.oaf1);
+    ReadAdjustmentFactor(c, c.s.OAF2, "OAF2", c.oaf2);
 }
 
 // Armillaria, decay, waste and breakage.
@@ -537,7 +587,7 @@ bool SpeciesSiteIndex(LineConversion& c, int k, int curve, const char* volCode, 
             if (!(si > 0)) {
                 c.Error(BatchFormat("Error: Height of %.1fm at age %.1f gives no site index for species %d (%s)\n",
                                     static_cast<double>(c.height[k]), static_cast<double>(c.age), k + 1,
-                                    c.codes[k].c_str()));
+                                    ShownText(c.codes[k]).c_str()));
                 return false;
             }
         }
@@ -556,6 +606,7 @@ bool SpeciesSiteIndex(LineConversion& c, int k, int curve, const char* volCode, 
 bool ConvertOneSpecies(LineConversion& c, int k) {
     SPECIES_DESC& sp = c.rec.species[k];
     const char* code = c.codes[k].c_str();
+    const std::string shownCode = ShownText(c.codes[k]);
     char siCode[5] = {}, volCode[5] = {};
     int position = -1;
     const int found = LookupCurveMapping(c.doc.Mappings(), code, c.fiz, siCode, volCode, {}, &position);
@@ -570,22 +621,30 @@ bool ConvertOneSpecies(LineConversion& c, int k) {
                            u->line, u->path.c_str(), u->target.c_str());
     };
     if (found == -1) {
-        c.Error(BatchFormat("Error: No Site Index curve mapping for input species '%s'", code) +
+        c.Error(BatchFormat("Error: No Site Index curve mapping for input species '%s'", shownCode.c_str()) +
                 unknownTarget(CONV_KIND_SI));
         return false;
     }
     if (found == -2) {
-        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'", code) +
+        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'", shownCode.c_str()) +
                 unknownTarget(CONV_KIND_VOLUME));
         return false;
     }
     if (found != 1) {
         c.Error(BatchFormat("Error: Volume curve '%s' for input species code '%s' not present in current database\n",
-                            volCode, code));
+                            volCode, shownCode.c_str()));
         return false;
     }
     std::memcpy(sp.code, siCode, 5);
     std::memcpy(sp.SCd, volCode, 5);
+    // (A method the species does not offer has no site index bounds.)
+    if (!OffersRegeneration(sp, c.regen)) {
+        const std::string species(volCode, strnlen(volCode, 4));
+        c.Error(BatchFormat("Error: Invalid Regeneration Method : %s (species %s does not offer it)\n",
+                            ShownText(std::string(1, c.regen)).c_str(),
+                            species.substr(0, species.find_last_not_of(' ') + 1).c_str()));
+        return false;
+    }
     int curve = sp_code2CurveIndex(siCode, c.regen);
     if (curve < 0) curve = sp_code2CurveIndex(volCode, c.regen);
     sp.curve = static_cast<std::int16_t>(curve);
@@ -603,7 +662,7 @@ bool ConvertOneSpecies(LineConversion& c, int k) {
             c.log.Raw(Continuation(BatchFormat("It has been changed to %.01f", si)));
             c.runOk = 0;
         } else {
-            c.Error(BatchFormat("Error: Site Index out of range: %.2lf \n", static_cast<double>(si)));
+            c.Error(BatchFormat("Error: Site Index out of range: %s \n", c.Written(c.s.SITE_INDEX[k], si).c_str()));
             c.log.Raw(Continuation(BatchFormat("Range for Species %s is %.0lf to %.0lf", volCode,
                                                static_cast<double>(lo), static_cast<double>(hi))));
             return false;
@@ -652,9 +711,9 @@ void ReadGeneticWorth(LineConversion& c) {
         c.rec.species[i].gw_flag = 1;
         if (gain < 0 || gain > 30)
             c.Error(
-                BatchFormat("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range "
+                BatchFormat("Error: Genetic Worth expected gain of %s for species %d is outside the accepted range "
                             "( %3.1f, %3.1f )\n",
-                            gain, i + 1, 0.0, 30.0));
+                            c.Written(r, gain).c_str(), i + 1, 0.0, 30.0));
     }
 }
 
@@ -668,8 +727,9 @@ void ReadStockingHeights(LineConversion& c) {
             continue;
         }
         if (h < 0 || h > 100) {
-            c.Error(BatchFormat(
-                "Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n", h, i + 1));
+            c.Error(
+                BatchFormat("Error: Stock height of %s for species %d is outside the accepted range ( 0 - 100cm )\n",
+                            c.Written(r, h).c_str(), i + 1));
             continue;
         }
         c.stock[i] = h;

@@ -38,6 +38,11 @@ double SiteClassToSiteIndex(char siteClass, const char* code, char fiz);
 int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResults& results, long lineNumber,
                        ErrorLog& log, std::int16_t& runOk);
 
+// Whether the species `sp` (its volume code and option block) offers the
+// regeneration method of the letter `regen` (N, C or P), by the species
+// database's regeneration types.
+bool OffersRegeneration(const SPECIES_DESC& sp, char regen);
+
 // Why a format file was not taken.
 struct FormatRefusal {
     bool opened = false;  // it opened, but holds no keyword line or refuses a count

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -733,7 +734,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"regeneration delay", std_().At(108, "-1"), p + "Error: Regeneration delay (-1) cannot be less than 0.\r\n",
          CONVERT_FAILED},
         {"utilisation 10", std_().At(61, "10.0"),
-         p + "Error: Merch. Limit of 10.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
+         p + "Error: Merch. Limit of 10.0 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
         {"utilisation 7.5", std_().At(61, " 7.5"), "", CONVERT_OK},
         {"PCT above initial", std_().At(56, "1600"),
          p + "Error: PCT density of 1600 is above initial density of 1500\r\n", CONVERT_FAILED},
@@ -745,7 +746,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"fertiliser 20 25 40", std_().At(83, " 20").At(87, " 25").At(91, " 40"),
          p + "Error: fertilization application #2 not processed due to an age overlap\r\n", CONVERT_OK},
         {"fertiliser age 400", std_().At(83, "400"),
-         p + "Error: fertilization application #1 not processed -- age of 400.0 must be in the range ( 0.0, 300.0 "
+         p + "Error: fertilization application #1 not processed -- age of 400 must be in the range ( 0.0, 300.0 "
              ")\r\n",
          CONVERT_OK},
         {"BEC XYZ alone", std_().At(103, "XYZ"), "", CONVERT_OK},
@@ -755,7 +756,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"no mapping", std_().At(10, "ZZ"), p + "Error: No Site Index curve mapping for input species 'ZZ'\r\n",
          CONVERT_FAILED},
         {"site index out of range", std_().At(34, "  60"),
-         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') +
+         p + "Error: Site Index out of range: 60 \r\n" + std::string(40, ' ') +
              "Range for Species FDC  is 15 to 40\r\n",
          CONVERT_FAILED},
         {"genetic worth natural",
@@ -764,14 +765,14 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
              "Warning: Stock height not given for species 1 -- using default height.\r\n",
          CONVERT_OK},
         {"genetic worth 40", std_().At(111, "  40"),
-         p + "Error: Genetic Worth expected gain of 40.0 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n",
+         p + "Error: Genetic Worth expected gain of 40 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n",
          CONVERT_FAILED},
         {"stock height blank", std_().At(116, "   "),
          p + "Warning: Stock height not given for species 1 -- using default height.\r\n", CONVERT_OK},
         {"stock height 150", std_().At(116, "150"),
          p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n",
          CONVERT_FAILED},
-        {"age -5", std_().At(44, " -5"), p + "Error: Age of -5.0 cannot be less than 0.\r\n", CONVERT_FAILED},
+        {"age -5", std_().At(44, " -5"), p + "Error: Age of -5 cannot be less than 0.\r\n", CONVERT_FAILED},
         // A negative density is refused as such, never compared with the
         // other density.
         {"initial density -5", std_().At(50, "   -5"), p + "Error: Initial density of -5 cannot be less than 0.\r\n",
@@ -846,12 +847,12 @@ TEST_F(ConvertTest, VariableRetention) {
     const Case cases[] = {
         {VRAF_EDGE_GEOMETRIC, vr("18000", "S  ", "   ", " 20", " 25"), "", CONVERT_OK},
         {VRAF_EDGE_GEOMETRIC, vr("25000", "S  ", "   ", " 20", " 25"),
-         p + "Error: Average patch size of 25000.0 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
+         p + "Error: Average patch size of 25000 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_FORMULA, vr("  500", "  0", " 50", " 20", " 25"),
-         p + "Error: Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n",
+         p + "Error: Avg. crown area of dispersed trees of 0 is out of range (Valid ranges: 1-50m2\r\n",
          CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("12000", "   ", "   ", " 20", " 25"),
-         p + "Error: Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
+         p + "Error: Edge length of 12000 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("  400", "   ", "   ", "   ", " 25"),
          p + "Error: At least one input missing from variable retention\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("     ", "   ", "   ", "   ", "   "), "", CONVERT_OK},
@@ -959,7 +960,7 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
         {"stock height nan", line(116, "nan"), none("STOCK_HT1", "nan", "0")},
         {"site index nan", line(34, " nan"),
          none("SITE_INDEX1", "nan", "0") + kPrefix +
-             "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n"},
+             "Error: Site index of 0 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Convert(c.line.line), c.messages) << c.name;
@@ -990,7 +991,8 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
     // A finite limit far out of range is refused; its flags are never set
     // from an overflowing conversion.
     int result = -1;
-    EXPECT_EQ(Convert(line(61, "1e38").line, &result).rfind(kPrefix + "Error: Merch. Limit of 9999999", 0), 0u);
+    EXPECT_EQ(Convert(line(61, "1e38").line, &result),
+              kPrefix + "Error: Merch. Limit of 1e38 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n");
     EXPECT_EQ(result, CONVERT_FAILED);
     EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNNNNN");
 }
@@ -1031,14 +1033,14 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
     const Case cases[] = {
         {"AREA", "32,5", more, 32, ""},
         {"AREA", "32.5xyz", more, 32.5f, ""},
-        {"AREA", "1234567.5x", more, 1234567.5f, "", "1234568"},  // a float's seven figures
+        {"AREA", "1234567.5x", more, 1234567.5f, "", "1234567.5"},  // every figure a float holds
         {"AREA", "2.5", "", 2.5f, ""},
         {"AREA", "4294967298", "more figures than the field holds", 4294967296.0f, "", "4294967296"},
         {"AREA", "16777217", "more figures than the field holds", 16777216.0f, "", "16777216"},
         {"AREA", "16777216", "", 16777216.0f, ""},
         {"AREA", "nan", none, 0, ""},
         {"AREA", "1e39", beyond, 0, ""},
-        {"AREA", "-5", "", -5, "Error: Area of -5.00 cannot be less than 0.\r\n"},
+        {"AREA", "-5", "", -5, "Error: Area of -5 cannot be less than 0.\r\n"},
         {"AREA", "", "", 0, ""},
         {"UTIL", "17,5", more, 17, ""},
         {"UTIL", "32,5", more, 32, ""},
@@ -1046,13 +1048,12 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"UTIL", "2.5", "", 2.5f, ""},
         {"UTIL", "nan", none, 12.5f, ""},
         {"UTIL", "1e39", beyond, 12.5f, ""},
-        {"UTIL", "-5", "", -5,
-         "Error: Merch. Limit of -5.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {"UTIL", "-5", "", -5, "Error: Merch. Limit of -5 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
         {"UTIL", "", "", 12.5f, ""},
         {"REGEN_DEL", "32,5", more, 32, ""},
         {"REGEN_DEL", "32.5xyz", more, 32, ""},
         {"REGEN_DEL", "2.5", more, 2, ""},
-        {"REGEN_DEL", "2147483647.5", more, 2147483647.0f, "", "2147483647"},
+        {"REGEN_DEL", "2147483647.5", more, 2147483648.0f, "", "2147483648"},  // the float the record holds
         {"REGEN_DEL", "4294967298", "", 0,
          "Error: REGEN_DEL \"4294967298\" is a number beyond what the field holds.\r\n"},
         {"REGEN_DEL", "2147483650", "", 0,
@@ -1092,6 +1093,120 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         if (c.error.empty()) {
             EXPECT_FLOAT_EQ(f.used(Rec()), c.used);
         }
+    }
+}
+
+// Every refusal and warning shows the figure as it was typed (or the
+// figure used, said beside it): never a rounding that crosses the bound,
+// nor a factor worked from it; each names its true cause, and shows a
+// control character escaped. The field is moved to columns 200 - 219, wide
+// enough for every text and clear of every other field; the messages are the conversion's, then, for a
+// stand it passes, the database limits'.
+TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
+    using Range = ColumnRange& (*)(BatchRcd&);
+    struct Case {
+        Range range;
+        const char* text;
+        std::string messages;
+        std::int16_t retention = -1;  // the edge type of a stand with a retention (-1: none)
+        const char* table = "T1";     // the table number (columns 1 - 8)
+        const char* letter = "P";     // the regeneration letter (column 48)
+    };
+    const Range perc = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_PERC; };
+    const Range height = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_HT; };
+    const Range edge1 = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_EDGE1; };
+    const Range edge2 = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_EDGE2; };
+    const Range edge3 = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_EDGE3; };
+    const Range density = [](BatchRcd& s) -> ColumnRange& { return s.DENSITY; };
+    const Range trt = [](BatchRcd& s) -> ColumnRange& { return s.TRT; };
+    const Range area = [](BatchRcd& s) -> ColumnRange& { return s.AREA; };
+    const Range age = [](BatchRcd& s) -> ColumnRange& { return s.AGE; };
+    const Range util = [](BatchRcd& s) -> ColumnRange& { return s.UTIL; };
+    const Range oaf1 = [](BatchRcd& s) -> ColumnRange& { return s.OAF1; };
+    const Range oaf2 = [](BatchRcd& s) -> ColumnRange& { return s.OAF2; };
+    const Range si1 = [](BatchRcd& s) -> ColumnRange& { return s.SITE_INDEX[0]; };
+    const Range pn = [](BatchRcd& s) -> ColumnRange& { return s.PN; };
+    const Range table = [](BatchRcd& s) -> ColumnRange& { return s.TABLENUM; };
+    const Range fert1 = [](BatchRcd& s) -> ColumnRange& { return s.FERT_STARTAGE[0]; };
+    const Range gain1 = [](BatchRcd& s) -> ColumnRange& { return s.GW_EXGAIN[0]; };
+    const Range stock1 = [](BatchRcd& s) -> ColumnRange& { return s.STOCK_HT[0]; };
+    const std::string p = kPrefix, e = kPrefix + "Error: ";
+    const std::string dbDensity = std::string(40, ' ') + "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    const std::int16_t user = VRAF_EDGE_USER, formula = VRAF_EDGE_FORMULA;
+    const Case cases[] = {
+        {perc, "100.05", e + "specified variable retention percentage (100.05) is out of bounds (0 - 100)\r\n", user},
+        {perc, "-0.05", e + "specified variable retention percentage (-0.05) is out of bounds (0 - 100)\r\n", user},
+        {perc, "100", "", user},
+        {height, "100.0001", e + "specified variable retention height (100.0001) is out of bounds (0 - 100)\r\n", user},
+        {edge1, "10000.01", e + "Edge length of 10000.01 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", user},
+        {edge1, "1.99", e + "Avg. area of aggregated patches of 1.99 is out of range (Valid ranges: 2 - 15000m2)\r\n",
+         formula},
+        {edge2, "0.99", e + "Avg. crown area of dispersed trees of 0.99 is out of range (Valid ranges: 1-50m2\r\n",
+         formula},
+        {edge3, "100.01", e + "Percent of aggregate area of 100.01 is out of range (Valid ranges: 0 - 100%)\r\n",
+         formula},
+        {density, "4294967298",
+         p + "Warning: DENSITY \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
+             "Initial or Treated Stand Density(s) out of range  (Initial:4294967296 Treated:0)\r\n" + dbDensity},
+        {density, "-1", e + "Initial density of -1 cannot be less than 0.\r\n"},
+        {trt, "-1", e + "PCT density of -1 cannot be less than 0.\r\n"},
+        {trt, "0", ""},
+        {area, "-0.001", e + "Area of -0.001 cannot be less than 0.\r\n"},
+        {area, "0", ""},
+        {age, "-0.01", e + "Age of -0.01 cannot be less than 0.\r\n"},
+        {age, "0", ""},
+        {util, "7.501", e + "Merch. Limit of 7.501 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {util, "12.50", ""},
+        {oaf1, "4294967298",
+         p + "Warning: OAF1 \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
+             "OAF1 of 4294967296% leaves no yield: the percent must be below 100\r\n"},
+        {oaf1, "100", e + "OAF1 of 100% leaves no yield: the percent must be below 100\r\n"},
+        {oaf2, "100.5", e + "OAF2 of 100.5% leaves no yield: the percent must be below 100\r\n"},
+        {oaf1, "99.9", ""},
+        {si1, "-5",
+         e + "Site index of -5 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
+        {si1, "40.001",
+         e + "Site Index out of range: 40.001 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
+        {pn, "C", e + "Invalid Regeneration Method : C (species FDC does not offer it)\r\n"},
+        {pn, "\t", e + "Invalid regeneration method '\\t'.\r\n"},
+        {table, "\t",
+         "Line      1 - Table Number \\t" + std::string(10, ' ') + " - Error: Invalid regeneration method 'X'.\r\n", -1,
+         "", "X"},
+        {fert1, "300.01",
+         e + "fertilization application #1 not processed -- age of 300.01 must be in the range ( 0.0, 300.0 )\r\n"},
+        {gain1, "30.01",
+         e + "Genetic Worth expected gain of 30.01 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n"},
+        {stock1, "100.4", e + "Stock height of 100.4 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
+    };
+    BatchRcd& s = doc->Settings();
+    Layout::Apply(s);
+    const BatchRcd laidOut = s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        s = laidOut;
+        LineBuilder b = LineBuilder::Standard().At(1, "        ").At(1, c.table).At(48, c.letter);
+        if (c.retention == VRAF_EDGE_USER) b.At(122, "  400").At(136, " 20").At(140, " 25");
+        if (c.retention == VRAF_EDGE_FORMULA)
+            b.At(122, "  500").At(128, " 20").At(132, " 50").At(136, " 20").At(140, " 25");
+        if (c.retention >= 0) s.VRAF_EDGE_TPYE = c.retention;
+        b.line.resize(219, ' ');
+        ColumnRange& moved = c.range(s);
+        // (The old columns of the field, when it has some, are left blank.)
+        if (moved.used && moved.start >= 0)
+            b.At(moved.start + 1, std::string(static_cast<std::size_t>(moved.end - moved.start + 1), ' '));
+        Layout::Set(moved, 200, 219);
+        b.At(200, c.text);
+        int result = -1;
+        std::string messages = Convert(b.line, &result);
+        if (result == CONVERT_OK) {
+            const fs::path path = dir / "limits.err";
+            ErrorLog log;
+            ASSERT_TRUE(log.Open(path.string(), true));
+            CheckDatabaseLimits(nullptr, Rec(), 1, "T1", &log);
+            log.Close();
+            messages += ReadAll(path);
+        }
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
@@ -1438,6 +1553,139 @@ TEST_F(ConvertTest, ARetentionStandNearItsBoundHasOneVerdictWhateverRanBeforeIt)
     EXPECT_NE(high.block.find("99.1% retention"), std::string::npos) << high.block;
 }
 
+// A mapping file that could not be read to its end (a read failed) is said
+// in the error file, and the run does not end with "No errors".
+TEST_F(ConvertTest, AMappingFileReadOnlyInPartIsAnError) {
+    const fs::path maps = dir / "maps";
+    fs::create_directories(maps / "siconv.dat");  // a folder: its read fails
+    fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat", maps / "grvconv.dat");
+    BatchDocContext context;
+    context.parameter_mode = true;
+    context.mapping_folder = maps.string();
+    context.app_engine = BatchEnvironment::engine.get();
+    BatchDocumentCore partial(context);
+    ASSERT_EQ(partial.InitDoc(), BatchInitResult::Ready);
+    Layout::Apply(partial.Settings());
+    BatchRcd& s = partial.Settings();
+    s.error_file_on = 1;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(partial, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find("Error: The mapping file \"" + (maps / "siconv.dat").string() +
+                       "\" could not be read to its end; the mappings of its lines after line 0 are missing.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+}
+
+// A stand the model runs without a row (a table of ages past any the
+// database holds) is said in the error file, and the run does not end with
+// "No errors".
+TEST_F(ConvertTest, AStandRunWithoutRowsIsAnError) {
+    BatchRcd& s = doc->Settings();
+    s.output_format = OUTPUT_FORMAT_CUSTOM;
+    s.table_range_given = 1;
+    s.table_start = 400;
+    s.table_end = 500;
+    s.table_step = 10;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find(kPrefix + "Error: User requests exceeded database limits\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+}
+
+// A formula retention's edge is judged as worked from the stand's own
+// curves: 90 % retained as dispersed crowns of 1 m2 (some 9,000 crowns a
+// hectare, each with a few metres of edge) has an edge far above the bound
+// of 10,000 m/ha, which the conversion's figure, kept within its bounds
+// until the curves are known, never shows.
+TEST_F(ConvertTest, AFormulaEdgeIsJudgedOnTheStandsOwnCurves) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(
+        in, LineBuilder::Standard().At(122, "    2").At(128, "  1").At(132, "  0").At(136, " 90").At(140, " 25").line +
+                "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+    const std::string log = ReadAll(err);
+    const std::string head = kPrefix + "Error: specified variable retention edge (";
+    const std::size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::optional<double> edge =
+        appkit::ReadFileNumber(log.substr(at + head.size(), log.find(')', at) - at - head.size())).Whole();
+    ASSERT_TRUE(edge.has_value()) << log;
+    EXPECT_GT(*edge, 10000.0);
+}
+
+// A formula retention stand the limits refuse for another cause (here its
+// density) is refused for that alone, whatever ran before it: its trial run
+// makes no curves, and the curves the stand before left (whose edge for
+// these figures is far out of bounds, as the stand before shows) are not
+// taken for its own.
+TEST_F(ConvertTest, ARefusedFormulaStandTakesNoCurvesOfTheStandBefore) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    auto stand = [](const char* table, const char* density) {
+        return LineBuilder::Standard()
+                   .At(1, table)
+                   .At(50, density)
+                   .At(122, "    2")
+                   .At(128, "  1")
+                   .At(132, "  0")
+                   .At(136, " 90")
+                   .At(140, " 25")
+                   .line +
+               "\n";
+    };
+    const std::string refused =
+        ErrorLog::LinePrefix(2, "DENSE   ") +
+        "Error: Initial or Treated Stand Density(s) out of range  (Initial:3000 Treated:0)\r\n" + std::string(40, ' ') +
+        "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after a stand with curves" : "alone");
+        WriteFile(in, (after ? stand("EDGE", " 1500") : std::string("\n")) + stand("DENSE", " 3000"));
+        RunOptions options;
+        options.date_text = kDate;
+        EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+        const std::string log = ReadAll(err);
+        if (after) {
+            ASSERT_NE(log.find(ErrorLog::LinePrefix(1, "EDGE    ") + "Error: specified variable retention edge ("),
+                      std::string::npos)
+                << log;
+        }
+        // (Its messages end the file.)
+        const std::size_t at = log.find("Line      2 - ");
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at), refused);
+    }
+}
+
 // A run cancelled after its first stand names that stand's line, line 1.
 TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     struct CancelAtOnce : RunObserver {
@@ -1460,10 +1708,89 @@ TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
     EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
 }
 
+// A window's run reads every stand of a pipe that holds them (the pipe is
+// read once: its lines are not counted ahead for the progress).
+TEST_F(ConvertTest, AWindowRunReadsEveryStandOfAPipe) {
+    struct Watch : RunObserver {
+    } watch;
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string text;
+    for (const char* table : {"T1", "T2", "T3"}) text += LineBuilder::Standard().At(1, table).line + "\n";
+    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fds[1]);
+    BatchRcd& s = doc->Settings();
+    const std::string in = "/dev/fd/" + std::to_string(fds[0]), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.window = true;
+    options.date_text = kDate;
+    options.observer = &watch;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    ::close(fds[0]);
+    EXPECT_EQ(outcome.status, RunStatus::NoErrors) << outcome.message;
+    EXPECT_EQ(outcome.records, 3);
+    const std::string output = ReadAll(out);
+    for (const char* table : {"T1", "T2", "T3"})
+        EXPECT_NE(output.find(std::string("TABLE   : ") + table), std::string::npos) << table;
+}
+
+// A window's Cancel ends a run whose pipe stalls in the middle of a line:
+// the half line is not run, and the run is cancelled after the stand
+// before it, as the error file and the outcome say. (Should the wait not
+// end, the tenth ask closes the writer, which ends the reading: the test
+// fails at once, never hangs.)
+TEST_F(ConvertTest, CancelEndsAWindowRunWhosePipeStallsInALine) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    struct CancelWhileWaiting : RunObserver {
+        int* writer = nullptr;
+        int asked = 0;
+        bool IsCancelled() override {
+            if (++asked == 10 && *writer >= 0) {
+                ::close(*writer);
+                *writer = -1;
+            }
+            return asked >= 3;  // the first ask follows the first stand
+        }
+    } cancel;
+    cancel.writer = &fds[1];
+    const std::string text = LineBuilder::Standard().line + "\n" +
+                             LineBuilder::Standard().At(1, "T2").line.substr(0, 20);
+    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    BatchRcd& s = doc->Settings();
+    const std::string in = "/dev/fd/" + std::to_string(fds[0]), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.window = true;
+    options.date_text = kDate;
+    options.observer = &cancel;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+    EXPECT_LT(cancel.asked, 10) << "the wait went on after Cancel";
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.records, 1);
+    EXPECT_EQ(outcome.cancelled_after, 1);
+    const std::string log = ReadAll(err);
+    const std::string end = kPrefix +
+                            "***** Batch Operation Aborted\r\nThe run was cancelled after line 1: the output file \"" +
+                            out + "\" holds 1 whole stand.\r\n";
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+}
+
 // A window's run that waits on a FIFO (no writer has opened it) ends when
-// the user cancels: the window's events run while it waits, and the abort
-// line says that no stand was written. The run goes in a process of its
-// own, which the test ends should the wait never end.
+// the user cancels: the window's events run while it waits, and the last
+// run's output and error file stay as they were (the outcome names the
+// input waited on). The run goes in a process of its own, which the test
+// ends should the wait never end.
 TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     struct CancelAfterAWhile : RunObserver {
         int asked = 0;
@@ -1473,6 +1800,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     const std::string in = (dir / "in.fifo").string(), out = (dir / "out.dat").string(),
                       err = (dir / "out.err").string();
     ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    WriteFile(out, "the last run's output\r\n");
+    WriteFile(err, "the last run's errors\r\n");
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
@@ -1484,7 +1813,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
         options.date_text = kDate;
         options.observer = &cancel;
         const RunOutcome outcome = RunBatch(*doc, options);
-        ::_exit(outcome.cancelled && outcome.records == 0 && cancel.asked > 5 ? 0 : 1);
+        ::_exit(outcome.cancelled && outcome.waited_on == in && !outcome.output_written && cancel.asked > 5 ? 0 : 1);
     }
     ASSERT_GT(run, 0);
     int status = -1;
@@ -1496,10 +1825,8 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string log = ReadAll(err);
-    EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("holds 0 whole stands."), std::string::npos) << log;
-    EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(out), "the last run's output\r\n");
+    EXPECT_EQ(ReadAll(err), "the last run's errors\r\n");
 }
 
 // A window's format file that is a FIFO no writer has opened is waited on

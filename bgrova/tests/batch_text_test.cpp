@@ -8,9 +8,13 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "batch_text.h"
@@ -247,6 +251,73 @@ TEST(BatchFormatTest, InputTextIsNeverAFormat) {
     EXPECT_EQ(BatchFormat("%s", "%s%n%d"), "%s%n%d");
     EXPECT_EQ(BatchFormat("%-12.12s|", "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL|");
     EXPECT_EQ(BatchFormat("%s", std::string(1000, 'x').c_str()).size(), 1000u);
+}
+
+// A reader whose wait says stop ends there: the half line that came before
+// the stop is no line, and no read is tried again. (Should the stop be
+// ignored, the tenth wait closes the writer, which ends the reading: the
+// test fails at once, never hangs.)
+TEST(TextLineReaderTest, AStoppedWaitEndsTheReadingWithoutItsHalfLine) {
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    const std::string text = "whole line\nhalf a li";
+    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    std::FILE* in = ::fdopen(fds[0], "rb");
+    ASSERT_NE(in, nullptr);
+    int waits = 0;
+    TextLineReader reader(in, 254);
+    reader.SetWait([&] {
+        if (++waits == 10) {
+            ::close(fds[1]);
+            fds[1] = -1;
+        }
+        return waits < 3;  // the third wait stops the reading
+    });
+    std::string line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "whole line");
+    EXPECT_FALSE(reader.Next(line)) << line;
+    EXPECT_TRUE(reader.Stopped());
+    EXPECT_FALSE(reader.Error());
+    EXPECT_EQ(waits, 3);
+    EXPECT_FALSE(reader.Next(line));  // stopped stays stopped
+    EXPECT_EQ(waits, 3);
+    std::fclose(in);
+    if (fds[1] >= 0) ::close(fds[1]);
+}
+
+// A wait for a pipe's bytes sleeps: without a window it spins no processor
+// until the bytes come; with one it asks the window every 50 ms.
+TEST(TextLineReaderTest, AWaitForBytesSleepsUntilTheyCome) {
+    auto threadSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "with a window" : "without a window");
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            (void)!::write(fds[1], "x", 1);
+        });
+        int asked = 0;
+        const double cpu = threadSeconds();
+        const bool came = window ? WaitForBytes(fds[0], [&] { return ++asked, true; }) : WaitForBytes(fds[0], nullptr);
+        const double spent = threadSeconds() - cpu;
+        writer.join();
+        EXPECT_TRUE(came);
+        EXPECT_LT(spent, 0.1) << "the wait spun a processor";
+        if (window) {
+            // 400 ms: about 8 asks of 50 ms each.
+            EXPECT_GE(asked, 4);
+            EXPECT_LE(asked, 10);
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
 }
 
 // Every line end form, a CR LF split across the reader's 64 KiB buffer,

@@ -2,9 +2,16 @@
 // and the lookup.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "conv_list.h"
@@ -202,6 +209,66 @@ TEST_F(ConvFilesTest, UnknownTargetsAreKeptWithTheirLines) {
     EXPECT_STREQ(list.Entry(position).code, "FD");
     EXPECT_EQ(LookupCurveMapping(list, "CW", 'C', si, vol, {}, &position), -1);
     EXPECT_EQ(position, -1);  // no entry of that code
+}
+
+// A mapping file that is a FIFO whose writer pauses between its lines
+// gives every line; one whose wait is stopped (a window's Cancel) stops the
+// loading, named in the report. (Should a stop be ignored, the tenth wait
+// closes the writer, which ends the reading: the test fails, never hangs.)
+TEST_F(ConvFilesTest, AFifoWhoseWriterPausesGivesEveryLineOrStopsWhenAsked) {
+    const fs::path fifo = dir_ / "siconv.dat";
+    writeFile(dir_ / "grvconv.dat", mapLine("FX", 'C', "FDC") + "\n");
+    const std::string first = mapLine("FX", 'C', "FDC") + "\n" + mapLine("HX", 'I', "HWI") + "\n";
+    const std::string second = mapLine("SX", 'I', "SE") + "\n" + mapLine("PX", 'I', "PLI") + "\n";
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);  // a writer left alone gets EPIPE, not the signal
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "the wait stopped" : "a pausing writer");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<int> writer{-1};
+        std::atomic<bool> release{false};
+        std::thread write([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            writer = fd;
+            (void)!::write(fd, first.data(), first.size());
+            for (int i = 0; i < 20 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!stop) (void)!::write(fd, second.data(), second.size());
+            const int mine = writer.exchange(-1);
+            if (mine >= 0) ::close(mine);
+        });
+        int waits = 0;
+        const std::function<bool()> whileWaiting = [&] {
+            if (++waits == 10) release = true;
+            return !stop || waits < 3;
+        };
+        ConvList list;
+        const ConvFileReport report = list.LoadFromFiles(dir_.string(), engine_, whileWaiting);
+        release = true;
+        write.join();
+        fs::remove(fifo);
+        EXPECT_TRUE(report.unreadable.empty()) << report.unreadable;
+        if (stop) {
+            EXPECT_EQ(report.cancelled, fifo.string());
+            EXPECT_EQ(waits, 3);
+        } else {
+            EXPECT_TRUE(report.cancelled.empty());
+            EXPECT_EQ(report.lines_taken, 5);
+            EXPECT_EQ(list.Count(), 4);
+        }
+    }
+    std::signal(SIGPIPE, oldPipe);
+}
+
+// A mapping file whose read fails (here a folder of that name) is named in
+// the report, with the lines read before; the other file is still read.
+TEST_F(ConvFilesTest, AFileWhoseReadFailsIsNamed) {
+    fs::create_directory(dir_ / "siconv.dat");
+    writeFile(dir_ / "grvconv.dat", mapLine("FX", 'C', "FDC") + "\n");
+    ConvList list;
+    const ConvFileReport report = list.LoadFromFiles(dir_.string(), engine_);
+    EXPECT_EQ(report.unreadable, (dir_ / "siconv.dat").string());
+    EXPECT_EQ(report.unreadable_after, 0);
+    EXPECT_TRUE(report.volume_file_read);
+    EXPECT_EQ(list.Count(), 1);
 }
 
 TEST_F(ConvFilesTest, LinesPastCapacityAreDropped) {

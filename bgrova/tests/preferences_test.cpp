@@ -131,6 +131,7 @@ TEST_F(PreferencesTest, UnchangedSettingsKeepTheUsersText) {
     const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].key, "Font Weight");
+    EXPECT_EQ(notes[0].problem, "4 is outside the weights a font has (100 to 900)");
     EXPECT_EQ(notes[0].used, 400);
     EXPECT_EQ(notes[0].problem, "4 is outside the weights a font has (100 to 900)");
     // The window at exit writes what its font holds: the same settings.
@@ -143,12 +144,39 @@ TEST_F(PreferencesTest, UnchangedSettingsKeepTheUsersText) {
     ASSERT_TRUE(WriteBatchPreferences(ini, atExit, p));
     EXPECT_EQ(Read(ini),
               "[Preferences]\nFont Size = 0\nFont Ital=nan\nFont Weight = 700\nFont Name = Liberation Mono\n");
-    // Weights at the ends of what a font has are read as written.
-    for (const char* weight : {"100", "900"}) {
-        Write("bgrova.ini", std::string("[Preferences]\nFont Weight=") + weight + "\n");
-        EXPECT_EQ(ReadBatchPreferences(ini).font_weight, std::stoi(weight));
-    }
     EXPECT_TRUE(TakeSettingsValueNotes().empty());
+}
+
+// A weight at the ends of what a font has is read as written; one just
+// beyond either end gives the default, with that reason.
+TEST_F(PreferencesTest, AFontWeightIsReadWithinWhatAFontHas) {
+    const struct {
+        const char* text;
+        int used;
+        const char* problem;  // "" for none
+    } cases[] = {
+        {"100", 100, ""},
+        {"900", 900, ""},
+        {"99", 400, "99 is outside the weights a font has (100 to 900)"},
+        {"901", 400, "901 is outside the weights a font has (100 to 900)"},
+        {"-700", 400, "-700 is outside the weights a font has (100 to 900)"},
+        {"99999999999999999999", 400, "a number is outside the weights a font has (100 to 900)"},
+        {"700 bold", 700, "more text after the number"},
+        {"bold", 400, "no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ForgetSettingsValueNotes();
+        const std::string ini = Write("bgrova.ini", std::string("[Preferences]\nFont Weight=") + c.text + "\n");
+        EXPECT_EQ(ReadBatchPreferences(ini).font_weight, c.used);
+        const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+        ASSERT_EQ(notes.size(), *c.problem ? 1u : 0u);
+        if (*c.problem) {
+            EXPECT_EQ(notes[0].problem, c.problem);
+            EXPECT_EQ(notes[0].text, c.text);
+            EXPECT_EQ(notes[0].used, c.used);
+        }
+    }
 }
 
 TEST_F(PreferencesTest, OutputViewText) {

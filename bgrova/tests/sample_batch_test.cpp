@@ -1502,9 +1502,10 @@ TEST_F(SampleBatchTest, APipedInputGivesWhatTheFileGives) {
 }
 
 // A run that waits on a FIFO ends at a signal: before any writer has
-// opened it, and while a writer holds it open without writing more, with
-// the error file saying where it stopped. Cancel ends such a wait in a
-// window's run (batch_run_test).
+// opened it, writing no file (the last run's files stay, as the test
+// above shows), and while a writer holds it open without writing more,
+// with the error file saying where it stopped. Cancel ends such a wait in
+// a window's run (batch_run_test).
 TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
     const fs::path tmp = dir / "tmp", fifo = dir / "stands.fifo";
     fs::create_directories(tmp);
@@ -1549,14 +1550,18 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
         fs::remove(fifo);
         ASSERT_TRUE(ended) << "the signal did not end the run";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        EXPECT_TRUE(Entries(tmp).empty());
+        if (!c.writer) {
+            // (The start-up check makes a missing output, empty.)
+            EXPECT_EQ(ReadAll(dir / "out/varied.out"), "");
+            EXPECT_FALSE(fs::exists(dir / "out/varied.err"));
+            continue;
+        }
         const std::string errors = ReadAll(dir / "out/varied.err");
-        const std::string aborted = c.writer ? "whole stand.\r\n" : "***** Batch Operation Aborted\r\n";
+        const std::string aborted = "whole stand.\r\n";
         ASSERT_GE(errors.size(), aborted.size()) << errors;
         EXPECT_EQ(errors.substr(errors.size() - aborted.size()), aborted) << errors;
-        if (c.writer) {
-            EXPECT_EQ(AbortedAfter(errors), 3) << errors;
-        }
-        EXPECT_TRUE(Entries(tmp).empty());
+        EXPECT_EQ(AbortedAfter(errors), 3) << errors;
     }
 }
 
@@ -1576,31 +1581,43 @@ pid_t StartRun(const std::vector<std::string>& args, StartupEnv env, int writeEn
     return run;
 }
 
-// A FIFO that no program writes to, named as the format file or as a
-// mapping file, is waited on before the run, where a signal ends the
-// program at once: the last run's output and error file stay as they were.
+// A FIFO that no program writes to, named as the input, the format file or
+// a mapping file, is waited on before the run writes any file, where a
+// signal ends the program at once: the last run's output and error file
+// stay as they were. So does a batch parameter file's run whose input is
+// such a FIFO.
 TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifoFormatOrMappingFile) {
     fs::current_path(dir);
     fs::copy(dir / "data/stands", dir / "data/maps", fs::copy_options::recursive);
     const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's errors\r\n";
+    const std::vector<std::string> parameterRun = {
+        "data/stands/stands.dat", "out/fifo.out", "data/stands/stands.fmt", "data/maps", "/E", "/NO_UI"};
+    const std::vector<std::string> gvxRun = {"data/stands/sample.gvx", "/NO_UI"};  // its input: stands.dat
     struct Case {
         const char* what;
         fs::path fifo;  // replaces the file there
         int sig;
         const char* signalName;
-    } cases[] = {{"the format file", dir / "data/stands/stands.fmt", SIGTERM, "SIGTERM"},
-                 {"the format file", dir / "data/stands/stands.fmt", SIGINT, "SIGINT"},
-                 {"the site index mapping file", dir / "data/maps/siconv.dat", SIGTERM, "SIGTERM"},
-                 {"the volume mapping file", dir / "data/maps/grvconv.dat", SIGTERM, "SIGTERM"}};
+        bool gvx;  // a batch parameter file's run (its output: out/standard.out)
+    } cases[] = {{"the format file", dir / "data/stands/stands.fmt", SIGTERM, "SIGTERM", false},
+                 {"the format file", dir / "data/stands/stands.fmt", SIGINT, "SIGINT", false},
+                 {"the site index mapping file", dir / "data/maps/siconv.dat", SIGTERM, "SIGTERM", false},
+                 {"the volume mapping file", dir / "data/maps/grvconv.dat", SIGTERM, "SIGTERM", false},
+                 {"the input", dir / "data/stands/stands.dat", SIGTERM, "SIGTERM", false},
+                 {"the input", dir / "data/stands/stands.dat", SIGINT, "SIGINT", false},
+                 {"the input", dir / "data/stands/stands.dat", SIGHUP, "SIGHUP", false},
+                 {"the input", dir / "data/stands/stands.dat", SIGTERM, "SIGTERM", true},
+                 {"the input", dir / "data/stands/stands.dat", SIGHUP, "SIGHUP", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + ", " + c.signalName);
-        std::ofstream(dir / "out/fifo.out", std::ios::binary) << oldOutput;
-        std::ofstream(dir / "out/fifo.err", std::ios::binary) << oldErrors;
+        SCOPED_TRACE(std::string(c.what) + ", " + c.signalName + (c.gvx ? ", a batch parameter file's run" : ""));
+        const fs::path output = dir / (c.gvx ? "out/standard.out" : "out/fifo.out");
+        const fs::path errors = dir / (c.gvx ? "out/standard.err" : "out/fifo.err");
+        std::ofstream(output, std::ios::binary) << oldOutput;
+        std::ofstream(errors, std::ios::binary) << oldErrors;
         const std::string kept = ReadAll(c.fifo);
         fs::remove(c.fifo);
         ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
-        const pid_t run = StartRun(
-            {"data/stands/stands.dat", "out/fifo.out", "data/stands/stands.fmt", "data/maps", "/E", "/NO_UI"}, env);
+        const pid_t run = StartRun(c.gvx ? gvxRun : parameterRun, env);
         ASSERT_GT(run, 0);
         ::usleep(500000);  // the run reaches the FIFO and waits
         ::kill(run, c.sig);
@@ -1612,8 +1629,8 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifoFormatOrMappingFile) {
         EXPECT_TRUE(ended) << "the signal did not end the run";
         if (!ended) continue;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
-        EXPECT_EQ(ReadAll(dir / "out/fifo.out"), oldOutput);
-        EXPECT_EQ(ReadAll(dir / "out/fifo.err"), oldErrors);
+        EXPECT_EQ(ReadAll(output), oldOutput);
+        EXPECT_EQ(ReadAll(errors), oldErrors);
     }
 }
 

@@ -163,7 +163,9 @@ RunOutcome TBGrovaDocument::Run() {
         if (outcome.output_written) writtenOutput_ = Field(s.output_path);
         NotifyViews(vnTablesChanged);
         const std::string errorPath = s.error_file_on ? Field(s.error_path) : std::string();
-        if (outcome.status == RunStatus::CouldNotRun)
+        if (!outcome.waited_on.empty())
+            MessageBox(owner, CancelledWaitBox(outcome.waited_on, Field(s.output_path)), "BatchGROVA");
+        else if (outcome.status == RunStatus::CouldNotRun)
             MessageBox(owner, outcome.message, "ERROR", Icon::Error);
         else if (outcome.cancelled)
             MessageBox(owner, CancelledRunBox(outcome, Field(s.output_path), errorPath), "BatchGROVA");

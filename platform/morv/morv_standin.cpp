@@ -267,11 +267,11 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
                 continue;
             }
             const double v = p.value_or(0.0);
-            if (v < 0 || v > 100) problems.push_back(pname + " " + fixed(v, 1) + " out of range (0..100)");
+            if (v < 0 || v > 100) problems.push_back(pname + " " + ptext + " out of range (0..100)");
             const bool letters = !code.empty() && code.size() <= 2 &&
                                  std::all_of(code.begin(), code.end(), [](char c) { return isLetter(c); });
             if (v > 0 && code.empty())
-                problems.push_back(pname + " " + fixed(v, 1) + " given without a species code");
+                problems.push_back(pname + " " + ptext + " given without a species code");
             else if (v > 0 && !letters)
                 problems.push_back("Species" + std::to_string(k) + " code '" + code + "' invalid");
             pct[static_cast<std::size_t>(k - 1)] = v;
@@ -279,27 +279,24 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
         }
         if (std::fabs(sum - 100.0) > 0.5)
             problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
+        // A figure outside its range is shown as it was written; a blank
+        // one is missing (one that is no number was said above).
+        auto inRange = [&](const char* name, const std::optional<double>& n, bool within, const char* range) {
+            if (!n) {
+                if (st.text[name].empty()) problems.push_back(std::string(name) + " missing");
+            } else if (!within) {
+                problems.push_back(std::string(name) + " " + st.text[name] + " out of range (" + range + ")");
+            }
+        };
         const auto si = num("SiteIndex");
-        if (!si) {
-            if (st.text["SiteIndex"].empty()) problems.push_back("SiteIndex missing");  // else said above
-        } else if (*si <= 0 || *si > 70) {
-            problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
-        }
+        inRange("SiteIndex", si, si && *si > 0 && *si <= 70, "0 < SI <= 70");
         const auto crown = num("CrownClosure");
         const double cc = crown.value_or(0.0);
-        if (!crown) {
-            if (st.text["CrownClosure"].empty()) problems.push_back("CrownClosure missing");  // else said above
-        } else if (cc < 0 || cc > 100) {
-            problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
-        }
+        inRange("CrownClosure", crown, cc >= 0 && cc <= 100, "0..100");
         const auto vaf = num("VolumeAdjustmentFactor");
-        if (vaf ? (*vaf <= 0 || *vaf >= 10) : st.text["VolumeAdjustmentFactor"].empty())
-            problems.push_back("VolumeAdjustmentFactor " + (vaf ? fixed(*vaf, 2) : std::string("missing")) +
-                               " out of range (0 < VAF < 10)");
+        inRange("VolumeAdjustmentFactor", vaf, vaf && *vaf > 0 && *vaf < 10, "0 < VAF < 10");
         const auto util = num("Utilizationlevel");
-        if (util ? (*util <= 0 || *util > 60) : st.text["Utilizationlevel"].empty())
-            problems.push_back("Utilizationlevel " + (util ? fixed(*util, 1) : std::string("missing")) +
-                               " out of range (0 < U <= 60)");
+        inRange("Utilizationlevel", util, util && *util > 0 && *util <= 60, "0 < U <= 60");
         if (st.text["Fiz"].empty()) problems.push_back("Fiz missing");
         const std::string stock = upper(st.text["StockingClass"]);
         if (!(stock.empty() || stock == "0" || stock == "1" || stock == "R"))

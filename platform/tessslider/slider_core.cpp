@@ -1,6 +1,7 @@
 #include "slider_core.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,11 @@ int toInt(double v) {
 // hold whole numbers.
 void finish(SliderRange& r, double smin, double smax, double spos, double sstep, bool reduce, bool shiftNegative) {
     if (reduce) {
+        // An end that overflowed (a range as wide as a double holds, at the
+        // box's decimals) is taken as the largest value, so that each pass
+        // shrinks the span and the reduction ends.
+        smin = std::max(smin, -DBL_MAX);
+        smax = std::min(smax, DBL_MAX);
         while (smax - smin > kSpan) {
             smin = std::floor(smin / 10.0);
             smax = std::ceil(smax / 10.0);

@@ -34,7 +34,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QElapsedTimer>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 #include <cstring>
 #include <filesystem>
@@ -850,9 +856,10 @@ TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
     EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
 }
 
-// A parameter run whose format file or mapping file is a FIFO no program
-// writes to waits with the busy dialog up and the window's events running;
-// its Cancel ends the wait, and the last run's output stays as it was.
+// A parameter run whose format file, mapping file or input is a FIFO no
+// program writes to waits with the busy dialog up and the window's events
+// running; its Cancel ends the wait, and the last run's output stays as it
+// was.
 // Should the wait not end, a guard process opens the FIFO's writing end
 // after 20 s and closes it, which ends any wait on it: the test then
 // fails, never hangs.
@@ -860,10 +867,12 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
     const std::string maps = dir + "/maps", out = dir + "/fifo.out";
     fs::create_directory(maps);
     for (const char* name : {"siconv.dat", "grvconv.dat"}) fs::copy_file(kStands + "/" + name, maps + "/" + name);
-    const std::string formatFifo = dir + "/format.fifo", siconv = maps + "/siconv.dat";
-    for (const bool format : {true, false}) {
-        SCOPED_TRACE(format ? "the format file" : "a mapping file");
-        const std::string fifo = format ? formatFifo : siconv;
+    const std::string formatFifo = dir + "/format.fifo", siconv = maps + "/siconv.dat", inputFifo = dir + "/in.fifo";
+    enum Waited { Format, Mapping, Input };
+    for (const Waited waited_on : {Format, Mapping, Input}) {
+        const bool format = waited_on == Format;
+        SCOPED_TRACE(format ? "the format file" : waited_on == Mapping ? "a mapping file" : "the input");
+        const std::string fifo = format ? formatFifo : waited_on == Mapping ? siconv : inputFifo;
         fs::remove(fifo);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         std::ofstream(out, std::ios::binary) << "the last run's output";
@@ -891,8 +900,8 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
         QElapsedTimer waited;
         waited.start();
         ui.messages.clear();
-        const int code = Start(
-            {kStands + "/stands.dat", out, format ? formatFifo : kStands + "/stands.fmt", maps, "/E"});
+        const int code = Start({waited_on == Input ? inputFifo : kStands + "/stands.dat", out,
+                                format ? formatFifo : kStands + "/stands.fmt", maps, "/E"});
         clicker.stop();
         ::kill(guard, SIGKILL);
         ::waitpid(guard, nullptr, 0);
@@ -909,6 +918,10 @@ TEST_F(BatchWindowTest, CancelEndsAWindowRunWaitingOnAFifoFormatOrMappingFile) {
         EXPECT_FALSE(BatchRunInProgress());
         app.reset();
         appkit::testing::closeWindowsLeftOpen();
+        if (waited_on == Mapping) {
+            fs::remove(siconv);
+            fs::copy_file(kStands + "/siconv.dat", siconv);
+        }
     }
 }
 
@@ -1140,8 +1153,9 @@ TEST_F(BatchWindowTest, TheNotesBoxListsCurveChoicesAndTheFileIsKept) {
     ASSERT_EQ(boxes.size(), 1u);
     const std::string curves = ini + ", [" + section + "] FDC Natural=14.5: more text after the number; 14 is used.\n" +
                                ini + ", [" + section + "] FDC Planted=abc: no number; 14 is used.";
-    EXPECT_EQ(boxes[0], "These settings are not read as they are written:\n" + curves + "\n" + ini +
-                            ", [Preferences] Font Weight=4,5: a number beyond what the field holds; 400 is used.");
+    EXPECT_EQ(boxes[0],
+              "These settings are not read as they are written:\n" + curves + "\n" + ini +
+                  ", [Preferences] Font Weight=4,5: 4 is outside the weights a font has (100 to 900); 400 is used.");
     EXPECT_EQ(app->prefs.font_weight, 400);
     app.reset();
     EXPECT_EQ(ReadFile(ini), text);
@@ -3125,10 +3139,44 @@ TEST_F(BatchWindowTest, TheBeginLineRefusesWhatItsFieldCannotHold) {
     }
 }
 
+// Ends the test program with a failure when its scope lasts longer than
+// `seconds`: a window that never comes back (a box whose range loops)
+// fails the test at once, not at the suite's timeout.
+class Deadline {
+public:
+    Deadline(int seconds, std::string what)
+        : watch_([this, seconds, what = std::move(what)] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return ended_; })) {
+                  std::fprintf(stderr, "Failure: %s did not end within %d s\n", what.c_str(), seconds);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Deadline() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        ended_cv_.notify_all();
+        watch_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_cv_;
+    bool ended_ = false;
+    std::thread watch_;  // (made last: it reads the members above)
+};
+
 // A coefficient beyond what a float holds is refused, never stored as
 // infinity; so are more decimals than the box shows and a negative decay
-// rate. Each is told in the program's error box with the range taken.
+// rate. Each is told in the program's error box with the range taken. The
+// dialogs come back within 10 s (they take a fraction of one).
 TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
+    const Deadline deadline(10, "a coefficient dialog");
     const std::string gvx = WriteGvx("floats", false);
     ASSERT_EQ(Start({gvx}), -1);
     TBGrovaDocument* doc = app->currentDocument();

@@ -113,10 +113,11 @@ TEST_F(WindowModuleTest, NotesBoxListsTheCurveChoicesAndThePreferences) {
         if (b.caption == "BatchGROVA Warning") notes.push_back(b.text);
     ASSERT_EQ(notes.size(), 1u);
     const std::string section = ini + ", [We aren't using vexlor defaults] ";
-    EXPECT_EQ(notes[0], "These settings are not read as they are written:\n" + section +
-                            "FDC Natural=14.5: more text after the number; 14 is used.\n" + section +
-                            "FDC Planted=abc: no number; 14 is used.\n" + ini +
-                            ", [Preferences] Font Weight=4,5: a number beyond what the field holds; 400 is used.");
+    EXPECT_EQ(notes[0],
+              "These settings are not read as they are written:\n" + section +
+                  "FDC Natural=14.5: more text after the number; 14 is used.\n" + section +
+                  "FDC Planted=abc: no number; 14 is used.\n" + ini +
+                  ", [Preferences] Font Weight=4,5: 4 is outside the weights a font has (100 to 900); 400 is used.");
 }
 
 // The standard output closed when the program started (and held on

@@ -108,6 +108,39 @@ TEST(MorvStandIn, DataLinesFollowTheOutputDefinition) {
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 301 + 4);
 }
 
+// A figure outside its range is shown as it was written (never as a
+// rounding of it, nor as 40 figures of a large one); a blank one is missing.
+TEST(MorvStandIn, AFigureOutOfRangeIsShownAsWritten) {
+    LineDefs d;
+    std::string why;
+    ASSERT_TRUE(parseLineDefs(lineDefText(), d, why)) << why;
+    const std::string util = "12.5", vaf = "1.00";
+    const struct {
+        const std::string* field;  // replaced in the reference line (null: the site index)
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {nullptr, "1e39", "SiteIndex 1e39 out of range (0 < SI <= 70)"},
+        {nullptr, "0.00", "SiteIndex 0.00 out of range (0 < SI <= 70)"},
+        {nullptr, "70.1", "SiteIndex 70.1 out of range (0 < SI <= 70)"},
+        {&util, "1e39", "Utilizationlevel 1e39 out of range (0 < U <= 60)"},
+        {&util, "0.00", "Utilizationlevel 0.00 out of range (0 < U <= 60)"},
+        {&util, "    ", "Utilizationlevel missing"},
+        {&vaf, "10.0", "VolumeAdjustmentFactor 10.0 out of range (0 < VAF < 10)"},
+        {&vaf, "    ", "VolumeAdjustmentFactor missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string line = inputLine(c.field ? "28.0" : c.text);
+        if (c.field) line.replace(line.find("  " + *c.field + " ") + 2, c.field->size(), c.text);
+        const BatchResult r = runBatch(line, d);
+        EXPECT_EQ(r.errorLines, 1) << r.errors;
+        const std::string tail = std::string(c.message) + "\r\n";
+        ASSERT_GE(r.errors.size(), tail.size()) << r.errors;
+        EXPECT_EQ(r.errors.substr(r.errors.size() - tail.size()), tail);
+    }
+}
+
 TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
     LineDefs d;
     std::string why;

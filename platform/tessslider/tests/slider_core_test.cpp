@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "comma_locale.h"
@@ -62,6 +68,32 @@ TEST(SliderRangeRule, KindsAndEdgeCases) {
         EXPECT_FLOAT_EQ(e.r.factor, e.factor);
         EXPECT_EQ(e.r.offset, e.offset);
         EXPECT_DOUBLE_EQ(e.r.value, e.value);
+    }
+}
+
+// A range as wide as a double holds, or one whose ends overflow at the
+// box's decimals, still ends its reduction: the box is made at once (the
+// child is stopped after two seconds rather than the suite waiting).
+TEST(SliderRangeRule, TheWidestRangesAreReducedAndTheBoxIsMade) {
+    struct Wide {
+        const char* name;
+        double min, max;
+        unsigned decimals;
+    };
+    const Wide cases[] = {
+        {"plus and minus the largest double", -DBL_MAX, DBL_MAX, 0},
+        {"ends that overflow at two decimals", -DBL_MAX / 2, DBL_MAX / 2, 2},
+        {"infinite ends", -HUGE_VAL, HUGE_VAL, 0},
+    };
+    for (const Wide& w : cases) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EXIT(
+            {
+                alarm(2);
+                SliderRange r = dbl(w.min, w.max, 0, 1, w.decimals);
+                std::_Exit(r.scrollMax - r.scrollMin <= 32767 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
