@@ -482,9 +482,9 @@ TEST(FloatFigure, WritesTheFewestDecimalsThatGiveTheFloatBack) {
         int least;
         const char* figure;
     } cases[] = {
-        {52.55f, 1.0, 0, "52.55"},   // "%.1f" gives 52.5
-        {25.0f, 1.0, 1, "25.0"},     // one decimal at least
-        {-0.0f, 1.0, 0, "0"},        // never "-0"
+        {52.55f, 1.0, 0, "52.55"},    // "%.1f" gives 52.5
+        {25.0f, 1.0, 1, "25.0"},      // one decimal at least
+        {-0.0f, 1.0, 0, "0"},         // never "-0"
         {0.0405f, 100.0, 1, "4.05"},  // 4.05 %
         {0.05f, 100.0, 1, "5.0"},     // 5.0000000745 %: the float's own noise
         {0.00875f, 100.0, 1, "0.875"},

@@ -415,8 +415,7 @@ TEST(TessSliderShown, AFigureIsSaidToBeKeptOnlyWhenStored) {
         double value;
         const char* note;
     } cases[] = {
-        {"stored", [](TessSlider& s) { s.SetText("4.1", 4.05); }, true, 4.05,
-         "keeps 4.05, which cannot be typed here"},
+        {"stored", [](TessSlider& s) { s.SetText("4.1", 4.05); }, true, 4.05, "keeps 4.05, which cannot be typed here"},
         {"worked", [](TessSlider& s) { s.ShowWorked("4.1", 4.05, "the species' default"); }, false, 4.05,
          "4.05, the species' default"},
         {"text alone", [](TessSlider& s) { s.SetText("4.1"); }, false, 4.1, ""},

@@ -334,8 +334,7 @@ TEST_F(SiteIndexDialogTest, AProposedSiteIndexIsStoredAsShown) {
         SPECIES_DESC& sp = rec->input.species[0];
         sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = 21.030928f;
         sp.si_override = 0;
-        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get(),
-                               c.proposed);
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get(), c.proposed);
         EXPECT_EQ(dlg.text(2872), c.shown);
         EXPECT_EQ(Note(dlg), c.note);
         dlg.command(IdOk);
