@@ -133,7 +133,6 @@ TEST_F(PreferencesTest, UnchangedSettingsKeepTheUsersText) {
     EXPECT_EQ(notes[0].key, "Font Weight");
     EXPECT_EQ(notes[0].problem, "4 is outside the weights a font has (100 to 900)");
     EXPECT_EQ(notes[0].used, 400);
-    EXPECT_EQ(notes[0].problem, "4 is outside the weights a font has (100 to 900)");
     // The window at exit writes what its font holds: the same settings.
     BatchPreferences atExit = p;
     atExit.font_height = -16;
