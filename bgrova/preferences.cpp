@@ -1,10 +1,8 @@
 #include "preferences.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include "aktext.h"
 #include "batch_text.h"
 #include "inifile.h"
 
@@ -12,28 +10,6 @@ namespace {
 
 constexpr const char* kRecentSection = "Recent Files";
 constexpr int kDefaultFontWeight = 400;
-
-// The font weight of the file, one a font has; another is noted with its
-// reason and the default the window uses. (The number at the start of the
-// text counts: "700 bold" is 700, noted.)
-int ReadFontWeight(const Profile& ini, const std::string& iniPath) {
-    constexpr const char* key = "Font Weight";
-    if (!ini.HasKey(key)) return kDefaultFontWeight;
-    const std::string text = ini.GetString(key, "");
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text);
-    const std::optional<long long> weight = n.Leading();
-    const bool isWeight = weight && *weight >= BGROVA_LIGHTEST_FONT_WEIGHT && *weight <= BGROVA_BOLDEST_FONT_WEIGHT;
-    const int used = isWeight ? static_cast<int>(*weight) : kDefaultFontWeight;
-    std::string problem;
-    if (n.outcome == appkit::FileRead::OutOfRange || (weight && !isWeight))
-        problem = (weight ? BatchFormat("%lld", *weight) : std::string("a number")) +
-                  BatchFormat(" is outside the weights a font has (%d to %d)", BGROVA_LIGHTEST_FONT_WEIGHT,
-                              BGROVA_BOLDEST_FONT_WEIGHT);
-    else if (n.outcome != appkit::FileRead::Whole)
-        problem = appkit::FileReadProblem(n.outcome);
-    if (!problem.empty()) NoteSettingsValue({iniPath, BGROVA_PREFS_SECTION, key, text, problem, double(used)});
-    return used;
-}
 
 }  // namespace
 
@@ -47,7 +23,12 @@ BatchPreferences ReadBatchPreferences(const std::string& iniPath) {
     const int size = ini.GetInt("Font Size", 16);
     p.font_height = size == 0 ? -16 : -size;
     p.font_italic = ini.GetString("Font Ital", "OFF") == "ON";
-    p.font_weight = ReadFontWeight(ini, iniPath);
+    // The weights a font has; another is noted with its reason and the
+    // default the window uses. (The number at the start of the text
+    // counts: "700 bold" is 700, noted.)
+    p.font_weight = static_cast<int>(ini.GetLeadingWhole("Font Weight", kDefaultFontWeight, kDefaultFontWeight,
+                                                         BGROVA_LIGHTEST_FONT_WEIGHT, BGROVA_BOLDEST_FONT_WEIGHT,
+                                                         "the weights a font has"));
     p.font_name = ini.GetString("Font Name", BGROVA_DEFAULT_FONT);
     if (p.font_name.empty()) p.font_name = BGROVA_DEFAULT_FONT;
     return p;

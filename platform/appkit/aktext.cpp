@@ -213,13 +213,16 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     return ReadTyped(text, rules, kNumberReasons);
 }
 
-std::string FloatFigure(double value, int least) {
+std::string FloatFigure(double value, int least) { return FloatFigure(value, 1.0, least); }
+
+std::string FloatFigure(double value, double scale, int least) {
+    const double shown = value * scale;
     for (int d = std::max(least, 0); d <= 20; ++d) {
-        const std::string t = cfmt("%.*f", d, value + 0.0);  // + 0.0: never "-0"
+        const std::string t = cfmt("%.*f", d, shown + 0.0);  // + 0.0: never "-0"
         const std::optional<double> back = ReadFileNumber(t).Whole();
-        if (back && static_cast<float>(*back) == static_cast<float>(value)) return t;
+        if (back && static_cast<float>(*back / scale) == static_cast<float>(value)) return t;
     }
-    return cfmt("%.9g", value);
+    return cfmt("%.9g", shown);
 }
 
 long WrittenDecimals(const TypedNumber& n) {

@@ -86,6 +86,10 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
 // same float ("52.55" for 52.55f, where "%.1f" gives "52.5"; "25.0" for 25
 // with one decimal at least).
 std::string FloatFigure(double value, int least = 0);
+// The same of a float shown times `scale` (a fraction shown as a percent,
+// x 100): value x scale with as many decimals as it takes for the text,
+// divided by `scale`, to read back as the same float ("4.05" for 0.0405f).
+std::string FloatFigure(double value, double scale, int least);
 
 // The decimals a number read by ReadTypedNumber is written with: its
 // digits up to the last that is not 0, counted from the decimal point the

@@ -195,14 +195,5 @@ std::string UtilLimitNote(float storedCm, bool metric) {
     if (back.ok && back.limit_cm == storedCm) return std::string();
     // The limit as shown, with the fewest decimals that give it back.
     const float shown = units::TimesInImperial(storedCm, units::kCmToInF, metric);
-    std::string held = appkit::cfmt("%.9g", static_cast<double>(shown));
-    for (int d = 0; d <= 9; ++d) {
-        const std::string t = appkit::cfmt("%.*f", d, static_cast<double>(shown));
-        const std::optional<double> n = appkit::ReadFileNumber(t).Whole();
-        if (n && static_cast<float>(*n) == shown) {
-            held = t;
-            break;
-        }
-    }
-    return "keeps " + held + ", which cannot be typed here";
+    return "keeps " + appkit::FloatFigure(shown) + ", which cannot be typed here";
 }

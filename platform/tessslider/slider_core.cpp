@@ -196,13 +196,20 @@ void SliderShow(SliderRange& r, const std::string& text, double value) {
     r.shownKnown = true;
     r.shownText = text.substr(0, 255);
     r.shownValue = value;
+    r.shownWorked.clear();
     r.edited = false;
+}
+
+void SliderShowWorked(SliderRange& r, const std::string& text, double value, const std::string& what) {
+    SliderShow(r, text, value);
+    r.shownWorked = what;
 }
 
 void SliderForgetShown(SliderRange& r) {
     r.shownKnown = false;
     r.shownText.clear();
     r.shownValue = 0.0;
+    r.shownWorked.clear();
 }
 
 void SliderMarkEdited(SliderRange& r) { r.edited = true; }
@@ -237,6 +244,7 @@ std::string SliderUntypableNote(const SliderRange& r) {
     if (!SliderHoldsUntypable(r)) return std::string();
     // The value to the precision a stored value has (a stored 0.1 PD/ha
     // shown per acre is 0.040469446, not its seventeen digits).
+    if (!r.shownWorked.empty()) return appkit::FloatFigure(r.shownValue) + ", " + r.shownWorked;
     return "keeps " + appkit::FloatFigure(r.shownValue) + ", which cannot be typed here";
 }
 

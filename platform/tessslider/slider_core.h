@@ -35,6 +35,10 @@ struct SliderRange {
     bool shownKnown = false;
     std::string shownText;
     double shownValue = 0.0;
+    // What the shown value is when it is no stored value but a figure the
+    // dialog worked out and keeps as worked ("worked out from the age and
+    // height", SliderShowWorked); empty for a stored value.
+    std::string shownWorked;
     // The user has edited the box (typed, pasted, deleted, scrolled) since
     // the program last wrote it (SliderShow clears it).
     bool edited = false;
@@ -93,6 +97,11 @@ bool SliderInBand(const SliderRange& r, double value);
 // value, at full precision, in the slider's units): the box is untouched
 // until the user edits it.
 void SliderShow(SliderRange& r, const std::string& text, double value);
+// Remembers `text` as the text the program wrote for `value`, a figure the
+// dialog worked out (not stored) and keeps at full precision while the box
+// is untouched; `what` says what it is ("worked out from the age and
+// height"), and the note says so in place of "keeps".
+void SliderShowWorked(SliderRange& r, const std::string& text, double value, const std::string& what);
 // Forgets the text the program wrote: any text is then read as typed.
 void SliderForgetShown(SliderRange& r);
 // The user edited the box (a key, a paste, a deletion, the scroll bar).
@@ -108,8 +117,10 @@ bool SliderUntouched(const SliderRange& r, const std::string& text);
 // whole numbers). Single-precision noise of a stored value is no fraction.
 bool SliderHoldsUntypable(const SliderRange& r);
 // What a dialog shows beside such a box: "keeps <value>, which cannot be
-// typed here", the value at the precision it is held with; empty when the
-// box holds nothing of the kind.
+// typed here" of a stored value, "<value>, <what>" of a worked one
+// (SliderShowWorked: "17.3456, worked out from the age and height"), the
+// value at the precision it is held with; empty when the box holds nothing
+// of the kind.
 std::string SliderUntypableNote(const SliderRange& r);
 // The value of the box's text: the value the program wrote it for while
 // the box is untouched (bit for bit, never re-read nor range-checked: a

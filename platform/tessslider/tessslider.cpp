@@ -203,6 +203,13 @@ void TessSlider::SetText(const std::string& text, double stands) {
     showNote();
 }
 
+void TessSlider::ShowWorked(const std::string& text, double value, const std::string& what) {
+    SetText(text, value);
+    SliderShowWorked(r_, text.substr(0, 255), value, what);
+    holdsStored_ = false;
+    showNote();
+}
+
 std::string TessSlider::GetText() const {
     QLineEdit* e = edit();
     return e ? appkit::utf8ToCp1252(e->text().toStdString()) : std::string();
@@ -334,7 +341,10 @@ QLayout* layoutHolding(QLayout* layout, QWidget* w) {
 }  // namespace
 
 void TessSlider::showNote() {
-    const std::string text = holdsStored_ ? SliderUntypableNote(r_) : std::string();
+    // A figure of the dialog's own is noted only when the dialog keeps it
+    // beyond its text (ShowWorked), and then as what it is.
+    const bool kept = holdsStored_ || !r_.shownWorked.empty();
+    const std::string text = kept ? SliderUntypableNote(r_) : std::string();
     if (!note_ && text.empty()) return;
     QLineEdit* e = edit();
     if (!note_ && e && e->parentWidget()) {

@@ -93,6 +93,14 @@ public:
     void SetText(const char* text);
     void SetText(const std::string& text) { SetText(text.c_str()); }
     void SetText(const std::string& text, double stands);
+    // As SetText with `stands`, for a figure the dialog worked out (from
+    // another box, another species, a default) and keeps at full precision
+    // while the box is left as it is: its note, when the text cannot give
+    // it back, says what it is ("17.3456, worked out from the age and
+    // height"), never that the box keeps it. A figure the dialog does not
+    // keep beyond its text is written with SetText(text) alone: OK with no
+    // edit then stores what the box shows.
+    void ShowWorked(const std::string& text, double value, const std::string& what);
     // The edit's text as the user left it (at most size - 1 characters).
     void GetText(char* buffer, int size) const;
     std::string GetText() const;
@@ -110,8 +118,9 @@ public:
     // characters, is read and checked as typed.
     bool Untouched() const;
     // The note shown beside an untouched box holding a stored value (the
-    // constructor's, or SetText with `stands`) that cannot be typed into it
-    // (SliderUntypableNote); empty when none is shown.
+    // constructor's, or SetText with `stands`) or a worked figure
+    // (ShowWorked) that cannot be typed into it (SliderUntypableNote);
+    // empty when none is shown.
     std::string UntypableNote() const;
     // The program's text stands for a stored value (the constructor's, or
     // SetText with `stands`), not for a figure the dialog worked out.

@@ -471,3 +471,29 @@ TEST(Cp1252, MapsTheSpecialRangeAndReplacesTheRest) {
               "a?b");                      // CJK: not in the code page
     EXPECT_EQ(utf8ToCp1252("\xC3"), "?");  // cut sequence
 }
+
+// A float written as a user types it, with as many decimals as it takes to
+// read back as the same float, shown as it is or times a scale (a fraction
+// shown as a percent).
+TEST(FloatFigure, WritesTheFewestDecimalsThatGiveTheFloatBack) {
+    const struct {
+        float value;
+        double scale;
+        int least;
+        const char* figure;
+    } cases[] = {
+        {52.55f, 1.0, 0, "52.55"},    // "%.1f" gives 52.5
+        {25.0f, 1.0, 1, "25.0"},      // one decimal at least
+        {-0.0f, 1.0, 0, "0"},         // never "-0"
+        {0.0405f, 100.0, 1, "4.05"},  // 4.05 %
+        {0.05f, 100.0, 1, "5.0"},     // 5.0000000745 %: the float's own noise
+        {0.00875f, 100.0, 1, "0.875"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.figure);
+        EXPECT_EQ(FloatFigure(c.value, c.scale, c.least), c.figure);
+        if (c.scale == 1.0) {
+            EXPECT_EQ(FloatFigure(c.value, c.least), c.figure);
+        }
+    }
+}

@@ -187,7 +187,7 @@ void checkNotes(const WalkedDialog& d, const std::string& where, bool planted, s
         if (ended) kept = d.bytes();
         if (planted && !ended)
             found.push_back(where + ": OK with no edit is refused");
-        else if (planted && kept != before)
+        else if (planted && kept != before && d.proposes.empty())
             found.push_back(where + ": OK with no edit changed the record");
         close(*dlg);
     }
@@ -202,6 +202,11 @@ void checkNotes(const WalkedDialog& d, const std::string& where, bool planted, s
                             (refused ? "refused)" : "stored as another value)"));
         else if (same && !b.note.empty())
             found.push_back(at + "it says " + b.note + ", yet its text typed back keeps every byte");
+        // "keeps" speaks of a stored figure, which OK with no edit leaves,
+        // and which a dialog proposing its figures does not show.
+        if (b.note.rfind("keeps ", 0) == 0 && (kept != before || !d.proposes.empty()))
+            found.push_back(at + "it says " + b.note + ", yet the figure is not stored: " +
+                            (kept != before ? std::string("OK with no edit changes the record") : d.proposes));
     }
     if (planted && !needed) found.push_back(where + ": no box holds a planted value it cannot show");
 }
@@ -236,7 +241,7 @@ void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& fou
         checkPlainEdits(d, *dlg, where, found);
         if (!pressOk(*dlg))
             found.push_back(where + ": OK with no edit is refused");
-        else if (d.bytes() != before)
+        else if (d.bytes() != before && d.proposes.empty())
             found.push_back(where + ": OK with no edit changed the record");
         close(*dlg);
     }

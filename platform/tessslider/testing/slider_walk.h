@@ -13,8 +13,10 @@
 // the value the dialog keeps (typed back as shown, it is refused or stores
 // other bytes than OK with no edit) must say so ("keeps 4.05, which cannot
 // be typed here"), and a box that says so must keep another value than its
-// text. An entry's `plantUntypable` gives the check stored values of that
-// kind to find.
+// text. A box says it keeps a figure only of one stored: OK with no edit
+// then changes no byte, and a dialog listed as proposing its figures
+// (`proposes`) has none to keep. An entry's `plantUntypable` gives the check stored
+// values of that kind to find.
 //
 // A dialog joins the walk by being listed (a WalkedDialog in a table of the
 // test that walks its program), not by a test of its own. The caller runs
@@ -73,6 +75,12 @@ struct WalkedDialog {
     // its own. Any other shown, enabled edit is a box the walk cannot type
     // into, and is reported.
     std::map<int, std::string> notSliders;
+    // When given, what the dialog shows is proposed, not stored (a species
+    // being added takes the site index proposed for it, handed over in the
+    // record), by this reason: the walk then does not ask OK with no edit
+    // to keep every byte, only that each box's text, typed back, stores
+    // what OK with no edit stores, and that no box says it keeps a figure.
+    std::string proposes;
 };
 
 // One typed text and what the walk expects of it.

@@ -398,6 +398,19 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
     }
 }
 
+// A figure the dialog worked out (not stored) is noted as what it is, never
+// as kept; the same box then handed a stored figure says it keeps that one,
+// and a figure it can show needs no note either way.
+TEST(SliderUntypableNote, AWorkedFigureIsNotSaidToBeKept) {
+    SliderRange cover = dbl(0, 100, 35, 0.1, 1);
+    SliderShowWorked(cover, "35.2", 35.25, "worked out from the basal area");
+    EXPECT_EQ(SliderUntypableNote(cover), "35.25, worked out from the basal area");
+    SliderShow(cover, "35.2", 35.25);
+    EXPECT_EQ(SliderUntypableNote(cover), "keeps 35.25, which cannot be typed here");
+    SliderShowWorked(cover, "35.2", 35.2, "worked out from the basal area");
+    EXPECT_EQ(SliderUntypableNote(cover), "");
+}
+
 // The note writes its number in the C form under a decimal-comma locale
 // too (the programs' own numbers never follow the user's).
 TEST(SliderUntypableNote, WritesTheSameUnderADecimalCommaLocale) {

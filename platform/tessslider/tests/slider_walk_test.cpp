@@ -25,8 +25,16 @@ enum class Writes {
     Stored,      // the text, standing for the stored rate
     TextOnly,    // the text alone: the box knows nothing of the rate it rounds
     RoundsOnOk,  // stands for the rate, but OK stores the rate as shown
-    PlainBox     // no slider: a plain edit whose refusal OK ignores ("abc" stores 0)
+    PlainBox,    // no slider: a plain edit whose refusal OK ignores ("abc" stores 0)
+    // A rate the dialog proposes (4.05, not the record's), which OK with no
+    // edit stores: written standing for it as if stored, as its text alone,
+    // or as a worked figure.
+    ProposedAsStored,
+    ProposedAsShown,
+    ProposedWorked
 };
+
+constexpr float kProposed = 4.05f;
 
 class RateDialog : public Dialog {
 public:
@@ -46,13 +54,27 @@ public:
             return;
         }
         auto* box = new TessSlider(this, kEdit, kScroll, 0.0, 10.0, 0.0, 0.1, 1);
+        const bool proposes = writes == Writes::ProposedAsStored || writes == Writes::ProposedAsShown ||
+                              writes == Writes::ProposedWorked;
+        // Over the record as restored (2.5) the dialog proposes 4.05; over
+        // a rate the walk typed, that rate.
+        const double proposal = rate == 2.5f ? kProposed : rate;
+        const std::string proposed = cfmt("%.1f", proposal);
         if (writes == Writes::TextOnly)
             box->SetText(text);
+        else if (writes == Writes::ProposedAsShown)
+            box->SetText(proposed);
+        else if (writes == Writes::ProposedAsStored)
+            box->SetText(proposed, proposal);
+        else if (writes == Writes::ProposedWorked)
+            box->ShowWorked(proposed, proposal, "proposed for it");
         else
             box->SetText(text, rate);
-        on(IdOk, Event::Clicked, [this, box, &rate, writes] {
+        on(IdOk, Event::Clicked, [this, box, &rate, writes, proposes] {
             if (!TessSliderFocusOk(this)) return;
-            if (writes == Writes::RoundsOnOk)
+            if (proposes)
+                rate = static_cast<float>(box->TypedValue());
+            else if (writes == Writes::RoundsOnOk)
                 rate = static_cast<float>(std::round(box->TypedValue() * 10.0) / 10.0);
             else if (!box->Untouched())
                 rate = static_cast<float>(box->TypedValue());
@@ -68,6 +90,7 @@ struct Case {
     float planted;                   // planted over it; 0: no plant
     bool worked;                     // the box is listed as showing a worked figure
     std::vector<std::string> found;  // each a part of one line the walk answers
+    bool proposes = false;           // OK with no edit stores a figure the dialog proposes
 };
 
 std::vector<std::string> Walk(const Case& c) {
@@ -80,6 +103,7 @@ std::vector<std::string> Walk(const Case& c) {
     d.restore = [rate, c] { *rate = c.stored; };
     if (c.planted != 0) d.plantUntypable = [rate, c] { *rate = c.planted; };
     if (c.worked) d.worked = {{kEdit, "a figure worked out"}};
+    if (c.proposes) d.proposes = "the rate proposed for it";
     appkit::testing::ScriptedUi ui;
     return slider_walk::WalkDialog(d);
 }
@@ -128,6 +152,19 @@ TEST(SliderWalkNotes, EveryBoxKeepingAnUntypableStoredValueSaysSo) {
           "Rate, metric, planted, box 101 showing \"4.1\": it says keeps 4.05, which cannot be typed here, yet its "
           "text typed back keeps every byte",
           "Rate, imperial, planted: OK with no edit changed the record"}},
+        // A proposed figure: "keeps" only of a stored one; shown as it is
+        // stored, or noted as what it is, it passes.
+        {"a proposed figure said to be kept",
+         Writes::ProposedAsStored,
+         2.5f,
+         0.0f,
+         false,
+         {"Rate, metric, box 101 showing \"4.1\": it says keeps 4.05, which cannot be typed here, yet the figure is "
+          "not stored: OK with no edit changes the record",
+          "Rate, imperial, box 101 showing \"4.1\": it says keeps 4.05"},
+         true},
+        {"a proposed figure shown as OK stores it", Writes::ProposedAsShown, 2.5f, 0.0f, false, {}, true},
+        {"a proposed figure noted as what it is", Writes::ProposedWorked, 2.5f, 0.0f, false, {}, true},
         // A slider turned into a plain box whose OK stores 0 for "abc": the
         // walk has no box to type into, and says so of the plain one.
         {"a plain box, no slider's",

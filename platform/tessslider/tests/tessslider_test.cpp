@@ -403,6 +403,37 @@ TEST(TessSliderShown, TheConstructorsValuePastAnEndIsKeptAndNoted) {
     }
 }
 
+// The three ways a dialog writes a figure into a box, and what each keeps
+// and says while the box is untouched: a stored figure is kept and said to
+// be kept; a worked one is kept and noted as what it is; a figure of the
+// dialog's own written as text alone stands for its text.
+TEST(TessSliderShown, AFigureIsSaidToBeKeptOnlyWhenStored) {
+    struct Case {
+        const char* name;
+        std::function<void(TessSlider&)> write;
+        bool holdsStored;
+        double value;
+        const char* note;
+    } cases[] = {
+        {"stored", [](TessSlider& s) { s.SetText("4.1", 4.05); }, true, 4.05, "keeps 4.05, which cannot be typed here"},
+        {"worked", [](TessSlider& s) { s.ShowWorked("4.1", 4.05, "the species' default"); }, false, 4.05,
+         "4.05, the species' default"},
+        {"text alone", [](TessSlider& s) { s.SetText("4.1"); }, false, 4.1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d(nullptr, 1, "");
+        d.addEdit(1);
+        d.addScroll(2);
+        auto* s = new TessSlider(&d, 1, 2, 0.0, 10.0, 2.5, 0.1, 1);
+        c.write(*s);
+        EXPECT_EQ(s->GetText(), "4.1");
+        EXPECT_EQ(s->HoldsStored(), c.holdsStored);
+        EXPECT_EQ(s->TypedValue(), c.value);
+        EXPECT_EQ(s->UntypableNote(), c.note);
+    }
+}
+
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
     Dialog d(nullptr, 1, "");
     d.addEdit(1);

@@ -56,7 +56,9 @@ EconDialog::EconDialog(QWidget* parent, int resourceId, const std::string& capti
     });
     on(IdUseDefaults, Event::Clicked, [this] {
         Defaults();
+        writingDefaults_ = true;
         WriteFields();
+        writingDefaults_ = false;
     });
 }
 
@@ -128,7 +130,12 @@ void EconDialog::setSliderText(int editId, const std::string& text) {
 }
 
 void EconDialog::setSliderText(int editId, const std::string& text, double stands) {
-    if (TessSlider* s = slider(editId)) s->SetText(text, stands);
+    if (TessSlider* s = slider(editId)) {
+        if (writingDefaults_)
+            s->ShowWorked(text, stands, "the default");
+        else
+            s->SetText(text, stands);
+    }
 }
 
 bool EconDialog::sliderUntouched(int editId) const {

@@ -96,6 +96,8 @@ public:
     void setSliderText(int editId, const std::string& text);
     // Writes the text for a value it stands for (TessSlider::SetText): the
     // slider's value is that value, at every bit, while the text is left.
+    // Written by Use Defaults, the value is a default, not a stored figure,
+    // and a note beside the box calls it so (TessSlider::ShowWorked).
     void setSliderText(int editId, const std::string& text, double stands);
     // Writes a stored value through the field that remembers it (a
     // ShownValue: Show(stored, divisor, format) answers the text), the box
@@ -133,6 +135,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TessSlider>> sliders_;
+    bool writingDefaults_ = false;  // Use Defaults is writing the fields
 };
 
 // --- main dialog (11030) ----------------------------------------------------------------

@@ -21,32 +21,23 @@ std::string FieldString(const char* field, size_t size) { return std::string(fie
 // The record's float members are read by value (packed record).
 double Per(double stored, double divisor) { return stored / divisor; }
 
-// A stored figure (a float, shown times `scale`) with at least `least`
-// decimals and as many more as it takes to give the stored value back: a
-// rate of 4.05 reads "4.05", not the "4.1" of a fixed tenth.
-std::string StoredFigure(float stored, double scale, int least) {
-    for (int d = least; d <= 9; ++d) {
-        const std::string t = cfmt("%.*f", d, static_cast<double>(stored) * scale);
-        const std::optional<double> back = appkit::ReadFileNumber(t).Whole();
-        if (back && static_cast<float>(*back / scale) == stored) return t;
-    }
-    return cfmt("%.9g", static_cast<double>(stored) * scale);
-}
-
 }  // namespace
 
 // --- main dialog summaries ---------------------------------------------------------
 
 std::string DiscountSummary(const EconomicSpecs& es, const InRcd& in) {
+    // Each rate as stored (appkit::FloatFigure): a rate of 4.05 reads
+    // "4.05", not the "4.1" of a fixed tenth.
+    using appkit::FloatFigure;
     std::string price;
     if (es.use_range)
         price = es.use_lumber ? "Lumb Price Inc." : "Log Price Inc.";
     else
-        price = "Price Inc.:" + StoredFigure(es.price_increase, 100.0, 1) + "%";
+        price = "Price Inc.:" + FloatFigure(es.price_increase, 100.0, 1) + "%";
     const double aby = EconChosenBaseAge(in, es);
-    return "Discount:" + StoredFigure(es.discount_rate, 1.0, 1) + "%  " + price +
-           "  Cost Inc.:" + StoredFigure(es.cost_increase, 100.0, 1) +
-           "%  Duration:" + StoredFigure(es.inc_duration, 1.0, 0) + cfmt(" yrs  ABY:%.0f yrs", aby);
+    return "Discount:" + FloatFigure(es.discount_rate, 1.0, 1) + "%  " + price +
+           "  Cost Inc.:" + FloatFigure(es.cost_increase, 100.0, 1) +
+           "%  Duration:" + FloatFigure(es.inc_duration, 1.0, 0) + cfmt(" yrs  ABY:%.0f yrs", aby);
 }
 
 long long SilvicultureTotal(const EconomicSpecs& es, const InRcd& in, EconUnits u) {

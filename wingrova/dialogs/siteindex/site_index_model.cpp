@@ -26,8 +26,10 @@ SiteIndexModel::SiteIndexModel(const SiteIndexInit& in)
             high_ /= relSI_;
         }
     }
+    startStored_ = !in.proposed && v != 0.0;
     if (v == 0.0) v = low_ + (high_ - low_) * 0.5;
     start_ = std::clamp(v, low_, std::max(low_, high_));
+    startStored_ = startStored_ && start_ == v;
 }
 
 std::string SiteIndexModel::Format(double metres) const {

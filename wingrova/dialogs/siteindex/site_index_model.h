@@ -19,6 +19,9 @@ struct SiteIndexInit {
     short siStatus = 0;
     short siOverride = 0;
     bool metric = true;
+    // The species' site index is a figure proposed for a species being
+    // added (the reference's converted to it), not one the record stores.
+    bool proposed = false;
 };
 
 class SiteIndexModel {
@@ -29,6 +32,10 @@ public:
     double low() const { return low_; }
     double high() const { return high_; }
     double startValue() const { return start_; }
+    // The starting value is the figure the species stores: neither proposed
+    // for a species being added, nor the middle of the bounds put in place
+    // of none, nor a stored figure moved into the bounds.
+    bool startStored() const { return startStored_; }
     // "%-5.2f" of a value in metres x unit (bound statics and slider text).
     std::string Format(double metres) const;
 
@@ -63,6 +70,7 @@ private:
     bool repressed_;
     double relSI_;
     double low_, high_, start_;
+    bool startStored_ = false;
     double density_;
     short siStatus_, siOverride_;
     double initialSI_ = 0.0;

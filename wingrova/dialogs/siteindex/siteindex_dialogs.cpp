@@ -234,7 +234,7 @@ void AgeHeightDialog::onOk() {
 // NewSiteIndexDialog
 
 SiteIndexInit SiteIndexInitOf(const SPECIES_DESC& sp, char regen, bool repressed, float relativeSI, float density,
-                              bool isMetric) {
+                              bool isMetric, bool proposed) {
     SiteIndexInit in;
     float lo = 0, hi = 0;
     GetSiteBounds(fieldText(sp.code, sizeof sp.code).c_str(), &sp.options, regen, &lo, &hi);
@@ -248,12 +248,13 @@ SiteIndexInit SiteIndexInitOf(const SPECIES_DESC& sp, char regen, bool repressed
     in.siStatus = sp.si_ref_status;
     in.siOverride = sp.si_override;
     in.metric = isMetric;
+    in.proposed = proposed;
     return in;
 }
 
 NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight,
                                        float regenDelay, bool repressed, float relativeSI, float density,
-                                       int16_t* heightBasis, Document_Output_Tables* rec)
+                                       int16_t* heightBasis, Document_Output_Tables* rec, bool proposed)
     : Dialog(parent, 10380, "Site Index"),
       species_(species),
       regen_(regen),
@@ -263,7 +264,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
       repressed_(repressed),
       heightBasis_(heightBasis),
       rec_(rec),
-      model_(SiteIndexInitOf(*species, regen, repressed, relativeSI, density, displayMetric())),
+      model_(SiteIndexInitOf(*species, regen, repressed, relativeSI, density, displayMetric(), proposed)),
       docEngine_(rec->si_engine) {
     own_ = std::make_unique<Vexlor_Engine>(docEngine_, nullptr);
     previousActive_ = setActiveVexlorEngine(own_.get());
@@ -292,12 +293,19 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
     const double u = units::LengthFactor(displayMetric());
     slider_ = new TessSlider(this, 2872, 2821, model_.low() * u, model_.high() * u, model_.startValue() * u, 1.0, 2);
     shownMetres_ = model_.startValue();
-    // The stored site index, which a box of two decimals in feet, or past a
-    // label's end, may not take as typed: noted beside it.
-    slider_->SetText(model_.Format(shownMetres_), shownMetres_ * u);
+    // The stored site index, which a box of two decimals in feet may not
+    // take as typed: kept and noted beside it. A starting figure nothing
+    // stores is shown to its hundredths, and those are what OK stores.
+    keepsShown_ = model_.startStored();
+    if (keepsShown_)
+        slider_->SetText(model_.Format(shownMetres_), shownMetres_ * u);
+    else
+        slider_->SetText(model_.Format(shownMetres_));
 
     // Set-up.
-    model_.Setup(slider_->value());
+    // The figure the box stands for, at full precision (typed back, the
+    // same figure is no change).
+    model_.Setup(slider_->TypedValue());
     setText(2824, model_.Format(model_.low()));
     setText(2825, model_.Format(model_.high()));
     showSummary();
@@ -368,13 +376,15 @@ void NewSiteIndexDialog::onCalculate() {
     species_->si_age_type = ageType;
     species_->si_height_type = heightType;
     shownMetres_ = copy.site_index;
-    slider_->SetText(model_.Format(copy.site_index), copy.site_index * units::LengthFactor(displayMetric()));
+    keepsShown_ = true;
+    slider_->ShowWorked(model_.Format(copy.site_index), copy.site_index * units::LengthFactor(displayMetric()),
+                        "worked out from the age and height");
     model_.TakeAgeHeight(copy.Potential_TopHt, copy.Actual_TopHt);
     showSummary();
 }
 
 double NewSiteIndexDialog::typedMetres() const {
-    if (slider_->Untouched()) return shownMetres_;
+    if (slider_->Untouched() && keepsShown_) return shownMetres_;
     return slider_->TypedValue() / units::LengthFactor(displayMetric());
 }
 

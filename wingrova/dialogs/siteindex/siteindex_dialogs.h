@@ -74,9 +74,15 @@ private:
 class NewSiteIndexDialog : public appkit::Dialog {
     Q_OBJECT
 public:
+    // `proposed`: the species is being added, and its site index is the
+    // figure proposed for it (the reference's converted to it), not one
+    // stored. The box then shows it to its hundredths, as it shows a
+    // starting figure put in place of none or moved into the bounds, and OK
+    // with no edit stores what the box shows; a stored site index is kept
+    // bit for bit and noted when the box cannot show it.
     NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight, float regenDelay,
                        bool repressed, float relativeSI, float density, int16_t* heightBasis,
-                       Document_Output_Tables* rec);
+                       Document_Output_Tables* rec, bool proposed = false);
     ~NewSiteIndexDialog() override;
 
     const SiteIndexModel& model() const { return model_; }
@@ -104,8 +110,11 @@ private:
     Vexlor_Engine* previousActive_ = nullptr;
     TessSlider* slider_ = nullptr;
     double shownMetres_ = 0.0;  // the value the box's written text stands for
+    // The box's written text stands for shownMetres_ (a stored site index,
+    // or one the age/height dialog derived), not for its own hundredths.
+    bool keepsShown_ = false;
 };
 
 // The species' site-index bounds (GetSiteBounds of its code).
 SiteIndexInit SiteIndexInitOf(const SPECIES_DESC& species, char regen, bool repressed, float relativeSI, float density,
-                              bool metric);
+                              bool metric, bool proposed = false);

@@ -228,7 +228,7 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
     slider_ = new TessSlider(this, 107, 106, 0.0, top, StockHeightShown(sp_.stock_height, metric_), 1.0, 0);
     ShowHeight(sp_.stock_height);
     on(107, Event::SliderChanged, [] {});
-    on(IdUseDefaults, Event::Clicked, [this] { ShowHeight(GetDefaultStockHeight(sp_.SCd)); });
+    on(IdUseDefaults, Event::Clicked, [this] { ShowHeight(GetDefaultStockHeight(sp_.SCd), true); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         sp_.stock_height = slider_->Untouched() ? shownHeight_ : StockHeightStored(slider_->TypedValue(), metric_);
@@ -236,10 +236,13 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
     });
 }
 
-void StockDialog::ShowHeight(float metres) {
+void StockDialog::ShowHeight(float metres, bool isDefault) {
     shownHeight_ = metres;
     const double shown = StockHeightShown(metres, metric_);
-    slider_->SetText(cfmt("%.0f", shown), shown);
+    if (isDefault)
+        slider_->ShowWorked(cfmt("%.0f", shown), shown, "the species' default");
+    else
+        slider_->SetText(cfmt("%.0f", shown), shown);
 }
 
 // --- SpeciesInfoDialog ----------------------------------------------------------------
@@ -426,13 +429,13 @@ bool SpeciesInfoDialog::Options(SPECIES_DESC& species) {
     return dlg.Execute() == IdOk;
 }
 
-bool SpeciesInfoDialog::SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight) {
+bool SpeciesInfoDialog::SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight, bool proposed) {
     const float est = rec_.input.Est;
     int16_t anchor = siAnchor_;
     int answer = IdCancel;
     {
         NewSiteIndexDialog dlg(this, &species, species.regen, stockHeight, species.regen_delay, repressed,
-                               CalcRelativeSI(est), est, &anchor, work_.get());
+                               CalcRelativeSI(est), est, &anchor, work_.get(), proposed);
         answer = dlg.Execute();
     }
     setActiveVexlorEngine(workEngine_.get());
@@ -489,7 +492,7 @@ void SpeciesInfoDialog::OnSiteIndex() {
     SPECIES_DESC& sp = model_.species(sel);
     const bool repressed = model_.Repressed(sel);
     const float shown = model_.ShownSiteIndex(sel);
-    if (!SiteIndex(sp, repressed, model_.StockHeightFor(sel))) return;
+    if (!SiteIndex(sp, repressed, model_.StockHeightFor(sel), false)) return;
     model_.SiteIndexChanged(repressed, shown);
     FillRows();
     ShowUnits();

@@ -82,13 +82,14 @@ public:
     StockDialog(QWidget* parent, SPECIES_DESC& species);
 
 private:
-    // Writes a stored height (m) into the box, which then stands for it.
-    void ShowHeight(float metres);
+    // Writes a height (m) into the box, which then stands for it: the stored
+    // one, or the species' default (`isDefault`, noted as such).
+    void ShowHeight(float metres, bool isDefault = false);
 
     SPECIES_DESC& sp_;
     bool metric_;
     TessSlider* slider_;
-    float shownHeight_ = 0.0f;  // the stored height the box's written text stands for
+    float shownHeight_ = 0.0f;  // the height the box's written text stands for
 };
 
 class SpeciesInfoDialog : public appkit::Dialog, private SpeciesSteps {
@@ -106,7 +107,7 @@ private:
     // SpeciesSteps
     bool ChooseSpecies(SPECIES_DESC& target) override;
     bool Options(SPECIES_DESC& species) override;
-    bool SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight) override;
+    bool SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight, bool proposed) override;
     bool Composition(SPECIES_DESC& species) override;
     bool Message(const std::string& text, const std::string& caption, Kind kind, bool okCancel) override;
 

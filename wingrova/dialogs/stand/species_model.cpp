@@ -261,7 +261,7 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
     sp.si_height_type = 0;
     // The site-index dialog sees the new species' own planting stock.
     sp.stock_height = GetDefaultStockHeight(sp.SCd);
-    if (!steps.SiteIndex(sp, repressed, StockHeightFor(k))) return abandon();
+    if (!steps.SiteIndex(sp, repressed, StockHeightFor(k), true)) return abandon();
     ComputeStatus(k);
     if (repressed) sp.site_index = sp.Actual_TopHt;
     // Its composition, taken from the first species'.

@@ -26,8 +26,10 @@ public:
     virtual bool ChooseSpecies(SPECIES_DESC& target) = 0;
     // The species' own options (options block).
     virtual bool Options(SPECIES_DESC& species) = 0;
-    // The site index of a species (the site-index dialog).
-    virtual bool SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight) = 0;
+    // The site index of a species (the site-index dialog); `proposed`: the
+    // species is being added and its site index is the figure proposed for
+    // it, not one stored.
+    virtual bool SiteIndex(SPECIES_DESC& species, bool repressed, float stockHeight, bool proposed) = 0;
     // The composition of a species.
     virtual bool Composition(SPECIES_DESC& species) = 0;
     // A message box; `okCancel` asks OK/Cancel. Answers true for OK.

@@ -213,7 +213,8 @@ void StandSpecDialog::OnRegen() {
     InRcd& in = work_->input;
     const float before = in.delay;
     model_->RegenChanged(regen_types[rows[sel]].code);
-    if (in.delay != before) delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)), in.delay);
+    if (in.delay != before)
+        delay_->ShowWorked(cfmt("%.0f", static_cast<double>(in.delay)), in.delay, "the regeneration's delay");
     ShowEst();
     if (in.Trt != 0) ShowPct(false);
     ShowCt();

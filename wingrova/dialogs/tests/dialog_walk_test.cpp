@@ -277,6 +277,13 @@ protected:
                        return std::make_unique<NewSiteIndexDialog>(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f,
                                                                    1500, &basis_, rec.get());
                    }),
+            Proposing(Listed("Site Index, a species being added",
+                             [this] {
+                                 SPECIES_DESC& sp = rec->input.species[0];
+                                 return std::make_unique<NewSiteIndexDialog>(nullptr, &sp, 'P', sp.stock_height, 0,
+                                                                             false, 1.0f, 1500, &basis_, rec.get(),
+                                                                             true);
+                             })),
             WorkingRecord(Listed("Commercial Thinning",
                                  [this] {
                                      return std::make_unique<CThinningDensityDialog>(nullptr, rec.get(), &ctrt_, 400,
@@ -568,6 +575,18 @@ protected:
             ahLock_ = 1;
             std::memcpy(rec->stock_age_shift, stockShift_, sizeof stockShift_);
         };
+        return d;
+    }
+    // The site-index dialog of a species being added: the site index is the
+    // reference's converted to it (more digits than the box shows), which
+    // OK with no edit stores as the box shows it.
+    WalkedDialog Proposing(WalkedDialog d) {
+        d.restore = [this] {
+            Restore();
+            SPECIES_DESC& sp = rec->input.species[0];
+            sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = 21.030928f;
+        };
+        d.proposes = "the site index proposed for a species being added";
         return d;
     }
     // A dialog opened over the record with stored values of its own

@@ -524,6 +524,7 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
     });
     on(101, Event::Clicked, [this] {
         values_[selected_] = kind_ == CostLabKind::Labour ? kDefaultFertLabour : DefaultFertCost(rec_.geo);
+        defaulted_[selected_] = true;
         ShowSelected();
     });
     on(IdOk, Event::Clicked, [this] {
@@ -534,10 +535,15 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
 }
 
 void FertCostLabDialog::ShowSelected() {
-    slider_->SetText(CostLabShown(kind_, values_[selected_], u_), values_[selected_] / u_);
+    const std::string text = CostLabShown(kind_, values_[selected_], u_);
+    if (defaulted_[selected_])
+        slider_->ShowWorked(text, values_[selected_] / u_, "the default");
+    else
+        slider_->SetText(text, values_[selected_] / u_);
 }
 
 void FertCostLabDialog::TakeBack() {
+    if (!slider_->Untouched()) defaulted_[selected_] = false;
     values_[selected_] = CostLabTakeBack(kind_, values_[selected_], u_, slider_->GetText(), !slider_->Untouched());
 }
 

@@ -171,6 +171,9 @@ private:
     double u_;
     int selected_ = 0;
     TessSlider* slider_;
+    // The application's value is the default the button set, not a stored
+    // figure, until a value is typed over it (its note says so).
+    bool defaulted_[kMaxApplications] = {};
 };
 
 }  // namespace treatments

@@ -43,7 +43,7 @@ GenWorthSpeciesDialog::GenWorthSpeciesDialog(QWidget* parent, SPECIES_DESC& spec
 
     on(appkit::IdUseDefaults, Event::Clicked, [this] {
         const float gain = GetDefaultExpectedGain(FieldBytes(sp_.code, sizeof sp_.code).c_str());
-        slider_->SetText(cfmt("%.1f", static_cast<double>(gain)), gain);
+        slider_->ShowWorked(cfmt("%.1f", static_cast<double>(gain)), gain, "the species' default");
     });
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {

@@ -283,7 +283,7 @@ void VRAFDialog::ShowWorkedCover(double cc) {
     const std::string t = cfmt("%.1f", cc);
     setText(128, t);
     // The box stands for the cover itself, not for the tenth it shows.
-    cover_->SetText(t, cc);
+    cover_->ShowWorked(t, cc, "worked out from the basal area");
 }
 
 bool VRAFDialog::InputsRead() const {
@@ -294,7 +294,7 @@ bool VRAFDialog::InputsRead() const {
     return true;
 }
 
-void VRAFDialog::ShowEdge(double metricEdge) {
+void VRAFDialog::ShowEdge(double metricEdge, const char* worked) {
     // No computed edge from a text OK would refuse: blank until it is mended.
     if (!InputsRead()) {
         setText(153, "");
@@ -305,14 +305,17 @@ void VRAFDialog::ShowEdge(double metricEdge) {
     setText(153, workedEdgeText_);
     // The box stands for the worked edge itself: switched to User Specified
     // and left as it is, it keeps every digit, not the tenth it shows.
-    edge_->SetText(workedEdgeText_, workedEdge_);
+    edge_->ShowWorked(workedEdgeText_, workedEdge_, worked);
 }
 
-void VRAFDialog::GeometryEdge() { ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150))); }
+void VRAFDialog::GeometryEdge() {
+    ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150)), "worked out by geometry");
+}
 
 void VRAFDialog::FormulaEdge() {
     ShowEdge(VrafFormulaEdge(engine_, Cover(), in_.vraf_basal_area, isChecked(123), DispersedShare(), AdjustedHeight(),
-                             Read(129) / u_.area, Read(103) / u_.area));
+                             Read(129) / u_.area, Read(103) / u_.area),
+             "worked out by the formula");
 }
 
 void VRAFDialog::BasalAreaBox() {
@@ -323,7 +326,7 @@ void VRAFDialog::BasalAreaBox() {
         // The cover the basal area gave, every digit of it, becomes the
         // crown cover the box holds.
         const double cc = std::min(cover_->TypedValue(), kVrafCoverCap);
-        cover_->SetText(cfmt("%.1f", cc), cc);
+        cover_->ShowWorked(cfmt("%.1f", cc), cc, "worked out from the basal area");
         in_.vraf_basal_area = -1.0f;
         FormulaEdge();
     }

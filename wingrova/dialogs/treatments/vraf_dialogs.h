@@ -48,8 +48,9 @@ private:
     void GeometryEdge();
     void FormulaEdge();
     // Shows the computed edge, or nothing while a shown slider holds a text
-    // it does not take (InputsRead false).
-    void ShowEdge(double metricEdge);
+    // it does not take (InputsRead false); `worked` says how it was worked
+    // out, for the note beside the edge box.
+    void ShowEdge(double metricEdge, const char* worked);
     bool InputsRead() const;
     int Shape() const;
     // The retained top height in metres, as the retention formulas take it

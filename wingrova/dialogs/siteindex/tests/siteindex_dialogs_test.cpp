@@ -165,6 +165,12 @@ TEST_F(AgeHeightDialogTest, CancelLeavesTheRecordByteIdentical) {
 class SiteIndexDialogTest : public dialogs_testing::SampleStand {
 protected:
     int16_t basis = 100;
+    // The note beside the site-index box.
+    static std::string Note(Dialog& d) {
+        for (TessSlider* s : d.findChildren<TessSlider*>())
+            if (s->editId() == 2872) return s->UntypableNote();
+        return "(no box)";
+    }
 };
 
 TEST_F(SiteIndexDialogTest, OpensWithTheDatabaseBoundsAndChecksOverrideOnAMove) {
@@ -302,8 +308,45 @@ TEST_F(SiteIndexDialogTest, AStoredSiteIndexLeftAsWrittenIsKept) {
     }
 }
 
+// A species being added opens on the site index proposed for it (the
+// reference's converted to it), which nothing stores: the box shows it to
+// the hundredth with no note, and OK with no edit stores what the box
+// shows. A stored site index of the same digits is kept and noted.
+TEST_F(SiteIndexDialogTest, AProposedSiteIndexIsStoredAsShown) {
+    const struct {
+        int metric;
+        bool proposed;
+        const char* shown;  // 21.030928 m, or x 3.28 = 68.98144 ft
+        const char* note;
+        float want;
+    } cases[] = {
+        {1, true, "21.03", "", 21.03f},
+        {0, true, "68.98", "", static_cast<float>(68.98 / 3.28)},
+        {1, false, "21.03", "keeps 21.030928, which cannot be typed here", 21.030928f},
+        // 68.98144 ft to a float's precision, whose floats lie 1/131072 apart
+        // there: "68.98144" is the float below, "68.981443" the one held.
+        {0, false, "68.98", "keeps 68.981443, which cannot be typed here", 21.030928f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.proposed ? ", proposed" : ", stored"));
+        ScriptedUi ui;
+        Metric = c.metric;
+        SPECIES_DESC& sp = rec->input.species[0];
+        sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = 21.030928f;
+        sp.si_override = 0;
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get(), c.proposed);
+        EXPECT_EQ(dlg.text(2872), c.shown);
+        EXPECT_EQ(Note(dlg), c.note);
+        dlg.command(IdOk);
+        ASSERT_EQ(dlg.result(), IdOk);
+        EXPECT_EQ(records::ValueOf(sp.site_index), c.want);
+        EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), c.want);
+    }
+}
+
 // The site index the age/height dialog derives is shown to the hundredth
-// and stored by OK as derived, not as its rounded text.
+// and stored by OK as derived, not as its rounded text; the note says it
+// was worked out, not that it is kept.
 TEST_F(SiteIndexDialogTest, ADerivedSiteIndexIsStoredUnrounded) {
     ScriptedUi ui;
     Make("FDI", 'N', 20, 1500);
@@ -319,11 +362,13 @@ TEST_F(SiteIndexDialogTest, ADerivedSiteIndexIsStoredUnrounded) {
     NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
     dlg.command(102);
     const std::string shown = dlg.text(2872);
+    const std::string note = Note(dlg);
     dlg.command(IdOk);
     ASSERT_EQ(dlg.result(), IdOk);
     const float si = records::ValueOf(sp.site_index);
     EXPECT_EQ(appkit::cfmt("%-5.2f", static_cast<double>(si)), shown);
     EXPECT_NE(si, std::stof(shown)) << "more digits than the box shows";
+    EXPECT_EQ(note, appkit::FloatFigure(si) + ", worked out from the age and height");
     EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), si);
 }
 

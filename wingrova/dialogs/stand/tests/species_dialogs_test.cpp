@@ -338,8 +338,13 @@ TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {
     EXPECT_EQ(d.text(110), "in");
     EXPECT_EQ(d.text(112), "39");
     EXPECT_EQ(d.findChild<TessSlider*>()->range().maximum, 39.37);  // 100 cm x 0.3937
+    // The stored 20 cm is 7.874 in, kept and said to be kept; the default,
+    // 13 cm (held as 12.9999995 cm, 5.1180998 in), is no stored figure and
+    // is noted as the default.
+    EXPECT_EQ(d.findChild<TessSlider*>()->UntypableNote().substr(0, 11), "keeps 7.874");
     d.command(IdUseDefaults);
     EXPECT_EQ(d.text(107), "5");
+    EXPECT_EQ(d.findChild<TessSlider*>()->UntypableNote(), "5.1180998, the species' default");
     typeSlider(d, 107, "10");
     d.command(IdOk);
     EXPECT_NEAR(sp.stock_height, 0.254f, 1e-4);

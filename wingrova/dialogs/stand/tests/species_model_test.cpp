@@ -24,6 +24,7 @@ struct Script : SpeciesSteps {
     std::vector<std::string> captions;
     int siCalls = 0;
     float lastStock = -1;
+    bool lastProposed = false;  // the site index handed over was proposed, not stored
 
     static bool Next(std::deque<bool>& q) {
         if (q.empty()) return true;
@@ -37,9 +38,10 @@ struct Script : SpeciesSteps {
         return true;
     }
     bool Options(SPECIES_DESC&) override { return Next(optionAnswers); }
-    bool SiteIndex(SPECIES_DESC& sp, bool, float stock) override {
+    bool SiteIndex(SPECIES_DESC& sp, bool, float stock, bool proposed) override {
         ++siCalls;
         lastStock = stock;
+        lastProposed = proposed;
         if (siteIndex) siteIndex(sp);
         return Next(siAnswers);
     }
@@ -142,6 +144,7 @@ TEST_F(SpeciesModelTest, AddsASecondSpeciesWithItsDefaults) {
     EXPECT_EQ(records::ValueOf(sw.version), GetSpeciesVersion("SW"));
     EXPECT_FLOAT_EQ(sw.stock_height, GetDefaultStockHeight("SW"));
     EXPECT_FLOAT_EQ(s.lastStock, GetDefaultStockHeight("SW")) << "the site-index step sees the new species' stock";
+    EXPECT_TRUE(s.lastProposed) << "the new species' site index is proposed, not stored";
     float coef[4];
     getsnagcoefs("SW", coef);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(m.snag(1)[k], coef[k]);

@@ -254,8 +254,12 @@ TEST_F(FertApplicationTest, CostsPerAcreKeepUntouchedValues) {
     EXPECT_EQ(jobs.text(102), "0.04");
     jobs.command(IdOk);
     EXPECT_FLOAT_EQ(labour[0], 0.1f) << "0.1 PD/ha is not zeroed by its per-acre text";
+    // 0.1 PD/ha is 0.1 / 2.471 = 0.040469446 PD/a: stored, it is kept; the
+    // default of the same figure is noted as the default, not as kept.
+    EXPECT_EQ(jobs.findChild<TessSlider*>()->UntypableNote(), "keeps 0.040469446, which cannot be typed here");
     jobs.command(101);  // Use Defaults
     EXPECT_EQ(jobs.text(102), "0.04");
+    EXPECT_EQ(jobs.findChild<TessSlider*>()->UntypableNote(), "0.040469446, the default");
 }
 
 // Choosing another application first checks the cost typed for the one

@@ -453,8 +453,8 @@ TEST_F(VrafDialogTest, FiguresGoBlankWhileATextCannotBeRead) {
 
 // The formula's edge, 20 x 30.0137 + 500 = 1100.274 m/ha, is shown to the
 // tenth; switched to User Specified with nothing typed, the box stands for
-// the edge itself: its note says what is kept and OK stores every digit,
-// not the 1100.3 shown.
+// the edge itself: its note says what the figure is (worked out, not a
+// stored one it keeps) and OK stores every digit, not the 1100.3 shown.
 TEST_F(VrafDialogTest, SwitchedToUserSpecifiedTheWorkedEdgeKeepsEveryDigit) {
     in().vraf_percent = 30.0137f;
     VRAFDialog d(nullptr, *doc, &fake);
@@ -467,7 +467,7 @@ TEST_F(VrafDialogTest, SwitchedToUserSpecifiedTheWorkedEdgeKeepsEveryDigit) {
     auto* note = d.findChild<QLabel*>(QStringLiteral("note109"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text().toStdString().rfind("keeps 1100.27", 0), 0u) << note->text().toStdString();
+    EXPECT_EQ(note->text().toStdString(), "1100.274, worked out by the formula");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(in().vraf_calctype, 2);
