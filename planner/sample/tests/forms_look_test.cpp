@@ -124,9 +124,6 @@ struct Planner : ProgramFont, bkftest::MainWindowHost {
             return 0;
         });
     }
-    void command(const std::function<void(PlannerMain&)>& c) {
-        main.model().run([&] { c(main.model()); });
-    }
 };
 
 }  // namespace

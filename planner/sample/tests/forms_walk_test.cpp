@@ -223,15 +223,6 @@ struct Planner : bkftest::MainWindowHost {
         main.startUp({program + "samples/Sample Woodlot.BKF"});
         ui.messages.clear();
     }
-    void command(const std::function<void(PlannerMain&)>& c) {
-        main.model().run([&] { c(main.model()); });
-    }
-    // Opens a form of polygon p through a polygon command.
-    void polygonForm(int p, int cmd, std::function<int(QDialog&)> script) {
-        command([p](PlannerMain& m) { m.GridMouseDown(p + 2); });
-        ui.answerModal(std::move(script));
-        command([cmd](PlannerMain& m) { m.PolygonCmd(cmd); });
-    }
     std::string image() const { return serializeProject(ws, 0.0); }
     // Opens the silviculture window; the script looks at it, then it is
     // closed (which takes the entry in the box that has the focus).

@@ -121,9 +121,6 @@ struct SampleWindow : bkftest::MainWindowHost {
         installEconomicsForms(main);
         installReportForms(main);
     }
-    void command(const std::function<void(PlannerMain&)>& c) {
-        main.model().run([&] { c(main.model()); });
-    }
 };
 
 // Typing a value and typing the old one back changes nothing either: every

@@ -50,15 +50,6 @@ struct Planner : bkftest::MainWindowHost {
         main.startUp({program + "samples/Sample Woodlot.BKF"});
         ui.messages.clear();
     }
-    void command(const std::function<void(PlannerMain&)>& c) {
-        main.model().run([&] { c(main.model()); });
-    }
-    // Opens a form of polygon p through a polygon command.
-    void polygonForm(int p, int cmd, std::function<int(QDialog&)> script) {
-        command([p](PlannerMain& m) { m.GridMouseDown(p + 2); });
-        ui.answerModal(std::move(script));
-        command([cmd](PlannerMain& m) { m.PolygonCmd(cmd); });
-    }
     std::string image() const { return serializeProject(ws, 0.0); }
     // Saves the project and opens it again, as the user would.
     void saveAndReopen() {
