@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "aktext.h"
 #include "engine_internal.h"
 #include "standsim.h"
 #include "units.h"
@@ -34,26 +35,6 @@ char* PutOneDecimal(char* out, char* end, float v) {
 char* PutText(char* out, char* end, const char* text) {
     while (*text && out < end) *out++ = *text++;
     return out;
-}
-
-// Appends `v` with one decimal, or with as many more (at most 6) as it takes
-// to tell it from `other` shown with one: 19.04 beside 19.0 as "19.04".
-char* PutDecimalsApart(char* out, char* end, float v, float other) {
-    char otherText[64];
-    const std::string_view shownOther(otherText,
-                                      static_cast<size_t>(PutOneDecimal(otherText, otherText + 64, other) - otherText));
-    char text[64];
-    for (int decimals = 1;; ++decimals) {
-        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(v), std::chars_format::fixed,
-                                     decimals);
-        if (r.ec != std::errc()) return out;
-        const std::string_view shown(text, static_cast<size_t>(r.ptr - text));
-        if (shown != shownOther || decimals == 6) {
-            for (char c : shown)
-                if (out < end) *out++ = c;
-            return out;
-        }
-    }
 }
 
 }  // namespace
@@ -264,7 +245,7 @@ char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
     char* out = buf;
     char* end = buf + STANDSIM_CT_MOVED_TEXT_SIZE - 1;
     out = PutText(out, end, "Commercial thinning height of ");
-    out = PutDecimalsApart(out, end, askedShown, usedShown);
+    out = PutText(out, end, appkit::FigureApartFrom(askedShown, usedShown).c_str());
     out = PutText(out, end, unit);
     out = PutText(out, end, " lies between the database's thinning heights; the thinning is modelled at the nearest, ");
     out = PutOneDecimal(out, end, usedShown);

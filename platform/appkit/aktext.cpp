@@ -225,6 +225,16 @@ std::string FloatFigure(double value, double scale, int least) {
     return cfmt("%.9g", shown);
 }
 
+std::string FigureApartFrom(double value, double other) {
+    const std::string shownOther = cfmt("%.1f", other);
+    std::string shown;
+    for (int decimals = 1; decimals <= 6; ++decimals) {
+        shown = cfmt("%.*f", decimals, value);
+        if (shown != shownOther) break;
+    }
+    return shown;
+}
+
 long WrittenDecimals(const TypedNumber& n) {
     const std::string digits = n.wholeDigits + n.fractionDigits;
     const std::size_t last = digits.find_last_not_of('0');

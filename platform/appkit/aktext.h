@@ -91,6 +91,10 @@ std::string FloatFigure(double value, int least = 0);
 // divided by `scale`, to read back as the same float ("4.05" for 0.0405f).
 std::string FloatFigure(double value, double scale, int least);
 
+// `value` with one decimal, or with as many more (at most six) as it takes
+// to tell it from `other` shown with one: 16.04 beside 16.0 as "16.04".
+std::string FigureApartFrom(double value, double other);
+
 // The decimals a number read by ReadTypedNumber is written with: its
 // digits up to the last that is not 0, counted from the decimal point the
 // exponent moved ("12.50", "1.25e1" and "1250e-2" have 1; "1e10" none).

@@ -17,18 +17,6 @@ int IntPart(float v) { return static_cast<int>(v); }
 float Round2(float x) { return static_cast<float>(static_cast<int>((x + 0.005f) * 100.0f)) * 0.01f; }
 int SpeciesCount(const InRcd& in) { return std::clamp<int>(in.num_species, 0, MAX_SPECIES); }
 
-// `v` with one decimal, or with as many more (up to six) as tell it from
-// `other` shown with one: 16.04 beside 16.0 as "16.04".
-std::string ShownApartFrom(double v, double other) {
-    const std::string shownOther = cfmt("%.1f", other);
-    std::string shown;
-    for (int decimals = 1; decimals <= 6; ++decimals) {
-        shown = cfmt("%.*f", decimals, v);
-        if (shown != shownOther) break;
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::string CtHeightReplacedNote(float replaced, float used, bool metric) {
@@ -38,7 +26,7 @@ std::string CtHeightReplacedNote(float replaced, float used, bool metric) {
     return cfmt(
         "Commercial thinning height of %s%s is not one of the database's thinning heights; the lowest of "
         "them, %.1f%s, is used.",
-        ShownApartFrom(replaced * hunit, usedShown).c_str(), unit, usedShown, unit);
+        appkit::FigureApartFrom(replaced * hunit, usedShown).c_str(), unit, usedShown, unit);
 }
 
 bool CombinedOafWarning(float oaf1, float oaf2) {
