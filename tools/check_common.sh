@@ -39,6 +39,14 @@ report_planted_differences() {
   if [ -n "$extra" ]; then echo "$extra_title"; sed 's/^/  /' <<< "$extra"; status=1; fi
 }
 
+# Ends a run over the planted cases: with the all-clear, the number of
+# planted cases ($1) and what holds of them ($2), when no difference was
+# reported (status 0); with the status either way.
+end_planted_cases() {
+  if [ "$status" = 0 ]; then echo "the $(sed '/^$/d' <<< "$1" | wc -l) $2"; fi
+  exit "$status"
+}
+
 # Fails, listing what the check found ($1) under the header lines ($3 on),
 # when it found anything; otherwise says the all-clear ($2).
 report_found() {

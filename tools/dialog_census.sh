@@ -484,10 +484,7 @@ case "${1:-}" in
     planted=$(grep '^planted ' <<< "$out" | sed 's/^planted //' | sort || true)
     status=0
     report_planted_differences "$found" "$planted" "planted unwalked and not named:" "named and not planted:"
-    if [ "$status" = 0 ]; then
-      echo "the $(sed '/^$/d' <<< "$planted" | wc -l) planted unwalked classes are named and every other passes"
-    fi
-    exit "$status"
+    end_planted_cases "$planted" "planted unwalked classes are named and every other passes"
     ;;
   *)
     cd "${1:-$here/..}"

@@ -122,10 +122,7 @@ case "${1:-}" in
     planted=$(tree_sources | planted_places)
     status=0
     report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
-    if [ "$status" = 0 ]; then
-      echo "the $(wc -l <<< "$planted") planted functions are caught and every other function passes"
-    fi
-    exit "$status"
+    end_planted_cases "$planted" "planted functions are caught and every other function passes"
     ;;
   *)
     cd "${1:-$here/..}"

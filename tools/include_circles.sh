@@ -146,10 +146,7 @@ case "${1:-}" in
     expected=$(sed '/^$/d' expected)
     status=0
     report_planted_differences "$found" "$expected" "planted and not named:" "named and not planted:"
-    if [ "$status" = 0 ]; then
-      echo "the $(wc -l <<< "$expected") planted circles are named, and nothing else"
-    fi
-    exit "$status"
+    end_planted_cases "$expected" "planted circles are named, and nothing else"
     ;;
   *)
     cd "${1:-$here/..}"

@@ -212,10 +212,7 @@ case "${1:-}" in
     planted=$(tree_sources | planted_places)
     status=0
     report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
-    if [ "$status" = 0 ]; then
-      echo "the $(wc -l <<< "$planted") planted lines are caught and every other line passes"
-    fi
-    exit "$status"
+    end_planted_cases "$planted" "planted lines are caught and every other line passes"
     ;;
   *)
     cd "${1:-$here/..}"

@@ -75,10 +75,7 @@ case "${1:-}" in
     planted=$(program_sources | planted_places)
     status=0
     report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
-    if [ "$status" = 0 ]; then
-      echo "the $(wc -l <<< "$planted") planted programs are caught and every other main() passes"
-    fi
-    exit "$status"
+    end_planted_cases "$planted" "planted programs are caught and every other main() passes"
     ;;
   *)
     cd "${1:-$here/..}"

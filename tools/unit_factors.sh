@@ -450,10 +450,7 @@ case "${1:-}" in
     status=0
     report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
     if [ -n "$unknown" ]; then echo "units.h names factors the check does not know:"; echo "$unknown"; status=1; fi
-    if [ "$status" = 0 ]; then
-      echo "the $(wc -l <<< "$planted") planted lines are caught and every other line passes"
-    fi
-    exit "$status"
+    end_planted_cases "$planted" "planted lines are caught and every other line passes"
     ;;
   *)
     cd "${1:-$here/..}"
