@@ -47,7 +47,7 @@ mark_passing() {
   local check="$1" file
   case "$check" in
     include_circles)
-      echo "app/model/a.h -> app/model/none.h -> app/model/a.h" >> expected
+      echo "app/model/a.h:3 -> app/model/none.h:2 -> app/model/a.h" >> expected
       ;;
     dialog_census)
       file=$(find . -name '*.h' ! -path '*/tests/*' | sort | head -1)
