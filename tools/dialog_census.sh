@@ -18,11 +18,11 @@
 #     (its class body, a member defined inline there, or a definition
 #     "Class::member(" in a source) makes or reads one: a slider or plain
 #     box (new TessSlider, TessSlider made by make_unique,
-#     TessCoefficientBox), a typed number read from an edit (readNumber, acceptTyped, ReadTypedNumber, ReadTypedWholeNumber,
-#     the planner's boundedNumber, boundedMoney, entryProblem,
-#     boundProblem), a file's reader given what a box holds
-#     (ReadFileNumber or ReadFileWholeNumber with a "text(" inside its
-#     call), a column-number box (AddColumnEdit, ReadIntField), or Qt's
+#     TessCoefficientBox), a typed number read from an edit (readNumber,
+#     acceptTyped, ReadTypedNumber, ReadTypedWholeNumber, the planner's
+#     boundedNumber, boundedMoney, entryProblem, boundProblem), a file's
+#     reader given what a box holds (ReadFileNumber or ReadFileWholeNumber
+#     with a "text(" inside its call), a column-number box (AddColumnEdit, ReadIntField), or Qt's
 #     input box reading a number itself (QInputDialog::getDouble, getInt);
 #     so does a class whose members call a free function of its program or
 #     of the platform that does (at any depth: a dialog's check in a
