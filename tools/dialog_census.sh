@@ -22,8 +22,9 @@
 #     acceptTyped, ReadTypedNumber, ReadTypedWholeNumber, the planner's
 #     boundedNumber, boundedMoney, entryProblem, boundProblem), a file's
 #     reader given what a box holds (ReadFileNumber or ReadFileWholeNumber
-#     with a "text(" inside its call), a column-number box (AddColumnEdit, ReadIntField), or Qt's
-#     input box reading a number itself (QInputDialog::getDouble, getInt);
+#     with a "text(" inside its call), a column-number box (AddColumnEdit,
+#     ReadIntField), or Qt's input box reading a number itself
+#     (QInputDialog::getDouble, getInt);
 #     so does a class whose members call a free function of its program or
 #     of the platform that does (at any depth: a dialog's check in a
 #     Qt-free source), or a member of its own or of a base class that does
