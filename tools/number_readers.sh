@@ -25,6 +25,8 @@
 #     toULongLong, toFloat, toDouble), QString's, QStringView's,
 #     QByteArray's, QLocale's and QVariant's alike (a QVariant holding a
 #     number the program stored reads it with value<int>());
+#   - Qt's input box reading a number itself (QInputDialog::getDouble,
+#     getInt, a box's doubleValue() or intValue()), in its locale;
 #   - one of the C library's or the standard library's conversions above
 #     named without a call: taken by pointer or handed on ("&strtod",
 #     "convert(text, std::strtod)");
@@ -77,6 +79,7 @@ function converts(code,    w, e) {
   if (code ~ (w "(std::|::)?v?[fs]?w?scanf(_s)?" e)) return 1
   if (code ~ (w "(std::)?(sto(i|l|ll|ul|ull|f|d|ld)|from_chars)" e)) return 1
   if (code ~ /(\.|->|::)[ \t]*to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)([^A-Za-z0-9_]|$)/) return 1
+  if (code ~ /QInputDialog[ \t]*::[ \t]*get(Double|Int)([^A-Za-z0-9_]|$)/ || code ~ /(\.|->)[ \t]*(doubleValue|intValue)[ \t]*\(/) return 1
   if (extracts(code)) return 1
   if (accumulates(code)) return 1
   if (adds_digit(code)) return 1

@@ -253,3 +253,13 @@ long Apart(const char* t) {
     u += t[1] - '0';
     return v + u;
 }
+
+// Qt's input box reading a number itself, in its locale.
+double AskedNumbers(QWidget* parent, QInputDialog& box) {
+    double d = QInputDialog::getDouble(parent, "Rate", "Rate?", 1.0);  // caught
+    d += QInputDialog::getInt(parent, "Count", "How many?", 1);        // caught
+    d += box.doubleValue();                                            // caught
+    d += box.intValue();                                               // caught
+    const QString text = QInputDialog::getText(parent, "Name", "Name?");
+    return d + PrintValue(text);
+}
