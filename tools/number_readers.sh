@@ -38,11 +38,12 @@
 #     ("auto in = std::istringstream(t);", then "in >> x;");
 #   - a hand digit loop: a name given back itself times ten plus the next
 #     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d"), or returned so
-#     as the next value of a fold ("return a * 10 + (c - '0');", the
-#     lambda given to std::accumulate); or written in two steps, a name
-#     multiplied by ten on its own ("v *= 10;", "v = v * 10;") and added
-#     to on the same line or within the three lines after ("v += c -
-#     '0';"); or right to left, a place value multiplied by ten on its own
+#     as the next value of a fold, the digit made from a character on the
+#     line ("return a * 10 + (c - '0');", the lambda given to
+#     std::accumulate); or written in two steps, a name multiplied by
+#     ten on its own ("v *= 10;", "v = v * 10;") and added to on the same
+#     line or within the three lines after ("v += c - '0';"; a fourth
+#     line after is out of its reach); or right to left, a place value multiplied by ten on its own
 #     and, within the three lines before or after, a product by it added
 #     to a name ("v += (c - '0') * place; place *= 10;"). The line that
 #     adds is named. Ten is the number in any of its spellings (10, 10L)
@@ -183,10 +184,10 @@ function adds_digit(code,    name) {
 # Whether a line gathers digits by hand: a name times ten plus the next
 # digit given back to the same name ("v = v * 10 + d", "n = std::min(n * 10
 # + (c - '0'), k)", "v = 10 * v + d", "v = v * kTen + d"), or returned as
-# the next value of a fold ("return a * 10 + (c - '0');", the lambda given
-# to std::accumulate).
+# the next value of a fold with a digit made from a character ("return a *
+# 10 + (c - '0');", the lambda given to std::accumulate).
 function accumulates(code,    rest, name, after) {
-  if (code ~ ("(^|[^A-Za-z0-9_])return[ \t]*\\(?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)?[ \t]*\\+")) return 1
+  if (code ~ /-[ \t]*''/ && code ~ ("(^|[^A-Za-z0-9_])return[ \t]*\\(?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)?[ \t]*\\+")) return 1
   rest = code
   while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*=[^=;]*/)) {
     name = substr(rest, RSTART, RLENGTH)

@@ -263,3 +263,6 @@ double AskedNumbers(QWidget* parent, QInputDialog& box) {
     const QString text = QInputDialog::getText(parent, "Name", "Name?");
     return d + PrintValue(text);
 }
+
+// A place in a table of ten columns: no digit made from a character.
+int Cell(int row, int col) { return row * 10 + col; }
