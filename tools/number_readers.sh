@@ -46,9 +46,10 @@
 #     line after is out of its reach); or right to left, a place value
 #     multiplied by ten on its own and, within the three lines before or
 #     after, a product by it added to a name ("v += (c - '0') * place;
-#     place *= 10;"). The line that adds is named. Ten is the number in any of its spellings (10, 10L)
-#     or a name the file gave it ("constexpr long kTen = 10;", "int
-#     base{10};", "#define TEN 10") from there on;
+#     place *= 10;"). The line that adds is named. Ten is the number in
+#     any of its spellings (10, 10L) or a name the file gave it
+#     ("constexpr long kTen = 10;", "int base{10};", "#define TEN 10")
+#     from there on;
 #   - a reader's number taken with a stand-in for a refused text
 #     (".Number().value_or(0.0)", ".Leading().value_or(d)"): the refusal
 #     then goes unsaid, so such a line gives its reason like a
