@@ -131,7 +131,7 @@ BEGIN {
   ARGC = 2 * nfiles + 1
 }
 FNR == 1 { block = 0; raw = ""; depth = 0; in_function = 0; head = ""; head_line = 0; defining = ""; macro_text = ""; fileno++ }
-fileno <= nfiles { note_macro(); next }
+fileno <= nfiles { if (macro_text != "" || index($0, "define")) note_macro(); next }
 {
   # The lines of a macro that opens or closes a block are read where it
   # is used.

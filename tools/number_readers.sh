@@ -100,6 +100,7 @@ function falls_back(code) {
 # "#define TEN 10"): `ten` is then the pattern of ten, the number in any
 # of its spellings or one of those names.
 function note_ten_names(code,    rest, name, k) {
+  if (!index(code, "10")) return
   rest = code
   while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*(=[ \t]*|\{[ \t]*)10[uUlL]*[ \t]*([;,}]|$)/)) {
     name = substr(rest, RSTART, RLENGTH)
@@ -127,6 +128,7 @@ function add_ten_name(name) {
 # used as a place value in one of the three lines before (see adds_digit)
 # names that line.
 function note_tens(code,    rest, name, k, m, l) {
+  if (!index(code, "*")) return
   rest = code
   while (match(rest, ("[A-Za-z_][A-Za-z0-9_]*[ \t]*(\\*=[ \t]*" ten "|=[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|=[ \t]*" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*([;,)]|$)"))) {
     name = substr(rest, RSTART, RLENGTH)
@@ -188,6 +190,7 @@ function adds_digit(code,    name) {
 # the next value of a fold with a digit made from a character ("return a *
 # 10 + (c - '0');", the lambda given to std::accumulate).
 function accumulates(code,    rest, name, after) {
+  if (!index(code, "*")) return 0
   if (code ~ /-[ \t]*''/ && code ~ ("(^|[^A-Za-z0-9_])return[ \t]*\\(?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)?[ \t]*\\+")) return 1
   rest = code
   while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*=[^=;]*/)) {
