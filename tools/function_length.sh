@@ -60,7 +60,7 @@ function note_macro(    text, name, opens, closes, t) {
   if (called_macro) sub(/^\([^)]*\)/, "", text)
   t = text; opens = gsub(/\{/, "", t)
   t = text; closes = gsub(/\}/, "", t)
-  if (opens == closes && (called_macro || opens || text !~ /\)[ \t]*(const|noexcept|override|final|[ \t])*$/ || text ~ /(__attribute__|__declspec|static_assert|alignas|decltype|sizeof)/)) return
+  if (opens == closes && (called_macro || opens || text !~ /^[ \t]*[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&][A-Za-z_~][A-Za-z0-9_:]*[ \t]*\(.*\)[ \t]*(const|noexcept|override|final|[ \t])*$/ || text ~ /(__attribute__|__declspec|static_assert|alignas|decltype|sizeof)/)) return
   if (!(name in body)) nmacros++
   body[name] = text
   called[name] = called_macro
