@@ -15,25 +15,33 @@
 #   - a dialog or form class is one that derives, at any depth, from
 #     appkit's Dialog or Qt's QDialog;
 #   - a class holds a numeric box where the code of one of its members
-#     (its class body, or a definition "Class::member(" in a source) makes
-#     or reads one: a slider or plain box (new TessSlider, TessSlider made
-#     by make_unique, TessCoefficientBox), a typed number read from an
-#     edit (readNumber, acceptTyped, ReadTypedNumber, ReadTypedWholeNumber,
-#     the planner's boundedNumber, boundedMoney, entryProblem,
-#     boundProblem), a file's reader given what a box holds
-#     (ReadFileNumber or ReadFileWholeNumber with a "text(" inside its
-#     call), or a column-number box (AddColumnEdit, ReadIntField);
+#     (its class body, a member defined inline there, or a definition
+#     "Class::member(" in a source) makes or reads one: a slider or plain
+#     box (new TessSlider, TessSlider made by make_unique,
+#     TessCoefficientBox), a typed number read from an edit (readNumber,
+#     acceptTyped, ReadTypedNumber, ReadTypedWholeNumber, the planner's
+#     boundedNumber, boundedMoney, entryProblem, boundProblem), a file's
+#     reader given what a box holds (ReadFileNumber or ReadFileWholeNumber
+#     with a "text(" inside its call), a column-number box (AddColumnEdit,
+#     ReadIntField), or Qt's input box reading a number itself
+#     (QInputDialog::getDouble, getInt);
 #     so does a class whose members call a free function of its program or
 #     of the platform that does (at any depth: a dialog's check in a
 #     Qt-free source), or a member of its own or of a base class that does
-#     (at any depth: a base's AddSlider calling its BindSlider), or that
-#     names a Qt-free model class (named ...Model, as the forms' models
-#     are) that holds one;
+#     (at any depth, through every base and every base of a base: a base's
+#     AddSlider calling its BindSlider, a helper written inline in a base's
+#     header calling AddSlider of the base's own base), or that names a
+#     Qt-free model class (named ...Model, as the forms' models are) that
+#     holds one;
 #   - a member of any class, a window or not, that opens an input box
-#     (inputBox, InputBox, inputText, QInputDialog) and reads a number in
-#     its own code (or through the members and functions above) is a box
-#     of its own, "Class::member", on a walk when a walk of its program
-#     names the member (a command such as PlannerMain::HarvestYearCmd);
+#     (inputBox, InputBox, inputText, QInputDialog) or makes a dialog of
+#     its own, not of a class ("QDialog box(this);", new QDialog, an
+#     appkit::Dialog made there), and reads a number in its own code (or
+#     through the members and functions above) is a box of its own,
+#     "Class::member", on a walk when a walk of its program names the
+#     member (a command such as PlannerMain::HarvestYearCmd);
+#   - so is a free function that does, named by its name, on a walk when a
+#     walk of its program names it or a member that calls it;
 #   - a class with no edit box at all (QLineEdit, addEdit, AddColumnEdit,
 #     a slider), itself or in a class it is built on, holds none: a window
 #     that reads numbers from files only;
@@ -59,8 +67,8 @@
 # speaks of it.
 #
 # In --cases mode the folder is scanned as a tree, and a class (or an
-# input box's member) must be named exactly when its definition line ends
-# with "unwalked" in a comment.
+# input box's member or function) must be named exactly when its
+# definition line ends with "unwalked" in a comment.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=tools/check_common.sh
@@ -75,7 +83,16 @@ function makes_box(code,    w) {
   # A file's reader given what a box holds: "ReadFileNumber(text(101))",
   # "ReadFileWholeNumber(edit->text().toStdString())".
   if (code ~ (w "ReadFile(Whole)?Number[ \t]*\\(([^;]*[^A-Za-z0-9_])?[Tt]ext[ \t]*\\(")) return 1
+  # Qt's input box that reads a number itself: "QInputDialog::getDouble(".
+  if (code ~ /QInputDialog[ \t]*::[ \t]*get(Double|Int)([^A-Za-z0-9_]|$)/) return 1
   return 0
+}
+
+# Whether the code makes a dialog of its own, not of a class: "QDialog
+# box(this);", "new QDialog(", "std::make_unique<appkit::Dialog>(".
+function makes_dialog(code,    d) {
+  d = "(QDialog|(appkit::)?Dialog)"
+  return code ~ ("(^|[^A-Za-z0-9_:])" d "[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[({;]") || code ~ ("new[ \t]+" d "[ \t]*[({;]") || code ~ ("make_unique[ \t]*<[ \t]*" d "[ \t]*>")
 }
 
 # Whether the code opens an input box (a one-line question answered with
@@ -196,14 +213,68 @@ function mentions(body, word) {
   return (" " body " ") ~ ("[^A-Za-z0-9_]" word "[^A-Za-z0-9_]")
 }
 
-# Whether the code calls `name`.
-function calls(body, name) {
-  return (" " body) ~ ("[^A-Za-z0-9_]" name "[ \t]*\\(")
+# Notes each name the code calls ("AddSlider(", "ui.inputBox("), under
+# `key` (a class, a member, a function): called(key, name) then says
+# whether its code calls the name.
+function note_calls(key, code,    rest, nm) {
+  rest = code
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)) {
+    nm = substr(rest, RSTART, RLENGTH); sub(/[ \t]*\($/, "", nm)
+    if (!((key, nm) in callsof)) { callsof[key, nm] = 1; callers[nm] = callers[nm] (nm in callers ? "\035" : "") key }
+    rest = substr(rest, RSTART + RLENGTH)
+  }
+}
+
+function called(key, name) { return (key SUBSEP name) in callsof }
+
+# Reads a line of a class body, keeping the depth of its braces: the name
+# of the member defined inline in the body ("void AddRateRow(int id) {
+# AddSlider(...); }") whose code the line holds, or "".
+function inline_member(code,    head, k, name, n, i, ch, ended) {
+  if (cdepth == 1 && imember == "" && ipending == "") {
+    head = code; k = index(head, "{")
+    if (k) head = substr(head, 1, k - 1)
+    if (index(head, "(")) {
+      sub(/\(.*/, "", head)
+      if (match(head, /[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) {
+        name = substr(head, RSTART, RLENGTH); sub(/[ \t]*$/, "", name)
+        # Not a macro (Q_PROPERTY(...)) nor a statement.
+        if (name !~ /^[A-Z][A-Z0-9_]*$/ && name !~ /^(return|if|for|while|switch|sizeof|decltype|alignas|alignof|static_assert|noexcept)$/) {
+          ipending = name; ipendingat = FNR; ipendingplanted = $0 ~ /\/\/.*unwalked[ \t]*$/
+        }
+      }
+    }
+  }
+  ended = ""
+  n = length(code)
+  for (i = 1; i <= n; i++) {
+    ch = substr(code, i, 1)
+    if (ch == "{") {
+      if (cdepth == 1 && ipending != "") {
+        imember = ipending; ipending = ""
+        if (!((inclass, imember) in memberat)) memberat[inclass, imember] = file ":" ipendingat
+        if (ipendingplanted) plantedmember[inclass, imember] = 1
+      }
+      cdepth++
+    } else if (ch == "}") {
+      cdepth--
+      if (cdepth == 1 && imember != "") { ended = imember; imember = "" }
+    } else if (ch == ";" && cdepth == 1) ipending = ""
+  }
+  return imember != "" ? imember : ended
+}
+
+# Memoised derives_class.
+function built_on(c, base,    key) {
+  key = c SUBSEP base
+  if (!(key in builton)) { depth = 0; builton[key] = derives_class(c, base) }
+  return builton[key]
 }
 
 FNR == 1 {
-  block = 0; raw = ""; cls = ""; func = ""; inclass = ""
+  block = 0; raw = ""; cls = ""; func = ""; inclass = ""; member = ""
   sblock = 0; tdepth = 0; seg = 0; pending = ""
+  cdepth = 0; imember = ""; ipending = ""
   file = FILENAME; sub(/^\.\//, "", file)
   istest = file ~ /(^|\/)tests\//
   prog = file; sub(/\/.*/, "", prog)
@@ -229,9 +300,13 @@ FNR == 1 {
         if (b != "") basenames[inclass] = basenames[inclass] " " b
       }
     }
+    t = code
+    cdepth = gsub(/\{/, "", t) - gsub(/\}/, "", t)
+    imember = ""; ipending = ""
     next
   }
   if (inclass != "" && code ~ /^};/) { inclass = ""; next }
+  lm = inclass != "" ? inline_member(code) : ""
   # A definition at the top level: a member "Class::name(" or a free
   # function "name(".
   if (inclass == "" && code ~ /^[A-Za-z_~]/ && code !~ /^(namespace|using|typedef|enum|extern|static_assert|return|if|for|while|switch|template[ \t]*<[^>]*>[ \t]*(class|struct))([^A-Za-z0-9_]|$)/) {
@@ -247,23 +322,32 @@ FNR == 1 {
         if ($0 ~ /\/\/.*unwalked[ \t]*$/) plantedmember[cls, member] = 1
       } else {
         func = prog ":" q; cls = ""; member = ""
+        if (!(func in funcat)) funcat[func] = file ":" FNR
+        if ($0 ~ /\/\/.*unwalked[ \t]*$/) plantedfunc[func] = 1
       }
     }
   }
   owner = inclass != "" ? inclass : cls
+  # The member whose code the line is: defined in a source, or inline in
+  # its class's body.
+  om = inclass != "" ? lm : member
   if (owner != "") {
     text[owner] = text[owner] " " code
-    if (inclass == "" && member != "") {
-      mtext[owner, member] = mtext[owner, member] " " code
-      if (asks_input(code)) asking[owner, member] = 1
+    note_calls("c" SUBSEP owner, code)
+    if (om != "") {
+      mtext[owner, om] = 1
+      note_calls("m" SUBSEP owner SUBSEP om, code)
+      if (asks_input(code) || makes_dialog(code)) asking[owner, om] = 1
     }
     if (makes_box(code)) {
       boxed[owner] = 1
       if (!(owner in boxat)) boxat[owner] = file ":" FNR
-      if (inclass == "" && member != "") { boxmember[owner, member] = 1; boxmemberat[owner, member] = file ":" FNR }
+      if (om != "" && !((owner, om) in boxmember)) { boxmember[owner, om] = 1; boxmemberat[owner, om] = file ":" FNR }
     }
   } else if (func != "") {
-    ftext[func] = ftext[func] " " code
+    ftext[func] = 1
+    note_calls("f" SUBSEP func, code)
+    if (asks_input(code) || makes_dialog(code)) fasking[func] = 1
     if (makes_box(code)) { helper[func] = 1; if (!(func in helperat)) helperat[func] = file ":" FNR }
   }
   if (match($0, /setObjectName\((QStringLiteral\()?"frm[A-Za-z0-9_]+/) && owner != "") {
@@ -367,58 +451,53 @@ function walked_member(c, m,    p, f) {
 END {
   if (code_stuck) exit 2
   for (f in walkfile) testcode[f] = walk_code(f)
-  # Free functions calling a box-making free function make boxes too.
-  changed = 1
-  while (changed) {
-    changed = 0
-    for (f in ftext) {
-      if (f in helper) continue
-      for (h in helper)
-        if (reaches(f, h) && calls(ftext[f], bare(h))) { helper[f] = 1; helperat[f] = helperat[h]; changed = 1; break }
+  # What makes a box through another, from the callers of each name: a
+  # free function calling a box-making free function; a member calling
+  # such a function, or a box-making member of its own class or of a base
+  # ("AddSlider" calling "BindSlider"), at any depth; a class whose code
+  # calls either. Each found is taken in turn for its own callers.
+  nq = 0
+  for (h in helper) queue[++nq] = "f" SUBSEP h
+  for (bm in boxmember) queue[++nq] = "m" SUBSEP bm
+  for (qi = 1; qi <= nq; qi++) {
+    split(queue[qi], qp, SUBSEP)
+    if (qp[1] == "f") { h = qp[2]; nm = bare(h); by = nm }
+    else { h = ""; bc = qp[2]; nm = qp[3]; by = classes[bc] "::" nm }
+    n = split(callers[nm], ks, "\035")
+    for (i = 1; i <= n; i++) {
+      split(ks[i], kp, SUBSEP)
+      if (kp[1] == "f") {
+        if (h == "" || (kp[2] in helper) || !reaches(kp[2], h)) continue
+        helper[kp[2]] = 1; helperat[kp[2]] = helperat[h]; queue[++nq] = "f" SUBSEP kp[2]
+      } else if (kp[1] == "m") {
+        om = kp[2] SUBSEP kp[3]
+        if (om in boxmember) continue
+        if (h != "" ? !reaches(kp[2], h) : (bc != kp[2] && !built_on(kp[2], bc))) continue
+        boxmember[om] = 1; boxmemberat[om] = "by " by; queue[++nq] = "m" SUBSEP om
+      } else {
+        c = kp[2]
+        if (c in boxed) continue
+        if (h != "" ? !reaches(c, h) : (bc == c || !built_on(c, bc))) continue
+        boxed[c] = 1; boxat[c] = h != "" ? "by " nm ", " helperat[h] : "by " by
+      }
     }
   }
-  # Members that make their boxes through another: a free function that
-  # makes one, or a box-making member of their own class or of a base
-  # ("AddSlider" calling "BindSlider"), at any depth.
-  changed = 1
-  while (changed) {
-    changed = 0
-    for (om in mtext) {
-      if (om in boxmember) continue
-      split(om, omp, SUBSEP)
-      by = ""
-      for (h in helper) if (reaches(omp[1], h) && calls(mtext[om], bare(h))) { by = bare(h); break }
-      if (by == "")
-        for (bm in boxmember) {
-          split(bm, bmp, SUBSEP)
-          if ((bmp[1] == omp[1] || derives_class(omp[1], bmp[1])) && calls(mtext[om], bmp[2])) { by = classes[bmp[1]] "::" bmp[2]; break }
-        }
-      if (by != "") { boxmember[om] = 1; boxmemberat[om] = "by " by; changed = 1 }
-    }
-  }
-  # Classes whose members call such a function, or a box-making member of
-  # a base, or name a Qt-free class holding a box (a form and its model),
+  # Classes that name a Qt-free class holding a box (a form and its model),
   # until nothing more is found.
+  for (o in boxed) if ((o in classes) && classes[o] ~ /Model$/ && model_class(o)) boxedmodel[o] = 1
   changed = 1
   while (changed) {
     changed = 0
     for (c in classes) {
       if (c in boxed) continue
-      for (h in helper)
-        if (reaches(c, h) && calls(text[c], bare(h))) { boxed[c] = 1; boxat[c] = "by " bare(h) ", " helperat[h]; changed = 1; break }
-      if (c in boxed) continue
-      for (bm in boxmember) {
-        split(bm, bmp, SUBSEP)
-        if (bmp[1] != c && derives_class(c, bmp[1]) && calls(text[c], bmp[2])) {
-          boxed[c] = 1; boxat[c] = "by " classes[bmp[1]] "::" bmp[2]; changed = 1; break
-        }
-      }
-      if (c in boxed) continue
       p = c; sub(/:.*/, "", p)
-      for (o in boxed) {
-        if (o == c || !(o in classes) || !model_class(o) || classes[o] !~ /Model$/) continue
-        if (resolve(p, classes[o]) != o) continue
-        if (mentions(text[c], classes[o])) { boxed[c] = 1; boxat[c] = "through " classes[o]; changed = 1; break }
+      for (o in boxedmodel) {
+        if (o == c || resolve(p, classes[o]) != o) continue
+        if (mentions(text[c], classes[o])) {
+          boxed[c] = 1; boxat[c] = "through " classes[o]; changed = 1
+          if (classes[c] ~ /Model$/ && model_class(c)) boxedmodel[c] = 1
+          break
+        }
       }
     }
   }
@@ -428,7 +507,7 @@ END {
     # A base is walked through the classes built on it.
     if (!listed)
       for (d in classes)
-        if (d != c && derives_class(d, c) && walked(d)) { listed = 1; break }
+        if (d != c && built_on(d, c) && walked(d)) { listed = 1; break }
     if (mode == "list") { printf "%s %s (%s)%s\n", where[c], classes[c], boxat[c], listed ? "" : "  NOT ON A WALK"; continue }
     if (mode == "cases") { if (!listed) print classes[c]; continue }
     if (!listed) printf "  %s: %s holds a numeric box (%s)\n", where[c], classes[c], boxat[c]
@@ -446,7 +525,24 @@ END {
     if (mode == "cases") { if (!listed) print name; continue }
     if (!listed) printf "  %s: %s asks a number through an input box (%s)\n", memberat[om], name, boxmemberat[om]
   }
+  # A free function that asks a number through an input box, or makes a
+  # dialog of its own holding a numeric box, is a box of its own: walked
+  # where a walk of its program names it or a member calling it.
+  for (f in fasking) {
+    if (!(f in helper)) continue
+    name = bare(f)
+    listed = walked_member(f, name)
+    for (om in mtext) {
+      if (listed) break
+      split(om, omp, SUBSEP)
+      if (reaches(omp[1], f) && called("m" SUBSEP om, name) && walked_member(omp[1], omp[2])) listed = 1
+    }
+    if (mode == "list") { printf "%s %s (a box of a free function, %s)%s\n", funcat[f], name, helperat[f], listed ? "" : "  NOT ON A WALK"; continue }
+    if (mode == "cases") { if (!listed) print name; continue }
+    if (!listed) printf "  %s: %s asks a number through a box of its own (%s)\n", funcat[f], name, helperat[f]
+  }
   if (mode == "cases") {
+    for (f in plantedfunc) print "planted " bare(f)
     for (c in planted) print "planted " classes[c]
     for (om in plantedmember) {
       split(om, omp, SUBSEP)
@@ -484,7 +580,7 @@ case "${1:-}" in
     planted=$(grep '^planted ' <<< "$out" | sed 's/^planted //' | sort || true)
     status=0
     report_planted_differences "$found" "$planted" "planted unwalked and not named:" "named and not planted:"
-    end_planted_cases "$planted" "planted unwalked classes are named and every other passes"
+    end_planted_cases "$planted" "planted unwalked classes, members and functions are named and every other passes"
     ;;
   *)
     cd "${1:-$here/..}"

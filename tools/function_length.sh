@@ -17,6 +17,15 @@
 # does not end in "=" (a table's initializer is no function); lambdas and
 # local classes count as part of the function around them. Comments and
 # the insides of strings take no part in finding the braces.
+# A macro of the tree (defined in any of its sources) whose body opens or
+# closes a block ("#define BEGIN_STEP(name) void name() {", "#define
+# END_STEP }"), or whose body is a function's head ("#define MAIN_HEAD int
+# main(int argc, char** argv)"), counts as its body where it is used, so
+# a function whose braces or head come from such macros is measured like
+# any other. Out of sight: a macro from outside the tree (a library's
+# header), a macro used through another macro, and a function written
+# whole inside one macro's body (it is read where the macro is defined,
+# over the lines of its definition, not at each use).
 #
 # In --cases mode the folder is scanned as a tree, and a function must be
 # named exactly when the line it starts on ends with the comment
@@ -30,6 +39,51 @@ source "$here/check_common.sh"
 limit=150
 
 read -r -d '' scanner << 'AWK' || true
+# Notes a macro of the tree (its lines joined over their "\\") whose body
+# opens or closes a block ("#define BEGIN_STEP(name) void name() {",
+# "#define END_STEP }"), or whose body is a function's head ("#define
+# MAIN_HEAD int main(int argc, char** argv)"): its body then stands in its
+# place wherever the macro is used.
+function note_macro(    text, name, opens, closes, t) {
+  if (macro_text == "" && $0 !~ /^[ \t]*#[ \t]*define[ \t]/) return
+  macro_text = macro_text " " $0
+  if ($0 ~ /\\$/) { sub(/\\$/, "", macro_text); return }
+  text = macro_text
+  macro_text = ""
+  block = 0; raw = ""
+  text = code_of(text)
+  block = 0; raw = ""
+  if (!match(text, /#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*/)) return
+  name = substr(text, RSTART, RLENGTH); sub(/^.*[ \t]/, "", name)
+  text = substr(text, RSTART + RLENGTH)
+  called_macro = text ~ /^\(/
+  if (called_macro) sub(/^\([^)]*\)/, "", text)
+  t = text; opens = gsub(/\{/, "", t)
+  t = text; closes = gsub(/\}/, "", t)
+  if (opens == closes && (called_macro || opens || text !~ /^[ \t]*[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&][A-Za-z_~][A-Za-z0-9_:]*[ \t]*\(.*\)[ \t]*(const|noexcept|override|final|[ \t])*$/ || text ~ /(__attribute__|__declspec|static_assert|alignas|decltype|sizeof)/)) return
+  if (!(name in body)) nmacros++
+  body[name] = text
+  called[name] = called_macro
+}
+
+# The code with each use of a noted macro given its body (a use of one
+# taking arguments with them: "BEGIN_STEP(Long)").
+function expanded(code,    m, out, rest, at) {
+  for (m in body) {
+    if (!index(code, m)) continue
+    out = ""
+    rest = code
+    while (match(rest, ("(^|[^A-Za-z0-9_])" m "([^A-Za-z0-9_]|$)"))) {
+      at = RSTART + (substr(rest, RSTART, 1) == substr(m, 1, 1) && RSTART == 1 ? 0 : 1)
+      out = out substr(rest, 1, at - 1) " " body[m] " "
+      rest = substr(rest, at + length(m))
+      if (called[m] && match(rest, /^[ \t]*\([^()]*\)/)) rest = substr(rest, RLENGTH + 1)
+    }
+    code = out rest
+  }
+  return code
+}
+
 # Where each open brace was opened: "s" a scope that holds functions (a
 # namespace, a class, an extern block), "f" a function's body, "o" any
 # other block (an initializer, an enum, a block inside a function).
@@ -69,11 +123,29 @@ function close_brace(    lines, text) {
   head_line = 0
 }
 
-FNR == 1 { block = 0; raw = ""; depth = 0; in_function = 0; head = ""; head_line = 0 }
+# Every file is read twice: first for the macros of the tree, then for
+# its functions.
+BEGIN {
+  nfiles = ARGC - 1
+  for (i = 1; i <= nfiles; i++) ARGV[nfiles + i] = ARGV[i]
+  ARGC = 2 * nfiles + 1
+}
+FNR == 1 { block = 0; raw = ""; depth = 0; in_function = 0; head = ""; head_line = 0; defining = ""; macro_text = ""; fileno++ }
+fileno <= nfiles { if (macro_text != "" || index($0, "define")) note_macro(); next }
 {
+  # The lines of a macro that opens or closes a block are read where it
+  # is used.
+  if (defining != "") { if ($0 !~ /\\$/) defining = ""; next }
   code = code_of($0)
   # A preprocessor line is no part of a head.
-  if (code ~ /^[ \t]*#/) next
+  if (code ~ /^[ \t]*#/) {
+    if (match(code, /^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*/)) {
+      name = substr(code, RSTART, RLENGTH); sub(/^.*[ \t]/, "", name)
+      if ((name in body) && $0 ~ /\\$/) defining = name
+    }
+    next
+  }
+  if (nmacros) code = expanded(code)
   n = length(code)
   for (i = 1; i <= n; i++) {
     c = substr(code, i, 1)

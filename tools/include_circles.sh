@@ -11,13 +11,15 @@
 # and built, on its own. The check reads the lines '#include "name"' of
 # the C and C++ sources of the tree (tests and the planted trees aside; an
 # include in a comment is none, but one in a block the preprocessor leaves
-# out still counts: a circle written down is one), finds the file each names (a path with a
-# folder is taken from the including file's folder; a bare name is the
-# file of that name beside the including file, else the one file of that
-# name in the tree) and names each circle once, as the chain of its
-# headers ("a.h -> b.h -> a.h"); the check then fails. An include whose
-# file is not in the tree (a system or library header) is no part of a
-# circle.
+# out still counts: a circle written down is one), finds the file each
+# names (a path with a folder is taken from the including file's folder; a
+# bare name is the file of that name beside the including file, else the
+# one file of that name in the tree) and names each circle once, as the
+# chain of its include lines: each file with the line of its include of
+# the next, back to the first file ("a.h:4 -> b.h:7 -> a.h": line 4 of a.h
+# includes b.h, whose line 7 includes a.h); the check then fails. An
+# include whose file is not in the tree (a system or library header) is no
+# part of a circle.
 #
 # In --cases mode the folder is scanned as a tree, and the circles named
 # must be exactly those the folder's file "expected" lists, one a line.
@@ -32,8 +34,8 @@ tree_sources() {
   cpp_tree_sources | tr '\0' '\n' | LC_ALL=C sort
 }
 
-# Each file's includes, "file<TAB>named", read from the code of its lines
-# (an include in a comment is none).
+# Each file's includes, "file<TAB>line<TAB>named", read from the code of its
+# lines (an include in a comment is none).
 includes_of() {
   xargs -0 -r awk "$(cat "$here/cpp_code.awk")"'
 FNR == 1 { block = 0; raw = "" }
@@ -42,12 +44,12 @@ FNR == 1 { block = 0; raw = "" }
   if (code !~ /^[ \t]*#[ \t]*include[ \t]*""/) next
   line = $0
   if (!match(line, /"[^"]+"/)) next
-  printf "%s\t%s\n", FILENAME, substr(line, RSTART + 1, RLENGTH - 2)
+  printf "%s\t%d\t%s\n", FILENAME, FNR, substr(line, RSTART + 1, RLENGTH - 2)
 }'
 }
 
-# The circles of the tree in the current folder, one "a.h -> b.h -> a.h"
-# a line, each starting from its first file in the order of the names.
+# The circles of the tree in the current folder, one "a.h:4 -> b.h:7 ->
+# a.h" a line, each starting from its first file in the order of the names.
 circles() {
   local files
   files=$(tree_sources)
@@ -84,17 +86,18 @@ function resolve(from, named,    p, base) {
 }
 
 # Walks the includes from `f`; a file met again on the path closes a
-# circle, named from its own file on.
+# circle, named from its own file on, each file with its include line.
 function walk(f,    k, n, g, i, chain, key) {
   state[f] = 1
   path[++top] = f
   n = count[f]
   for (k = 1; k <= n; k++) {
     g = edge[f, k]
+    through[top] = k
     if (state[g] == 1) {
       for (i = top; path[i] != g; i--) ;
       chain = ""
-      for (; i <= top; i++) chain = chain shown(path[i]) " -> "
+      for (; i <= top; i++) chain = chain shown(path[i]) ":" edgeline[path[i], through[i]] " -> "
       chain = chain shown(g)
       key = circle_key(chain)
       if (!(key in said)) { said[key] = 1; print chain }
@@ -108,8 +111,8 @@ function walk(f,    k, n, g, i, chain, key) {
 
 function shown(p) { sub(/^\.\//, "", p); return p }
 
-# A circle the same whichever of its files it is told from: its files in
-# order of their names.
+# A circle the same whichever of its files it is told from: its files, each
+# with its include line, in order of their names.
 function circle_key(chain,    parts, n, i, j, t) {
   n = split(chain, parts, / -> /) - 1
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (parts[j] < parts[i]) { t = parts[i]; parts[i] = parts[j]; parts[j] = t }
@@ -130,8 +133,8 @@ BEGIN {
   for (b in twice) delete single[b]
 }
 {
-  g = resolve($1, $2)
-  if (g != "" && g != $1) edge[$1, ++count[$1]] = g
+  g = resolve($1, $3)
+  if (g != "" && g != $1) { edge[$1, ++count[$1]] = g; edgeline[$1, count[$1]] = $2 }
 }
 END {
   top = 0

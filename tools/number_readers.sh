@@ -25,6 +25,8 @@
 #     toULongLong, toFloat, toDouble), QString's, QStringView's,
 #     QByteArray's, QLocale's and QVariant's alike (a QVariant holding a
 #     number the program stored reads it with value<int>());
+#   - Qt's input box reading a number itself (QInputDialog::getDouble,
+#     getInt, a box's doubleValue() or intValue()), in its locale;
 #   - one of the C library's or the standard library's conversions above
 #     named without a call: taken by pointer or handed on ("&strtod",
 #     "convert(text, std::strtod)");
@@ -35,10 +37,19 @@
 #   - a stream extraction from a name given a stream made on its line
 #     ("auto in = std::istringstream(t);", then "in >> x;");
 #   - a hand digit loop: a name given back itself times ten plus the next
-#     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d"), or written in
-#     two steps, a name multiplied by ten on its own ("v *= 10;",
-#     "v = v * 10;") and added to on the same line or within the three
-#     lines after ("v += c - '0';"; the line that adds is named);
+#     digit ("v = v * 10 + (c - '0')", "v = 10 * v + d"), or returned so
+#     as the next value of a fold, the digit made from a character on the
+#     line ("return a * 10 + (c - '0');", the lambda given to
+#     std::accumulate); or written in two steps, a name multiplied by
+#     ten on its own ("v *= 10;", "v = v * 10;") and added to on the same
+#     line or within the three lines after ("v += c - '0';"; a fourth
+#     line after is out of its reach); or right to left, a place value
+#     multiplied by ten on its own and, within the three lines before or
+#     after, a product by it added to a name ("v += (c - '0') * place;
+#     place *= 10;"). The line that adds is named. Ten is the number in
+#     any of its spellings (10, 10L) or a name the file gave it
+#     ("constexpr long kTen = 10;", "int base{10};", "#define TEN 10")
+#     from there on;
 #   - a reader's number taken with a stand-in for a refused text
 #     (".Number().value_or(0.0)", ".Leading().value_or(d)"): the refusal
 #     then goes unsaid, so such a line gives its reason like a
@@ -70,6 +81,7 @@ function converts(code,    w, e) {
   if (code ~ (w "(std::|::)?v?[fs]?w?scanf(_s)?" e)) return 1
   if (code ~ (w "(std::)?(sto(i|l|ll|ul|ull|f|d|ld)|from_chars)" e)) return 1
   if (code ~ /(\.|->|::)[ \t]*to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)([^A-Za-z0-9_]|$)/) return 1
+  if (code ~ /QInputDialog[ \t]*::[ \t]*get(Double|Int)([^A-Za-z0-9_]|$)/ || code ~ /(\.|->)[ \t]*(doubleValue|intValue)[ \t]*\(/) return 1
   if (extracts(code)) return 1
   if (accumulates(code)) return 1
   if (adds_digit(code)) return 1
@@ -83,41 +95,109 @@ function falls_back(code) {
   return code ~ /(Number|Whole|Leading|Beyond)[ \t]*\([ \t]*\)[ \t]*\.[ \t]*value_or[ \t]*\(/
 }
 
-# Notes the names a line multiplies by ten on their own ("v *= 10;",
-# "v = v * 10;", "v = 10 * v;"), with the line.
-function note_tens(code,    rest, name, k) {
+# Notes the names the file gives ten, which stand for ten from there on
+# ("constexpr long kTen = 10;", "int base{10};", "const long kTen(10);",
+# "#define TEN 10"): `ten` is then the pattern of ten, the number in any
+# of its spellings or one of those names.
+function note_ten_names(code,    rest, name, k) {
+  if (!index(code, "10")) return
   rest = code
-  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*(\*=[ \t]*10|=[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\*[ \t]*10|=[ \t]*10[ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*([;,)]|$)/)) {
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*(=[ \t]*|\{[ \t]*)10[uUlL]*[ \t]*([;,}]|$)/)) {
     name = substr(rest, RSTART, RLENGTH)
     k = RSTART + RLENGTH
+    sub(/[ \t]*[={].*$/, "", name)
+    add_ten_name(name)
+    rest = substr(rest, k)
+  }
+  if (code ~ /(^|[^A-Za-z0-9_])(const|constexpr)[ \t]/ && match(code, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\([ \t]*10[uUlL]*[ \t]*\)[ \t]*;/)) {
+    name = substr(code, RSTART, RLENGTH); sub(/[ \t]*\(.*$/, "", name); add_ten_name(name)
+  }
+  if (match(code, /^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+\(?10[uUlL]*\)?[ \t]*$/)) {
+    name = code; sub(/^[ \t]*#[ \t]*define[ \t]+/, "", name); sub(/[ \t].*$/, "", name); add_ten_name(name)
+  }
+}
+
+function add_ten_name(name) {
+  if (name in tennames) return
+  tennames[name] = 1
+  ten = substr(ten, 1, length(ten) - 1) "|" name ")"
+}
+
+# Notes the names a line multiplies by ten on their own ("v *= 10;",
+# "v = v * 10;", "v = 10 * v;", "place *= kTen;"), with the line; a name
+# used as a place value in one of the three lines before (see adds_digit)
+# names that line.
+function note_tens(code,    rest, name, k, m, l) {
+  if (!index(code, "*")) return
+  rest = code
+  while (match(rest, ("[A-Za-z_][A-Za-z0-9_]*[ \t]*(\\*=[ \t]*" ten "|=[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|=[ \t]*" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*([;,)]|$)"))) {
+    name = substr(rest, RSTART, RLENGTH)
+    m = name
+    k = RSTART + RLENGTH
     sub(/[ \t]*[*=].*$/, "", name)
-    if (substr(rest, RSTART, RLENGTH) ~ /\*=/ || substr(rest, RSTART, RLENGTH) ~ ("=[ \t]*(" name "[ \t]*\\*|10[ \t]*\\*[ \t]*" name ")")) tens[name] = FNR
+    if (m ~ /\*=/ || m ~ ("=[ \t]*(" name "[ \t]*\\*|" ten "[ \t]*\\*[ \t]*" name ")")) {
+      tens[name] = FNR
+      for (l = FNR - 3; l < FNR; l++)
+        if ((l in before) && !(l in named) && adds_product(before[l], name)) {
+          named[l] = 1
+          if (!excused(beforecomment[l])) name_line(l, beforeline[l])
+        }
+    }
     rest = substr(rest, k)
   }
 }
 
+# What a line adds to a name: the right of "v += ...", or of "v = v + ...";
+# "" when it adds to none.
+function added(code,    rest, name, after) {
+  if (match(code, /\+=/)) return substr(code, RSTART + 2)
+  rest = code
+  while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*=[^=;]*/)) {
+    name = substr(rest, RSTART, RLENGTH)
+    after = substr(rest, RSTART + RLENGTH)
+    sub(/[ \t]*=.*$/, "", name)
+    if (match(substr(rest, RSTART, RLENGTH), ("=[ \t]*" name "[ \t]*\\+"))) return substr(rest, RSTART)
+    rest = after
+  }
+  return ""
+}
+
+# Whether a line adds to a name a product by `place` ("v += d * place;").
+function adds_product(code, place,    rhs) {
+  rhs = added(code)
+  if (rhs == "") return 0
+  return rhs ~ ("\\*[ \t]*\\(?[ \t]*" place "([^A-Za-z0-9_]|$)") || rhs ~ ("(^|[^A-Za-z0-9_.>])" place "[ \t]*\\)?[ \t]*\\*[^=]")
+}
+
 # Whether a line adds to a name it, or one of the three lines before it,
 # multiplied by ten on its own: the digit loop written in two steps
-# ("v *= 10; v += c - '0';").
+# ("v *= 10; v += c - '0';"), or a place value grown tenfold, right to
+# left ("v += (c - '0') * place; place *= 10;", the adding line before or
+# after the place's).
 function adds_digit(code,    name) {
   note_tens(code)
   for (name in tens) {
     if (FNR - tens[name] > 3) { delete tens[name]; continue }
     if (code ~ ("(^|[^A-Za-z0-9_.>])" name "[ \t]*(\\+=|=[ \t]*" name "[ \t]*\\+)")) return 1
+    if (adds_product(code, name)) return 1
   }
   return 0
 }
 
 # Whether a line gathers digits by hand: a name times ten plus the next
 # digit given back to the same name ("v = v * 10 + d", "n = std::min(n * 10
-# + (c - '0'), k)", "v = 10 * v + d").
+# + (c - '0'), k)", "v = 10 * v + d", "v = v * kTen + d"), or returned as
+# the next value of a fold with a digit made from a character ("return a *
+# 10 + (c - '0');", the lambda given to std::accumulate).
 function accumulates(code,    rest, name, after) {
+  if (!index(code, "*")) return 0
+  if (code ~ /-[ \t]*''/ && code ~ ("(^|[^A-Za-z0-9_])return[ \t]*\\(?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*\\*[ \t]*" ten "|" ten "[ \t]*\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)?[ \t]*\\+")) return 1
   rest = code
   while (match(rest, /[A-Za-z_][A-Za-z0-9_]*[ \t]*=[^=;]*/)) {
     name = substr(rest, RSTART, RLENGTH)
     after = substr(rest, RSTART + RLENGTH)
     sub(/[ \t]*=.*$/, "", name)
-    if (substr(rest, RSTART, RLENGTH) ~ ("=[ \t]*([A-Za-z_:]+[ \t]*\([ \t]*)?(" name "[ \t]*\*[ \t]*10|10[ \t]*\*[ \t]*" name ")[ \t]*\+")) return 1
+    if (substr(rest, RSTART, RLENGTH) ~ ("=[ \t]*([A-Za-z_:]+[ \t]*\\([ \t]*)?(" name "[ \t]*\\*[ \t]*" ten "|" ten "[ \t]*\\*[ \t]*" name ")[ \t]*\\+")) return 1
     rest = after
   }
   return 0
@@ -174,10 +254,28 @@ function excused(text,    k, why, n, i, words, telling, all) {
   return all >= 3 && telling >= 2
 }
 
-FNR == 1 { block = 0; raw = ""; streams = ""; for (name in tens) delete tens[name] }
+FNR == 1 {
+  block = 0; raw = ""; streams = ""; ten = "(10[uUlL]*)"
+  for (name in tens) delete tens[name]
+  for (name in tennames) delete tennames[name]
+  for (l in before) { delete before[l]; delete beforeline[l]; delete beforecomment[l] }
+  for (l in named) delete named[l]
+}
 {
   code = code_of($0)
-  if (converts(code) && !excused(comment)) name_hit()
+  note_ten_names(code)
+  if (!(FNR in named) && converts(code)) { named[FNR] = 1; if (!excused(comment)) name_hit() }
+  # The last three lines, for a place value grown after its line.
+  before[FNR] = code; beforeline[FNR] = $0; beforecomment[FNR] = comment
+  if ((FNR - 3) in before) { delete before[FNR - 3]; delete beforeline[FNR - 3]; delete beforecomment[FNR - 3] }
+}
+
+# Names an earlier line: "  file:line: text".
+function name_line(l, text,    name) {
+  sub(/^[ \t]+/, "", text)
+  name = FILENAME
+  sub(/^\.\//, "", name)
+  printf "  %s:%d: %s\n", name, l, text
 }
 AWK
 # The shared reading of a line's code goes first.

@@ -205,3 +205,64 @@ double Fallbacks(const std::string& text) {
     const std::optional<double> plain;
     return a + plain.value_or(3.0);
 }
+
+// Digits gathered by a fold, by a named ten, and right to left by a place
+// value grown tenfold.
+constexpr long kTen = 10;
+long Folds(const std::string& t) {
+    long v = std::accumulate(t.begin(), t.end(), 0L, [](long a, char c) { return a * 10 + (c - '0'); });  // caught
+    v += std::accumulate(t.begin(), t.end(), 0L, [](long a, char c) {
+        return (10L * a) + (c - '0');  // caught
+    });
+    for (const char c : t) v = v * kTen + (c - '0');  // caught
+    long w = 0;
+    for (const char c : t) {
+        w *= kTen;
+        w += c - '0';  // caught
+    }
+    long place = 1;
+    for (auto it = t.rbegin(); it != t.rend(); ++it) {
+        v += (*it - '0') * place;  // caught
+        place *= 10;
+    }
+    long r = 0, scale = 1;
+    for (auto it = t.rbegin(); it != t.rend(); ++it) {
+        scale *= 10;
+        r = r + scale * (*it - '0');  // caught
+    }
+    // Not digits gathered: a hash of another base, a product by a tenfold
+    // scale that adds to nothing, a name given ten then used apart.
+    long h = std::accumulate(t.begin(), t.end(), 0L, [](long a, char c) { return a * 31 + c; });
+    const long grown = kTen * place;
+    const int tens = 10;
+    return v + w + r + h + grown + tens;
+}
+
+// The two steps three lines apart are caught; four lines apart, the line
+// that adds is read as another step.
+long Apart(const char* t) {
+    long v = 0, u = 0;
+    v *= 10;
+    u += 1;
+    u += 2;
+    v += t[0] - '0';  // caught
+    u *= 10;
+    v += 1;
+    v += 2;
+    v += 3;
+    u += t[1] - '0';
+    return v + u;
+}
+
+// Qt's input box reading a number itself, in its locale.
+double AskedNumbers(QWidget* parent, QInputDialog& box) {
+    double d = QInputDialog::getDouble(parent, "Rate", "Rate?", 1.0);  // caught
+    d += QInputDialog::getInt(parent, "Count", "How many?", 1);        // caught
+    d += box.doubleValue();                                            // caught
+    d += box.intValue();                                               // caught
+    const QString text = QInputDialog::getText(parent, "Name", "Name?");
+    return d + PrintValue(text);
+}
+
+// A place in a table of ten columns: no digit made from a character.
+int Cell(int row, int col) { return row * 10 + col; }

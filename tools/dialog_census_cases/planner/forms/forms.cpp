@@ -26,3 +26,42 @@ void PlannerModel::YearsCmd() {  // unwalked
 
 // Asks a text, no number.
 void PlannerModel::NameCmd() { name_ = ui_.inputBox("Name?", "Name", name_); }
+
+// Qt's input box reading a number itself.
+void PlannerModel::RateCmd() {  // unwalked
+    rate_ = QInputDialog::getDouble(nullptr, "Rate", "Rate?", 1.0, 0.0, 10.0, 2);
+}
+
+// Free functions asking a number: through an input box, Qt's own, or a
+// dialog made there.
+std::optional<double> AskHectares(Ui& ui) {  // unwalked
+    const std::string answer = ui.inputBox("How many hectares?", "Area", "1");
+    return boundedNumber(answer, kAreaBound);
+}
+
+int AskCount() {  // unwalked
+    return QInputDialog::getInt(nullptr, "Count", "How many?", 1, 1, 99);
+}
+
+bool EditSpacing(QWidget* parent) {  // unwalked
+    QDialog box(parent);
+    auto* edit = new QLineEdit(&box);
+    return box.exec() == QDialog::Accepted && boundedNumber(edit->text().toStdString(), kSpacingBound).has_value();
+}
+
+// On the walk by its own name, and through the walked command calling it.
+std::optional<double> AskMonths(Ui& ui) { return boundedNumber(ui.inputBox("Months?", "Months", "1"), kMonthsBound); }
+
+std::optional<double> AskWeeks(Ui& ui) { return boundedNumber(ui.inputBox("Weeks?", "Weeks", "1"), kWeeksBound); }
+
+void PlannerModel::WeeksCmd() { weeks_ = AskWeeks(ui_).value_or(weeks_); }
+
+// Asks a text, no number.
+std::string AskTitle(Ui& ui) { return ui.inputBox("Title?", "Title", ""); }
+
+// A command making a dialog of its own with a box.
+void PlannerModel::SpacingCmd() {  // unwalked
+    QDialog box;
+    auto* edit = new QLineEdit(&box);
+    if (box.exec() == QDialog::Accepted) spacing_ = *boundedNumber(edit->text().toStdString(), kSpacingBound);
+}

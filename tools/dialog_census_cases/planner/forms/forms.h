@@ -40,6 +40,9 @@ public:
     void DaysCmd();
     void YearsCmd();
     void NameCmd();
+    void RateCmd();
+    void WeeksCmd();
+    void SpacingCmd();
 
 private:
     Ui& ui_;

@@ -5,4 +5,6 @@ TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {
 }
 TEST(FormsWalk, EveryInputBoxHoldsWhatWasTyped) {
     walkInput([](PlannerModel& m) { m.DaysCmd(); });
+    walkInput([](PlannerModel& m) { m.WeeksCmd(); });
+    walkInput([](Ui& ui) { AskMonths(ui); });
 }

@@ -22,6 +22,8 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
     auto a = std::make_unique<ListedDialog>();
     WalkedDerived b;
     RowWalkedDialog r;
+    DeepRowsA deep;
+    RateWalked rate;
     const char* other = "BgrovaOnlyDialog";
     for (const WalkedDialog& d : AllRows()) WalkDialog(d);  // not "CommentedDialog" either
 }
