@@ -1366,8 +1366,29 @@ TEST_F(ConvertTest, DatabaseLimits) {
              r.range_to = 10;
          },
          p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:10.000000\r\n"},
+        {"table step of more figures than \"%lf\" shows",
+         [](InRcd& r) {
+             r.range_from = 50;
+             r.range_to = 10;
+             r.range_step = 0.1234567f;
+         },
+         p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:0.1234567\r\n"},
         {"first factor of a percent of 100", [](InRcd& r) { r.oaf1 = FactorFromPercent(100); },
          p + "Error: Bad first OAF of 0.000000\r\n"},
+        {"second factor a hair below 0", [](InRcd& r) { r.oaf2 = -1e-7f; },
+         p + "Error: Bad second OAF of -0.0000001\r\n"},  // never "-0.000000"
+        {"thinning height below the database's (16 to 26 m)",
+         [](InRcd& r) {
+             r.CTrt = 500;
+             r.CTHt = 7.25f;
+         },
+         p + "Error: Commercial Thinning Height not in database (7.25)\r\n" + range + "16 to 26\r\n"},
+        {"thinning height above the database's",
+         [](InRcd& r) {
+             r.CTrt = 500;
+             r.CTHt = 30;
+         },
+         p + "Error: Commercial Thinning Height not in database (30.0)\r\n" + range + "16 to 26\r\n"},
         {"waste without decay", [](InRcd& r) { r.waste = 1; }, p + "Error: waste specified without decay\r\n"},
         {"breakage without decay and waste",
          [](InRcd& r) {
