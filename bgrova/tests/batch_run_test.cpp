@@ -1140,6 +1140,7 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
     const Range gain1 = [](BatchRcd& s) -> ColumnRange& { return s.GW_EXGAIN[0]; };
     const Range stock1 = [](BatchRcd& s) -> ColumnRange& { return s.STOCK_HT[0]; };
     const Range ctHeight = [](BatchRcd& s) -> ColumnRange& { return s.CT_HEIGHT; };
+    const Range ctDensity = [](BatchRcd& s) -> ColumnRange& { return s.CT_DENSITY; };
     const std::string p = kPrefix, e = kPrefix + "Error: ", range = std::string(40, ' ') + "Range on Database is ";
     const std::string dbDensity = range + "1200,600 to 2500,1000 (Initial,PCT)\r\n";
     const std::int16_t user = VRAF_EDGE_USER, formula = VRAF_EDGE_FORMULA, geometric = VRAF_EDGE_GEOMETRIC;
@@ -1193,6 +1194,14 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
          e + "Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
         {si1, "40.001",
          e + "Site Index out of range: 40.001 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
+        // A converted site index out of its species' range: "It has been
+        // changed to %.01f" (the bound, 30 for western redcedar).
+        {si1,
+         "30",
+         p + "Warning: converted site index for CWC  is out of range.\r\n" + std::string(40, ' ') +
+             "It has been changed to 30.0\r\n",
+         -1,
+         {{14, " 60"}, {18, "HW"}, {22, " 30"}, {26, "CW"}, {30, " 10"}}},
         // Retention of the formula edge type: %.1f each
         {edge1, "1", e + "Avg. area of aggregated patches of 1.0 is out of range (Valid ranges: 2 - 15000m2)\r\n",
          formula},
@@ -1240,8 +1249,10 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
         // Stock height of %.0f
         {stock1, "150", e + "Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
         {stock1, "100.4", e + "Stock height of 100.4 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
-        // The database limits: densities (%.0lf), the thinning height
-        // (%3.1f, a whole number of metres as read) and density (%.0lf).
+        // The database limits (coastal Douglas-fir: planted 1200 to 2500,
+        // spaced 600 to 1000, thinned at 16, 21 or 26 m to 400 to 600):
+        // densities (%.0lf), the thinning height (%3.1f, a whole number of
+        // metres as read) and density (%.0lf).
         {density, "100",
          e + "Initial or Treated Stand Density(s) out of range  (Initial:100 Treated:0)\r\n" + dbDensity},
         {density, "4294967298",
@@ -1252,6 +1263,11 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
          e + "Commercial Thinning Height not in database (7.0)\r\n" + range + "16 to 26\r\n",
          -1,
          {{75, " 500"}}},
+        {ctDensity,
+         "300",
+         e + "Commercial Thinning Density not in database (300)\r\n" + range + "400 to 600\r\n",
+         -1,
+         {{80, "16"}}},
         // The retention's percent and height, and its edge, given or worked
         // out (%.0f).
         {perc, "120", e + "specified variable retention percentage (120) is out of bounds (0 - 100)\r\n", user},
