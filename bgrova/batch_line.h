@@ -73,6 +73,10 @@ struct LineResults {
     float area = 0;
     float util = 12.5f;
     RetentionFigures retention;
+    // A retention edge the line does not give but that is worked out from
+    // its figures (the geometric edge type): what it was worked out from,
+    // for a message about the edge ("" when the line gave the edge).
+    std::string edge_worked_from;
 };
 
 // Calls f(line, lineNumber) for each stand line (past SKIP, not blank)

@@ -24,6 +24,9 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
+#include "aktext.h"
+
+using appkit::StatedText;
 
 // ---------------------------------------------------------------------------
 // Error file
@@ -134,23 +137,22 @@ std::uint32_t LimitFlags(const InRcd& rec, float limits[8]) {
 }
 
 bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line, const std::string& table,
-                         ErrorLog* log) {
+                         ErrorLog* log, const std::string& edgeWorkedFrom) {
     LimitValues v;
     const std::uint32_t bits = ComputeLimits(rec, v);
     if (bits && log && log->IsOpen()) {
         auto msg = [&](const std::string& t) { log->Message(t, line, table); };
-        const double est = rec.Est, trt = rec.Trt, ctht = rec.CTHt, ctrt = rec.CTrt;
+        const float est = rec.Est, trt = rec.Trt, ctht = rec.CTHt, ctrt = rec.CTrt;
         if (bits & 0x8000) msg("Error: You cannot mix hardwood and softwood species. \n");
         if (bits & 0x2) {
             if (est == trt && trt > 0) {
-                msg(BatchFormat("Error: PCT density is equal to initial density (%.0f)\n", est));
+                msg(StatedText("Error: PCT density is equal to initial density (%.0f)\n", est));
             } else {
-                msg(BatchFormat(
+                msg(StatedText(
                     "Error: Initial or Treated Stand Density(s) out of range  (Initial:%.0lf Treated:%.0lf)\n", est,
                     trt));
-                log->Raw(
-                    RangeLine(BatchFormat("Range on Database is %.0lf,%.0lf to %.0lf,%.0lf (Initial,PCT)",
-                                          double(v.est_min), double(v.trt_min), double(v.est_max), double(v.trt_max))));
+                log->Raw(RangeLine(StatedText("Range on Database is %.0lf,%.0lf to %.0lf,%.0lf (Initial,PCT)",
+                                              v.est_min, v.trt_min, v.est_max, v.trt_max)));
             }
         }
         if (bits & 0x200) {
@@ -158,31 +160,33 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
             msg(BatchFormat("Error: Commercial Thinning not available for species %s\n", code.c_str()));
         }
         if (bits & 0x40) {
-            msg(BatchFormat("Error: Commercial Thinning Height not in database (%3.1f)\n", ctht));
-            log->Raw(
-                RangeLine(BatchFormat("Range on Database is %.0lf to %.0lf", double(v.ct_low), double(v.ct_high))));
+            msg(StatedText("Error: Commercial Thinning Height not in database (%3.1f)\n", ctht));
+            log->Raw(RangeLine(StatedText("Range on Database is %.0lf to %.0lf", v.ct_low, v.ct_high)));
         }
         if (bits & 0x80) {
-            msg(BatchFormat("Error: Commercial Thinning Density not in database (%.0lf)\n", ctrt));
-            log->Raw(RangeLine(BatchFormat("Range on Database is %.0lf to %.0lf", double(v.ct_min), double(v.ct_max))));
+            msg(StatedText("Error: Commercial Thinning Density not in database (%.0lf)\n", ctrt));
+            log->Raw(RangeLine(StatedText("Range on Database is %.0lf to %.0lf", v.ct_min, v.ct_max)));
         }
         if (bits & 0x4)
-            msg(BatchFormat("Error: Bad table paramaters. 1:%lf 2:%lf 3:%lf\n", double(rec.range_from),
-                            double(rec.range_to), double(rec.range_step)));
-        if (bits & 0x10) msg(BatchFormat("Error: Bad first OAF of %lf\n", double(rec.oaf1)));
-        if (bits & 0x20) msg(BatchFormat("Error: Bad second OAF of %lf\n", double(rec.oaf2)));
+            msg(StatedText("Error: Bad table paramaters. 1:%lf 2:%lf 3:%lf\n", rec.range_from, rec.range_to,
+                           rec.range_step));
+        if (bits & 0x10) msg(StatedText("Error: Bad first OAF of %lf\n", rec.oaf1));
+        if (bits & 0x20) msg(StatedText("Error: Bad second OAF of %lf\n", rec.oaf2));
         if (bits & 0x400) msg("Error: waste specified without decay\n");
         if (bits & 0x800) msg("Error: breakage specified without decay and waste\n");
-        // (Each figure as the user wrote it: a float's fewest figures.)
-        if (bits & 0x1000)
-            msg(BatchFormat("Error: specified variable retention edge (%s) is out of bounds (0 - 10000)\n",
-                            FloatFigure(rec.vraf_edge).c_str()));
+        // (An edge the line did not give is named with what it was worked
+        // out from.)
+        if (bits & 0x1000) {
+            const std::string from = edgeWorkedFrom.empty() ? std::string() : "; it was " + edgeWorkedFrom;
+            msg(StatedText("Error: specified variable retention edge (%.0f) is out of bounds (0 - 10000)%s\n",
+                           rec.vraf_edge, from.c_str()));
+        }
         if (bits & 0x2000)
-            msg(BatchFormat("Error: specified variable retention percentage (%s) is out of bounds (0 - 100)\n",
-                            FloatFigure(rec.vraf_percent).c_str()));
+            msg(StatedText("Error: specified variable retention percentage (%.0f) is out of bounds (0 - 100)\n",
+                           rec.vraf_percent));
         if (bits & 0x4000)
-            msg(BatchFormat("Error: specified variable retention height (%s) is out of bounds (0 - 100)\n",
-                            FloatFigure(rec.vraf_height).c_str()));
+            msg(StatedText("Error: specified variable retention height (%.0f) is out of bounds (0 - 100)\n",
+                           rec.vraf_height));
     }
     if (descriptors) {
         std::memcpy(descriptors[0], rec.species[0].SCd, 5);
@@ -192,13 +196,13 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
 }
 
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& tables, long line,
-                  const std::string& table, ErrorLog* log) {
+                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom) {
     InRcd& rec = tables.input;
     for (auto& sp : rec.species) {
         sp.regen = rec.regen_type;
         sp.regen_delay = rec.delay;
     }
-    if (!CheckDatabaseLimits(descriptors, rec, line, table, log)) return 0;
+    if (!CheckDatabaseLimits(descriptors, rec, line, table, log, edgeWorkedFrom)) return 0;
     CT_PrePost = 1;
     PCT_PrePost = 0;
     Display_CT = 0;
@@ -543,7 +547,7 @@ void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log, cons
     UpdateStockingAge(&tables_);
     rec_.ThinStand = 0;
     CT_PrePost = 1;
-    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, log)) {
+    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, log, state.results.edge_worked_from)) {
         state.line_failed = true;
         s_.run_ok = 0;
         return;

@@ -189,12 +189,13 @@ bool OpenErrorFile(ErrorLog& log, const BatchRcd& settings, bool on, const std::
 // Bits of the database limits a stand fails.
 std::uint32_t LimitFlags(const InRcd& rec, float limits[8]);
 // Reports the limit failures (when the log is open) and returns true when
-// there are none.
+// there are none. `edgeWorkedFrom` names what a retention edge the line did
+// not give was worked out from (LineResults::edge_worked_from).
 bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line, const std::string& table,
-                         ErrorLog* log);
+                         ErrorLog* log, const std::string& edgeWorkedFrom = {});
 // 1 when the engine ran, 0 when the record failed its limits.
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& rec, long line,
-                  const std::string& table, ErrorLog* log);
+                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom = {});
 
 // A retention of the formula edge type worked from the curves of the
 // stand's own run (those `tables` now hold), so that a stand's figures never

@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 #include "aktext.h"
@@ -26,12 +25,7 @@ std::string BatchFormat(const char* format, ...) {
     return out;
 }
 
-std::string FloatFigure(float value) {
-    char text[64];
-    const auto r = std::fabs(value) < 1e9f ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                                           : std::to_chars(text, text + sizeof text, value);
-    return r.ec == std::errc() ? std::string(text, r.ptr) : BatchFormat("%.9g", static_cast<double>(value));
-}
+std::string FloatFigure(float value) { return appkit::StatedFigure("%.0f", value); }
 
 std::string ShownText(std::string_view text) {
     std::string shown;

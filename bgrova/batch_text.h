@@ -22,7 +22,8 @@ std::string BatchFormat(const char* format, ...) __attribute__((format(printf, 1
 
 // A float's figure as a user writes it, in the C form: the fewest figures
 // that read back as the same float ("100.05", never "100.1" nor
-// "100.0500031"); past nine whole figures in the exponent form ("1e+30").
+// "100.0500031"); from 1e15 in the exponent form ("1e+30"). The shared
+// message writer's (appkit::StatedFigure) with no decimals asked for.
 std::string FloatFigure(float value);
 
 // Text from a file as a message shows it: a control character escaped

@@ -11,6 +11,9 @@
 #include "standsim_adjust.h"
 #include "vexlor.h"
 #include "akcase.h"
+#include "aktext.h"
+
+using appkit::StatedText;
 
 namespace {
 
@@ -201,10 +204,9 @@ struct LineConversion {
                               ShownText(f.text).c_str()));
             return;
         }
-        // The float's figures (FloatFigure), or the whole number (also of a
-        // float beyond its figures).
-        const bool whole = wholeNumber || std::fabs(used) >= 1e7;
-        const std::string value = whole ? BatchFormat("%.0f", used) : FloatFigure(static_cast<float>(used));
+        // The figure used, as the record holds it: a float's figures, or
+        // the whole number (also of a float beyond its figures).
+        const std::string value = FloatFigure(static_cast<float>(used));
         const std::string problem = f.read == appkit::FileRead::Whole ? std::string("more figures than the field holds")
                                                                       : appkit::FileReadProblem(f.read);
         Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), ShownText(f.text).c_str(),
@@ -236,15 +238,6 @@ struct LineConversion {
         const double held = static_cast<float>(value);
         if (held != static_cast<double>(value)) f.rounded = true;
         return held;
-    }
-    // A figure of the field `r` for a message: the field's text when it
-    // is the number used (control characters escaped), else the figure
-    // used (FloatFigure): 1.99 is never shown as 2.0, 10.0 stays 10.0.
-    std::string Written(const ColumnRange& r, float used) const {
-        float read = 0;
-        const FieldRead f = FieldFloat(line, r, read);
-        const bool asUsed = f.outcome == FieldOutcome::Number && f.read == appkit::FileRead::Whole && !f.rounded;
-        return asUsed && read == used ? ShownText(f.text) : FloatFigure(used);
     }
     // A letter field's letter; more text after it is warned about as it is
     // after a number.
@@ -335,11 +328,12 @@ void CheckReferenceSpecies(LineConversion& c) {
     // One given, but not above 0, is named as given.
     const std::string species = BatchFormat("(Species %d: %s)", r + 1, ShownText(c.codes[r]).c_str());
     if (c.siteIndexGiven[r])
-        c.Error(BatchFormat("Error: Site index of %s for the dominant species %s is out of range: it must be above 0\n",
-                            c.Written(c.s.SITE_INDEX[r], c.siteIndex[r]).c_str(), species.c_str()));
+        c.Error(
+            StatedText("Error: Site index of %.2f for the dominant species %s is out of range: it must be above 0\n",
+                       c.siteIndex[r], species.c_str()));
     else if (c.heightGiven[r])
-        c.Error(BatchFormat("Error: Height of %s for the dominant species %s is out of range: it must be above 0\n",
-                            c.Written(c.s.HEIGHT[r], c.height[r]).c_str(), species.c_str()));
+        c.Error(StatedText("Error: Height of %.1f for the dominant species %s is out of range: it must be above 0\n",
+                           c.height[r], species.c_str()));
     else
         c.Error("Error: height or site index must be supplied for the dominant species " + species + "\n");
 }
@@ -368,18 +362,17 @@ void ReadUtilisationLimit(LineConversion& c) {
     }
     const float util = c.util;
     if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
-        c.Error(BatchFormat("Error: Merch. Limit of %s is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
-                            c.Written(c.s.UTIL, util).c_str()));
+        c.Error(
+            StatedText("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n", util));
 }
 
 void ReadStandValues(LineConversion& c) {
     const BatchRcd& s = c.s;
     if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
-    // (Each figure as written: -0.001 is never shown as -0.00.)
-    if (c.area < 0)
-        c.Error(BatchFormat("Error: Area of %s cannot be less than 0.\n", c.Written(s.AREA, c.area).c_str()));
+    // (-0.001 is never shown as -0.00: StatedText.)
+    if (c.area < 0) c.Error(StatedText("Error: Area of %.2f cannot be less than 0.\n", c.area));
     if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
-    if (c.age < 0) c.Error(BatchFormat("Error: Age of %s cannot be less than 0.\n", c.Written(s.AGE, c.age).c_str()));
+    if (c.age < 0) c.Error(StatedText("Error: Age of %.1f cannot be less than 0.\n", c.age));
     c.density = c.WholeLong(s.DENSITY, "DENSITY");
     if (c.density < 0) c.Error(BatchFormat("Error: Initial density of %ld cannot be less than 0.\n", c.density));
     if (s.TRT.used) c.trt = c.WholeLong(s.TRT, "TRT");
@@ -411,27 +404,24 @@ void ReadStandValues(LineConversion& c) {
 // them are given.
 void CheckRetentionRanges(LineConversion& c, int type) {
     const float* vr = c.vr;
-    // (Each figure as written: 1.99 is never shown as 2.0.)
-    auto refuse = [&](const char* format, const ColumnRange& r, float figure) {
-        c.Error(BatchFormat(format, c.Written(r, figure).c_str()));
-    };
+    // (1.99 is never shown as 2.0: StatedText.)
     if (type == VRAF_EDGE_FORMULA) {
         if (vr[0] < 2 || vr[0] > 15000)
-            refuse("Error: Avg. area of aggregated patches of %s is out of range (Valid ranges: 2 - 15000m2)\n",
-                   c.s.VRAF_EDGE1, vr[0]);
+            c.Error(StatedText(
+                "Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n", vr[0]));
         if (vr[1] < 1 || vr[1] > 50)
-            refuse("Error: Avg. crown area of dispersed trees of %s is out of range (Valid ranges: 1-50m2\n",
-                   c.s.VRAF_EDGE2, vr[1]);
+            c.Error(StatedText(
+                "Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n", vr[1]));
         if (vr[2] < 0 || vr[2] > 100)
-            refuse("Error: Percent of aggregate area of %s is out of range (Valid ranges: 0 - 100%%)\n", c.s.VRAF_EDGE3,
-                   vr[2]);
+            c.Error(StatedText("Error: Percent of aggregate area of %.1f is out of range (Valid ranges: 0 - 100%%)\n",
+                               vr[2]));
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         if (vr[0] < 1 || vr[0] > 20000)
-            refuse("Error: Average patch size of %s is out of range (Valid ranges: 1 - 20000m2)\n", c.s.VRAF_EDGE1,
-                   vr[0]);
+            c.Error(
+                StatedText("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n", vr[0]));
     } else {
         if (vr[0] < 0 || vr[0] > 10000)
-            refuse("Error: Edge length of %s is out of range (Valid ranges: 0 - 10000m2/ha)\n", c.s.VRAF_EDGE1, vr[0]);
+            c.Error(StatedText("Error: Edge length of %.1f is out of range (Valid ranges: 0 - 10000m2/ha)\n", vr[0]));
     }
 }
 
@@ -474,7 +464,7 @@ void CheckThinning(LineConversion& c) {
             c.Error(BatchFormat("Error: PCT density of %ld is above initial density of %ld\n", c.trt, c.density));
         else if (c.trt == c.density && c.trt > 0)
             c.Error(
-                BatchFormat("Error: PCT density is equal to initial density (%.0f)\n", static_cast<double>(c.density)));
+                StatedText("Error: PCT density is equal to initial density (%.0f)\n", static_cast<float>(c.density)));
     } else if (c.ctDensity != 0) {
         c.Message("Warning: Commercial Thinning is not available with multiple species. CT data has been ignored.\n");
         c.ctDensity = 0;
@@ -496,9 +486,9 @@ void ReadFertiliser(LineConversion& c) {
         const float a = fertAges[j];
         if (a < 0 || a > 300) {
             c.Message(
-                BatchFormat("Error: fertilization application #%d not processed -- age of %s must be in the range ( "
-                            "0.0, %d.0 )\n",
-                            j + 1, c.Written(c.s.FERT_STARTAGE[j], a).c_str(), 300));
+                StatedText("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( "
+                           "0.0, %d.0 )\n",
+                           j + 1, a, 300));
             continue;
         }
         bool overlap = false;
@@ -519,8 +509,7 @@ void ReadAdjustmentFactor(LineConversion& c, const ColumnRange& r, const char* f
     if (c.Real(r, field, x) != FieldOutcome::Number) return;
     factor = FactorFromPercent(x);
     if (factor <= 0)
-        c.Error(BatchFormat("Error: %s of %s%% leaves no yield: the percent must be below 100\n", field,
-                            c.Written(r, x).c_str()));
+        c.Error(StatedText("Error: %s of %.0f%% leaves no yield: the percent must be below 100\n", field, x));
 }
 
 void ReadAdjustmentFactors(LineConversion& c) {
@@ -585,9 +574,8 @@ bool SpeciesSiteIndex(LineConversion& c, int k, int curve, const char* volCode, 
             // A height the curve never reaches (or one it reaches before
             // breast height) has no site index: said of the height.
             if (!(si > 0)) {
-                c.Error(BatchFormat("Error: Height of %.1fm at age %.1f gives no site index for species %d (%s)\n",
-                                    static_cast<double>(c.height[k]), static_cast<double>(c.age), k + 1,
-                                    ShownText(c.codes[k]).c_str()));
+                c.Error(StatedText("Error: Height of %.1fm at age %.1f gives no site index for species %d (%s)\n",
+                                   c.height[k], c.age, k + 1, ShownText(c.codes[k]).c_str()));
                 return false;
             }
         }
@@ -659,12 +647,11 @@ bool ConvertOneSpecies(LineConversion& c, int k) {
         if (converted) {
             si = si < lo ? lo : hi;
             c.Message(BatchFormat("Warning: converted site index for %s is out of range.\n", volCode));
-            c.log.Raw(Continuation(BatchFormat("It has been changed to %.01f", si)));
+            c.log.Raw(Continuation(StatedText("It has been changed to %.01f", si)));
             c.runOk = 0;
         } else {
-            c.Error(BatchFormat("Error: Site Index out of range: %s \n", c.Written(c.s.SITE_INDEX[k], si).c_str()));
-            c.log.Raw(Continuation(BatchFormat("Range for Species %s is %.0lf to %.0lf", volCode,
-                                               static_cast<double>(lo), static_cast<double>(hi))));
+            c.Error(StatedText("Error: Site Index out of range: %.2lf \n", si));
+            c.log.Raw(Continuation(StatedText("Range for Species %s is %.0lf to %.0lf", volCode, lo, hi)));
             return false;
         }
     }
@@ -711,9 +698,9 @@ void ReadGeneticWorth(LineConversion& c) {
         c.rec.species[i].gw_flag = 1;
         if (gain < 0 || gain > 30)
             c.Error(
-                BatchFormat("Error: Genetic Worth expected gain of %s for species %d is outside the accepted range "
-                            "( %3.1f, %3.1f )\n",
-                            c.Written(r, gain).c_str(), i + 1, 0.0, 30.0));
+                StatedText("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range "
+                           "( %3.1f, %3.1f )\n",
+                           gain, i + 1, 0.0, 30.0));
     }
 }
 
@@ -727,9 +714,8 @@ void ReadStockingHeights(LineConversion& c) {
             continue;
         }
         if (h < 0 || h > 100) {
-            c.Error(
-                BatchFormat("Error: Stock height of %s for species %d is outside the accepted range ( 0 - 100cm )\n",
-                            c.Written(r, h).c_str(), i + 1));
+            c.Error(StatedText(
+                "Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n", h, i + 1));
             continue;
         }
         c.stock[i] = h;
@@ -824,6 +810,9 @@ void StoreVariableRetention(LineConversion& c) {
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         rec.vraf_percent = vr[3];
         rec.vraf_edge = static_cast<float>(GeometricEdge(vr[0], c.edgeLetter, vr[3]));
+        c.results.edge_worked_from = StatedText(
+            "worked out from the average patch size of %.1fm2, the patch shape %s and the retention of %.0f%%", vr[0],
+            ShownText(std::string(1, c.edgeLetter)).c_str(), vr[3]);
     } else {
         // The run works them from the stand's own curves
         // (RetentionFromOwnCurves). Until then they are worked without

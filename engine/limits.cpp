@@ -3,7 +3,6 @@
 // planting-stock heights, the pre-commercial reference height and age, the
 // height a commercial thinning is modelled at, and the warning texts.
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -27,11 +26,6 @@ float HoldWithin(float value, float max, float min, bool keepZero) {
 }
 
 // Appends a number with one decimal in the C locale's form.
-char* PutOneDecimal(char* out, char* end, float v) {
-    auto r = std::to_chars(out, end, static_cast<double>(v), std::chars_format::fixed, 1);
-    return r.ec == std::errc() ? r.ptr : out;
-}
-
 char* PutText(char* out, char* end, const char* text) {
     while (*text && out < end) *out++ = *text++;
     return out;
@@ -221,10 +215,10 @@ char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec) {
     char* out = buf;
     char* end = buf + STANDSIM_CT_OVERFLOW_TEXT_SIZE - 1;
     out = PutText(out, end, "           Commercial thinning height of ");
-    out = PutOneDecimal(out, end, ct);
+    out = PutText(out, end, appkit::StatedFigure("%.1f", ct).c_str());
     out = PutText(out, end, unit);
     out = PutText(out, end, " exceeds height at maximum age in database (");
-    out = PutOneDecimal(out, end, top);
+    out = PutText(out, end, appkit::FigureApartFrom(top, ct).c_str());
     out = PutText(out, end, unit);
     out = PutText(out, end, ")");
     *out = '\0';
@@ -248,7 +242,7 @@ char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
     out = PutText(out, end, appkit::FigureApartFrom(askedShown, usedShown).c_str());
     out = PutText(out, end, unit);
     out = PutText(out, end, " lies between the database's thinning heights; the thinning is modelled at the nearest, ");
-    out = PutOneDecimal(out, end, usedShown);
+    out = PutText(out, end, appkit::StatedFigure("%.1f", usedShown).c_str());
     out = PutText(out, end, unit);
     *out = '\0';
     return buf;

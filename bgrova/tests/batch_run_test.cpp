@@ -638,15 +638,17 @@ protected:
         const fs::path path = dir / "e.err";
         ErrorLog log;
         EXPECT_TRUE(log.Open(path.string(), true));
-        LineResults results;
+        last_results = LineResults{};
         std::int16_t runOk = 1;
-        const int r = ConvertInputRecord(*doc, line, results, 1, log, runOk);
+        const int r = ConvertInputRecord(*doc, line, last_results, 1, log, runOk);
         if (result) *result = r;
         log.Close();
         last_run_ok = runOk;
         return ReadAll(path);
     }
     InRcd& Rec() { return doc->Record().input; }
+    const LineResults& LastResults() const { return last_results; }
+    LineResults last_results;
     TempDir dir;
     std::unique_ptr<BatchDocumentCore> doc;
     std::int16_t last_run_ok = 1;
@@ -734,7 +736,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"regeneration delay", std_().At(108, "-1"), p + "Error: Regeneration delay (-1) cannot be less than 0.\r\n",
          CONVERT_FAILED},
         {"utilisation 10", std_().At(61, "10.0"),
-         p + "Error: Merch. Limit of 10.0 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
+         p + "Error: Merch. Limit of 10.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
         {"utilisation 7.5", std_().At(61, " 7.5"), "", CONVERT_OK},
         {"PCT above initial", std_().At(56, "1600"),
          p + "Error: PCT density of 1600 is above initial density of 1500\r\n", CONVERT_FAILED},
@@ -746,7 +748,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"fertiliser 20 25 40", std_().At(83, " 20").At(87, " 25").At(91, " 40"),
          p + "Error: fertilization application #2 not processed due to an age overlap\r\n", CONVERT_OK},
         {"fertiliser age 400", std_().At(83, "400"),
-         p + "Error: fertilization application #1 not processed -- age of 400 must be in the range ( 0.0, 300.0 "
+         p + "Error: fertilization application #1 not processed -- age of 400.0 must be in the range ( 0.0, 300.0 "
              ")\r\n",
          CONVERT_OK},
         {"BEC XYZ alone", std_().At(103, "XYZ"), "", CONVERT_OK},
@@ -756,7 +758,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"no mapping", std_().At(10, "ZZ"), p + "Error: No Site Index curve mapping for input species 'ZZ'\r\n",
          CONVERT_FAILED},
         {"site index out of range", std_().At(34, "  60"),
-         p + "Error: Site Index out of range: 60 \r\n" + std::string(40, ' ') +
+         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') +
              "Range for Species FDC  is 15 to 40\r\n",
          CONVERT_FAILED},
         {"genetic worth natural",
@@ -765,14 +767,14 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
              "Warning: Stock height not given for species 1 -- using default height.\r\n",
          CONVERT_OK},
         {"genetic worth 40", std_().At(111, "  40"),
-         p + "Error: Genetic Worth expected gain of 40 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n",
+         p + "Error: Genetic Worth expected gain of 40.0 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n",
          CONVERT_FAILED},
         {"stock height blank", std_().At(116, "   "),
          p + "Warning: Stock height not given for species 1 -- using default height.\r\n", CONVERT_OK},
         {"stock height 150", std_().At(116, "150"),
          p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n",
          CONVERT_FAILED},
-        {"age -5", std_().At(44, " -5"), p + "Error: Age of -5 cannot be less than 0.\r\n", CONVERT_FAILED},
+        {"age -5", std_().At(44, " -5"), p + "Error: Age of -5.0 cannot be less than 0.\r\n", CONVERT_FAILED},
         // A negative density is refused as such, never compared with the
         // other density.
         {"initial density -5", std_().At(50, "   -5"), p + "Error: Initial density of -5 cannot be less than 0.\r\n",
@@ -847,12 +849,12 @@ TEST_F(ConvertTest, VariableRetention) {
     const Case cases[] = {
         {VRAF_EDGE_GEOMETRIC, vr("18000", "S  ", "   ", " 20", " 25"), "", CONVERT_OK},
         {VRAF_EDGE_GEOMETRIC, vr("25000", "S  ", "   ", " 20", " 25"),
-         p + "Error: Average patch size of 25000 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
+         p + "Error: Average patch size of 25000.0 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_FORMULA, vr("  500", "  0", " 50", " 20", " 25"),
-         p + "Error: Avg. crown area of dispersed trees of 0 is out of range (Valid ranges: 1-50m2\r\n",
+         p + "Error: Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n",
          CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("12000", "   ", "   ", " 20", " 25"),
-         p + "Error: Edge length of 12000 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
+         p + "Error: Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("  400", "   ", "   ", "   ", " 25"),
          p + "Error: At least one input missing from variable retention\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("     ", "   ", "   ", "   ", "   "), "", CONVERT_OK},
@@ -960,7 +962,8 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
         {"stock height nan", line(116, "nan"), none("STOCK_HT1", "nan", "0")},
         {"site index nan", line(34, " nan"),
          none("SITE_INDEX1", "nan", "0") + kPrefix +
-             "Error: Site index of 0 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
+             "Error: Site index of 0.00 for the dominant species (Species 1: FD) is out of range: it must be above "
+             "0\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Convert(c.line.line), c.messages) << c.name;
@@ -992,7 +995,7 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
     // from an overflowing conversion.
     int result = -1;
     EXPECT_EQ(Convert(line(61, "1e38").line, &result),
-              kPrefix + "Error: Merch. Limit of 1e38 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n");
+              kPrefix + "Error: Merch. Limit of 1e+38 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n");
     EXPECT_EQ(result, CONVERT_FAILED);
     EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNNNNN");
 }
@@ -1040,7 +1043,7 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"AREA", "16777216", "", 16777216.0f, ""},
         {"AREA", "nan", none, 0, ""},
         {"AREA", "1e39", beyond, 0, ""},
-        {"AREA", "-5", "", -5, "Error: Area of -5 cannot be less than 0.\r\n"},
+        {"AREA", "-5", "", -5, "Error: Area of -5.00 cannot be less than 0.\r\n"},
         {"AREA", "", "", 0, ""},
         {"UTIL", "17,5", more, 17, ""},
         {"UTIL", "32,5", more, 32, ""},
@@ -1048,7 +1051,8 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"UTIL", "2.5", "", 2.5f, ""},
         {"UTIL", "nan", none, 12.5f, ""},
         {"UTIL", "1e39", beyond, 12.5f, ""},
-        {"UTIL", "-5", "", -5, "Error: Merch. Limit of -5 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {"UTIL", "-5", "", -5,
+         "Error: Merch. Limit of -5.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
         {"UTIL", "", "", 12.5f, ""},
         {"REGEN_DEL", "32,5", more, 32, ""},
         {"REGEN_DEL", "32.5xyz", more, 32, ""},
@@ -1096,21 +1100,24 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
     }
 }
 
-// Every refusal and warning shows the figure as it was typed (or the
-// figure used, said beside it): never a rounding that crosses the bound,
-// nor a factor worked from it; each names its true cause, and shows a
-// control character escaped. The field is moved to columns 200 - 219, wide
-// enough for every text and clear of every other field; the messages are the conversion's, then, for a
-// stand it passes, the database limits'.
-TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
+// Every stated message of the conversion and of the database limits, each
+// in both forms: an ordinary figure in the message's own form (10.0 under
+// "%.2f" is "10.00", 35 under "%3.1f" "35.0"), and a figure that form would
+// misstate (100.05 under "%.1f" would be 100.1, across the bound) in full.
+// Figures that are whole numbers (densities, the delay) have one form. Each
+// names its true cause and shows a control character escaped. The field is
+// moved to columns 200 - 219, wide enough for every text and clear of
+// every other field; the messages are the conversion's, then, for a stand
+// it passes, the database limits'.
+TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatFormIsTrue) {
     using Range = ColumnRange& (*)(BatchRcd&);
     struct Case {
         Range range;
         const char* text;
         std::string messages;
-        std::int16_t retention = -1;  // the edge type of a stand with a retention (-1: none)
-        const char* table = "T1";     // the table number (columns 1 - 8)
-        const char* letter = "P";     // the regeneration letter (column 48)
+        std::int16_t retention = -1;                         // the edge type of a stand with a retention (-1: none)
+        std::vector<std::pair<int, std::string>> also = {};  // more of the line: column, text
+        const char* table = "T1";                            // the table number (columns 1 - 8)
     };
     const Range perc = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_PERC; };
     const Range height = [](BatchRcd& s) -> ColumnRange& { return s.VRAF_HT; };
@@ -1125,58 +1132,176 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
     const Range oaf1 = [](BatchRcd& s) -> ColumnRange& { return s.OAF1; };
     const Range oaf2 = [](BatchRcd& s) -> ColumnRange& { return s.OAF2; };
     const Range si1 = [](BatchRcd& s) -> ColumnRange& { return s.SITE_INDEX[0]; };
+    const Range height1 = [](BatchRcd& s) -> ColumnRange& { return s.HEIGHT[0]; };
     const Range pn = [](BatchRcd& s) -> ColumnRange& { return s.PN; };
+    const Range delay = [](BatchRcd& s) -> ColumnRange& { return s.REGEN_DEL; };
     const Range table = [](BatchRcd& s) -> ColumnRange& { return s.TABLENUM; };
     const Range fert1 = [](BatchRcd& s) -> ColumnRange& { return s.FERT_STARTAGE[0]; };
     const Range gain1 = [](BatchRcd& s) -> ColumnRange& { return s.GW_EXGAIN[0]; };
     const Range stock1 = [](BatchRcd& s) -> ColumnRange& { return s.STOCK_HT[0]; };
-    const std::string p = kPrefix, e = kPrefix + "Error: ";
-    const std::string dbDensity = std::string(40, ' ') + "Range on Database is 1200,600 to 2500,1000 (Initial,PCT)\r\n";
-    const std::int16_t user = VRAF_EDGE_USER, formula = VRAF_EDGE_FORMULA;
+    const Range ctHeight = [](BatchRcd& s) -> ColumnRange& { return s.CT_HEIGHT; };
+    const Range ctDensity = [](BatchRcd& s) -> ColumnRange& { return s.CT_DENSITY; };
+    const std::string p = kPrefix, e = kPrefix + "Error: ", range = std::string(40, ' ') + "Range on Database is ";
+    const std::string dbDensity = range + "1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    const std::int16_t user = VRAF_EDGE_USER, formula = VRAF_EDGE_FORMULA, geometric = VRAF_EDGE_GEOMETRIC;
+    // No site index, an age of 50 (heights are worked into a site index).
+    const std::vector<std::pair<int, std::string>> byHeight = {{34, "    "}, {44, " 50"}};
     const Case cases[] = {
-        {perc, "100.05", e + "specified variable retention percentage (100.05) is out of bounds (0 - 100)\r\n", user},
-        {perc, "-0.05", e + "specified variable retention percentage (-0.05) is out of bounds (0 - 100)\r\n", user},
-        {perc, "100", "", user},
-        {height, "100.0001", e + "specified variable retention height (100.0001) is out of bounds (0 - 100)\r\n", user},
-        {edge1, "10000.01", e + "Edge length of 10000.01 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", user},
+        // Merch. Limit of %.2f
+        {util, "10.0", e + "Merch. Limit of 10.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {util, "7.501", e + "Merch. Limit of 7.501 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {util, "12.50", ""},
+        // Area of %.2f, Age of %.1f
+        {area, "-5", e + "Area of -5.00 cannot be less than 0.\r\n"},
+        {area, "-0.001", e + "Area of -0.001 cannot be less than 0.\r\n"},
+        {area, "0", ""},
+        {age, "-5", e + "Age of -5.0 cannot be less than 0.\r\n"},
+        {age, "-0.01", e + "Age of -0.01 cannot be less than 0.\r\n"},
+        {age, "0", ""},
+        // Whole figures: the densities and the delay.
+        {density, "-1", e + "Initial density of -1 cannot be less than 0.\r\n"},
+        {trt, "-1", e + "PCT density of -1 cannot be less than 0.\r\n"},
+        {trt, "1600", e + "PCT density of 1600 is above initial density of 1500\r\n"},
+        {trt, "1500", e + "PCT density is equal to initial density (1500)\r\n"},
+        {trt, "0", ""},
+        {delay, "-1", e + "Regeneration delay (-1) cannot be less than 0.\r\n"},
+        // The site index or height of the dominant species, given but not
+        // above 0 (%.2f and %.1f as the site index and heights are said).
+        {si1, "-5",
+         e + "Site index of -5.00 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
+        {si1, "-0.001",
+         e + "Site index of -0.001 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
+        {height1,
+         "-5",
+         e + "Height of -5.0 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n",
+         -1,
+         {{34, "    "}}},
+        {height1,
+         "-0.04",
+         e + "Height of -0.04 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n",
+         -1,
+         {{34, "    "}}},
+        // Height of %.1fm at age %.1f gives no site index
+        {height1, "0.1", e + "Height of 0.1m at age 50.0 gives no site index for species 1 (FD)\r\n", -1, byHeight},
+        {height1, "0.04", e + "Height of 0.04m at age 50.0 gives no site index for species 1 (FD)\r\n", -1, byHeight},
+        {age,
+         "50.05",
+         e + "Height of 0.1m at age 50.05 gives no site index for species 1 (FD)\r\n",
+         -1,
+         {{34, "    "}, {39, " 0.1"}}},
+        // Site Index out of range: %.2lf, its range as %.0lf
+        {si1, "60",
+         e + "Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
+        {si1, "40.001",
+         e + "Site Index out of range: 40.001 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
+        // A converted site index out of its species' range: "It has been
+        // changed to %.01f" (the bound, 30 for western redcedar).
+        {si1,
+         "30",
+         p + "Warning: converted site index for CWC  is out of range.\r\n" + std::string(40, ' ') +
+             "It has been changed to 30.0\r\n",
+         -1,
+         {{14, " 60"}, {18, "HW"}, {22, " 30"}, {26, "CW"}, {30, " 10"}}},
+        // Retention of the formula edge type: %.1f each
+        {edge1, "1", e + "Avg. area of aggregated patches of 1.0 is out of range (Valid ranges: 2 - 15000m2)\r\n",
+         formula},
         {edge1, "1.99", e + "Avg. area of aggregated patches of 1.99 is out of range (Valid ranges: 2 - 15000m2)\r\n",
+         formula},
+        {edge2, "0", e + "Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n",
          formula},
         {edge2, "0.99", e + "Avg. crown area of dispersed trees of 0.99 is out of range (Valid ranges: 1-50m2\r\n",
          formula},
-        {edge3, "100.01", e + "Percent of aggregate area of 100.01 is out of range (Valid ranges: 0 - 100%)\r\n",
+        {edge3, "120", e + "Percent of aggregate area of 120.0 is out of range (Valid ranges: 0 - 100%)\r\n", formula},
+        {edge3, "100.05", e + "Percent of aggregate area of 100.05 is out of range (Valid ranges: 0 - 100%)\r\n",
          formula},
-        {density, "4294967298",
-         p + "Warning: DENSITY \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
-             "Initial or Treated Stand Density(s) out of range  (Initial:4294967296 Treated:0)\r\n" + dbDensity},
-        {density, "-1", e + "Initial density of -1 cannot be less than 0.\r\n"},
-        {trt, "-1", e + "PCT density of -1 cannot be less than 0.\r\n"},
-        {trt, "0", ""},
-        {area, "-0.001", e + "Area of -0.001 cannot be less than 0.\r\n"},
-        {area, "0", ""},
-        {age, "-0.01", e + "Age of -0.01 cannot be less than 0.\r\n"},
-        {age, "0", ""},
-        {util, "7.501", e + "Merch. Limit of 7.501 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
-        {util, "12.50", ""},
+        // Retention of the geometric and the user's edge types: %.1f
+        {edge1,
+         "25000",
+         e + "Average patch size of 25000.0 is out of range (Valid ranges: 1 - 20000m2)\r\n",
+         geometric,
+         {{128, "S"}}},
+        {edge1,
+         "20000.04",
+         e + "Average patch size of 20000.04 is out of range (Valid ranges: 1 - 20000m2)\r\n",
+         geometric,
+         {{128, "S"}}},
+        {edge1, "12000", e + "Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", user},
+        {edge1, "10000.01", e + "Edge length of 10000.01 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", user},
+        // fertilization application ... age of %3.1f
+        {fert1, "350",
+         e + "fertilization application #1 not processed -- age of 350.0 must be in the range ( 0.0, 300.0 )\r\n"},
+        {fert1, "300.01",
+         e + "fertilization application #1 not processed -- age of 300.01 must be in the range ( 0.0, 300.0 )\r\n"},
+        {fert1, "-0.04",
+         e + "fertilization application #1 not processed -- age of -0.04 must be in the range ( 0.0, 300.0 )\r\n"},
+        // An adjustment percent of 100 or more (its figures as few as it takes).
+        {oaf1, "100", e + "OAF1 of 100% leaves no yield: the percent must be below 100\r\n"},
+        {oaf2, "100.5", e + "OAF2 of 100.5% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "4294967298",
          p + "Warning: OAF1 \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
              "OAF1 of 4294967296% leaves no yield: the percent must be below 100\r\n"},
-        {oaf1, "100", e + "OAF1 of 100% leaves no yield: the percent must be below 100\r\n"},
-        {oaf2, "100.5", e + "OAF2 of 100.5% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "99.9", ""},
-        {si1, "-5",
-         e + "Site index of -5 for the dominant species (Species 1: FD) is out of range: it must be above 0\r\n"},
-        {si1, "40.001",
-         e + "Site Index out of range: 40.001 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n"},
-        {pn, "C", e + "Invalid Regeneration Method : C (species FDC does not offer it)\r\n"},
-        {pn, "\t", e + "Invalid regeneration method '\\t'.\r\n"},
-        {table, "\t",
-         "Line      1 - Table Number \\t" + std::string(10, ' ') + " - Error: Invalid regeneration method 'X'.\r\n", -1,
-         "", "X"},
-        {fert1, "300.01",
-         e + "fertilization application #1 not processed -- age of 300.01 must be in the range ( 0.0, 300.0 )\r\n"},
+        // Genetic Worth expected gain of %3.1f ( %3.1f, %3.1f )
+        {gain1, "35",
+         e + "Genetic Worth expected gain of 35.0 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n"},
         {gain1, "30.01",
          e + "Genetic Worth expected gain of 30.01 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n"},
+        // Stock height of %.0f
+        {stock1, "150", e + "Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
         {stock1, "100.4", e + "Stock height of 100.4 for species 1 is outside the accepted range ( 0 - 100cm )\r\n"},
+        // The database limits (coastal Douglas-fir: planted 1200 to 2500,
+        // spaced 600 to 1000, thinned at 16, 21 or 26 m to 400 to 600):
+        // densities (%.0lf), the thinning height (%3.1f, a whole number of
+        // metres as read) and density (%.0lf).
+        {density, "100",
+         e + "Initial or Treated Stand Density(s) out of range  (Initial:100 Treated:0)\r\n" + dbDensity},
+        {density, "4294967298",
+         p + "Warning: DENSITY \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
+             "Initial or Treated Stand Density(s) out of range  (Initial:4294967296 Treated:0)\r\n" + dbDensity},
+        {ctHeight,
+         "7",
+         e + "Commercial Thinning Height not in database (7.0)\r\n" + range + "16 to 26\r\n",
+         -1,
+         {{75, " 500"}}},
+        {ctDensity,
+         "300",
+         e + "Commercial Thinning Density not in database (300)\r\n" + range + "400 to 600\r\n",
+         -1,
+         {{80, "16"}}},
+        // The retention's percent and height, and its edge, given or worked
+        // out (%.0f).
+        {perc, "120", e + "specified variable retention percentage (120) is out of bounds (0 - 100)\r\n", user},
+        {perc, "100.05", e + "specified variable retention percentage (100.05) is out of bounds (0 - 100)\r\n", user},
+        {perc, "-0.05", e + "specified variable retention percentage (-0.05) is out of bounds (0 - 100)\r\n", user},
+        {perc, "100", "", user},
+        {height, "120", e + "specified variable retention height (120) is out of bounds (0 - 100)\r\n", user},
+        {height, "100.0001", e + "specified variable retention height (100.0001) is out of bounds (0 - 100)\r\n", user},
+        // Square patches of 16 m2 covering 20 %: 20 x 100 / 16 x 16 = 2000 m
+        // of edge; of 1 m2 covering 30 %: 30 x 100 / 1 x 4 = 12000; circles
+        // of 1 m2: 30 x 100 x 2 sqrt(pi) = 10634.723 (a float's figures),
+        // never "10635".
+        {perc, " 20", "", geometric, {{122, "   16"}, {128, "S"}}},
+        {perc,
+         "30",
+         e + "specified variable retention edge (12000) is out of bounds (0 - 10000); it was worked out from "
+             "the average patch size of 1.0m2, the patch shape S and the retention of 30%\r\n",
+         geometric,
+         {{122, "    1"}, {128, "S"}}},
+        {perc,
+         "30",
+         e + "specified variable retention edge (10634.723) is out of bounds (0 - 10000); it was worked out "
+             "from the average patch size of 1.0m2, the patch shape C and the retention of 30%\r\n",
+         geometric,
+         {{122, "    1"}, {128, "C"}}},
+        // Letters and table numbers: control characters escaped.
+        {pn, "C", e + "Invalid Regeneration Method : C (species FDC does not offer it)\r\n"},
+        {pn, "\t", e + "Invalid regeneration method '\\t'.\r\n"},
+        {table,
+         "\t",
+         "Line      1 - Table Number \\t" + std::string(10, ' ') + " - Error: Invalid regeneration method 'X'.\r\n",
+         -1,
+         {{48, "X"}},
+         ""},
     };
     BatchRcd& s = doc->Settings();
     Layout::Apply(s);
@@ -1184,11 +1309,13 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         s = laidOut;
-        LineBuilder b = LineBuilder::Standard().At(1, "        ").At(1, c.table).At(48, c.letter);
-        if (c.retention == VRAF_EDGE_USER) b.At(122, "  400").At(136, " 20").At(140, " 25");
+        LineBuilder b = LineBuilder::Standard().At(1, "        ").At(1, c.table);
+        if (c.retention == VRAF_EDGE_USER || c.retention == VRAF_EDGE_GEOMETRIC)
+            b.At(122, "  400").At(136, " 20").At(140, " 25");
         if (c.retention == VRAF_EDGE_FORMULA)
             b.At(122, "  500").At(128, " 20").At(132, " 50").At(136, " 20").At(140, " 25");
         if (c.retention >= 0) s.VRAF_EDGE_TPYE = c.retention;
+        for (const auto& [column, text] : c.also) b.At(column, text);
         b.line.resize(219, ' ');
         ColumnRange& moved = c.range(s);
         // (The old columns of the field, when it has some, are left blank.)
@@ -1202,7 +1329,7 @@ TEST_F(ConvertTest, TypedFiguresAreShownAsWrittenInEveryRefusal) {
             const fs::path path = dir / "limits.err";
             ErrorLog log;
             ASSERT_TRUE(log.Open(path.string(), true));
-            CheckDatabaseLimits(nullptr, Rec(), 1, "T1", &log);
+            CheckDatabaseLimits(nullptr, Rec(), 1, "T1", &log, LastResults().edge_worked_from);
             log.Close();
             messages += ReadAll(path);
         }
@@ -1255,8 +1382,29 @@ TEST_F(ConvertTest, DatabaseLimits) {
              r.range_to = 10;
          },
          p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:10.000000\r\n"},
+        {"table step of more figures than \"%lf\" shows",
+         [](InRcd& r) {
+             r.range_from = 50;
+             r.range_to = 10;
+             r.range_step = 0.1234567f;
+         },
+         p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:0.1234567\r\n"},
         {"first factor of a percent of 100", [](InRcd& r) { r.oaf1 = FactorFromPercent(100); },
          p + "Error: Bad first OAF of 0.000000\r\n"},
+        {"second factor a hair below 0", [](InRcd& r) { r.oaf2 = -1e-7f; },
+         p + "Error: Bad second OAF of -0.0000001\r\n"},  // never "-0.000000"
+        {"thinning height below the database's (16 to 26 m)",
+         [](InRcd& r) {
+             r.CTrt = 500;
+             r.CTHt = 7.25f;
+         },
+         p + "Error: Commercial Thinning Height not in database (7.25)\r\n" + range + "16 to 26\r\n"},
+        {"thinning height above the database's",
+         [](InRcd& r) {
+             r.CTrt = 500;
+             r.CTHt = 30;
+         },
+         p + "Error: Commercial Thinning Height not in database (30.0)\r\n" + range + "16 to 26\r\n"},
         {"waste without decay", [](InRcd& r) { r.waste = 1; }, p + "Error: waste specified without decay\r\n"},
         {"breakage without decay and waste",
          [](InRcd& r) {

@@ -152,6 +152,10 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         {22.5f, 500.0f, 1, true, "Commercial thinning height of 22.5m" + between + "24.0m"},
         {16.04f, 500.0f, 1, true, "Commercial thinning height of 16.04m" + between + "16.0m"},
         {19.0f, 500.0f, 1, false, "Commercial thinning height of 62.3ft" + between + "65.6ft"},
+        // 18 x 3.28 = 59.04 ft moved to 16 x 3.28 = 52.48 ft: the height used
+        // as it is, where one decimal would say another.
+        {18.0f, 500.0f, 1, false, "Commercial thinning height of 59.0ft" + between + "52.48ft"},
+        {19.999f, 500.0f, 1, true, "Commercial thinning height of 19.999m" + between + "20.0m"},  // never "20.00m"
         {20.0f, 500.0f, 1, true, ""},
         {16.0f, 500.0f, 1, true, ""},
         {25.0f, 500.0f, 1, true, ""},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -225,15 +226,153 @@ std::string FloatFigure(double value, double scale, int least) {
     return cfmt("%.9g", shown);
 }
 
-std::string FigureApartFrom(double value, double other) {
-    const std::string shownOther = cfmt("%.1f", other);
-    std::string shown;
-    for (int decimals = 1; decimals <= 6; ++decimals) {
-        shown = cfmt("%.*f", decimals, value);
-        if (shown != shownOther) break;
+namespace {
+
+// The parts of a printf form of one floating-point figure that shape its
+// text: "%-8.2lf" is left-aligned, 8 wide, 2 decimals.
+struct FigureForm {
+    bool left = false;
+    int width = 0;
+    int decimals = 6;
+};
+
+FigureForm ReadFigureForm(const char* form) {
+    FigureForm f;
+    const char* p = form ? std::strchr(form, '%') : nullptr;
+    if (!p) return f;
+    for (++p; *p == '-' || *p == '+' || *p == ' ' || *p == '0' || *p == '#'; ++p)
+        if (*p == '-') f.left = true;
+    for (; isDigit(*p); ++p) f.width = std::min(f.width * 10 + (*p - '0'), 64);
+    if (*p == '.') {
+        f.decimals = 0;
+        for (++p; isDigit(*p); ++p) f.decimals = std::min(f.decimals * 10 + (*p - '0'), 30);
     }
-    return shown;
+    return f;
 }
+
+std::string InWidth(std::string text, const FigureForm& f) {
+    const std::size_t width = static_cast<std::size_t>(f.width);
+    if (text.size() < width) text.insert(f.left ? text.end() : text.begin(), width - text.size(), ' ');
+    return text;
+}
+
+// Figures past this are written in the exponent form where a form would
+// need more figures than a figure holds.
+constexpr double kLargestFixed = 1e15;
+
+// The fewest figures that read back as `value` (never "-0"): fixed below
+// kLargestFixed, else in the exponent form.
+template <typename T> std::string ShortestFigure(T value) {
+    value = value + T(0);
+    if (!std::isfinite(value)) return cfmt("%g", static_cast<double>(value));
+    char text[96];
+    const auto fixed = std::fabs(value) < kLargestFixed ? std::chars_format::fixed : std::chars_format::scientific;
+    const auto r = std::to_chars(text, text + sizeof text, value, fixed);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : cfmt("%.17g", static_cast<double>(value));
+}
+
+// The figure a text reads back as, held as the program holds it.
+template <typename T> std::optional<T> ReadBack(const std::string& text) {
+    const std::optional<double> back = ReadFileNumber(text).Whole();
+    if (!back) return std::nullopt;
+    return static_cast<T>(*back);
+}
+
+template <typename T> std::string StatedFigureOf(const char* form, T value) {
+    value = value + T(0);  // never "-0"
+    const FigureForm f = ReadFigureForm(form);
+    if (std::isfinite(value) && std::fabs(value) < kLargestFixed) {
+        const std::string text = cfmt("%.*f", f.decimals, static_cast<double>(value));
+        if (ReadBack<T>(text) == value) return InWidth(text, f);
+    }
+    return InWidth(ShortestFigure(value), f);
+}
+
+template <typename T> std::string FigureApartFromOf(T value, T other) {
+    value = value + T(0);
+    if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed) return ShortestFigure(value);
+    const auto side = [&](T figure) { return (figure > other) - (figure < other); };
+    const int wanted = side(value);
+    if (wanted == 0) return cfmt("%.1f", static_cast<double>(value));
+    for (int decimals = 1; decimals <= 20; ++decimals) {
+        const std::string text = cfmt("%.*f", decimals, static_cast<double>(value));
+        const std::optional<T> back = ReadBack<T>(text);
+        if (back && side(*back) == wanted) return text;
+    }
+    return ShortestFigure(value);
+}
+
+}  // namespace
+
+std::string StatedFigure(const char* form, float value) { return StatedFigureOf(form, value); }
+std::string StatedFigure(const char* form, double value) { return StatedFigureOf(form, value); }
+
+std::string StatedText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out;
+    const char* p = format;
+    while (*p) {
+        const char* sign = std::strchr(p, '%');
+        if (!sign) {
+            out += p;
+            break;
+        }
+        out.append(p, sign);
+        // One conversion: flags, width, precision, length, and its letter.
+        const char* q = sign + 1;
+        while (*q && std::strchr("-+ #0", *q)) ++q;
+        while (isDigit(*q)) ++q;
+        if (*q == '.')
+            for (++q; isDigit(*q);) ++q;
+        while (*q && std::strchr("hlLqjzt", *q)) ++q;
+        if (!*q) {
+            out += sign;
+            break;
+        }
+        const std::string spec(sign, q + 1);
+        const bool isLong = spec.find('l') != std::string::npos;
+        const bool isLongLong = spec.find("ll") != std::string::npos;
+        switch (*q) {
+            case '%': out += '%'; break;
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G': out += cfmt(spec.c_str(), va_arg(args, double)); break;
+            case 'f':
+            case 'F': {
+                const double v = va_arg(args, double);
+                const float held = static_cast<float>(v);
+                out += static_cast<double>(held) == v ? StatedFigure(spec.c_str(), held)
+                                                      : StatedFigure(spec.c_str(), v);
+                break;
+            }
+            case 'd':
+            case 'i':
+                out += isLongLong ? cfmt(spec.c_str(), va_arg(args, long long))
+                       : isLong   ? cfmt(spec.c_str(), va_arg(args, long))
+                                  : cfmt(spec.c_str(), va_arg(args, int));
+                break;
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o':
+                out += isLongLong ? cfmt(spec.c_str(), va_arg(args, unsigned long long))
+                       : isLong   ? cfmt(spec.c_str(), va_arg(args, unsigned long))
+                                  : cfmt(spec.c_str(), va_arg(args, unsigned));
+                break;
+            case 'c': out += cfmt(spec.c_str(), va_arg(args, int)); break;
+            case 's': out += cfmt(spec.c_str(), va_arg(args, const char*)); break;
+            default: out += spec; break;
+        }
+        p = q + 1;
+    }
+    va_end(args);
+    return out;
+}
+
+std::string FigureApartFrom(float value, float other) { return FigureApartFromOf(value, other); }
+std::string FigureApartFrom(double value, double other) { return FigureApartFromOf(value, other); }
 
 long WrittenDecimals(const TypedNumber& n) {
     const std::string digits = n.wholeDigits + n.fractionDigits;

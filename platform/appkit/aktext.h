@@ -91,8 +91,34 @@ std::string FloatFigure(double value, int least = 0);
 // divided by `scale`, to read back as the same float ("4.05" for 0.0405f).
 std::string FloatFigure(double value, double scale, int least);
 
-// `value` with one decimal, or with as many more (at most six) as it takes
-// to tell it from `other` shown with one: 16.04 beside 16.0 as "16.04".
+// A figure of a message in the message's own printf form for it ("%.2f",
+// "%3.1f", "%.01f", "%.0lf", "%lf", "%-6.1f"): the form's text wherever it
+// reads back as the figure the program used (10 under "%.2f" is "10.00", 35
+// under "%3.1f" "35.0"); else the figure with as many decimals as it takes
+// to read back as that figure, in the form's width (100.05 under "%.1f" is
+// "100.05", never "100.1"; 7.501 under "%.2f" "7.501"; 0.04 under "%.1f"
+// "0.04"). A float reads back as a float, a double as a double, so pass the
+// figure as the program holds it. A figure of 1e15 or more that the form
+// would not show in few figures is written in the exponent form ("1e+30");
+// never "-0". Every message that states a figure writes it through this.
+std::string StatedFigure(const char* form, float value);
+std::string StatedFigure(const char* form, double value);
+
+// A message whose printf form states figures: cfmt, each floating-point
+// figure ("%.2f", "%3.1f", "%lf", ...) written by StatedFigure. A figure
+// that a float holds exactly is read back as a float (the messages' figures
+// are the floats of the records), any other as a double.
+std::string StatedText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// `value` with one decimal, or with as many more as it takes for the figure
+// shown to lie on the same side of `other` as `value` does: the figures are
+// compared as values, never as texts, so a message never rounds one figure
+// across the other (16.04 beside 16 is "16.04"; 18.999 beside 19 "18.999",
+// never "19.00"; 100.51 beside a bound of 100.5 "100.51"). Equal figures
+// have one decimal. A float is compared as a float. The other figure of
+// the message is written as it is (StatedFigure), so that the two read in
+// the order of the figures. Past 1e15 in the exponent form ("1e+39").
+std::string FigureApartFrom(float value, float other);
 std::string FigureApartFrom(double value, double other);
 
 // The decimals a number read by ReadTypedNumber is written with: its

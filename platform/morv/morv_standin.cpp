@@ -277,8 +277,11 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
             pct[static_cast<std::size_t>(k - 1)] = v;
             sum += v;
         }
+        // The sum is never rounded onto the end of the tolerance it fails
+        // (100.51 is not said as 100.5, which passes).
         if (std::fabs(sum - 100.0) > 0.5)
-            problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
+            problems.push_back("Species percents add up to " +
+                               appkit::FigureApartFrom(sum, sum > 100.0 ? 100.5 : 99.5) + ", not 100");
         // A figure outside its range is shown as it was written; a blank
         // one is missing (one that is no number was said above).
         auto inRange = [&](const char* name, const std::optional<double>& n, bool within, const char* range) {

@@ -497,3 +497,105 @@ TEST(FloatFigure, WritesTheFewestDecimalsThatGiveTheFloatBack) {
         }
     }
 }
+
+// A message's figure in the message's own form wherever that form shows
+// the figure used; else as many decimals as it takes (in the form's
+// width), the same under a decimal-comma locale.
+TEST(StatedFigure, UsesTheFormWhereItShowsTheFigureAndAsManyFiguresWhereNot) {
+    const struct {
+        const char* form;
+        float value;
+        const char* figure;
+    } floats[] = {
+        {"%.2f", 10.0f, "10.00"},     // the form's own text
+        {"%.2lf", 80.0f, "80.00"},    //
+        {"%3.1f", 35.0f, "35.0"},     //
+        {"%.01f", 30.0f, "30.0"},     //
+        {"%.0lf", 1200.0f, "1200"},   //
+        {"%lf", 0.5f, "0.500000"},    // six decimals, as printf
+        {"%.2f", 80.1f, "80.10"},     // 80.1 as a float reads back
+        {"%.1f", 100.05f, "100.05"},  // "%.1f" says 100.1
+        {"%.2f", 7.501f, "7.501"},    // "%.2f" says 7.50
+        {"%.1f", 0.04f, "0.04"},      // "%.1f" says 0.0
+        {"%3.1f", 7.05f, "7.05"},     //
+        {"%.0f", 100.4f, "100.4"},    // "%.0f" says 100
+        {"%.1f", -0.04f, "-0.04"},    // "%.1f" says -0.0
+        {"%.2f", -0.0f, "0.00"},      // never "-0"
+        {"%6.1f", 7.25f, "  7.25"},   // the form's width
+        {"%-6.1f", 7.25f, "7.25  "},  //
+        {"%6.1f", 7.5f, "   7.5"},    //
+        {"%.2f", 1e30f, "1e+30"},     // not 31 figures
+        {"%.0f", 4294967296.0f, "4294967296"},
+    };
+    const struct {
+        const char* form;
+        double value;
+        const char* figure;
+    } doubles[] = {
+        {"%.1f", 100.5, "100.5"},
+        {"%.1f", 100.51, "100.51"},
+        {"%.1f", 0.1 + 0.2, "0.30000000000000004"},  // the double as it is
+        {"%.1f", 1e39, "1e+39"},
+    };
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    for (const auto& c : floats) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.figure);
+        EXPECT_EQ(StatedFigure(c.form, c.value), c.figure);
+    }
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.figure);
+        EXPECT_EQ(StatedFigure(c.form, c.value), c.figure);
+    }
+}
+
+// A figure beside another is never rounded onto it nor across it: the
+// figures are compared as values, never as texts, floats as floats.
+TEST(FigureApartFrom, NeverRoundsAFigureOntoOrAcrossTheOther) {
+    const struct {
+        float value, other;
+        const char* figure;
+    } floats[] = {
+        {19.0f, 20.0f, "19.0"},
+        {16.04f, 16.0f, "16.04"},
+        {18.999f, 19.0f, "18.999"},  // never "19.00" beside 19
+        {19.001f, 19.0f, "19.001"},
+        {18.999f * 3.28f, 19.0f * 3.28f, "62.3"},  // beside 62.32ft (62.3167), never "62.32"
+        {62.3201f, 19.0f * 3.28f, "62.3201"},      // 62.32 as a float is 19 m's
+        {62.26f, 62.27f, "62.26"},                 // "62.3" would cross it
+        {20.0f, 20.0f, "20.0"},
+        {1e30f, 1.0f, "1e+30"},
+    };
+    const struct {
+        double value, other;
+        const char* figure;
+    } doubles[] = {
+        {100.51, 100.5, "100.51"},  // "100.5" would be the bound itself
+        {99.49, 99.5, "99.49"},    {90.0, 99.5, "90.0"}, {100.50000000000001, 100.5, "100.50000000000001"},
+        {1e39, 100.5, "1e+39"},
+    };
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    for (const auto& c : floats) {
+        SCOPED_TRACE(c.figure);
+        EXPECT_EQ(FigureApartFrom(c.value, c.other), c.figure);
+    }
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(c.figure);
+        EXPECT_EQ(FigureApartFrom(c.value, c.other), c.figure);
+    }
+}
+
+// A message's form with its figures: each floating-point figure through
+// StatedFigure, a float's as a float; every other conversion as printf's.
+TEST(StatedText, WritesEachFigureOfTheFormAsStatedFigureDoes) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    EXPECT_EQ(StatedText("Merch. Limit of %.2f is out (%d%%, %s, %5ld)", 10.0f, 7, "x", 12L),
+              "Merch. Limit of 10.00 is out (7%, x,    12)");
+    EXPECT_EQ(StatedText("Merch. Limit of %.2f", 7.501f), "Merch. Limit of 7.501");
+    EXPECT_EQ(StatedText("gain of %3.1f ( %3.1f, %3.1f )", 35.0f, 0.0, 30.0), "gain of 35.0 ( 0.0, 30.0 )");
+    EXPECT_EQ(StatedText("Site Index out of range: %.2lf ", 80.1f), "Site Index out of range: 80.10 ");
+    EXPECT_EQ(StatedText("Height of %.1fm at age %.1f", 0.04f, 50.0f), "Height of 0.04m at age 50.0");
+    EXPECT_EQ(StatedText("sum %.1f", 0.1 + 0.2), "sum 0.30000000000000004");  // a double as a double
+}

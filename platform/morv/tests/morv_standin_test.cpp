@@ -163,6 +163,45 @@ TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
     EXPECT_EQ(std::count(two.output.begin(), two.output.end(), '^'), 12);
 }
 
+// Percents that miss 100 by more than the half a percent allowed are said
+// with a sum on the side of the tolerance it fails, never rounded onto its
+// end (100.5 and 99.5 pass), and a sum of 40 figures in the exponent form.
+TEST(MorvStandIn, APercentSumIsNeverRoundedOntoTheToleranceItFails) {
+    LineDefs d;
+    std::string why;
+    ASSERT_TRUE(parseLineDefs(lineDefText(), d, why)) << why;
+    const struct {
+        const char* first;  // FD's percent (columns 20 - 22)
+        const char* third;  // a third species' percent (columns 38 - 40), "" for none
+        const char* sum;    // "" when the sum passes
+    } cases[] = {
+        {"70 ", ".51", "100.51"},  // never "100.5", which passes
+        {"70 ", ".5 ", ""},        // 100.5
+        {"69 ", ".49", "99.49"},   // never "99.5", which passes
+        {"69 ", ".5 ", ""},        // 99.5
+        {"60 ", "", "90.0"},      {"1e3", "", "1030.0"}, {"1e3", "9e8", "900001030.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " + 30 + " + c.third);
+        std::string l = inputLine("28.0");
+        l.replace(19, 3, c.first);
+        if (*c.third) l.replace(33, 2, "CW").replace(37, 3, c.third);
+        const BatchResult r = runBatch(l, d);
+        const std::string said = std::string("Species percents add up to ") + c.sum + ", not 100\r\n";
+        EXPECT_EQ(r.errors.find("Species percents add up to") != std::string::npos, *c.sum != 0) << r.errors;
+        if (*c.sum) {
+            EXPECT_NE(r.errors.find(said), std::string::npos) << r.errors;
+        }
+    }
+    // A sum past what a double's fixed figures say sensibly: 1e39 + 30.
+    std::string huge = inputLine("28.0");
+    LineDefs wide = d;
+    wide.in["Species3Percent"].width = 4;
+    huge.replace(33, 2, "CW").replace(37, 4, "1e39");
+    const BatchResult r = runBatch(huge, wide);
+    EXPECT_NE(r.errors.find("Species percents add up to 1e+39, not 100\r\n"), std::string::npos) << r.errors;
+}
+
 // A figure that is not one number is named as such, with its text, and the
 // polygon number must be one positive whole number: the stand is refused,
 // never run as polygon 0, as a negative polygon or as the number at the

@@ -23,7 +23,7 @@ std::string CtHeightReplacedNote(float replaced, float used, bool metric) {
     const double hunit = units::LengthFactor(metric);
     const double usedShown = used * hunit;
     const char* unit = metric ? "m" : "ft";
-    return cfmt(
+    return appkit::StatedText(
         "Commercial thinning height of %s%s is not one of the database's thinning heights; the lowest of "
         "them, %.1f%s, is used.",
         appkit::FigureApartFrom(replaced * hunit, usedShown).c_str(), unit, usedShown, unit);

@@ -63,7 +63,8 @@ TEST_F(StandSpecModelTest, CaptionsOfTheDensitiesAndThinnings) {
 // Planted Douglas-fir thins at the database's 16, 21 and 26 m. A stored
 // thinning height that is one of them stays; any other (a default stand's,
 // an older file's) becomes the lowest, 16 m, and the note names both
-// heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft.
+// heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft (the height used as
+// it is, where one decimal would say another).
 TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestAndIsSaid) {
     const std::string is = " is not one of the database's thinning heights; the lowest of them, ";
     const struct {
@@ -79,7 +80,7 @@ TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestA
         {16.04f, true, 16, "Commercial thinning height of 16.04m" + is + "16.0m, is used."},
         {30, true, 16, "Commercial thinning height of 30.0m" + is + "16.0m, is used."},
         {10, true, 16, "Commercial thinning height of 10.0m" + is + "16.0m, is used."},
-        {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.5ft, is used."},
+        {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.48ft, is used."},  // never "52.5"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
