@@ -108,7 +108,7 @@ std::string zoneChangeText(int was, int now, const std::vector<ZoneFollower>& fo
          " until their forms are next confirmed with Done; until then the grid and the report value them as "
          "stored:";
     for (const ZoneFollower& f : followers) {
-        s += std::string(kCRLF) + "Polygon " + std::to_string(f.polygon) + " \"" + f.name + "\":";
+        s += std::string(kCRLF) + kCRLF + "Polygon " + std::to_string(f.polygon) + " \"" + f.name + "\":";
         if (f.costs)
             s += " harvest costs " + dollarsPerM3(f.costStored) + ", the " + zoneName(now) + "'s cost tables give " +
                  dollarsPerM3(f.costInZone) + " (Harvest Costs).";
