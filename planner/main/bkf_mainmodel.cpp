@@ -11,6 +11,7 @@
 #include "bkf_format.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
+#include "bkf_zonefollow.h"
 #include "aktext.h"
 
 namespace bkf {
@@ -773,8 +774,16 @@ void PlannerMain::CarbonDioxideCmd() {
 }
 
 void PlannerMain::ProjectInfoCmd() {
+    const int was = ws.CurProject.Interior != 0 ? 1 : 0;
     ui_.showForm(FormId::Location);
     ShowProjectInfo();
+    // The zone (a place in another zone, or the zone's class read anew from
+    // fiz.dat) prices the timber: the grid, and so any print, shows what
+    // the project shows when opened again.
+    grid.RefreshGrid();
+    const int now = ws.CurProject.Interior != 0 ? 1 : 0;
+    if (now != was && ws.PolyCount > 0)
+        box(zoneChangeText(was, now, zoneFollowers(ws, now, was)), kZoneChangeTitle, MsgIcon::Information);
 }
 
 void PlannerMain::SilvicultureCmd() { ui_.showForm(FormId::Silvi); }

@@ -217,6 +217,31 @@ void PolygonFormModel::load() {
         numberShown(r, heldText(c.Volume[static_cast<std::size_t>(r - 11)], 0));
     }
     noteUntypable();
+    siteFollow_ = {};
+    if (t == LandKind::Unmanaged || t == LandKind::Managed) {
+        const std::size_t b = t == LandKind::Managed ? 1 : 0;
+        const int k = siteClass[b].index;
+        const std::string held = floatText(b == 1 ? p.GROVASiteIndex : p.MORVSiteIndex, 0);
+        if (k >= 1 && k <= 4 && siteIndex[b].text != held)
+            siteFollow_ = {static_cast<int>(b), k, siteIndex[b].text, held};
+    }
+}
+
+std::string PolygonFormModel::siteIndexFollowQuestion() const {
+    if (siteFollow_.panel < 0) return "";
+    const auto b = static_cast<std::size_t>(siteFollow_.panel);
+    const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
+    if (t != (b == 1 ? LandKind::Managed : LandKind::Unmanaged)) return "";
+    if (siteClass[b].index != siteFollow_.classIndex || siteIndex[b].text != siteFollow_.shown) return "";
+    const int s = speciesOf(b == 1 ? 6 : 0);
+    const std::string species = s > 0
+                                    ? utf8FromCp1252(TrimFixStr(ws_.SpeciesTable.at(static_cast<std::size_t>(s)).Name))
+                                    : "the species";
+    const std::string zoneName = zone() != 0 ? "the interior" : "the coast";
+    return "The site class " + std::string(kSiteClassItems[static_cast<std::size_t>(siteFollow_.classIndex)]) +
+           " gives " + species + " a site index of " + siteFollow_.shown + " in the project's zone (" + zoneName +
+           "); this polygon's yield was worked out at " + siteFollow_.held + ".\r\n\r\nDone works its yield out " +
+           "again at " + siteFollow_.shown + ". Go on?";
 }
 
 void PolygonFormModel::optionClicked(int k) {

@@ -234,6 +234,14 @@ public:
     // reason once.
     std::string invalidMessage() const;
 
+    // The question Done asks before it works the yield out again when the
+    // site class, as loaded, gives another site index in the project's zone
+    // than the one the polygon's yield was worked out at (the zone's class
+    // changed since, or species.dat): the class, both figures and the zone.
+    // "" when there is none, or the user chose another class or typed the
+    // site index, or chose another land type.
+    std::string siteIndexFollowQuestion() const;
+
     // The information button of a row: a document, a web address, a message
     // or nothing.
     struct InfoAction {
@@ -314,6 +322,15 @@ private:
     // load()'s last step: a box keeping a figure that cannot be typed into
     // it says so in its note.
     void noteUntypable();
+    // load()'s note of a site index its class gives otherwise than the
+    // polygon holds: the panel (-1: none), the class and the text as loaded,
+    // and the figure held.
+    struct SiteFollow {
+        int panel = -1;
+        int classIndex = 0;
+        std::string shown, held;
+    };
+    SiteFollow siteFollow_;
     Workspace& ws_;
     std::vector<const TextCtl*> kept_;
     std::vector<std::string> runReasons_;

@@ -360,6 +360,12 @@ void PolygonForm::done() {
         return;
     }
     if (a == PolygonFormModel::DoneAction::Run) {
+        // A site index that follows the project's zone is never run on
+        // without a word: Cancel keeps the form open and stores nothing.
+        if (const std::string q = m_.siteIndexFollowQuestion();
+            !q.empty() && appkit::MessageBox(this, q, kProgramTitle, appkit::Icon::Question,
+                                             appkit::Buttons::OkCancel) != appkit::IDOK)
+            return;
         const PlannerMain& pm = main_.model();
         CalcForm calc(ws_, {pm.paths().workFolder, pm.GROVAFolder, pm.MORVFolder, runTimeout_}, this);
         forms::showModal(calc);

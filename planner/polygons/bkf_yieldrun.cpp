@@ -252,15 +252,18 @@ void YieldRun::tickMorv() {
         ui_.setStatus(1, formatNumber(static_cast<double>(std::max(length, 0LL)), "#,##0"));
         return;
     }
-    if (length < 0) {
-        fail("The MORV program ended without writing its output " + outPath + ".");
-        return;
-    }
+    // The error file first: MORV names the cause of a failure there, also
+    // of one that left no output (an input or line-definition file it could
+    // not read, a command line it refused).
     const std::string errPath = f_.work + kMorvErr;
     if (fileLength(errPath) > 0) {  // a missing error file means no errors
         std::string full, shown;
         openError(errPath, full, shown);
         showReport(shown);
+        return;
+    }
+    if (length < 0) {
+        fail("The MORV program ended without writing its output " + outPath + ".");
         return;
     }
     loadMorv();

@@ -280,8 +280,10 @@ TEST(LocationWindows, ChoosingATownAndThenTheMap) {
     EXPECT_EQ(ws.CurProject.LocationDesc.trimmed(), "Stillwater");
     EXPECT_EQ(main.smallMap()->point(60, 60), main.largeMap()->point(520, 250));
 
-    // With a polygon the location is locked.
-    ws.addPolygon();
+    // With a polygon the location is locked (stored as the polygon form
+    // stores one, with its grid column).
+    ws.CurPolyIndex = static_cast<int16_t>(ws.PolyCount + 1);
+    ASSERT_TRUE(main.model().StorePolygon());
     ui.answerModal([&](QDialog& d) {
         auto* form = qobject_cast<LocationForm*>(&d);
         if (!form) return 0;

@@ -5,6 +5,7 @@
 // polygon form open; the partial-cut form.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_polygonwindow.h"
+#include "bkf_projectfile.h"
 #include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
@@ -584,6 +585,59 @@ TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     });
     EXPECT_EQ(m.ws.PolyCount, 0);
     EXPECT_EQ(m.ui.modals.back(), "frmError");
+}
+
+// An unmanaged polygon run on the coast (Douglas-fir MEDIUM), its form
+// opened and closed with Done and no edit: no question, no byte changes.
+// Once the zone's class is the interior, the same Done asks first, naming
+// the class's site index there and the one the yield was worked out at;
+// Cancel keeps the form open and stores nothing, OK runs on the interior's.
+TEST(PolygonWindows, ASiteIndexThatFollowsTheZoneIsAskedAboutBeforeItsRun) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        unmanagedEntries(f, "");
+        m.ui.answerModal(Main::runCalc);
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    int fd = 0;
+    for (int s = 1; s <= m.ws.SpeciesCount; ++s)
+        if (TrimFixStr(m.ws.SpeciesTable[static_cast<std::size_t>(s)].Name) == "Douglas-fir") fd = s;
+    ASSERT_GT(fd, 0);
+    const SpeciesRec& sp = m.ws.SpeciesTable[static_cast<std::size_t>(fd)];
+    const int coast = sp.siteIndex(2, 0), interior = sp.siteIndex(2, 1);
+    ASSERT_NE(coast, interior);
+    EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, static_cast<float>(coast));
+    auto doneWith = [&](std::initializer_list<int> answers, bool accepted) {
+        m.ui.messages.clear();
+        m.ui.answerMessages(answers);
+        m.editPolygon(1, [&](PolygonForm& f) {
+            if (accepted) m.ui.answerModal(Main::runCalc);
+            f.done();
+            EXPECT_EQ(f.result() != 0, accepted);
+            if (!f.result()) f.cancel();
+        });
+    };
+    const std::string held = serializeProject(m.ws, 0.0);
+    doneWith({}, true);
+    EXPECT_TRUE(m.ui.messages.empty());
+    EXPECT_EQ(serializeProject(m.ws, 0.0), held);
+
+    m.ws.CurProject.Interior = 1;
+    const std::string inInterior = serializeProject(m.ws, 0.0);
+    doneWith({appkit::IDCANCEL}, false);
+    ASSERT_EQ(m.ui.messages.size(), 1u);
+    EXPECT_EQ(m.ui.messages[0].text,
+              "The site class MEDIUM gives Douglas-fir a site index of " + std::to_string(interior) +
+                  " in the project's zone (the interior); this polygon's yield was worked out at " +
+                  std::to_string(coast) + ".\r\n\r\nDone works its yield out again at " + std::to_string(interior) +
+                  ". Go on?");
+    EXPECT_EQ(m.ui.messages[0].buttons, appkit::Buttons::OkCancel);
+    EXPECT_EQ(serializeProject(m.ws, 0.0), inInterior);
+
+    doneWith({appkit::IDOK}, true);
+    EXPECT_EQ(m.ui.messages.size(), 1u);
+    EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, static_cast<float>(interior));
 }
 
 // The common coastal mix at its form defaults: Douglas-fir 50 / redcedar

@@ -500,6 +500,54 @@ TEST(YieldRunSteps, LargeReportsAndCancel) {
     EXPECT_TRUE(w.ui.messages.empty());
 }
 
+// MORV's refusals (an input or line-definition file it cannot read, a
+// command line it does not take) leave its reason in the error file, with
+// or without an output: the reason is what the user is shown, never "ended
+// without writing its output".
+TEST(YieldRunSteps, MorvReasonIsShownWithOrWithoutOutput) {
+    const std::string standIn = std::string(SUITE_RUNTIME_DIR) + "/MORV/" + kMorvProgram;
+    // The stand-in itself, run in the working folder after `spoil` (which may
+    // remove a file the planner wrote) with the arguments given.
+    auto standInRun = [&](std::function<void(const std::string&)> spoil, std::vector<std::string> args) {
+        return [=](const std::string& folder) {
+            spoil(folder);
+            return RunAndWait(standIn, args, folder, std::chrono::seconds(30));
+        };
+    };
+    auto none = [](const std::string&) {};
+    auto without = [](const char* name) {
+        return [name](const std::string& folder) { std::filesystem::remove(folder + name); };
+    };
+    std::vector<std::string> noOutputOption = morvArgs();
+    noOutputOption.erase(noOutputOption.begin() + 2, noOutputOption.begin() + 4);  // "-O morvout.dat"
+    const std::string reason = "ERROR                            Cannot read the input file morvin.dat\r\n";
+    struct Case {
+        const char* what;
+        std::function<RunOutcome(const std::string&)> program;
+        std::string shown;  // what the report must hold
+    } cases[] = {
+        {"only the error file", {}, "Cannot read the input file"},
+        {"stand-in: the input file cannot be read", standInRun(without(kMorvIn), morvArgs()),
+         "Cannot read the input file morvin.dat"},
+        {"stand-in: the line definitions cannot be read", standInRun(without(kLineDefFile), morvArgs()),
+         "Cannot read the line definition file linedef.txt"},
+        {"stand-in: a command line without the output", standInRun(none, noOutputOption), "option -O missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture f(2);
+        if (c.program)
+            f.ui.program = c.program;
+        else
+            f.writes(std::nullopt, reason);
+        EXPECT_EQ(f.go().calcCancelled(), -1);
+        EXPECT_TRUE(f.ui.messages.empty()) << f.ui.messages[0];
+        EXPECT_EQ(f.ui.reportPrograms, std::vector<std::string>{"MORV"});
+        if (f.ui.reports.size() == 1) EXPECT_NE(f.ui.reports[0].find(c.shown), std::string::npos) << f.ui.reports[0];
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f);  // the curve as it was
+    }
+}
+
 TEST(YieldRunSteps, MorvRoad) {
     RunFixture f(2);
     const std::string out = "Yield table: stand-in\r\nBKF        3  100    300.0    141.0\r\n";

@@ -32,8 +32,10 @@
 #include "bkf_ntfpform.h"
 #include "bkf_polygonform.h"
 #include "bkf_recordbounds.h"
+#include "bkf_reportpages.h"
 #include "bkf_silvi.h"
 #include "bkf_valuation.h"
+#include "bkf_zonefollow.h"
 
 using namespace bkf;
 
@@ -832,5 +834,139 @@ TEST(RoundTrip, ACataloguePriceEditedShowsOneFigureInTheGridAndTheForm) {
         EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowTotalProfit(), 2), answer == kAnswerNo ? "$258,016" : "$258,516");
         s.formsAgreeWithTheGrid();
         s.saveAndReopen(answer == kAnswerNo ? "price 30.00 again" : "price 40.00 taken");
+    }
+}
+
+// ---------------------------------------------------------------- the zone
+
+namespace {
+
+// Every text of the printed summary and input-data pages (Letter, laid out
+// for the printer), page by page.
+std::vector<std::string> printedTexts(const Workspace& ws, const SummaryGrid& grid) {
+    FixedFontMetrics metrics;
+    const ReportPage page{ws, pageGeometry(12240, 15840, Gutter::None), Gutter::None, "2026-12-16"};
+    PageRecorder summary(metrics, false), inputs(metrics, false);
+    PrintSummary(summary, page, grid);
+    PrintInputData(inputs, page);
+    std::vector<std::string> out;
+    for (const PageRecorder* pr : {&summary, &inputs})
+        for (const RecordedPage& p : pr->pages()) {
+            out.push_back("--- page");
+            for (const PageCommand& c : p)
+                if (c.kind == PageCommand::Text) out.push_back(c.text);
+        }
+    return out;
+}
+
+}  // namespace
+
+// fiz.dat read anew with the sample's zone as an interior zone: Project Info
+// opened and closed with Done takes the zone's class, and at once the grid
+// and the printed pages show what the project shows when opened again, the
+// price labels the interior's prices. A box says so, naming each polygon
+// whose harvest costs or site index follow the zone only when its form is
+// next confirmed, with the figure that form gives; every other polygon's
+// forms give what it holds.
+TEST(RoundTrip, AZoneChangedInProjectInfoShowsAndPrintsWhatTheProjectOpensWith) {
+    Session s(1);
+    Workspace& ws = s.ws;
+    ASSERT_EQ(ws.CurProject.Interior, 0);
+    ASSERT_GE(ws.CurProject.FIZIndex, 0);
+    const std::vector<std::string> coastGrid = s.gridTexts();
+    const std::vector<std::string> coastPrint = printedTexts(ws, s.pl.main.grid);
+    const Workspace coast = ws;
+    ws.ref.FIZTable[static_cast<std::size_t>(ws.CurProject.FIZIndex + 1)].CoastInterior.assign("I");
+    s.pl.ui.forms[FormId::Location] = [&] {
+        LocationFields f = loadLocationForm(ws);
+        EXPECT_TRUE(locationDone(ws, f));
+    };
+    s.pl.ui.boxes.clear();
+    s.pl.main.ProjectInfoCmd();
+    ASSERT_EQ(ws.CurProject.Interior, 1);
+    const std::vector<std::string> shown = s.gridTexts();
+    const std::vector<std::string> printed = printedTexts(ws, s.pl.main.grid);
+    EXPECT_NE(shown, coastGrid);
+    EXPECT_NE(printed, coastPrint);
+    for (int k = 1; k <= ws.SpeciesCount; ++k) {
+        const SpeciesRec& sp = ws.SpeciesTable[static_cast<std::size_t>(k)];
+        const std::string price = formatNumber(sp.Price[1].asDouble() * ws.PriceAdjPercent / 100.0, "0.00");
+        EXPECT_NE(s.pl.cell(s.pl.main.grid.rowSpeciesValue(k), 1).find("($" + price + "/"), std::string::npos)
+            << s.pl.cell(s.pl.main.grid.rowSpeciesValue(k), 1);
+    }
+
+    // Opened again in a planner started afresh: the same grid, the same pages.
+    const std::string path = s.pl.home.file("docs/Sample Woodlot.BKF");  // the name the pages carry
+    ASSERT_EQ(writeFileAtomically(path, serializeProject(ws, kSavedAt)), "");
+    bkftest::Planner reopened;
+    ASSERT_TRUE(reopened.start({path}));
+    std::vector<std::string> reopenedGrid;
+    for (int r = 0; r < reopened.grid.rows(); ++r)
+        for (int c = 1; c < reopened.grid.cols(); ++c) reopenedGrid.push_back(reopened.grid.text(r, c));
+    EXPECT_EQ(shown, reopenedGrid);
+    EXPECT_EQ(printed, printedTexts(reopened.ws, reopened.main.grid));
+
+    // The box: the zone, then the polygons that follow it, each with the
+    // figure its form gives in the interior.
+    ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
+    const std::string& told = s.pl.ui.boxes[0].text;
+    EXPECT_EQ(s.pl.ui.boxes[0].title, kZoneChangeTitle);
+    EXPECT_EQ(told.rfind("The project's zone is now the interior (it was the coast).", 0), 0u) << told;
+    int costs = 0, sites = 0;
+    for (int i = 1; i <= ws.PolyCount; ++i) {
+        SCOPED_TRACE("polygon " + std::to_string(i));
+        const auto pi = static_cast<std::size_t>(i);
+        const PolygonRec& poly = ws.Polygons[pi];
+        const LandKind kind = landKind(poly.ManagementType);
+        const std::string line = "Polygon " + std::to_string(i) + " \"" + utf8FromCp1252(poly.Name.trimmed()) + "\":";
+        const std::size_t at = told.find(line);
+        const std::string named = at == std::string::npos ? "" : told.substr(at, told.find("\r\n", at) - at);
+        if (kind <= LandKind::NoTimber) {
+            EXPECT_EQ(named, "");
+            continue;
+        }
+        // The harvest-cost form, opened in the interior and closed with Done.
+        ws.CurPolyIndex = static_cast<int16_t>(i);
+        HarvestCostModel h(ws.PolyHarvCost[pi], ws.ref, 1,
+                           computeV(poly, ws.PolyCruise[pi], ws.PolyCurve[pi], ws.HarvestYears), poly.AreaHa);
+        h.load();
+        const bool costsFollow = serializeProject(ws, kSavedAt) != [&] {
+            Workspace after = ws;
+            after.PolyHarvCost[pi] = h.rec();
+            return serializeProject(after, kSavedAt);
+        }();
+        const std::string costText = "the interior's cost tables give " + formatMoney(h.rec().TotalPerM3, "$#,##0.00") +
+                                     "/m\u00b3";
+        EXPECT_EQ(named.find(costText) != std::string::npos, costsFollow) << named;
+        costs += costsFollow;
+        // The polygon form, opened in the interior: its site index box.
+        if (kind == LandKind::Unmanaged || kind == LandKind::Managed) {
+            ws.CurPolyRec = poly;
+            ws.CurCruise = ws.PolyCruise[pi];
+            ws.CurCurve = ws.PolyCurve[pi];
+            PolygonFormModel m(ws);
+            m.load();
+            const std::size_t b = kind == LandKind::Managed ? 1 : 0;
+            const float stored = b == 1 ? poly.GROVASiteIndex : poly.MORVSiteIndex;
+            const bool siteFollows = m.siteIndex[b].text != floatText(stored, 0);
+            EXPECT_EQ(named.find(" gives " + m.siteIndex[b].text + " in the interior;") != std::string::npos,
+                      siteFollows)
+                << named;
+            sites += siteFollows;
+            // Managed land is run on the interior's yield tables.
+            EXPECT_EQ(named.find("the interior's yield tables") != std::string::npos, kind == LandKind::Managed)
+                << named;
+        }
+    }
+    // The sample's land follows in both ways.
+    EXPECT_GT(costs, 0);
+    EXPECT_GT(sites, 0);
+    // Nothing a polygon holds changed.
+    for (int i = 1; i <= ws.PolyCount; ++i) {
+        const auto pi = static_cast<std::size_t>(i);
+        ByteWriter a, b;
+        write(a, ws.PolyHarvCost[pi]);
+        write(b, coast.PolyHarvCost[pi]);
+        EXPECT_EQ(a.data(), b.data()) << "the harvest costs of polygon " << i;
     }
 }
