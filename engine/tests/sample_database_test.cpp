@@ -632,6 +632,70 @@ void FertiliseAt30(InRcd& in, SPECIES_DESC& sp) {
     sp.velmora_fert = 1;
 }
 
+// Fertiliser and variable retention: the fertiliser's response is worked
+// out on the stand as the database grows it, and the retention then takes
+// the fertilised stand down to its retention factor. Retaining 80 % or more
+// of the crown cover puts the factor's upper limit, min(c36, 1 - P/100),
+// below its floor c35 (0.2782462 for the Douglas-fir group, 0.304878 for
+// the pine group), so every row of the retained stand holds c35 of the
+// volume of its unretained twin, fertilised alike, at the same age. (With
+// the crown cover of the retained stand before the fertiliser, the
+// response was cut by a quarter for a cover below 30 %: Douglas-fir, site
+// index 15, 2,500 planted, fertilised at 20 years, 99 % retained, held
+// 23 / 87 = 0.264 of its twin at 30 years.)
+TEST_F(SampleDatabaseTest, RetentionTakesAFertilisedStandToItsFloorAgainstItsTwin) {
+    const struct {
+        const char* code;
+        float si, est, retained, floor;
+    } cases[] = {
+        {"FDC ", 15.0f, 2500.0f, 99.0f, 0.2782462f},
+        {"FDC ", 15.0f, 2500.0f, 80.0f, 0.2782462f},
+        {"PLI ", 15.0f, 1600.0f, 99.0f, 0.304878f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.retained));
+        auto make = [&](bool retain) {
+            auto s = Stand();
+            s->AddSpecies(c.code, 100.0f, c.si, 'P');
+            InRcd& in = s->rec.input;
+            in.Est = c.est;
+            in.range_from = 10.0f;
+            in.range_to = 100.0f;
+            in.range_step = 5.0f;
+            in.fert_status = 1;
+            in.num_fert = 1;
+            in.fert[0].Fert_Start = 20.0f;
+            in.fert[0].fert_end = 30.0f;
+            in.fert[0].fert_effect = 80.0f;
+            in.species[0].velmora_fert = 1;
+            if (retain) {
+                in.vraf = 1;
+                in.vraf_percent = c.retained;
+                in.vraf_edge = 500.0f;
+                in.vraf_height = 20.0f;
+            }
+            s->Run();
+            return s;
+        };
+        auto twin = make(false);
+        auto retained = make(true);
+        const Document_Output_Tables& a = twin->rec;
+        const Document_Output_Tables& b = retained->rec;
+        ASSERT_GT(a.fert_volume_gain[0][0], 0.0f);
+        EXPECT_FLOAT_EQ(b.fert_response_pct[0][0], a.fert_response_pct[0][0]);
+        ASSERT_EQ(a.num_rows, b.num_rows);
+        int compared = 0;
+        for (int i = 0; i < a.num_rows; ++i) {
+            ASSERT_EQ(a.row_age[i], b.row_age[i]) << i;
+            EXPECT_FLOAT_EQ(a.row_height[i], b.row_height[i]) << i;
+            if (a.rows[i][2] < 5.0f) continue;
+            EXPECT_NEAR(b.rows[i][2] / a.rows[i][2], c.floor, 1e-4f) << "age " << a.row_age[i];
+            ++compared;
+        }
+        EXPECT_GT(compared, 10);
+    }
+}
+
 TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
     // Genetic gain and fertiliser make the stand reach the table's top
     // height earlier; yearly rows run on to where it does, none past it.
