@@ -387,21 +387,12 @@ void ResponseOfApplication(Document_Output_Tables* rec, int s, int a) {
 
 }  // namespace
 
-// The crown state of each application is read from the stand without its
-// variable retention: the response is worked out on the stand as the
-// database grows it, and the retention then takes the fertilised stand
-// down to its retention factor. (The retained stand's crown cover is the
-// retention's own reduction; read here it would cut the response by a
-// quarter for a cover below 30 % and take the stand below the factor's
-// floor against its unretained twin.)
 void RunFertiliserPreRuns(const char* dspec, Document_Output_Tables* rec, bool /*prepassActive*/) {
     if (!rec) return;
     InRcd& in = rec->input;
     const int16_t reportType = in.report_type;
     const float from = in.range_from, to = in.range_to, step = in.range_step;
     const int16_t numFert = in.num_fert;
-    const int16_t retention = in.vraf;
-    in.vraf = 0;
     const int nf = FertCount(in);
     in.report_type = REPORT_BY_AGE;
     in.range_step = 0.0f;
@@ -422,7 +413,6 @@ void RunFertiliserPreRuns(const char* dspec, Document_Output_Tables* rec, bool /
     in.range_to = to;
     in.range_step = step;
     in.num_fert = numFert;
-    in.vraf = retention;
 }
 
 void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bool fullForm) {

@@ -632,67 +632,91 @@ void FertiliseAt30(InRcd& in, SPECIES_DESC& sp) {
     sp.velmora_fert = 1;
 }
 
-// Fertiliser and variable retention: the fertiliser's response is worked
-// out on the stand as the database grows it, and the retention then takes
-// the fertilised stand down to its retention factor. Retaining 80 % or more
-// of the crown cover puts the factor's upper limit, min(c36, 1 - P/100),
-// below its floor c35 (0.2782462 for the Douglas-fir group, 0.304878 for
-// the pine group), so every row of the retained stand holds c35 of the
-// volume of its unretained twin, fertilised alike, at the same age. (With
-// the crown cover of the retained stand before the fertiliser, the
-// response was cut by a quarter for a cover below 30 %: Douglas-fir, site
-// index 15, 2,500 planted, fertilised at 20 years, 99 % retained, held
-// 23 / 87 = 0.264 of its twin at 30 years.)
-TEST_F(SampleDatabaseTest, RetentionTakesAFertilisedStandToItsFloorAgainstItsTwin) {
+// One species planted at `est` stems/ha, rows every 5 years from 10 to 100.
+// `retained` % of the old crown cover kept by variable retention (edge
+// 500 m/ha, residual height 20 m), none when 0; when `fertilise`, one
+// application at 20 years (to 30, 80 % effective) with the built-in response.
+void RunRetentionStand(SampleStand& s, const char* code, float si, float est, float retained, bool fertilise) {
+    s.AddSpecies(code, 100.0f, si, 'P');
+    InRcd& in = s.rec.input;
+    in.Est = est;
+    in.range_from = 10.0f;
+    in.range_to = 100.0f;
+    in.range_step = 5.0f;
+    if (fertilise) {
+        in.fert_status = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 20.0f;
+        in.fert[0].fert_end = 30.0f;
+        in.fert[0].fert_effect = 80.0f;
+        in.species[0].velmora_fert = 1;
+    }
+    if (retained > 0.0f) {
+        in.vraf = 1;
+        in.vraf_percent = retained;
+        in.vraf_edge = 500.0f;
+        in.vraf_height = 20.0f;
+    }
+    s.Run();
+}
+
+// The retention factor's lower limit c35 holds a retained stand at or above
+// that share of its unretained twin's volume, row by row (heavy retention
+// puts the factor's upper limit, 1 - P/100, below it, so the stand sits at
+// the floor).
+TEST_F(SampleDatabaseTest, RetentionHoldsAStandAtItsFloorAgainstItsTwin) {
     const struct {
         const char* code;
-        float si, est, retained, floor;
+        float si, est, retained, floor;  // floor: c35 of the species' group
     } cases[] = {
         {"FDC ", 15.0f, 2500.0f, 99.0f, 0.2782462f},
         {"FDC ", 15.0f, 2500.0f, 80.0f, 0.2782462f},
+        {"FDC ", 15.0f, 2500.0f, 50.0f, 0.2782462f},
         {"PLI ", 15.0f, 1600.0f, 99.0f, 0.304878f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.retained));
-        auto make = [&](bool retain) {
-            auto s = Stand();
-            s->AddSpecies(c.code, 100.0f, c.si, 'P');
-            InRcd& in = s->rec.input;
-            in.Est = c.est;
-            in.range_from = 10.0f;
-            in.range_to = 100.0f;
-            in.range_step = 5.0f;
-            in.fert_status = 1;
-            in.num_fert = 1;
-            in.fert[0].Fert_Start = 20.0f;
-            in.fert[0].fert_end = 30.0f;
-            in.fert[0].fert_effect = 80.0f;
-            in.species[0].velmora_fert = 1;
-            if (retain) {
-                in.vraf = 1;
-                in.vraf_percent = c.retained;
-                in.vraf_edge = 500.0f;
-                in.vraf_height = 20.0f;
-            }
-            s->Run();
-            return s;
-        };
-        auto twin = make(false);
-        auto retained = make(true);
+        auto twin = Stand();
+        auto retained = Stand();
+        RunRetentionStand(*twin, c.code, c.si, c.est, 0.0f, false);
+        RunRetentionStand(*retained, c.code, c.si, c.est, c.retained, false);
         const Document_Output_Tables& a = twin->rec;
         const Document_Output_Tables& b = retained->rec;
-        ASSERT_GT(a.fert_volume_gain[0][0], 0.0f);
-        EXPECT_FLOAT_EQ(b.fert_response_pct[0][0], a.fert_response_pct[0][0]);
         ASSERT_EQ(a.num_rows, b.num_rows);
-        int compared = 0;
+        ASSERT_GT(a.num_rows, 10);
         for (int i = 0; i < a.num_rows; ++i) {
             ASSERT_EQ(a.row_age[i], b.row_age[i]) << i;
-            EXPECT_FLOAT_EQ(a.row_height[i], b.row_height[i]) << i;
-            if (a.rows[i][2] < 5.0f) continue;
-            EXPECT_NEAR(b.rows[i][2] / a.rows[i][2], c.floor, 1e-4f) << "age " << a.row_age[i];
-            ++compared;
+            ASSERT_GT(a.rows[i][2], 0.0f) << "age " << a.row_age[i];
+            EXPECT_GE(b.rows[i][2] / a.rows[i][2], c.floor - 1e-5f) << "age " << a.row_age[i];
         }
-        EXPECT_GT(compared, 10);
+    }
+}
+
+// The fertiliser's pre-run builds the stand as the run does, retention
+// included, so an application reads the crown cover of the retained stand:
+// with most of the old crown cover kept it lies below 30 % where the
+// twin's does not, and the built-in response is cut by a quarter. (The
+// fertilised retained stand can then fall below c35 of its fertilised
+// twin, though the retention factor itself never does.)
+TEST_F(SampleDatabaseTest, FertiliserOnARetainedStandReadsTheRetainedCrownCover) {
+    // Douglas-fir, site index 15, at 20 years: between the rows at 15.7
+    // years (19 %) and 31.5 years (33 %), times the 80 % effectiveness.
+    const float tableShare = 0.01f * (19.0f + (33.0f - 19.0f) * (20.0f - 15.7f) / (31.5f - 15.7f)) * 0.80f;
+    for (const float retainedPct : {99.0f, 80.0f}) {
+        SCOPED_TRACE(retainedPct);
+        auto twin = Stand();
+        auto retained = Stand();
+        RunRetentionStand(*twin, "FDC ", 15.0f, 2500.0f, 0.0f, true);
+        RunRetentionStand(*retained, "FDC ", 15.0f, 2500.0f, retainedPct, true);
+        const FertState& t = twin->rec.fert_state[0];
+        const FertState& r = retained->rec.fert_state[0];
+        // No crown length cut for either stand (none between 0 and 40 %).
+        ASSERT_FALSE(t.crown_length > 0.0f && t.crown_length < 40.0f);
+        ASSERT_FALSE(r.crown_length > 0.0f && r.crown_length < 40.0f);
+        EXPECT_GE(t.crown_cover, 30.0f);
+        EXPECT_LT(r.crown_cover, 30.0f);
+        EXPECT_NEAR(twin->rec.fert_response_pct[0][0], tableShare, 1e-5f);
+        EXPECT_NEAR(retained->rec.fert_response_pct[0][0], 0.75f * tableShare, 1e-5f);
     }
 }
 
