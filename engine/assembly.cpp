@@ -380,11 +380,13 @@ void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepass
 using namespace standsim;
 
 // The database models a commercial thinning only at its own thinning heights:
-// a height between them reads the tables of the nearest one (the database's
-// bracket), whose before/after pair lies at that height. The thinning is put
-// where those tables thin, so that its rows, its age and the removal row show
-// the pair; rows at any other height would show the stand after it twice.
-// A height outside the database's range is left to the overflow test.
+// any other height reads the tables of the nearest one (the database's
+// bracket; below the lowest the lowest, above the highest the highest),
+// whose before/after pair lies at that height. The thinning is put where
+// those tables thin, so that its rows, its age and the removal row show the
+// pair; rows at any other height would show the stand after it twice, or
+// no thinning at all where the tables thin. The overflow test is left with
+// a database height the species never reaches.
 // (GetCTHeightMovedWarning says so to the user, asked before the run.)
 static void ThinAtDatabaseHeight(InRcd& in) { in.CTHt = DatabaseThinningHeight(in); }
 

@@ -71,10 +71,20 @@ bool PrefixCase(const char* code, const char* prefix);
 // Pre-commercial thinning reference height of a species code: 6.0 m for
 // FDC, HWC, SS, CWC, BA, HM and DR (any case), else 4.0 m.
 float PctReferenceHeight(const char* code);
-// The height a commercial thinning is modelled at: the database's thinning
-// height nearest to CTHt (ties: the lower) when CTHt lies within the
-// database's thinning heights, else CTHt as it is (no thinning, a stand
-// of several species, or a height left to the overflow test).
+// Where a commercial thinning height lies against the database's thinning
+// heights, and the height the run models the thinning at.
+struct ThinningHeightPlace {
+    enum Where { Kept, Between, Below, Above };
+    Where where = Kept;
+    float used = 0.0f;     // the height the thinning is modelled at
+    float lowest = 0.0f;   // the database's lowest thinning height
+    float highest = 0.0f;  // and its highest (both 0 when it names none)
+};
+// The database models a thinning only at its own heights: a CTHt that is
+// none of them is modelled at the nearest (ties: the lower), also below the
+// lowest or above the highest. CTHt is kept when there is no thinning, the
+// stand has several species or the database names no thinning heights.
+ThinningHeightPlace PlaceThinningHeight(const InRcd& in);
 float DatabaseThinningHeight(const InRcd& in);
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // planting-stock heights, the pre-commercial reference height and age, the
 // height a commercial thinning is modelled at, and the warning texts.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "aktext.h"
@@ -35,20 +37,33 @@ char* PutText(char* out, char* end, const char* text) {
 
 namespace standsim {
 
-float DatabaseThinningHeight(const InRcd& in) {
+ThinningHeightPlace PlaceThinningHeight(const InRcd& in) {
+    ThinningHeightPlace place;
     const float ct = in.CTHt;
-    if (SpeciesCount(in) != 1 || !(ct > 0.0f) || !(in.CTrt > 0.0f)) return ct;
+    place.used = ct;
+    if (SpeciesCount(in) != 1 || !(ct > 0.0f) || !(in.CTrt > 0.0f)) return place;
     const SPECIES_DESC& sp = in.species[0];
     float heights[3] = {0.0f, 0.0f, 0.0f};
     SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    for (float h : heights) {
+        if (!(h > 0.0f)) return place;  // the database names no thinning heights
+    }
+    std::sort(std::begin(heights), std::end(heights));
+    place.lowest = heights[0];
+    place.highest = heights[2];
     float nearest = heights[0];
     for (float h : heights) {
-        if (!(h > 0.0f)) return ct;  // the database names no thinning heights
+        if (h == ct) return place;
         if (std::fabs(h - ct) < std::fabs(nearest - ct)) nearest = h;
     }
-    if (ct < heights[0] || ct > heights[2]) return ct;
-    return nearest;
+    place.used = nearest;
+    place.where = ct < heights[0]   ? ThinningHeightPlace::Below
+                  : ct > heights[2] ? ThinningHeightPlace::Above
+                                    : ThinningHeightPlace::Between;
+    return place;
 }
+
+float DatabaseThinningHeight(const InRcd& in) { return PlaceThinningHeight(in).used; }
 
 }  // namespace standsim
 
@@ -229,19 +244,33 @@ char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
     if (!buf) return buf;
     buf[0] = '\0';
     if (!rec) return buf;
-    const float asked = rec->input.CTHt;
-    const float used = DatabaseThinningHeight(rec->input);
-    if (used == asked) return buf;
+    const ThinningHeightPlace place = PlaceThinningHeight(rec->input);
+    if (place.where == ThinningHeightPlace::Kept) return buf;
     const bool metric = Metric != 0;
-    const float askedShown = units::TimesInImperial(asked, units::kMToFtF, metric);
-    const float usedShown = units::TimesInImperial(used, units::kMToFtF, metric);
+    auto shown = [metric](float m) { return units::TimesInImperial(m, units::kMToFtF, metric); };
+    const float usedShown = shown(place.used);
     const char* unit = metric ? "m" : "ft";
     char* out = buf;
     char* end = buf + STANDSIM_CT_MOVED_TEXT_SIZE - 1;
     out = PutText(out, end, "Commercial thinning height of ");
-    out = PutText(out, end, appkit::FigureApartFrom(askedShown, usedShown).c_str());
+    out = PutText(out, end, appkit::FigureApartFrom(shown(rec->input.CTHt), usedShown).c_str());
     out = PutText(out, end, unit);
-    out = PutText(out, end, " lies between the database's thinning heights; the thinning is modelled at the nearest, ");
+    if (place.where == ThinningHeightPlace::Between) {
+        out = PutText(out, end,
+                      " lies between the database's thinning heights; the thinning is modelled at the nearest, ");
+    } else {
+        const bool below = place.where == ThinningHeightPlace::Below;
+        out = PutText(out, end, below ? " lies below" : " lies above");
+        out = PutText(out, end, " the database's thinning heights (");
+        out = PutText(out, end, appkit::StatedFigure("%.1f", shown(place.lowest)).c_str());
+        out = PutText(out, end, unit);
+        out = PutText(out, end, " to ");
+        out = PutText(out, end, appkit::StatedFigure("%.1f", shown(place.highest)).c_str());
+        out = PutText(out, end, unit);
+        out = PutText(
+            out, end,
+            below ? "); the thinning is modelled at the lowest, " : "); the thinning is modelled at the highest, ");
+    }
     out = PutText(out, end, appkit::StatedFigure("%.1f", usedShown).c_str());
     out = PutText(out, end, unit);
     *out = '\0';

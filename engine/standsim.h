@@ -173,13 +173,17 @@ STANDSIM_API short GetLogWarning(const char* code, int siteIndex);
 // Writes the commercial-thinning overflow warning into buf, which must hold
 // STANDSIM_CT_OVERFLOW_TEXT_SIZE characters; returns buf.
 STANDSIM_API char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec);
-// Asked before a run: when the record's commercial-thinning height lies
-// between the database's thinning heights, the run models the thinning at
-// the nearest of them (ties: the lower) and writes that height into CTHt;
-// buf (STANDSIM_CT_MOVED_TEXT_SIZE characters) then receives the note that
+// Asked before a run: when the record's commercial-thinning height is none
+// of the database's thinning heights, the run models the thinning at the
+// nearest of them (ties: the lower; below the lowest the lowest, above the
+// highest the highest) and writes that height into CTHt; buf
+// (STANDSIM_CT_MOVED_TEXT_SIZE characters) then receives the note that
 // names both heights ("Commercial thinning height of 21.0m lies between the
 // database's thinning heights; the thinning is modelled at the nearest,
-// 19.0m"; in feet when Metric is 0), otherwise "". Returns buf.
+// 19.0m", or "Commercial thinning height of 5.0m lies below the database's
+// thinning heights (14.0m to 24.0m); the thinning is modelled at the
+// lowest, 14.0m", "... lies above ...; ... at the highest, 24.0m"; in feet
+// when Metric is 0), otherwise "". Returns buf.
 STANDSIM_API char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec);
 
 // ---------------------------------------------------------------------------

@@ -1501,6 +1501,78 @@ TEST_F(ConvertTest, AThinningHeightMovedOntoTheDatabaseHeightsIsSaid) {
     EXPECT_FLOAT_EQ(+Rec().CTHt, 19.0f);
 }
 
+// Lodgepole pine at site index 20, 1,600 planted and thinned to 500, is
+// thinned in the database at 14, 19 and 24 m only. The batch refuses a
+// thinning height below or above them, with the database's range, and runs
+// none of that stand; one between them is modelled at the nearest and
+// said; one of them runs unsaid. The table then thins at the height said.
+TEST_F(ConvertTest, AThinningHeightOffTheDatabaseRangeIsRefused) {
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    auto stand = [](const char* table, const char* height) {
+        return LineBuilder::Standard()
+                   .At(1, table)
+                   .At(10, "PL")
+                   .At(34, "  20")
+                   .At(50, " 1600")
+                   .At(73, "I")
+                   .At(75, " 500")
+                   .At(80, height)
+                   .line +
+               "\n";
+    };
+    const struct {
+        const char* table;
+        const char* height;
+        std::string said;  // after the line's prefix
+    } cases[] = {
+        {"CT5", " 5",
+         "Error: Commercial Thinning Height not in database (5.0)\r\n" + std::string(40, ' ') +
+             "Range on Database is 14 to 24\r\n"},
+        {"CT14", "14", ""},
+        {"CT16", "16",
+         "Warning: Commercial thinning height of 16.0m lies between the database's thinning heights; the thinning "
+         "is modelled at the nearest, 14.0m.\r\n"},
+        {"CT30", "30",
+         "Error: Commercial Thinning Height not in database (30.0)\r\n" + std::string(40, ' ') +
+             "Range on Database is 14 to 24\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        WriteFile(in, stand(c.table, c.height));
+        std::strcpy(s.input_path, in.c_str());
+        std::strcpy(s.output_path, out.c_str());
+        std::strcpy(s.error_path, err.c_str());
+        RunOptions options;
+        options.date_text = kDate;
+        const RunOutcome outcome = RunBatch(*doc, options);
+        const std::string log = ReadAll(err);
+        const bool refused = c.said.rfind("Error", 0) == 0;
+        EXPECT_EQ(outcome.status, refused ? RunStatus::ErrorsOrWarnings : RunStatus::NoErrors) << log;
+        if (c.said.empty()) {
+            EXPECT_EQ(log.find("Commercial"), std::string::npos) << log;
+        } else {
+            std::string prefix = std::string("Line      1 - Table Number ") + c.table;
+            prefix.resize(40, ' ');
+            EXPECT_NE(log.find(prefix + "- " + c.said), std::string::npos) << log;
+        }
+        if (refused) continue;
+        const Document_Output_Tables& rec = doc->Record();
+        EXPECT_FLOAT_EQ(+rec.input.CTHt, 14.0f);
+        int at = -1;
+        for (int i = 1; i < rec.num_rows; ++i) {
+            if (rec.row_height[i] == 14.0f) at = i;
+        }
+        ASSERT_GT(at, 0);
+        EXPECT_NEAR(rec.rows[at][7], 500.0f, 3.0f);
+        // Before: the database's tables of 1,200 and 2,500 planted,
+        // N(14) = (Est^-2 + (165000 x 14^-1.6)^-2)^-1/2, 1,075 and 1,739,
+        // taken 400/1300 of the way: 1,279.
+        EXPECT_NEAR(rec.rows[at - 1][7], 1279.0f, 3.0f);
+    }
+}
+
 // A SKIP that passes over every stand line leaves an empty output: the
 // error file says so and the run is not one without errors. SKIP 100 on a
 // file of 45 stands, and SKIP 3 on two heading lines and blank ones.

@@ -131,16 +131,22 @@ TEST_F(LimitsTest, CommercialThinningTakesADatabaseHeight) {
 }
 
 // The run thins at the database's height nearest to CTHt (16, 20, 24 m
-// here; ties the lower) when CTHt lies between them; asked before the run,
-// the note names the height given and the one used. A database height, a
-// height outside the range (the overflow test's), no thinning or a stand of
-// two species say nothing.
+// here; ties the lower) whenever CTHt is none of them: between them the
+// nearest, below them the lowest, above them the highest. Asked before the
+// run, the note names the height given and the one used (and, outside, the
+// database's range). A database height, no thinning, a stand of two species
+// or a database that names no thinning heights say nothing.
 TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
     db.ctHeights[0] = 16.0f;
     db.ctHeights[1] = 20.0f;
     db.ctHeights[2] = 24.0f;
     const std::string between =
         " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
+    const std::string below =
+        " lies below the database's thinning heights (16.0m to 24.0m); the thinning is modelled at the lowest, 16.0m";
+    const std::string above =
+        " lies above the database's thinning heights (16.0m to 24.0m); the thinning is modelled at the highest, "
+        "24.0m";
     const struct {
         float height, residual;
         int species;
@@ -156,13 +162,22 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         // as it is, where one decimal would say another.
         {18.0f, 500.0f, 1, false, "Commercial thinning height of 59.0ft" + between + "52.48ft"},
         {19.999f, 500.0f, 1, true, "Commercial thinning height of 19.999m" + between + "20.0m"},  // never "20.00m"
+        {12.0f, 500.0f, 1, true, "Commercial thinning height of 12.0m" + below},
+        {5.0f, 500.0f, 1, true, "Commercial thinning height of 5.0m" + below},
+        {15.96f, 500.0f, 1, true, "Commercial thinning height of 15.96m" + below},
+        {25.0f, 500.0f, 1, true, "Commercial thinning height of 25.0m" + above},
+        {90.0f, 500.0f, 1, true, "Commercial thinning height of 90.0m" + above},
+        {24.04f, 500.0f, 1, true, "Commercial thinning height of 24.04m" + above},
+        {5.0f, 500.0f, 1, false,
+         "Commercial thinning height of 16.4ft lies below the database's thinning heights (52.48ft to 78.72ft); "
+         "the thinning is modelled at the lowest, 52.48ft"},
         {20.0f, 500.0f, 1, true, ""},
         {16.0f, 500.0f, 1, true, ""},
-        {25.0f, 500.0f, 1, true, ""},
-        {12.0f, 500.0f, 1, true, ""},
+        {24.0f, 500.0f, 1, true, ""},
         {19.0f, 0.0f, 1, true, ""},
         {0.0f, 500.0f, 1, true, ""},
         {19.0f, 500.0f, 2, true, ""},
+        {5.0f, 500.0f, 2, true, ""},
     };
     fake::SetSpecies(rec, 1, "FDC", 50.0f, 30.0f);
     for (const auto& c : cases) {
@@ -174,6 +189,17 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         EXPECT_EQ(GetCTHeightMovedWarning(text, &rec), text);
         EXPECT_EQ(std::string(text), c.said) << c.height << " m, " << c.species << " species";
         EXPECT_FLOAT_EQ(+in.CTHt, c.height);  // the note changes nothing
+    }
+    // A database without thinning heights: the height is left to the run's
+    // overflow test, unsaid.
+    db.ctHeights[0] = db.ctHeights[1] = db.ctHeights[2] = 0.0f;
+    in.num_species = 1;
+    in.CTrt = 500.0f;
+    Metric = 1;
+    for (float h : {5.0f, 19.0f, 90.0f}) {
+        in.CTHt = h;
+        char text[STANDSIM_CT_MOVED_TEXT_SIZE] = "x";
+        EXPECT_STREQ(GetCTHeightMovedWarning(text, &rec), "") << h;
     }
 }
 

@@ -481,6 +481,79 @@ TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     EXPECT_GT(rec.rows[removal][7], 0.0f);
 }
 
+// Lodgepole pine, site index 20, 1,600 planted, thinned to 500: the
+// database thins it at 14, 19 and 24 m only. A stored height below, at,
+// between or above them (as a project file may hold it) is thinned at the
+// database height the note names, and the record keeps that height: the
+// table is the stand thinned at it, byte for byte, with the stand before
+// the thinning and after it (the residual 500) at that height, and the
+// removal row keyed by it. Before: the database's tables of 1,200 and
+// 2,500 planted, N(h) = (Est^-2 + (165000 h^-1.6)^-2)^-1/2, taken 400/1300
+// of the way: 1,075 and 1,739 give 1,279 at 14 m; 933 and 1,276 give 1,039
+// at 19 m; 778 and 945 give 829 at 24 m.
+TEST_F(SampleDatabaseTest, AThinningHeightOffTheDatabaseHeightsIsThinnedAtTheHeightSaid) {
+    const std::string range = " the database's thinning heights (14.0m to 24.0m); the thinning is modelled at the ";
+    const struct {
+        float stored, used, before;
+        std::string note;
+    } cases[] = {
+        {5.0f, 14.0f, 1279.0f, "Commercial thinning height of 5.0m lies below" + range + "lowest, 14.0m"},
+        {14.0f, 14.0f, 1279.0f, ""},
+        {16.0f, 14.0f, 1279.0f,
+         "Commercial thinning height of 16.0m lies between the database's thinning heights; the thinning is "
+         "modelled at the nearest, 14.0m"},
+        {17.0f, 19.0f, 1039.0f,
+         "Commercial thinning height of 17.0m lies between the database's thinning heights; the thinning is "
+         "modelled at the nearest, 19.0m"},
+        {24.0f, 24.0f, 829.0f, ""},
+        {30.0f, 24.0f, 829.0f, "Commercial thinning height of 30.0m lies above" + range + "highest, 24.0m"},
+    };
+    auto make = [&](float ctht) {
+        auto s = Stand();
+        s->AddSpecies("PLI ", 100.0f, 20.0f, 'P');
+        InRcd& in = s->rec.input;
+        in.Est = 1600.0f;
+        in.CTrt = 500.0f;
+        in.CTHt = ctht;
+        in.range_from = 0.0f;
+        in.range_to = 100.0f;
+        UpdateStockingAge(&s->rec);
+        return s;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto s = make(c.stored);
+        char note[STANDSIM_CT_MOVED_TEXT_SIZE];
+        EXPECT_EQ(std::string(GetCTHeightMovedWarning(note, &s->rec)), c.note);
+        StandSim(SpeciesDbFolder, &s->rec, 1);
+        const Document_Output_Tables& rec = s->rec;
+        ASSERT_EQ(rec.ct_height_overflow, 0);
+        EXPECT_FLOAT_EQ(+rec.input.CTHt, c.used);
+        EXPECT_STREQ(GetCTHeightMovedWarning(note, &rec), "");
+
+        int ct = -1;
+        for (int i = 1; i < rec.num_rows; ++i) {
+            if (rec.row_height[i] == c.used) ct = i;
+        }
+        ASSERT_GT(ct, 0);
+        EXPECT_NEAR(rec.row_height[ct - 1], c.used, 1e-4f);
+        EXPECT_NEAR(rec.rows[ct - 1][7], c.before, 3.0f);
+        EXPECT_NEAR(rec.rows[ct][7], 500.0f, 3.0f);
+        EXPECT_FLOAT_EQ(rec.row_age[ct], +rec.input.ct_age);
+        EXPECT_FLOAT_EQ(rec.rows[rec.ct_row][0], c.used);
+
+        auto at = make(c.used);
+        StandSim(SpeciesDbFolder, &at->rec, 1);
+        ASSERT_EQ(rec.num_rows, at->rec.num_rows);
+        ASSERT_EQ(rec.ct_row, at->rec.ct_row);
+        for (int i = 0; i <= rec.ct_row; ++i) {
+            ASSERT_EQ(rec.row_height[i], at->rec.row_height[i]) << i;
+            ASSERT_EQ(rec.row_age[i], at->rec.row_age[i]) << i;
+            ASSERT_EQ(std::memcmp(rec.rows[i], at->rec.rows[i], sizeof(float) * OUTPUT_COLUMNS), 0) << i;
+        }
+    }
+}
+
 // The pre-pass derives the fertiliser response from the table without the
 // commercial thinning: fertiliser at 35-45 years with a thinning at 21 m gives
 // the response (volume gain, treated heights) of the same stand unthinned.
@@ -559,6 +632,94 @@ void FertiliseAt30(InRcd& in, SPECIES_DESC& sp) {
     sp.velmora_fert = 1;
 }
 
+// One species planted at `est` stems/ha, rows every 5 years from 10 to 100.
+// `retained` % of the old crown cover kept by variable retention (edge
+// 500 m/ha, residual height 20 m), none when 0; when `fertilise`, one
+// application at 20 years (to 30, 80 % effective) with the built-in response.
+void RunRetentionStand(SampleStand& s, const char* code, float si, float est, float retained, bool fertilise) {
+    s.AddSpecies(code, 100.0f, si, 'P');
+    InRcd& in = s.rec.input;
+    in.Est = est;
+    in.range_from = 10.0f;
+    in.range_to = 100.0f;
+    in.range_step = 5.0f;
+    if (fertilise) {
+        in.fert_status = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 20.0f;
+        in.fert[0].fert_end = 30.0f;
+        in.fert[0].fert_effect = 80.0f;
+        in.species[0].velmora_fert = 1;
+    }
+    if (retained > 0.0f) {
+        in.vraf = 1;
+        in.vraf_percent = retained;
+        in.vraf_edge = 500.0f;
+        in.vraf_height = 20.0f;
+    }
+    s.Run();
+}
+
+// The retention factor's lower limit c35 holds a retained stand at or above
+// that share of its unretained twin's volume, row by row (heavy retention
+// puts the factor's upper limit, 1 - P/100, below it, so the stand sits at
+// the floor).
+TEST_F(SampleDatabaseTest, RetentionHoldsAStandAtItsFloorAgainstItsTwin) {
+    const struct {
+        const char* code;
+        float si, est, retained, floor;  // floor: c35 of the species' group
+    } cases[] = {
+        {"FDC ", 15.0f, 2500.0f, 99.0f, 0.2782462f},
+        {"FDC ", 15.0f, 2500.0f, 80.0f, 0.2782462f},
+        {"FDC ", 15.0f, 2500.0f, 50.0f, 0.2782462f},
+        {"PLI ", 15.0f, 1600.0f, 99.0f, 0.304878f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.retained));
+        auto twin = Stand();
+        auto retained = Stand();
+        RunRetentionStand(*twin, c.code, c.si, c.est, 0.0f, false);
+        RunRetentionStand(*retained, c.code, c.si, c.est, c.retained, false);
+        const Document_Output_Tables& a = twin->rec;
+        const Document_Output_Tables& b = retained->rec;
+        ASSERT_EQ(a.num_rows, b.num_rows);
+        ASSERT_GT(a.num_rows, 10);
+        for (int i = 0; i < a.num_rows; ++i) {
+            ASSERT_EQ(a.row_age[i], b.row_age[i]) << i;
+            ASSERT_GT(a.rows[i][2], 0.0f) << "age " << a.row_age[i];
+            EXPECT_GE(b.rows[i][2] / a.rows[i][2], c.floor - 1e-5f) << "age " << a.row_age[i];
+        }
+    }
+}
+
+// The fertiliser's pre-run builds the stand as the run does, retention
+// included, so an application reads the crown cover of the retained stand:
+// with most of the old crown cover kept it lies below 30 % where the
+// twin's does not, and the built-in response is cut by a quarter. (The
+// fertilised retained stand can then fall below c35 of its fertilised
+// twin, though the retention factor itself never does.)
+TEST_F(SampleDatabaseTest, FertiliserOnARetainedStandReadsTheRetainedCrownCover) {
+    // Douglas-fir, site index 15, at 20 years: between the rows at 15.7
+    // years (19 %) and 31.5 years (33 %), times the 80 % effectiveness.
+    const float tableShare = 0.01f * (19.0f + (33.0f - 19.0f) * (20.0f - 15.7f) / (31.5f - 15.7f)) * 0.80f;
+    for (const float retainedPct : {99.0f, 80.0f}) {
+        SCOPED_TRACE(retainedPct);
+        auto twin = Stand();
+        auto retained = Stand();
+        RunRetentionStand(*twin, "FDC ", 15.0f, 2500.0f, 0.0f, true);
+        RunRetentionStand(*retained, "FDC ", 15.0f, 2500.0f, retainedPct, true);
+        const FertState& t = twin->rec.fert_state[0];
+        const FertState& r = retained->rec.fert_state[0];
+        // No crown length cut for either stand (none between 0 and 40 %).
+        ASSERT_FALSE(t.crown_length > 0.0f && t.crown_length < 40.0f);
+        ASSERT_FALSE(r.crown_length > 0.0f && r.crown_length < 40.0f);
+        EXPECT_GE(t.crown_cover, 30.0f);
+        EXPECT_LT(r.crown_cover, 30.0f);
+        EXPECT_NEAR(twin->rec.fert_response_pct[0][0], tableShare, 1e-5f);
+        EXPECT_NEAR(retained->rec.fert_response_pct[0][0], 0.75f * tableShare, 1e-5f);
+    }
+}
+
 TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
     // Genetic gain and fertiliser make the stand reach the table's top
     // height earlier; yearly rows run on to where it does, none past it.
@@ -624,19 +785,32 @@ TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     EXPECT_EQ(s->rec.num_rows, 0);
     EXPECT_EQ(s->rec.range_outside_db, 1);
 
-    // A thinning above what the tables reach (the limits not applied).
-    auto t = Stand();
-    t->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
-    UpdateStockingAge(&t->rec);
-    t->rec.input.CTrt = 500.0f;
-    t->rec.input.CTHt = 90.0f;
-    StandSim(SpeciesDbFolder, &t->rec, 1);
-    EXPECT_EQ(t->rec.ct_height_overflow, 1);
-    EXPECT_GT(t->rec.num_rows, 0);
-    EXPECT_EQ(t->rec.rows[t->rec.ct_row][0], 0.0f);  // no removal row
-    char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
-    GetCTOverFlowError(text, &t->rec);
-    EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 90.0m exceeds", 53), 0) << text;
+    // A thinning above what the tables reach (the limits not applied):
+    // lodgepole pine of site index 10 never reaches the database's highest
+    // thinning height, 24 m, in 300 years. A height above it is thinned at
+    // 24 m (and said so before the run), which overflows in turn: the
+    // overflow note names the height the run used.
+    for (float stored : {24.0f, 90.0f}) {
+        SCOPED_TRACE(stored);
+        auto t = Stand();
+        t->AddSpecies("PLI ", 100.0f, 10.0f, 'P');
+        UpdateStockingAge(&t->rec);
+        t->rec.input.CTrt = 500.0f;
+        t->rec.input.CTHt = stored;
+        char note[STANDSIM_CT_MOVED_TEXT_SIZE];
+        GetCTHeightMovedWarning(note, &t->rec);
+        EXPECT_EQ(std::string(note), stored == 24.0f ? ""
+                                                     : "Commercial thinning height of 90.0m lies above the database's "
+                                                       "thinning heights (14.0m to 24.0m); the thinning is modelled "
+                                                       "at the highest, 24.0m");
+        StandSim(SpeciesDbFolder, &t->rec, 1);
+        EXPECT_EQ(t->rec.ct_height_overflow, 1);
+        EXPECT_GT(t->rec.num_rows, 0);
+        EXPECT_EQ(t->rec.rows[t->rec.ct_row][0], 0.0f);  // no removal row
+        char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
+        GetCTOverFlowError(text, &t->rec);
+        EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 24.0m exceeds", 53), 0) << text;
+    }
 }
 
 }  // namespace

@@ -157,9 +157,10 @@ bool WinGrovaDocument::Run() {
     BusyCursor busy;
     ActivateEngine();
     setActiveDatabase(db_);
-    // A commercial thinning height between the database's thinning heights
-    // (a project file's or the default stand's) is moved by the run onto
-    // the nearest: asked before, said after it.
+    // A commercial thinning height that is none of the database's thinning
+    // heights (a project file's or the default stand's; between them, below
+    // the lowest or above the highest) is moved by the run onto the
+    // nearest: asked before, said after it.
     char moved[STANDSIM_CT_MOVED_TEXT_SIZE];
     GetCTHeightMovedWarning(moved, rec_.get());
     ComputeDocumentTables(SpeciesDbFolder, rec_.get(), 1);

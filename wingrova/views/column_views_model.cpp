@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "aktext.h"
 #include "column_entry.h"
@@ -141,15 +143,40 @@ void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineE
     sel.Header(os, eol, record, headerFlag);
 }
 
+namespace {
+
+// A column's name as one line of words (the catalogue pads some to line up
+// their limits: "Vol. Total  7.5+").
+std::string NameInWords(const std::string& padded) {
+    std::string name;
+    for (char ch : padded) {
+        if (ch != ' ' || (!name.empty() && name.back() != ' ')) name += ch;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+// "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list = names.empty() ? std::string() : names[0];
+    for (size_t k = 1; k < names.size(); ++k) list += (k + 1 == names.size() ? " and " : ", ") + names[k];
+    return list;
+}
+
+}  // namespace
+
 std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec) {
     constexpr int kVolumeGroup = 0, kMaiGroup = 1;  // main catalogue groups
     const int rows = std::min<int>(rec.num_rows, OUTPUT_ROWS);
-    bool pct = false, ct = false;
+    const int columns = std::max(Count(sel), 0);
+    // The columns that rise, by thinning: [0] pre-commercial, [1] commercial.
+    std::vector<bool> rose[2] = {std::vector<bool>(static_cast<size_t>(columns), false),
+                                 std::vector<bool>(static_cast<size_t>(columns), false)};
     for (int after = 1; after < rows; ++after) {
         const std::string mark = ThinningRowMark(rec, after);
         if (mark != "after CT" && mark != "after PCT") continue;
-        bool rises = false;
-        for (int i = 0; i < Count(sel) && !rises; ++i) {
+        std::vector<bool>& at = rose[mark == "after CT" ? 1 : 0];
+        for (int i = 0; i < columns; ++i) {
             const int group = sel.Row(sel.GetColumnNumber(static_cast<short>(i))).group;
             if (group != kVolumeGroup && group != kMaiGroup) continue;
             float was = 0, is = 0;
@@ -160,14 +187,31 @@ std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec) 
             std::ostringstream before, now;
             sel.PrintValue(static_cast<short>(i), before, was);
             sel.PrintValue(static_cast<short>(i), now, is);
-            rises = before.str() != now.str();
+            if (before.str() != now.str()) at[static_cast<size_t>(i)] = true;
         }
-        if (!rises) continue;
-        (mark == "after CT" ? ct : pct) = true;
     }
-    if (!ct && !pct) return {};
-    const char* which = ct && pct ? "thinnings" : ct ? "commercial thinning" : "pre-commercial thinning";
-    return cfmt("Note: some volumes rise at the %s: the thinned stand's table holds larger trees.", which);
+    const char* species = reinterpret_cast<const char*>(&rec.input.species[0]);
+    std::vector<std::string> names[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < columns; ++i) {
+            if (rose[k][static_cast<size_t>(i)])
+                names[k].push_back(NameInWords(sel.GetName(static_cast<short>(i), species)));
+        }
+    }
+    if (names[0].empty() && names[1].empty()) return {};
+    auto rise = [](const std::vector<std::string>& n) { return NameList(n) + (n.size() == 1 ? " rises" : " rise"); };
+    std::string said;
+    if (names[0] == names[1]) {
+        said = rise(names[1]) + " at the thinnings";
+    } else if (names[0].empty()) {
+        said = rise(names[1]) + " at the commercial thinning";
+    } else if (names[1].empty()) {
+        said = rise(names[0]) + " at the pre-commercial thinning";
+    } else {
+        said = rise(names[0]) + " at the pre-commercial thinning and " + NameList(names[1]) +
+               " at the commercial thinning";
+    }
+    return "Note: " + said + ": the thinned stand's table holds larger trees.";
 }
 
 void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,

@@ -69,9 +69,10 @@ std::string ThinningRowMark(const Document_Output_Tables& rec, int row);
 // The note of a table that shows a volume or increment rising at a
 // thinning (the database's table after a thinning is a thinned stand's,
 // with larger trees than the unthinned stand before it): one line naming
-// the thinning, or the thinnings, where a volume or MAI column shown rises
-// from the row before to the row after it as printed; empty when none
-// does. The custom and fixed writers put it above the title, with the
+// the volume and MAI columns shown that rise from the row before to the
+// row after it as printed ("Note: Vol. Merch 17.5+ and MAI Merch 17.5+ rise
+// at the commercial thinning: ..."), and the thinning, or the thinnings;
+// empty when none does. The custom and fixed writers put it above the title, with the
 // log-grade warnings, when the table has headings.
 std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec);
 

@@ -1409,13 +1409,17 @@ TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAl
     }
 }
 
-// Interior Douglas-fir at site index 20 is thinned in the database at 14,
-// 19 and 24 m. A project file that thins it at 21 m (the thinning dialog
-// offers the three heights only; another program may write any) is
-// thinned at 19 m, the nearest: the opening says so once, with both
-// heights, and marks the stand changed, so that a save keeps it as shown.
-// A file that thins it at 19 m opens without a word.
-TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
+// Lodgepole pine at site index 20, 1,600 planted and thinned to 500, is
+// thinned in the database at 14, 19 and 24 m only. A project file that
+// thins it at another height (the thinning dialog offers the three heights
+// only; another program may write any) is thinned at the nearest of them:
+// below the lowest at the lowest, above the highest at the highest. The
+// opening says so once, with both heights, in the window and on the error
+// stream of "/p", and marks the stand changed, so that a save keeps it as
+// shown; the stand description and the table's rows before and after the
+// thinning name the height said. A file that thins it at a database height
+// opens without a word.
+TEST_F(GrovaAppTest, AThinningHeightOffTheDatabaseHeightsIsMovedAloud) {
     ASSERT_EQ(Start({}), -1);
     WinGrovaDocument* doc = NewStand();
     ASSERT_NE(doc, nullptr);
@@ -1425,33 +1429,51 @@ TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
         std::memset(field, 0, size);
         std::memcpy(field, text, std::min(size, std::strlen(text)));
     };
-    setText(sp.code, sizeof sp.code, "FDI ");
-    setText(sp.SCd, sizeof sp.SCd, "FDI ");
-    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("FDI "));
+    setText(sp.code, sizeof sp.code, "PLI ");
+    setText(sp.SCd, sizeof sp.SCd, "PLI ");
+    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("PLI "));
     sp.options = SpeciesOptions{};
-    GetOptName("FDI ", &sp.options);
-    sp.version = static_cast<int16_t>(GetSpeciesVersion("FDI "));
+    GetOptName("PLI ", &sp.options);
+    sp.version = static_cast<int16_t>(GetSpeciesVersion("PLI "));
     sp.comp = 100;
     sp.site_index = 20;
+    sp.regen = 'P';
+    sp.stock_height = GetDefaultStockHeight("PLI ");
+    in.regen_type = 'P';
     in.num_species = 1;
-    in.Est = 1500;
+    in.Est = 1600;
+    in.Trt = 0;
     in.CTrt = 500;
-    const std::string moved =
-        "Commercial thinning height of 21.0m lies between the database's thinning heights; "
-        "the thinning is modelled at the nearest, 19.0m.";
-    for (float height : {21.0f, 19.0f}) {
-        in.CTHt = height;
-        const std::string path = dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv";
-        ui.answerFile(path);
+    in.stand_summary = 0;  // the long stand section, with its treatments
+    in.stand_breakdown[3] = 1;
+    const std::string range = " the database's thinning heights (14.0m to 24.0m); the thinning is modelled at the ";
+    const std::string between =
+        " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
+    const struct {
+        float stored, used;
+        std::string moved;
+    } cases[] = {
+        {5, 14, "Commercial thinning height of 5.0m lies below" + range + "lowest, 14.0m."},
+        {14, 14, ""},
+        {16, 14, "Commercial thinning height of 16.0m" + between + "14.0m."},
+        {21, 19, "Commercial thinning height of 21.0m" + between + "19.0m."},
+        {19, 19, ""},
+        {24, 24, ""},
+        {30, 24, "Commercial thinning height of 30.0m lies above" + range + "highest, 24.0m."},
+    };
+    auto path = [&](float height) { return dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv"; };
+    for (const auto& c : cases) {
+        in.CTHt = c.stored;
+        ui.answerFile(path(c.stored));
         app->frame()->routeCommand(CmFileSaveAs);
-        ASSERT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(std::filesystem::exists(path(c.stored)));
     }
     app.reset();
 
-    for (float height : {21.0f, 19.0f}) {
-        SCOPED_TRACE(height);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
         ui.messages.clear();
-        ASSERT_EQ(Start({dir + "/thinned" + std::to_string(static_cast<int>(height)) + ".grv"}), -1);
+        ASSERT_EQ(Start({path(c.stored)}), -1);
         ASSERT_EQ(app->documents().size(), 1u);
         auto* stand = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
         ASSERT_NE(stand, nullptr);
@@ -1459,17 +1481,47 @@ TEST_F(GrovaAppTest, AThinningHeightBetweenTheDatabaseHeightsIsMovedAloud) {
         std::string said;
         for (const auto& m : ui.messages) {
             said += m.text + "|";
-            if (m.text != moved) continue;
+            if (c.moved.empty() || m.text != c.moved) continue;
             ++told;
             EXPECT_EQ(m.caption, "GROVA Warning");
             EXPECT_EQ(m.icon, Icon::Warning);
         }
-        EXPECT_EQ(told, height == 21.0f ? 1 : 0) << said;
-        EXPECT_EQ(said.find("Commercial thinning"), height == 21.0f ? said.find(moved) : std::string::npos) << said;
-        const InRcd& held = stand->record().input;
-        EXPECT_EQ(records::ValueOf(held.CTHt), 19.0f);
-        EXPECT_EQ(records::ValueOf(held.CTrt), 500.0f);
-        EXPECT_EQ(stand->isDirty(), height == 21.0f);
+        EXPECT_EQ(told, c.moved.empty() ? 0 : 1) << said;
+        EXPECT_EQ(said.find("Commercial thinning"), c.moved.empty() ? std::string::npos : said.find(c.moved)) << said;
+        const Document_Output_Tables& rec = stand->record();
+        EXPECT_EQ(records::ValueOf(rec.input.CTHt), c.used);
+        EXPECT_EQ(records::ValueOf(rec.input.CTrt), 500.0f);
+        EXPECT_EQ(stand->isDirty(), !c.moved.empty());
+        const std::string description = ViewText(stand);
+        const std::string thinning = "Commercial thinning @ " + std::to_string(static_cast<int>(c.used)) +
+                                     "m to 500 trees/ha";
+        EXPECT_NE(description.find(thinning), std::string::npos) << description;
+        EXPECT_EQ(description.find("Commercial thinning @ "), description.rfind("Commercial thinning @ "));
+        // The table's thinning rows: the stand just before the thinning and
+        // at it, both at the height used, the trees falling to the residual.
+        ASSERT_EQ(rec.ct_height_overflow, 0);
+        int at = -1;
+        for (int i = 1; i < rec.num_rows; ++i) {
+            if (rec.row_height[i] == c.used) at = i;
+        }
+        ASSERT_GT(at, 0);
+        EXPECT_NEAR(rec.row_height[at - 1], c.used, 1e-4f);
+        EXPECT_GT(rec.rows[at - 1][7], 800.0f);
+        EXPECT_NEAR(rec.rows[at][7], 500.0f, 3.0f);
+        app.reset();
+
+        // Printed from the command line: the same words on the error stream.
+        GrovaApp::Environment e = Env();
+        e.printerInstalled = false;
+        app = std::make_unique<GrovaApp>(e);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app->Start({"/p", path(c.stored)}), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.moved.empty()) {
+            EXPECT_EQ(err.find("Commercial thinning"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("GROVA Warning: " + c.moved + "\n"), std::string::npos) << err;
+        }
         app.reset();
     }
 }

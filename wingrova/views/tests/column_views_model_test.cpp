@@ -428,15 +428,17 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
 }
 
 // A table that shows a volume rising at a thinning says so once, above the
-// title: rows at 10 years, before and after the pre-commercial thinning at
-// 6 m, before and after the commercial thinning at 16 m, 30 years; columns
-// age, total volume 0.0+ (falls at both thinnings), total volume 7.5+ and
-// crown cover (which rises at both and is no volume).
+// title, naming the columns that rise: rows at 10 years, before and after
+// the pre-commercial thinning at 6 m, before and after the commercial
+// thinning at 16 m, 30 years; columns age, total volume 0.0+ (falls at both
+// thinnings but where it is made to rise), total volume 7.5+ and crown
+// cover (which rises at both and is no volume).
 TEST(YieldTable, ANoteSaysWhenAVolumeRisesAtAThinning) {
     struct Case {
         const char* what;
         float pct[2], ct[2];  // total 7.5+ before and after each thinning
         const char* note;
+        float ctTotal[2] = {165, 132};  // total 0.0+ before and after the commercial thinning
     };
     const Case cases[] = {
         {"falls at both", {5.4f, 5.2f}, {149.4f, 149.2f}, ""},
@@ -444,15 +446,28 @@ TEST(YieldTable, ANoteSaysWhenAVolumeRisesAtAThinning) {
         {"rises at the commercial thinning",
          {5.4f, 5.2f},
          {149.4f, 149.6f},
-         "Note: some volumes rise at the commercial thinning: the thinned stand's table holds larger trees."},
+         "Note: Vol. Total 7.5+ rises at the commercial thinning: the thinned stand's table holds larger trees."},
         {"rises at the pre-commercial thinning",
          {5.4f, 5.6f},
          {149.4f, 149.2f},
-         "Note: some volumes rise at the pre-commercial thinning: the thinned stand's table holds larger trees."},
+         "Note: Vol. Total 7.5+ rises at the pre-commercial thinning: the thinned stand's table holds larger "
+         "trees."},
         {"rises at both",
          {5.4f, 5.6f},
          {149.0f, 151.0f},
-         "Note: some volumes rise at the thinnings: the thinned stand's table holds larger trees."},
+         "Note: Vol. Total 7.5+ rises at the thinnings: the thinned stand's table holds larger trees."},
+        {"two columns rise at the commercial thinning",
+         {5.4f, 5.2f},
+         {149.4f, 149.6f},
+         "Note: Vol. Total 0.0+ and Vol. Total 7.5+ rise at the commercial thinning: the thinned stand's table "
+         "holds larger trees.",
+         {150, 160}},
+        {"one column at each thinning",
+         {5.4f, 5.6f},
+         {149.4f, 149.2f},
+         "Note: Vol. Total 7.5+ rises at the pre-commercial thinning and Vol. Total 0.0+ at the commercial "
+         "thinning: the thinned stand's table holds larger trees.",
+         {150, 160}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,7 +476,7 @@ TEST(YieldTable, ANoteSaysWhenAVolumeRisesAtAThinning) {
         r.in().CTHt = 16.0f;
         const float heights[6] = {3.0f, 6.0f - 1e-5f, 6.0f, 16.0f - 1e-5f, 16.0f, 20.0f};
         const float ages[6] = {10.0f, 14.3f, 14.3f, 25.4f, 25.4f, 30.0f};
-        const float total[6] = {10, 17, 14, 165, 132, 180};
+        const float total[6] = {10, 17, 14, c.ctTotal[0], c.ctTotal[1], 180};
         const float total75[6] = {1, c.pct[0], c.pct[1], c.ct[0], c.ct[1], 160};
         const float cover[6] = {10, 40, 42, 54, 64, 70};
         rec.num_rows = 6;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -455,6 +456,44 @@ TEST_F(SpeciesModelTest, TheReferenceDeletedUnderATypedSiteIndex) {
     }
 }
 
+// Planted Douglas-fir at SI 30 is the reference; spruce is typed at 18 over
+// its conversion and hemlock keeps the figure worked from the fir. Making
+// the spruce the reference replaces the fir's own 30.00 by the figure
+// worked from the spruce, and the text says so; the hemlock's figure is
+// worked again from the new reference without a word.
+TEST_F(SpeciesModelTest, ANewReferenceTellsTheOldReferencesReplacedSiteIndex) {
+    SpeciesListModel m(*rec);
+    m.Setup();
+    Script s;
+    float typed = 0;
+    s.siteIndex = [&](SPECIES_DESC& sp) {
+        if (typed > 0) sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = typed;
+    };
+    typed = 18;
+    ASSERT_EQ(AddSpecies(m, "SW", 30, s), SpeciesListModel::AddResult::Added);
+    typed = 0;
+    ASSERT_EQ(AddSpecies(m, "HWC", 20, s), SpeciesListModel::AddResult::Added);
+    ASSERT_EQ(m.count(), 3);
+    ASSERT_EQ(m.reference(), 0);
+    ASSERT_EQ(records::ValueOf(m.species(0).si_ref_status), 0);
+    ASSERT_EQ(records::ValueOf(m.species(1).si_ref_status), 3);
+    ASSERT_NE(records::ValueOf(m.species(2).si_ref_status), 3);
+    ASSERT_EQ(+m.species(1).site_index, 18.0f);
+    const float hemlockBefore = m.species(2).site_index;
+
+    m.Select(1);
+    const std::string told = m.MakeReference();
+    EXPECT_EQ(m.reference(), 1);
+    const float fir = m.ConvertFromReference(0);
+    const float hemlock = m.ConvertFromReference(2);
+    ASSERT_GT(std::fabs(fir - 30.0f), 0.01f);
+    ASSERT_GT(std::fabs(hemlock - hemlockBefore), 0.01f) << "the hemlock's figure changes too, unsaid";
+    EXPECT_FLOAT_EQ(m.species(0).site_index, fir);
+    EXPECT_FLOAT_EQ(m.species(2).site_index, hemlock);
+    EXPECT_EQ(told, appkit::cfmt("The site index of these species now follows the reference species, "
+                                 "SW:\nFDC: 30.00 m is now %.2f m",
+                                 static_cast<double>(fir)));
+}
 // Planted Douglas-fir thins at the database's 16, 21 and 26 m. OK brings a
 // thinning height that is none of them (a default stand's) to the lowest,
 // and says so with both heights; a database height stays, unsaid.
