@@ -285,6 +285,18 @@ std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOpt
     return files;
 }
 
+RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
+                              const std::string& output, const std::string& error) {
+    std::vector<std::string> others = doc ? RunReadFiles(*doc, options) : std::vector<std::string>{};
+    others.insert(others.begin(), input);
+    RunFileClash c;
+    c.output_is_input = !output.empty() && NamesAnyOf(output, {input});
+    c.output_is_read = !output.empty() && NamesAnyOf(output, others);
+    c.error_is_output = !error.empty() && NamesAnyOf(error, {output});
+    c.error_is_read = !error.empty() && NamesAnyOf(error, others);
+    return c;
+}
+
 // ---------------------------------------------------------------------------
 // The run
 
@@ -344,19 +356,16 @@ struct PathClash {
 // The output and error files must name no file the run reads, nor each
 // other.
 PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths, bool errorOn) {
-    std::vector<std::string> others = RunReadFiles(doc, options);
-    others.insert(others.begin(), paths.input);
-    const bool errorIsOutput = errorOn && !paths.error.empty() && NamesAnyOf(paths.error, {paths.output});
-    const bool errorIsInput = errorOn && !paths.error.empty() && NamesAnyOf(paths.error, others);
-    if (!paths.output.empty() && NamesAnyOf(paths.output, others))
+    const RunFileClash c = FindRunFileClash(&doc, options, paths.input, paths.output, errorOn ? paths.error : "");
+    if (c.output_is_read)
         return {
             BatchFormat("The output file \"%s\" names an input of the run; the run is refused.", paths.output.c_str()),
-            !errorIsOutput && !errorIsInput};
-    if (errorIsOutput)
+            !c.error_is_output && !c.error_is_read};
+    if (c.error_is_output)
         return {BatchFormat("The error file \"%s\" is the same file as the output; the run is refused.",
                             paths.error.c_str()),
                 false};
-    if (errorIsInput)
+    if (c.error_is_read)
         return {
             BatchFormat("The error file \"%s\" names an input of the run; the run is refused.", paths.error.c_str()),
             false};

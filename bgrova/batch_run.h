@@ -219,3 +219,18 @@ bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
 // file, the mapping files (parameter mode) and the species database's two
 // files (empty entries for those it has not).
 std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options);
+
+// The run's check of its output and error files, made before it writes
+// anything and by the wizard's output page as the output is chosen: which
+// of the two name a file the run reads (its input, the batch parameter
+// file, the format, mapping and species database files) or each other.
+// `doc` null: only the input is known. An empty error path is not checked.
+struct RunFileClash {
+    bool output_is_input = false;  // the output names the input file itself
+    bool output_is_read = false;   // the output names any file the run reads
+    bool error_is_output = false;
+    bool error_is_read = false;
+    bool Any() const { return output_is_read || error_is_output || error_is_read; }
+};
+RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
+                              const std::string& output, const std::string& error);

@@ -92,8 +92,14 @@ std::string CheckColumnRange(int start, int end, const std::string& name) {
 }
 
 std::string CheckColumnNumbers(int startStatus, int endStatus, const std::string& name) {
-    if (startStatus == FIELD_OTHER) return BatchFormat("Non-number in start column field of %s", name.c_str());
-    if (endStatus == FIELD_OTHER) return BatchFormat("Non-number in end column field of %s", name.c_str());
+    // What a column box takes follows the stated text: a box that said only
+    // "Non-number" left "8.5" or "12,5" a riddle.
+    if (startStatus == FIELD_OTHER)
+        return BatchFormat("Non-number in start column field of %s: a column is a whole number from 1 to %d",
+                           name.c_str(), COLUMN_LAST);
+    if (endStatus == FIELD_OTHER)
+        return BatchFormat("Non-number in end column field of %s: a column is a whole number from 1 to %d",
+                           name.c_str(), COLUMN_LAST);
     return {};
 }
 

@@ -58,7 +58,8 @@ int ReadIntField(const std::string& text, int& value, std::string* reason = null
 std::string WriteIntField(int value);
 // The first failing rule of a 1-based range, else "".
 std::string CheckColumnRange(int start, int end, const std::string& name);
-// "Non-number in start/end column field of %s" when a status is FIELD_OTHER.
+// "Non-number in start/end column field of %s" when a status is FIELD_OTHER,
+// followed by what a column box takes (a whole number from 1 to 511).
 std::string CheckColumnNumbers(int startStatus, int endStatus, const std::string& name);
 
 // --- input fields ------------------------------------------------------------------

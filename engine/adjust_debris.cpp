@@ -98,7 +98,11 @@ int Lines(int lineCount) { return lineCount < 0 ? 0 : (lineCount > kMidLines ? k
 
 }  // namespace
 
-void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
+namespace {
+
+// Each line's snags and snag volume per class: the sums of its own and the
+// earlier lines' deaths, each by its chance of still standing.
+void SumSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     EngineContext& cx = Context();
     const int n = Lines(lineCount);
     float coef[4];
@@ -235,6 +239,26 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
         }
         for (int q = 0; q < pending; ++q) *target[q] = StandingFromExponent(exponent[q]);
         sumLine(j, adds, [&](int i) { return LoadClasses(chance[i]); });
+    }
+}
+
+}  // namespace
+
+void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
+    SumSnagTables(rec, s, lineCount);
+    // Where the adjustments give dead trees back to the stand (a period's
+    // deaths below 0), the sums of positive and negative deaths by their
+    // chances can end a hair below 0 once every tree has gone (red alder
+    // after its stand collapses: -2e-7); no fewer than no snags stand, and
+    // a table would print such a figure "-0". The debris, worked from the
+    // change of the snags, then holds every dead tree that is no snag.
+    EngineContext& cx = Context();
+    const int n = Lines(lineCount);
+    for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < kSnagClasses; ++k) {
+            if (cx.midSnag[j][k] <= 0.0f) cx.midSnag[j][k] = 0.0f;
+            if (cx.midSnagVol[j][k] <= 0.0f) cx.midSnagVol[j][k] = 0.0f;
+        }
     }
 }
 

@@ -1,110 +1,95 @@
-// Debris cohort lists of a species' rows: each row's list copied from its
-// table line or interpolated between two lines, and the lists an earlier
-// run wrote cleared.
+// Debris cohort lists of a species' rows: each row's list worked from the
+// table lines around it and the rows before it between the same lines, and
+// the lists an earlier run wrote cleared.
 //
 // A list holds the cohorts' ages (entry 0 the row's own new debris) and per
-// cohort the volume of each DBH class; -1 ends it. A cohort's seven classes
-// are worked at once in vector registers (class_vectors.h), by the same
-// operations as one class at a time.
+// cohort the volume of each DBH class; -1 ends it.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
-#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 
 namespace standsim {
 
-namespace {
+DebrisHistory::DebrisHistory(double rate) : rate_(rate) {}
 
-// One cohort's volumes between lines: a -1 (past the list of the lower
-// line) takes the lower line's entry 0 instead.
-inline Lanes4 BetweenLines(Lanes4 a, Lanes4 b, Lanes4 a0, Lanes4 t) {
-    const Mask4 mark = a == SplatLanes(-1.0f);
-    const Lanes4 av = mark ? a0 : a;
-    return av + (b - av) * t;
-}
-
-// The first entry of a list within [0, limit) that is -1, else limit;
-// looked for four entries at a time (a list has kMaxCohorts entries).
-int FirstMark(const float* ages, int limit) {
-    const Lanes4 minusOne = SplatLanes(-1.0f);
-    for (int group = 0; group < limit; group += 4) {
-        const Mask4 mark = LoadLanes(ages + group) == minusOne;
-        if ((mark[0] | mark[1] | mark[2] | mark[3]) == 0) continue;
-        int k = group;
-        while (k < limit && ages[k] != -1.0f) ++k;
-        return k;
+void DebrisHistory::Close(int upTo) {
+    const EngineContext& cx = Context();
+    for (; linesIn_ < upTo; ++linesIn_) {
+        // What line k recruited that no row between it and the line below
+        // has taken.
+        const int k = linesIn_;
+        const float share = upper_ == k ? 1.0f - done_ : 1.0f;
+        Add(cx.lineAge[k], cx.cohortVolume[k][0], share);
+        if (upper_ == k) upper_ = -1;
     }
-    return limit;
 }
-static_assert(kCohortLimit <= kMaxCohorts && kMaxCohorts % 4 == 0, "groups of four stay within a list");
 
-}  // namespace
+void DebrisHistory::Add(float age, const float* volume, float share) {
+    Piece p;
+    p.age = age;
+    for (int c = 0; c < kSnagClasses; ++c) p.volume[c] = share * volume[c];
+    // A list holds at most kMaxCohorts - 1 cohorts with the row's own: the
+    // oldest two become one, the older decayed to the younger's age (so
+    // each keeps what is left of it at any later age).
+    if (count_ + 2 >= kMaxCohorts - 1) {
+        Piece& next = pieces_[1];
+        const double left = std::exp(-rate_ * static_cast<double>(next.age - pieces_[0].age));
+        for (int c = 0; c < kSnagClasses; ++c) next.volume[c] += static_cast<float>(pieces_[0].volume[c] * left);
+        std::memmove(&pieces_[0], &pieces_[1], sizeof(Piece) * static_cast<size_t>(count_ - 1));
+        --count_;
+    }
+    pieces_[count_++] = p;
+}
 
-void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int s) {
+void DebrisHistory::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
-    if (!ages || !volumes) return;
     EngineContext& cx = Context();
-    const float* ageI = cx.cohortAge[i];
-    const float* ageJ = cx.cohortAge[i + 1];
-    // Entries 1..end-1 are interpolated, up to the lower line's end mark
-    // (which then ends the row's list at `end`) or kCohortLimit.
-    const int end = FirstMark(ageI, kCohortLimit - 1) + 1;
-    const Lanes4 minusOne = SplatLanes(-1.0f);
-    // A -1 of the lower line where the upper one has a cohort takes the
-    // lower line's entry 0.
-    const float first = ageI[0];
-    const Lanes4 firsts = SplatLanes(first);
-    const Lanes4 at = SplatLanes(t);
-    int k = 1;
-    for (; k + 4 <= end; k += 4) {
-        const Lanes4 own = LoadLanes(ageI + k);
-        const Lanes4 bv = LoadLanes(ageJ + k);
-        const Lanes4 av = ((own == minusOne) & (bv > SplatLanes(0.0f))) ? firsts : own;
-        StoreLanes(ages + k, av + (bv - av) * at);
+    const int upper = at.upper;
+    const float t = std::clamp(at.t, 0.0f, 1.0f);
+    Close(upper);
+    if (upper_ != upper) {
+        upper_ = upper;
+        done_ = 0.0f;
     }
-    for (; k < end; ++k) {
-        const float own = ageI[k];
-        const float bv = ageJ[k];
-        const float av = (own == -1.0f && bv > 0.0f) ? first : own;
-        ages[k] = av + (bv - av) * t;
+    // A line a row before has closed has nothing left to give.
+    const bool closed = upper > 0 && upper < linesIn_;
+    const float* fresh = cx.cohortVolume[upper][0];
+    float own[kSnagClasses];
+    for (int c = 0; c < kSnagClasses; ++c) own[c] = closed ? 0.0f : (t - done_) * fresh[c];
+    if (ages && volumes) {
+        ages[0] = 0.0f;
+        std::memcpy(volumes[0], own, sizeof own);
+        int e = 1;
+        // Line 0's debris stays on its own line.
+        if (upper > 0) {
+            // From the oldest, as a line's own list runs.
+            for (int k = 0; k < count_; ++k, ++e) {
+                const Piece& p = pieces_[k];
+                const float years = age - p.age;
+                ages[e] = years;
+                const double left = std::exp(-rate_ * static_cast<double>(years));
+                for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = static_cast<float>(p.volume[c] * left);
+            }
+        }
+        ages[e] = -1.0f;
+        for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
+        cx.NoteCohorts(s, r, e + 1);
     }
-    if (end < kCohortLimit) ages[end] = -1.0f;
-    cx.NoteCohorts(s, r, end + 1);
-
-    const float(*a)[kSnagClasses] = cx.cohortVolume[i];
-    const float(*b)[kSnagClasses] = cx.cohortVolume[i + 1];
-    const Classes a0 = LoadClasses(a[0]);
-    // Entry 0, the row's own new debris, counts from the lower line only
-    // when the row lies on it.
-    {
-        const Classes own = t != 0.0f ? Classes{SplatLanes(0.0f), SplatLanes(0.0f)} : a0;
-        StoreClasses(volumes[0], BetweenClasses(own, LoadClasses(b[0]), at));
+    if (upper == 0 || closed) return;
+    // The row's own debris is the newest cohort of every later row; on a
+    // line it closes the line.
+    Add(age, own, 1.0f);
+    if (t >= 1.0f) {
+        linesIn_ = std::max(linesIn_, upper + 1);
+        upper_ = -1;
+    } else {
+        done_ = t;
     }
-    for (int k = 1; k < end; ++k) {
-        const Classes ak = LoadClasses(a[k]);
-        const Classes bk = LoadClasses(b[k]);
-        StoreClasses(volumes[k], {BetweenLines(ak.lo, bk.lo, a0.lo, at), BetweenLines(ak.hi, bk.hi, a0.hi, at)});
-    }
-}
-
-int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, int s) {
-    float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
-    float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
-    if (!ages || !volumes) return 0;
-    EngineContext& cx = Context();
-    // The line's list up to and with its -1 end mark: what is read of it.
-    const float* from = cx.cohortAge[line];
-    const int n = FirstMark(from, kMaxCohorts - 1) + 1;
-    std::memcpy(ages, from, sizeof(float) * n);
-    const float(*vol)[kSnagClasses] = cx.cohortVolume[line];
-    // Entry 0 (the line's new debris) only at the thinning's line.
-    for (int c = 0; c < kSnagClasses; ++c) volumes[0][c] = atThinning ? vol[0][c] : 0.0f;
-    for (int k = 1; k < n; ++k) std::memcpy(volumes[k], vol[k], sizeof(float) * kSnagClasses);
-    cx.NoteCohorts(s, r, n);
-    return n;
 }
 
 void ClearCohorts(Document_Output_Tables* rec, int s) {

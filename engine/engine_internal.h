@@ -105,8 +105,9 @@ float TreatedToTable(const Document_Output_Tables* rec, int s, float h);
 // Interpolation (MidTable lines into species rows)
 
 // Linear row: species row r from MidTable lines i and i+1 at key x; with
-// `full` also the species' snag, debris and cohort rows.
-void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s, bool full);
+// `full` also the species' snag and cumulative debris rows (the cohort
+// list is the caller's, RowCohorts).
+void LinearRow(float x0, float x1, int i, float x, int r, bool full);
 // Four-point spline row: species row r from MidTable lines i-1..i+2.
 // Returns false (writing nothing) when the four heights are not strictly
 // increasing; the caller then takes the linear row.
@@ -116,12 +117,44 @@ bool SplineRow(int i, float x, int r);
 // Debris cohort lists of species s's row r (record tables; nothing is done
 // when the record has none)
 
-// Row r's list interpolated between table lines i and i+1 at t (0..1).
-void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int s);
-// Row r's list copied from table line `line`; the line's own new debris
-// (entry 0) only when the row is the thinning's. Returns the entries
-// copied.
-int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, int s);
+// Where a row stands among the table lines: between line upper - 1 and
+// line `upper` at t (0..1, by height as its other values); t = 1 on line
+// `upper` itself.
+struct RowInterval {
+    int upper = 0;
+    float t = 1.0f;
+};
+// The debris cohorts of one species' rows, built row after row in the
+// order of their ages: the debris each table line recruits since the line
+// below it is cut at the rows between the two, so that a row's own cohort
+// is what fell since the row or line before it (as its cumulative debris
+// says, the lines' recruitment taken by height between them, as every
+// value of the row), and each older cohort is what fell between two
+// neighbouring rows or lines, decayed since. A row on a line (a thinning's
+// included) has the line's debris as its own. Line 0's debris stays on
+// line 0, as in the lines' own lists.
+class DebrisHistory {
+public:
+    explicit DebrisHistory(double rate);
+    // Row r's cohort list (none when the record has no tables for it) at
+    // `at`, `age` its age as the lines count theirs.
+    void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
+
+private:
+    struct Piece {
+        float age;
+        float volume[kSnagClasses];
+    };
+    void Close(int upTo);
+    void Add(float age, const float* volume, float share);
+
+    double rate_;
+    Piece pieces_[kMaxCohorts];  // oldest first (a run allocates nothing)
+    int count_ = 0;
+    int linesIn_ = 1;    // lines 1..linesIn_-1 have been closed
+    int upper_ = -1;     // the line whose recruitment rows have taken
+    float done_ = 0.0f;  // up to this share
+};
 // Clears species s's cohort lists: the rows and entries the last run into
 // the same tables wrote, every entry of tables it has not seen.
 void ClearCohorts(Document_Output_Tables* rec, int s);

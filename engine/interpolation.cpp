@@ -147,7 +147,7 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
 
 namespace standsim {
 
-void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s, bool full) {
+void LinearRow(float x0, float x1, int i, float x, int r, bool full) {
     EngineContext& cx = Context();
     const float t = (x1 == x0) ? 0.0f : (x - x0) / (x1 - x0);
     const float* a = cx.mid[i];
@@ -163,8 +163,6 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
     between(cx.midSnag, cx.spSnag[r]);
     between(cx.cumDebrisVolume, cx.spDebrisVolume[r]);
     between(cx.cumDebrisNumber, cx.spDebrisNumber[r]);
-
-    InterpolateCohorts(i, t, r, rec, s);
 }
 
 bool SplineRow(int i, float x, int r) {

@@ -83,14 +83,13 @@ int LastLineAt(int from, float h) {
     return j;
 }
 
-void CopyLine(Document_Output_Tables* rec, int s, int line, int r, bool atThinning, bool full) {
+void CopyLine(int line, int r, bool full) {
     EngineContext& cx = Context();
     std::memcpy(&cx.spRows[r][1], &cx.mid[line][1], sizeof(float) * (kColumns - 1));
     if (!full) return;
     std::memcpy(cx.spSnag[r], cx.midSnag[line], sizeof(cx.spSnag[r]));
     std::memcpy(cx.spDebrisVolume[r], cx.cumDebrisVolume[line], sizeof(cx.spDebrisVolume[r]));
     std::memcpy(cx.spDebrisNumber[r], cx.cumDebrisNumber[line], sizeof(cx.spDebrisNumber[r]));
-    CopyCohorts(line, atThinning, r, rec, s);
 }
 
 // The table's reach for the row keys: the top age (the age at the upper
@@ -240,6 +239,11 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     Document_Output_Tables* rec = rk.rec;
     const InRcd& in = rec->input;
     const bool linear = in.linear_rows == 1;
+    const float* lineAge = cx.lineAge;
+    // A row's age less this is its age as the lines count theirs.
+    const SPECIES_DESC& sp = in.species[rk.species];
+    const float toLineAge = sp.regen_delay - PlantedShift(rec, rk.species);
+    DebrisHistory debris(in.cwd_coefs[rk.species]);
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
@@ -254,9 +258,16 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // A key on a line's height copies the line; of lines sharing the
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
-            CopyLine(rec, rk.species, line, r, key == in.CTHt, full);
+            CopyLine(line, r, full);
+            if (full) debris.Row(RowInterval{line, 1.0f}, lineAge[line], r, rec, rk.species);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
-            LinearRow(h0, h1, i, key, r, rec, rk.species, full);
+            LinearRow(h0, h1, i, key, r, full);
+            if (full) {
+                const float t = (h1 == h0) ? 0.0f : (key - h0) / (h1 - h0);
+                const float span = std::max(lineAge[i + 1] - lineAge[i], 0.0f);
+                const float since = std::clamp(rk.ages[r] - toLineAge - lineAge[i], 0.0f, span);
+                debris.Row(RowInterval{i + 1, t}, lineAge[i] + since, r, rec, rk.species);
+            }
         }
     }
 }

@@ -14,7 +14,6 @@ inline constexpr int kMidLines = 200;    // lines of MidTable
 inline constexpr int kMaxRows = 300;     // output rows
 inline constexpr int kSnagClasses = 7;   // DBH classes of the snag/debris tables
 inline constexpr int kMaxCohorts = 200;  // debris cohorts per row or line
-inline constexpr int kCohortLimit = 40;  // cohorts interpolated by the linear row
 
 // Row columns used by name.
 inline constexpr int kColKey = 0;

@@ -97,8 +97,10 @@ TEST(WizardFields, ReadWriteAndCheck) {
     };
     for (const Range& r : ranges)
         EXPECT_EQ(CheckColumnRange(r.start, r.end, "FIZ"), r.message) << r.start << "-" << r.end;
-    EXPECT_EQ(CheckColumnNumbers(FIELD_OTHER, FIELD_OTHER, "Area"), "Non-number in start column field of Area");
-    EXPECT_EQ(CheckColumnNumbers(FIELD_NUMBER, FIELD_OTHER, "Area"), "Non-number in end column field of Area");
+    EXPECT_EQ(CheckColumnNumbers(FIELD_OTHER, FIELD_OTHER, "Area"),
+              "Non-number in start column field of Area: a column is a whole number from 1 to 511");
+    EXPECT_EQ(CheckColumnNumbers(FIELD_NUMBER, FIELD_OTHER, "Area"),
+              "Non-number in end column field of Area: a column is a whole number from 1 to 511");
     EXPECT_EQ(CheckColumnNumbers(FIELD_EMPTY, FIELD_NUMBER, "Area"), "");
 }
 

@@ -51,8 +51,12 @@ TEST(WizardColumnRows, TheGenericCheckFromATable) {
         const char* message;
     } cases[] = {
         {"", "", false, "Start column value for FIZ cannot be less than 1"},
-        {"12a", "14", false, "Non-number in start column field of FIZ"},
-        {"12", "x", false, "Non-number in end column field of FIZ"},
+        {"12a", "14", false, "Non-number in start column field of FIZ: a column is a whole number from 1 to 511"},
+        {"12", "x", false, "Non-number in end column field of FIZ: a column is a whole number from 1 to 511"},
+        // A decimal, in either form, is no column: the box says what it takes.
+        {"12", "8.5", false, "Non-number in end column field of FIZ: a column is a whole number from 1 to 511"},
+        {"12", "12,5", false, "Non-number in end column field of FIZ: a column is a whole number from 1 to 511"},
+        {"8.5", "12", false, "Non-number in start column field of FIZ: a column is a whole number from 1 to 511"},
         {" 12", "14", false, ""},
         {"511", "511", false, ""},
         {"12", "512", false, "End column value for FIZ cannot be greater than 511"},
@@ -247,7 +251,8 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     EXPECT_EQ(s.AGE.used, 0);
     k.texts[AgeStart] = "12";
     k.texts[AgeEnd] = "14x";  // no number: refused, never read as 14
-    EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "Non-number in end column field of Total Age");
+    EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption),
+              "Non-number in end column field of Total Age: a column is a whole number from 1 to 511");
     k.texts[AgeEnd] = "14";
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "");
     EXPECT_EQ(s.site_index_given, 0);

@@ -13,10 +13,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "aktext.h"
 #include "batch_catalogue.h"
+#include "batch_run.h"
 #include "conv_list.h"
 #include "custom.h"
 #include "custom_dialogs.h"
@@ -197,7 +200,10 @@ std::map<int, WizardPageMaker>& WizardPages() {
         {8000, Plain<InputCTDialog>()},
         {7000, Plain<InputFertDialog>()},
         {5010, Plain<InputVRAFDialog>()},
-        {5007, Plain<OutputFileDialog>()},
+        {5007,
+         [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+             return std::make_unique<OutputFileDialog>(parent, &w.Work(), &w.Document().core());
+         }},
         {5004, Plain<OutputVariablesDialog>()},
         {12140,
          [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
@@ -445,8 +451,8 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
 
 // --- the output pages ---------------------------------------------------------------------
 
-OutputFileDialog::OutputFileDialog(QWidget* parent, BatchRcd* settings)
-    : BGrovaDialog(parent, 5007, "Output Data File", settings, 30563) {
+OutputFileDialog::OutputFileDialog(QWidget* parent, BatchRcd* settings, const BatchDocumentCore* doc)
+    : BGrovaDialog(parent, 5007, "Output Data File", settings, 30563), doc_(doc) {
     QGroupBox* box = addGroup(101, "Output Data File:", {0, 0, 1, 2});
     QLabel* path = addStatic(IdPath, Field(settings->output_path), {0, 0, 1, 1, box});
     path->setMinimumWidth(420);
@@ -454,29 +460,85 @@ OutputFileDialog::OutputFileDialog(QWidget* parent, BatchRcd* settings)
     QPushButton* browse = addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
     browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     enable(WIZARD_FINISH, settings->output_chosen != 0);
-    on(IdBrowse, Event::Clicked, [this] {
-        FileDialogSpec spec;
-        spec.title = "Output Data File";
-        spec.filters = {{"Output Files (*.OUT)", BothCasePatterns("*.out")},
-                        {"Text Files (*.TXT)", BothCasePatterns("*.txt")},
-                        {"Data Files (*.DAT)", BothCasePatterns("*.dat")},
-                        {"All Files (*.*)", "*"}};
-        spec.defaultExt = "OUT";
-        spec.fileName = Field(settings_->output_path);
-        spec.save = true;
-        spec.overwritePrompt = true;
-        if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
-        const std::string errors = ErrorPathForOutput(spec.fileName);
-        if (errors.size() >= BATCH_PATH_SIZE) {
-            Invalid("The name of the output file is longer than 251 characters.");
-            return;
-        }
-        SetField(settings_->output_path, spec.fileName);
-        SetField(settings_->error_path, errors);
-        settings_->output_chosen = 1;
-        setText(IdPath, spec.fileName);
-        enable(WIZARD_FINISH, true);
-    });
+    on(IdBrowse, Event::Clicked, [this] { Browse(); });
+}
+
+std::string OutputFileDialog::Refusal(const std::string& output) const {
+    RunOptions options;
+    if (doc_) {
+        options.parameter_mode = doc_->Context().parameter_mode;
+        options.format_path = doc_->Context().format_path;
+    }
+    // The error file named after the output is checked whether or not the
+    // errors are written: the box that turns them on comes after this page.
+    const std::string error = ErrorPathForOutput(output);
+    const RunFileClash c = FindRunFileClash(doc_, options, Field(settings_->input_path), output, error);
+    const std::string name = "The output file \"" + output + "\" ";
+    const char* choose = "\nChoose another output file.";
+    if (c.output_is_input)
+        return name + "is the run's input data file: the run would empty it before reading it." + choose;
+    if (c.output_is_read)
+        return name +
+               "is a file the run reads (its batch parameter, format, mapping or species database file): the run "
+               "would empty it." +
+               choose;
+    if (c.error_is_output)
+        return name +
+               "would also be its own error file (the error file takes the output's name with the "
+               "extension \"err\")." +
+               choose;
+    if (c.error_is_read)
+        return "The error file \"" + error +
+               "\" that goes with this output is a file the run reads (its input data, batch parameter, format, "
+               "mapping or species database file): the run would empty it." +
+               choose;
+    return {};
+}
+
+void OutputFileDialog::Browse() {
+    FileDialogSpec spec;
+    spec.title = "Output Data File";
+    spec.filters = {{"Output Files (*.OUT)", BothCasePatterns("*.out")},
+                    {"Text Files (*.TXT)", BothCasePatterns("*.txt")},
+                    {"Data Files (*.DAT)", BothCasePatterns("*.dat")},
+                    {"All Files (*.*)", "*"}};
+    spec.defaultExt = "OUT";
+    spec.fileName = Field(settings_->output_path);
+    spec.save = true;
+    // Whether an existing file may be replaced is asked below, once it is
+    // known that the run could write it at all.
+    spec.overwritePrompt = false;
+    if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
+    const std::string errors = ErrorPathForOutput(spec.fileName);
+    if (errors.size() >= BATCH_PATH_SIZE) {
+        Invalid("The name of the output file is longer than 251 characters.");
+        return;
+    }
+    if (const std::string refused = Refusal(spec.fileName); !refused.empty()) {
+        Invalid(refused, "Output Data File");
+        return;
+    }
+    struct stat st {};
+    if (::stat(spec.fileName.c_str(), &st) == 0 &&
+        MessageBox(this, spec.fileName + " already exists.\nDo you want to replace it?", "Output Data File",
+                   Icon::Warning, Buttons::YesNo) != IDYES)
+        return;
+    SetField(settings_->output_path, spec.fileName);
+    SetField(settings_->error_path, errors);
+    settings_->output_chosen = 1;
+    setText(IdPath, spec.fileName);
+    enable(WIZARD_FINISH, true);
+}
+
+bool OutputFileDialog::CheckAndStore(bool) {
+    // Settings that already name such an output (an older parameter file,
+    // another input chosen since) are held here, not at the run.
+    const std::string output = Field(settings_->output_path);
+    if (settings_->output_chosen == 0 || output.empty()) return true;
+    const std::string refused = Refusal(output);
+    if (refused.empty()) return true;
+    if (!Quiet()) Invalid(refused, "Output Data File");
+    return false;
 }
 
 OutputVariablesDialog::OutputVariablesDialog(QWidget* parent, BatchRcd* settings)

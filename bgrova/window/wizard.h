@@ -16,6 +16,8 @@
 
 #include "akdialog.h"
 #include "batch_record.h"
+
+class BatchDocumentCore;
 #include "wizard_core.h"
 
 class ColumnSelection;
@@ -120,13 +122,23 @@ private:
 void InstallBatchWizard();
 
 // The output-file page (5007 "Output Data File"): the output file; the
-// error file goes beside it with the extension "err".
+// error file goes beside it with the extension "err". An output that would
+// overwrite a file the run reads (by the run's own check, against `doc`'s
+// files; none: the input only) is refused here, with the reason, before
+// the user is asked whether to replace it; Next and Finish refuse one the
+// settings already hold.
 class OutputFileDialog : public BGrovaDialog {
     Q_OBJECT
 public:
     enum : int { IdPath = 137, IdBrowse = 138 };
-    OutputFileDialog(QWidget* parent, BatchRcd* settings);
-    bool CheckAndStore(bool) override { return true; }
+    OutputFileDialog(QWidget* parent, BatchRcd* settings, const BatchDocumentCore* doc = nullptr);
+    bool CheckAndStore(bool) override;
+    // Why `output` cannot be the run's output ("" when it can).
+    std::string Refusal(const std::string& output) const;
+
+private:
+    void Browse();
+    const BatchDocumentCore* doc_;
 };
 
 // The output-format page (5004 "Output Table Format"): the format and

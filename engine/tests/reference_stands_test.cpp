@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <cmath>
 #include <string>
 
 #include "allocation_count.h"
@@ -224,3 +225,32 @@ TEST_F(ReferenceStands, RunsOnTheSampleDatabaseAllocateNothing) {
         }
     }
 }
+namespace {
+
+// Red alder with every adjustment collapses (no trees left) before 250
+// years; the adjustments give some dead trees back on the way, and the
+// snags summed over deaths of both signs ended a hair below 0 there
+// (-2e-7), which every table printed "-0". No snag figure is below 0, nor
+// a negative zero.
+TEST_F(ReferenceStands, RedAlderAfterItsCollapseHasNoNegativeSnags) {
+    int collapsed = 0;
+    for (const float si : {13.0f, 16.0f, 19.0f}) {
+        SCOPED_TRACE(si);
+        bench::Stand st({{"DR  ", 100, si}});
+        bench::SetAllAdjustments(st, false);
+        st.rec.input.range_to = 250.0f;
+        st.rec.input.range_step = 10.0f;
+        st.Finish();
+        StandSim(SpeciesDbFolder, &st.rec, 1);
+        for (int r = 0; r < st.rec.num_rows; ++r) {
+            if (st.rec.rows[r][COL_TREES] == 0.0f) ++collapsed;
+            for (int c = 0; c < DBH_CLASSES; ++c) {
+                EXPECT_FALSE(std::signbit(st.rec.snag_rows[r][c])) << st.rec.row_age[r] << " class " << c;
+                EXPECT_FALSE(std::signbit(st.rec.cwd_cum_volume[r][c])) << st.rec.row_age[r] << " class " << c;
+            }
+        }
+    }
+    EXPECT_GT(collapsed, 3);  // the rows after the collapse are there
+}
+
+}  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "engine_context.h"
 #include "engine_internal.h"
@@ -143,39 +146,79 @@ TEST(RowQuantities, QuadraticMeanDiameterOfOneClassIsItsMidpoint) {
     EXPECT_EQ(RowUtilDbh(empty, 12.5f), 0.0f);
 }
 
-// Cohort 0 is the debris recruited at the line itself: between two lines it
-// grows in from nothing (its value at line i counts only at t = 0).
-TEST(LinearRow, CohortZeroVolumeGrowsFromNothingBetweenLines) {
-    fake::Record r;
+// A row between two lines takes their values by height.
+TEST(LinearRow, ValuesByHeightBetweenLines) {
     EngineContext& cx = Context();
     std::memset(cx.mid, 0, sizeof(MidTable));
     cx.mid[0][0] = 10.0f;
     cx.mid[1][0] = 20.0f;
     cx.mid[0][2] = 100.0f;
     cx.mid[1][2] = 200.0f;
-    for (int l = 0; l < 2; ++l) {
-        for (int k = 0; k < kMaxCohorts; ++k) {
-            cx.cohortAge[l][k] = -1.0f;
-            for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][k][c] = -1.0f;
-        }
-    }
-    // Line 0: its own cohort (8 m3 in class 2); line 1: its own (4 m3) and
-    // line 0's, 10 years on (6 m3).
-    cx.cohortAge[0][0] = 0.0f;
-    cx.cohortAge[1][0] = 0.0f;
-    cx.cohortAge[1][1] = 10.0f;
-    cx.cohortVolume[0][0][2] = 8.0f;
-    cx.cohortVolume[1][0][2] = 4.0f;
-    cx.cohortVolume[1][1][2] = 6.0f;
-    LinearRow(10.0f, 20.0f, 0, 15.0f, 0, &r.rec, 0, true);
-    float** v = r.rec.cwd_cohort_volume[0][0];
+    LinearRow(10.0f, 20.0f, 0, 15.0f, 0, false);
     EXPECT_FLOAT_EQ(cx.spRows[0][2], 150.0f);
-    EXPECT_FLOAT_EQ(v[0][2], 2.0f);  // 0 + (4 - 0) x 0.5, not (8 + 4) / 2
-    EXPECT_FLOAT_EQ(v[1][2], 7.0f);  // line 0's cohort: -1 becomes its 8
-    EXPECT_FLOAT_EQ(r.rec.cwd_cohort_age[0][0][1], 5.0f);
-    LinearRow(10.0f, 20.0f, 0, 10.0f, 1, &r.rec, 0, true);
-    EXPECT_FLOAT_EQ(r.rec.cwd_cohort_volume[0][1][0][2], 8.0f);  // at the line: its own
     std::memset(cx.mid, 0, sizeof(MidTable));
+}
+
+// The debris cohorts of rows between and on the lines: each row's own
+// cohort is what its line recruited since the row or line before (by the
+// row's share t), never the line's whole recruitment again; older cohorts
+// are the earlier rows' and the lines' rests, each decayed over the years
+// since. Lines at ages 0, 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3
+// (class 2); decay 0.02 a year.
+TEST(DebrisHistory, RowsCutTheLinesRecruitment) {
+    fake::Record r;
+    EngineContext& cx = Context();
+    const float lineAge[] = {0, 10, 30, 50, 60, 80};
+    const float fresh[] = {8, 4, 6, 10, 2, 6};
+    for (int l = 0; l < 6; ++l) {
+        cx.lineAge[l] = lineAge[l];
+        for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][0][c] = c == 2 ? fresh[l] : 0.0f;
+    }
+    const double k = 0.02;
+    struct Cohort {
+        float years;
+        double volume;
+    };
+    auto e = [&](double v, double years) { return v * std::exp(-k * years); };
+    const struct {
+        RowInterval at;
+        float age;
+        std::vector<Cohort> list;  // entry 0, then from the oldest (a line's own order)
+    } rows[] = {
+        {{0, 1.0f}, 0, {{0, 8}}},   // line 0 keeps its own
+        {{1, 1.0f}, 10, {{0, 4}}},  // on line 1: its own 4 (line 0's stays there)
+        {{2, 0.5f}, 15, {{0, 3}, {5, e(4, 5)}}},
+        {{2, 0.8f}, 22, {{0, 1.8}, {12, e(4, 12)}, {7, e(3, 7)}}},
+        // On line 2: the rest of its 6, 1.2, not 6 again.
+        {{2, 1.0f}, 30, {{0, 1.2}, {20, e(4, 20)}, {15, e(3, 15)}, {8, e(1.8, 8)}}},
+        {{3, 0.25f}, 35, {{0, 2.5}, {25, e(4, 25)}, {20, e(3, 20)}, {13, e(1.8, 13)}, {5, e(1.2, 5)}}},
+        // Past lines 3 and 4 with no row on them: line 3's rest (7.5) at
+        // its age, line 4's 2 at its own.
+        {{5, 0.5f},
+         70,
+         {{0, 3},
+          {60, e(4, 60)},
+          {55, e(3, 55)},
+          {48, e(1.8, 48)},
+          {40, e(1.2, 40)},
+          {35, e(2.5, 35)},
+          {20, e(7.5, 20)},
+          {10, e(2, 10)}}},
+    };
+    DebrisHistory history(k);
+    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+        SCOPED_TRACE(row);
+        history.Row(rows[row].at, rows[row].age, row, &r.rec, 0);
+        const float* ages = r.rec.cwd_cohort_age[0][row];
+        float** vols = r.rec.cwd_cohort_volume[0][row];
+        const std::vector<Cohort>& want = rows[row].list;
+        for (size_t j = 0; j < want.size(); ++j) {
+            EXPECT_FLOAT_EQ(ages[j], want[j].years) << j;
+            EXPECT_NEAR(vols[j][2], want[j].volume, 1e-5) << j;
+            EXPECT_EQ(vols[j][1], 0.0f);
+        }
+        EXPECT_EQ(ages[want.size()], -1.0f);
+    }
 }
 
 TEST(SplineRow, EvaluatesTheMiddleSegmentAndClipsAtZero) {

@@ -207,12 +207,32 @@ void PlotChoiceDialog::ShowChoiceText() {
     busy_ = false;
 }
 
+void PlotChoiceDialog::FollowSelection() {
+    const std::vector<int> sel = Selected();
+    const std::string variable = sel.empty() ? std::string() : names_[static_cast<size_t>(sel.front())];
+    const bool several = multiple_ && sel.size() > 1;
+    const bool wasSeveral = !isEnabled(IdPlotCurveName);
+    busy_ = true;
+    if (several) {
+        if (!wasSeveral) nameBeforeSeveral_ = text(IdPlotCurveName);
+        setText(IdPlotCurveName, variable);
+        enable(IdPlotCurveName, false);
+    } else {
+        enable(IdPlotCurveName, true);
+        if (isChecked(IdPlotVariableName))
+            setText(IdPlotCurveName, variable);
+        else if (wasSeveral)
+            setText(IdPlotCurveName, nameBeforeSeveral_);
+    }
+    busy_ = false;
+}
+
 void PlotChoiceDialog::SelectionChanged() {
     const std::vector<int> sel = Selected();
     busy_ = true;
     if (!sel.empty()) setText(IdPlotVariable, names_[static_cast<size_t>(sel.front())]);
     busy_ = false;
-    ShowChoiceText();
+    FollowSelection();
 }
 
 void PlotChoiceDialog::Typed() {
@@ -239,7 +259,7 @@ void PlotChoiceDialog::Typed() {
     if (!sel.empty() && names_[static_cast<size_t>(sel.front())] == typed)
         SelectionChanged();
     else
-        ShowChoiceText();
+        FollowSelection();
 }
 
 void PlotChoiceDialog::UseDefaults() {

@@ -88,7 +88,12 @@ protected:
     int StoredChoice() const;
     void StorePreferences();
     virtual void SelectionChanged();
+    // The curve name for the curve-name choice clicked (file name, project
+    // title or the selected variable).
     void ShowChoiceText();
+    // The curve name after the selection changed: the variable only while
+    // the name follows it; a name the user typed stays otherwise.
+    void FollowSelection();
     int ActiveList() const;
 
     std::vector<std::string> names_;
@@ -96,6 +101,9 @@ protected:
     bool multiple_;
     bool busy_ = false;
     bool shifted_ = false;  // project title choice shown as file name
+    // The curve name as it stood before several entries were selected (the
+    // edit then shows the first of them), given back with one selected.
+    std::string nameBeforeSeveral_;
 
 private:
     void CarrySelection(int from, int to);

@@ -130,14 +130,14 @@ protected:
         return app->Start(args);
     }
     // A parameter file over the sample stands (or `input`), with its
-    // output and error files in the test folder.
+    // output (or `output`) and error files in the test folder.
     std::string WriteGvx(const std::string& name, bool changedSinceRun,
-                         const std::string& input = kStands + "/stands.dat") {
+                         const std::string& input = kStands + "/stands.dat", const std::string& output = "") {
         BatchRcd rec = MakeDefaultBatchRcd();
         std::string messages;
         EXPECT_TRUE(ReadFormatFile(kStands + "/stands.fmt", rec, true, &messages));
         SetPath(rec.input_path, input);
-        SetPath(rec.output_path, dir + "/" + name + ".out");
+        SetPath(rec.output_path, output.empty() ? dir + "/" + name + ".out" : output);
         SetPath(rec.error_path, dir + "/" + name + ".err");
         rec.error_file_on = 1;
         rec.output_chosen = 1;
@@ -2441,6 +2441,90 @@ TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
     EXPECT_EQ(pages, (std::vector<std::string>{"dlg5009"}));
     EXPECT_EQ(closedBy, (std::vector<int>{0}));
     EXPECT_EQ(HelpWindow::current(), nullptr);
+}
+
+// The output page refuses, as the output is chosen and with the reason,
+// every file the run itself reads: its input (by another name too), its
+// parameter file, and the input as the error file that goes with the
+// output; it asks whether to replace an existing file only when
+// the run could write it. Settings that already name the input as the
+// output are held at the page's Next, not left to the run.
+TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
+    const std::string input = dir + "/own.dat";
+    fs::copy_file(kStands + "/stands.dat", input);
+    const std::string gvx = WriteGvx("own", false, input);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string alias = dir + "/alias.out";
+    fs::create_hard_link(input, alias);
+    const std::string other = dir + "/other.out";
+    std::ofstream(other) << "old results\n";
+    const std::string before = dir + "/own.out";
+    // An output whose error file (its name with "err") is the input.
+    fs::create_hard_link(input, dir + "/beside.err");
+    const std::string beside = dir + "/beside.out";
+    const struct {
+        std::string chosen;
+        std::string says;  // how the refusal begins
+    } cases[] = {
+        {input, "The output file \"" + input + "\" is the run's input data file"},
+        {alias, "The output file \"" + alias + "\" is the run's input data file"},
+        {gvx, "The output file \"" + gvx + "\" is a file the run reads (its batch parameter"},
+        {beside, "The error file \"" + dir + "/beside.err\" that goes with this output is a file the run reads"},
+    };
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg5007");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen);
+            ui.messages.clear();
+            ui.answerFile(c.chosen);
+            d.command(OutputFileDialog::IdBrowse);
+            EXPECT_EQ(ui.messages.size(), 1u);  // the refusal, and no question before it
+            if (ui.messages.empty()) continue;
+            EXPECT_EQ(ui.messages[0].text.rfind(c.says, 0), 0u) << ui.messages[0].text;
+            EXPECT_NE(ui.messages[0].text.find("Choose another output file."), std::string::npos);
+            EXPECT_EQ(d.text(OutputFileDialog::IdPath), before);
+        }
+        // An existing file of no concern to the run: replaced only on Yes.
+        ui.messages.clear();
+        ui.answerMessages({IDNO});
+        ui.answerFile(other);
+        d.command(OutputFileDialog::IdBrowse);
+        EXPECT_EQ(ui.messages.size(), 1u);
+        if (!ui.messages.empty()) {
+            EXPECT_EQ(ui.messages[0].text, other + " already exists.\nDo you want to replace it?");
+        }
+        EXPECT_EQ(d.text(OutputFileDialog::IdPath), before);
+        ui.answerMessages({IDYES});
+        ui.answerFile(other);
+        d.command(OutputFileDialog::IdBrowse);
+        EXPECT_EQ(d.text(OutputFileDialog::IdPath), other);
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    EXPECT_STREQ(doc->Settings().output_path, before.c_str());  // cancelled: nothing kept
+    EXPECT_EQ(fs::file_size(input), fs::file_size(kStands + "/stands.dat"));
+
+    // Settings that hold the input as the output stop at the page's Next.
+    const std::string clash = WriteGvx("clash", false, input, input);
+    app.reset();
+    ASSERT_EQ(Start({clash}), -1);
+    bool stayed = false;
+    ui.messages.clear();
+    ui.dialogs.clear();
+    ui.answerDialog([&](Dialog& d) {
+        d.command(WIZARD_NEXT);
+        stayed = d.result() == 0;
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});  // no next page
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("is the run's input data file"), std::string::npos);
 }
 
 // The pages' own buttons are no default buttons: after a click on one (the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -116,6 +118,100 @@ TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
         EXPECT_NEAR(at[4], left / 2 * c.factor, 0.01 * c.factor) << lines[ct];
         for (int k = 5; k < 10; ++k) EXPECT_EQ(at[k], 0.0) << lines[ct];
     }
+}
+
+// The debris window ("recruited 0 to 10 years earlier, less decay") over
+// rows between the engine's table lines, which lie up to 40 years apart in
+// an old stand, and on them, against the recruitment the periodic table
+// gives each 10-year row (its cumulative debris less the row before's):
+// the window holds that recruitment less at most ten years of decay
+// (coastal Douglas-fir, e^(-0.02 x 10) = 0.819), never more, so rows
+// between the same two lines no longer repeat one figure. The stand is
+// spaced from 1,200 to 800 with the thinned trees left: their volume (the
+// rows before and after the spacing, total volume) is debris of the row
+// after it, as a commercial thinning's is of its own row.
+TEST(DeadWoodThinning, DebrisWindowHoldsWhatFellInItLessDecay) {
+    if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+    std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+    ASSERT_NE(GetSpecies(SpeciesDbFolder), 0) << SpecLastError();
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+    struct Tables {
+        Tables() { allocate_output_tables(rec, true); }
+        ~Tables() { release_output_tables(rec); }
+        Document_Output_Tables rec{};
+    };
+    auto tables = std::make_unique<Tables>();
+    Document_Output_Tables* rec = &tables->rec;
+    rec->si_engine = &engine;
+    InRcd& in = rec->input;
+    in.report_type = REPORT_BY_AGE;
+    in.linear_rows = 1;
+    in.range_from = 0.0f;
+    in.range_to = 250.0f;
+    in.range_step = 10.0f;
+    in.oaf1 = in.oaf2 = 1.0f;
+    in.util = 12.5f;
+    in.Est = 1200.0f;
+    in.Trt = 800.0f;
+    in.thin_to_snag = 1;
+    in.regen_type = 'P';
+    SPECIES_DESC& sp = in.species[in.num_species++];
+    std::memcpy(sp.code, "FDC ", 4);
+    std::memcpy(sp.SCd, "FDC ", 4);
+    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex("FDC ", 'P'));
+    sp.comp = 100.0f;
+    sp.site_index = 30.0f;
+    sp.regen = 'P';
+    sp.stock_height = GetDefaultStockHeight("FDC ");
+    GetOptName("FDC ", &sp.options);
+    getcwdcoefs("FDC ", &in.cwd_coefs[0]);
+    getsnagcoefs("FDC ", in.snag_coefs[0]);
+    ASSERT_FLOAT_EQ(in.cwd_coefs[0], 0.02f);
+    UpdateStockingAge(rec);
+    UpdateEstTrt(rec);
+    StandSim(SpeciesDbFolder, rec, 1);
+    ASSERT_GT(rec->num_rows, 25);
+
+    auto window = std::make_unique<DebrisBuffer>();
+    auto periodic = std::make_unique<DebrisBuffer>();
+    BuildDebrisTable(*rec, ViewDebrisOptions(0, 10, 2, false), *window);
+    BuildDebrisTable(*rec, ViewDebrisOptions(0, 0, 1, false), *periodic);
+    auto all = [](const DebrisBuffer& b, int i) {
+        double v = 0;
+        for (int c = 0; c < DBH_CLASSES; ++c) v += b.rows[i][c];
+        return v;
+    };
+    const double left = std::exp(-0.02 * 10);
+    int tenYearRows = 0, recruiting = 0;
+    for (int i = 1; i < rec->num_rows; ++i) {
+        if (std::fabs(rec->row_age[i] - rec->row_age[i - 1] - 10.0f) > 0.001f) continue;
+        SCOPED_TRACE(rec->row_age[i]);
+        ++tenYearRows;
+        for (int c = 0; c < DBH_CLASSES; ++c) {
+            const double fell = periodic->rows[i][c];
+            EXPECT_LE(window->rows[i][c], fell + 1e-3) << "class " << c;
+            EXPECT_GE(window->rows[i][c], fell * left - 1e-3) << "class " << c;
+        }
+        if (all(*periodic, i) > 1.0) ++recruiting;
+    }
+    EXPECT_GE(tenYearRows, 20);
+    EXPECT_GE(recruiting, 15);
+
+    // The spacing's pair of rows: the same age, 400 trees fewer.
+    int after = -1;
+    for (int i = 1; i < rec->num_rows && after < 0; ++i)
+        if (std::fabs(rec->row_age[i] - rec->row_age[i - 1]) < 0.01f &&
+            rec->rows[i - 1][COL_TREES] - rec->rows[i][COL_TREES] > 300.0f)
+            after = i;
+    ASSERT_GT(after, 0);
+    const double thinned = rec->rows[after - 1][COL_TOTAL_VOLUME] - rec->rows[after][COL_TOTAL_VOLUME];
+    ASSERT_GT(thinned, 1.0);
+    // All of it in the 5 cm class, on the row after the spacing, in the
+    // period's recruitment and in the window (recruited 0 years before).
+    EXPECT_NEAR(periodic->rows[after][0], thinned, 0.01);
+    EXPECT_NEAR(window->rows[after][0], thinned, 0.01);
+    EXPECT_LT(window->rows[after - 1][0], 0.01);
 }
 
 }  // namespace

@@ -274,6 +274,81 @@ TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
     EXPECT_TRUE(PlotPreferences().axisListAlphabetical);
 }
 
+// A curve name the user typed is the user's: choosing other variables (from
+// the list, by typing, several at once and back to one) keeps it; only the
+// "Variable" naming makes the name follow the variable. In both plot
+// dialogs, and the typed name is the curve's name on OK.
+TEST_F(PlotViewsTest, TypedCurveNameStaysUntilVariableNaming) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    PlotPreferences().plotCurve = 0;  // file name
+    const std::string typed = "Stand SW01";
+    auto typeName = [&](Dialog& d) {
+        d.setText(IdPlotCurveName, typed);
+        d.notify(IdPlotCurveName, Event::EditChange);
+    };
+    ui.answerDialog([&](Dialog& d) {
+        auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+        EXPECT_TRUE(d.isChecked(IdPlotFileName));
+        if (dlg.entries().size() <= 3u) return Answer(d, IdCancel);
+        typeName(d);
+        dlg.SelectEntries({2});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        dlg.SelectEntries({1});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        // Typed into the variable edit: an exact entry, then a prefix.
+        d.setText(IdPlotVariable, dlg.entries()[3]);
+        d.notify(IdPlotVariable, Event::EditChange);
+        EXPECT_EQ(dlg.Selected(), std::vector<int>{3});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        d.setText(IdPlotVariable, "Stem");
+        d.notify(IdPlotVariable, Event::EditChange);
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        // Several at once show the first; one again gives the name back.
+        dlg.SelectEntries({1, 2});
+        EXPECT_FALSE(d.isEnabled(IdPlotCurveName));
+        EXPECT_EQ(d.text(IdPlotCurveName), dlg.entries()[1]);
+        dlg.SelectEntries({2});
+        EXPECT_TRUE(d.isEnabled(IdPlotCurveName));
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(view->sentCurves().Count(), 1u);
+    // The curve goes out under the typed name (the client numbers it).
+    EXPECT_EQ(view->sentCurves().Curves().back()->name.rfind(typed, 0), 0u) << view->sentCurves().Curves().back()->name;
+    // "Variable" naming: the name follows each choice from then on.
+    ui.answerDialog([&](Dialog& d) {
+        auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+        typeName(d);
+        d.setCheck(IdPlotFileName, false);
+        d.setCheck(IdPlotVariableName, true);
+        d.command(IdPlotVariableName);
+        dlg.SelectEntries({2});
+        EXPECT_EQ(d.text(IdPlotCurveName), dlg.entries()[2]);
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    // Dialog 10030 (one entry at a time) keeps it the same way.
+    ASSERT_NE(doc->ShowView(6), nullptr);
+    PlotPreferences().plotCurve = 0;
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10030");
+        auto& dlg = dynamic_cast<PlotAxesDialog&>(d);
+        EXPECT_GT(dlg.entries().size(), 2u);
+        if (dlg.entries().size() <= 2u) return Answer(d, IdCancel);
+        typeName(d);
+        dlg.SelectEntries({1});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        dlg.SelectEntries({2});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        return Answer(d, IdCancel);
+    });
+    View<TMortView>(6)->CmPlotTable();
+}
+
 TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
     StartService();
     ASSERT_NE(doc->ShowView(6), nullptr);
