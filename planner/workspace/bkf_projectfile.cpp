@@ -84,6 +84,15 @@ FileProducts productsForFile(const Workspace& ws) {
         }
         slot.Product = static_cast<int16_t>(std::min(it->second, 32767));
     }
+    // A product the file held no entry for (missing when it was saved)
+    // names no product of the file's catalogue: past its last.
+    const int past = static_cast<int>(std::min<std::size_t>(out.catalogue.size() + 1, 32767));
+    for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
+        PolyNTPRec& slot = out.slotRecords[n];
+        const int k = ws.PolyNTP[n].Product;  // as the workspace names it
+        if (slot.ProductForeign && k > static_cast<int>(held.size()) && k < past)
+            slot.Product = static_cast<int16_t>(past);
+    }
     return out;
 }
 

@@ -32,8 +32,9 @@ std::string serializeProject(const Workspace& ws, double savedAt);
 // as the project file held it (ProductForeign) keeps the project's entry
 // (NTPProjectCopy) at its number; where other slots name the program's
 // product by that number, the project's entry follows the catalogue's last
-// and its slots name it there. Opened again, such a slot names that
-// product, never the program's.
+// and its slots name it there; a slot of a product the file held no entry
+// for names the number past the file's catalogue. Opened again, such a
+// slot names that product (or none), never the program's.
 struct FileProducts {
     std::vector<NTPProductRec> catalogue;
     std::vector<PolyNTPRec> slotRecords;

@@ -223,6 +223,18 @@ TEST(Catalogue, AProductMissingWhenSavedStaysMissingWhereTheProgramHoldsItsNumbe
         const PolyValueRec v = CalcPolygonValues(s.ws, 3, -1);
         EXPECT_TRUE(v.ProductMissing);
         EXPECT_EQ(v.NTPValue, M(500));  // the slot of product 4 only
+        // Saved, it names no product of the file's catalogue, and is named
+        // again on opening.
+        const FileProducts file = productsForFile(s.ws);
+        EXPECT_EQ(file.catalogue.size(), 7u);
+        EXPECT_EQ(file.slotRecords[3 * 3 + 1].Product, 8);
+        Workspace reopened = s.ws;
+        for (PolyNTPRec& slot : reopened.PolyNTP) slot.ProductForeign = false;
+        reopened.ntpSlot(3, 1).Product = 8;
+        const std::vector<ProductDifference> again = projectCatalogueDifferences(reopened, file.catalogue);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].product, 8);
+        EXPECT_FALSE(again[0].inProgram || again[0].inProject);
         EXPECT_TRUE(projectCatalogueDifferences(s.ws, {}).empty());
     }
 }
