@@ -56,8 +56,20 @@ int16_t perUnitFlag(const NTPProductRec& p, int c) {
 }
 
 std::string productName(const NTPProductRec& p) { return text(p.Name); }
+std::string productUnit(const NTPProductRec& p) { return text(p.Unit.raw()); }
+
+// A product's name, with its unit when the other entry has the same name.
+std::string productLabel(const NTPProductRec& p, const NTPProductRec& other) {
+    if (productName(p) != productName(other)) return productName(p);
+    const std::string unit = productUnit(p);
+    return productName(p) + (unit.empty() ? " without a unit" : " in " + unit);
+}
 
 }  // namespace
+
+bool sameProduct(const NTPProductRec& a, const NTPProductRec& b) {
+    return productName(a) == productName(b) && productUnit(a) == productUnit(b);
+}
 
 std::vector<std::string> productChanges(const NTPProductRec& a, const NTPProductRec& b) {
     Changes c;
@@ -85,6 +97,9 @@ std::vector<std::string> catalogueEditsNotSaved(const Workspace& ws) {
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (k >= defaults.size())
             out.push_back(productName(now[k]) + " (new)");
+        else if (!sameProduct(now[k], defaults[k]))
+            out.push_back(productLabel(defaults[k], now[k]) + " (replaced by " + productLabel(now[k], defaults[k]) +
+                          ")");
         else if (!productChanges(now[k], defaults[k]).empty())
             out.push_back(productName(now[k]) + " (changed)");
     }
@@ -103,57 +118,107 @@ std::string catalogueEditsQuestion(const std::vector<std::string>& edits, const 
            "and offers them when it is opened); Cancel keeps this project open.";
 }
 
+std::string catalogueWriteReason(std::string reason) {
+    // The program's catalogue has one place, which the user does not
+    // choose: advice to choose another name or folder, or to save a copy
+    // elsewhere, does not apply to it.
+    for (const char* advice : {"; choose ", "; save a copy "})
+        if (const std::size_t at = reason.find(advice); at != std::string::npos) {
+            reason.erase(at);
+            return reason +
+                   "; the program keeps its product catalogue in that folder: make the folder writable "
+                   "for you, or ask the system's administrator";
+        }
+    return reason;
+}
+
 std::string saveCatalogueAsDefaults(Workspace& ws, const std::string& path) {
     std::string error = SaveNTPFile(path, ws.NTPCatalogue);
     if (error.empty()) ws.ref.NTPDefaults = ws.NTPCatalogue;
-    return error;
+    return catalogueWriteReason(error);
 }
 
 void restoreCatalogueDefaults(Workspace& ws) { ws.NTPCatalogue = ws.ref.NTPDefaults; }
 
-std::vector<ProductDifference> projectCatalogueDifferences(const Workspace& ws,
-                                                           const std::vector<NTPProductRec>& saved) {
-    std::vector<ProductDifference> out;
-    auto entry = [](const std::vector<NTPProductRec>& cat, int p) {
-        return p >= 1 && p <= static_cast<int>(cat.size()) ? &cat[static_cast<std::size_t>(p - 1)] : nullptr;
-    };
+namespace {
+
+const NTPProductRec* entryAt(const std::vector<NTPProductRec>& cat, int p) {
+    return p >= 1 && p <= static_cast<int>(cat.size()) ? &cat[static_cast<std::size_t>(p - 1)] : nullptr;
+}
+
+// The polygons whose slots name each product number (index: the number).
+std::vector<std::vector<std::string>> polygonsByProduct(const Workspace& ws) {
+    std::vector<std::vector<std::string>> out;
     for (int i = 1; i <= ws.PolyCount; ++i)
         for (int s = 0; s < 3; ++s) {
             const int p = ws.ntpSlot(i, s).Product;
             if (p <= 0) continue;
-            const NTPProductRec* project = entry(saved, p);
-            const NTPProductRec* program = entry(ws.NTPCatalogue, p);
-            // A file without a catalogue (an older release's) tells nothing
-            // about the products the program holds.
-            if (program && (project ? productChanges(*project, *program).empty() : saved.empty())) continue;
-            auto it = std::find_if(out.begin(), out.end(), [p](const ProductDifference& d) { return d.product == p; });
-            if (it == out.end()) {
-                ProductDifference d;
-                d.product = p;
-                d.inProgram = program != nullptr;
-                d.inProject = project != nullptr;
-                d.name = project ? productName(*project) : program ? productName(*program) : "";
-                if (project && program) d.changes = productChanges(*project, *program);
-                out.push_back(std::move(d));
-                it = out.end() - 1;
-            }
+            if (out.size() <= static_cast<std::size_t>(p)) out.resize(static_cast<std::size_t>(p) + 1);
             const std::string name = text(ws.Polygons[static_cast<std::size_t>(i)].Name.raw());
             const std::string polygon = name.empty() ? "Unnamed " + std::to_string(i) : name;
-            if (std::find(it->polygons.begin(), it->polygons.end(), polygon) == it->polygons.end())
-                it->polygons.push_back(polygon);
+            auto& list = out[static_cast<std::size_t>(p)];
+            if (std::find(list.begin(), list.end(), polygon) == list.end()) list.push_back(polygon);
         }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.product < b.product; });
+    return out;
+}
+
+// Slots naming another product than the program's come first, then the
+// products used, then the entries no slot uses.
+int listRank(const ProductDifference& d) { return d.polygons.empty() ? 2 : namesAnotherProduct(d) ? 0 : 1; }
+
+}  // namespace
+
+bool namesAnotherProduct(const ProductDifference& d) { return !d.sameProduct; }
+
+std::vector<ProductDifference> projectCatalogueDifferences(const Workspace& ws,
+                                                           const std::vector<NTPProductRec>& saved) {
+    const std::vector<std::vector<std::string>> used = polygonsByProduct(ws);
+    const int last = static_cast<int>(std::max(saved.size(), used.empty() ? 0 : used.size() - 1));
+    std::vector<ProductDifference> out;
+    for (int p = 1; p <= last; ++p) {
+        const NTPProductRec* project = entryAt(saved, p);
+        const NTPProductRec* program = entryAt(ws.NTPCatalogue, p);
+        ProductDifference d;
+        d.product = p;
+        d.inProgram = program != nullptr;
+        d.inProject = project != nullptr;
+        if (static_cast<std::size_t>(p) < used.size()) d.polygons = used[static_cast<std::size_t>(p)];
+        if (project && program) {
+            d.sameProduct = sameProduct(*project, *program);
+            d.changes = productChanges(*project, *program);
+            if (d.changes.empty()) continue;
+        } else if (!project && (d.polygons.empty() || (program && saved.empty()))) {
+            // An entry of the program only, or a file without a catalogue
+            // (an older release's), which tells nothing about the products
+            // the program holds.
+            continue;
+        }
+        d.name = project ? productName(*project) : "";
+        d.projectUnit = project ? productUnit(*project) : "";
+        d.programName = program ? productName(*program) : "";
+        d.programUnit = program ? productUnit(*program) : "";
+        out.push_back(std::move(d));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ProductDifference& a, const ProductDifference& b) { return listRank(a) < listRank(b); });
     return out;
 }
 
 std::string productDifferenceLine(const ProductDifference& d) {
     std::string where;
     for (const std::string& p : d.polygons) where += (where.empty() ? "" : ", ") + p;
-    std::string line = "Product " + std::to_string(d.product) + (d.name.empty() ? "" : " \"" + d.name + "\"") +
-                       " (used in " + where + ")";
+    const std::string n = std::to_string(d.product);
+    const std::string use = where.empty() ? " (used in no polygon)" : " (used in " + where + ")";
+    auto named = [](const std::string& name, const std::string& unit) {
+        return "\"" + name + "\"" + (unit.empty() ? "" : " (" + unit + ")");
+    };
+    if (d.inProject && d.inProgram && !d.sameProduct)
+        return "Product " + n + use + " is " + named(d.name, d.projectUnit) + " in the project file but " +
+               named(d.programName, d.programUnit) + " in the program's catalogue.";
+    const std::string line = "Product " + n + (d.name.empty() ? "" : " \"" + d.name + "\"") + use;
     if (!d.inProject && d.inProgram)
-        return line +
-               " was missing from the catalogue when the project was saved; the program's catalogue now holds it.";
+        return line + " was missing from the catalogue when the project was saved: it reads \"missing\", not the " +
+               "program's product " + n + " " + named(d.programName, d.programUnit) + ".";
     if (!d.inProject) return line + " is in neither the program's catalogue nor the project file.";
     if (!d.inProgram) return line + " is not in the program's catalogue.";
     std::string changes;
@@ -170,22 +235,51 @@ std::string projectProductsText(const std::string& lines, bool offered) {
         return "This project names products that the program's catalogue does not hold:" + lines + kCRLF + kCRLF +
                "Their figures are kept as the file holds them; they count nothing, and the totals worked without "
                "them read \"missing\", until a product is chosen for their slots.";
-    return "This project was saved with products that differ from the program's catalogue:" + lines + kCRLF + kCRLF +
-           "Take the project's entries for them? Yes values the project with them; they stay in the program's "
-           "catalogue until this project closes, when you are asked whether to save them as program defaults. No "
-           "keeps the program's catalogue: a product it does not hold reads \"missing\", and the next save writes "
-           "the program's entries into the project file.";
+    return "This project was saved with products that differ from the program's catalogue (first those whose "
+           "slots name another product than the program's at that number):" +
+           lines + kCRLF + kCRLF +
+           "Take the project's entries for them? Yes values the project with them: each replaces the program's "
+           "product at its number, named above, or is added to the catalogue; they stay in the program's "
+           "catalogue until this project closes, when you are asked whether to save them as program defaults. "
+           "No keeps the program's catalogue: a slot whose product it does not hold, or holds as another "
+           "product, reads \"missing\" until a product is chosen for it, and a save keeps the project's entry of "
+           "that product in the file; the other entries listed are left out of the file at the next save.";
 }
 
 void takeProjectEntries(Workspace& ws, const std::vector<NTPProductRec>& saved,
                         const std::vector<ProductDifference>& diffs) {
+    std::vector<int> taken;
+    for (const ProductDifference& d : diffs)
+        if (d.inProject && d.product >= 1 && d.product <= static_cast<int>(saved.size())) taken.push_back(d.product);
+    std::sort(taken.begin(), taken.end());
     auto& cat = ws.NTPCatalogue;
-    for (const ProductDifference& d : diffs) {
-        if (!d.inProject || d.product < 1 || d.product > static_cast<int>(saved.size())) continue;
-        const auto k = static_cast<std::size_t>(d.product);
-        while (cat.size() < k) cat.push_back(saved[cat.size()]);
-        cat[k - 1] = saved[k - 1];
+    for (const int p : taken) {
+        const auto k = static_cast<std::size_t>(p);
+        if (k <= cat.size())
+            cat[k - 1] = saved[k - 1];
+        else if (k == cat.size() + 1)
+            cat.push_back(saved[k - 1]);
+        // else: a number past a gap the user was not offered stays out.
     }
+}
+
+void settleProjectProducts(Workspace& ws, const std::vector<NTPProductRec>& saved,
+                           const std::vector<ProductDifference>& diffs, bool take) {
+    if (take) takeProjectEntries(ws, saved, diffs);
+    ws.NTPProjectCopy = saved;
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        for (int s = 0; s < 3; ++s) {
+            PolyNTPRec& slot = ws.ntpSlot(i, s);
+            const auto d = std::find_if(diffs.begin(), diffs.end(),
+                                        [&](const ProductDifference& x) { return x.product == slot.Product; });
+            if (d == diffs.end()) continue;
+            const NTPProductRec* now = entryAt(ws.NTPCatalogue, d->product);
+            const NTPProductRec* project = entryAt(saved, d->product);
+            // Valued only as the product the file names: the project's entry
+            // taken, or the same product in the program's catalogue.
+            const bool valued = now && project && (take ? productChanges(*now, *project).empty() : d->sameProduct);
+            slot.ProductForeign = !valued;
+        }
 }
 
 }  // namespace bkf

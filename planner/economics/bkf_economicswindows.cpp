@@ -13,6 +13,7 @@
 #include "bkf_ntfpwindows.h"
 #include "bkf_recordbounds.h"
 #include "bkf_refdata.h"
+#include "bkf_textlimit.h"
 
 namespace bkf {
 
@@ -380,7 +381,7 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
     }
     label(other, "Description", 120, 1200, 1200);
     field(other, HF::Desc, "txtDesc", 120, 1500, 4800)->setAlignment(Qt::AlignLeft);
-    fields_[HF::Desc]->setMaxLength(32);
+    holdToLength(fields_[HF::Desc], 32);
 
     // The totals.
     auto* tot = label(this, "TOTAL", 120, 5160, 900);

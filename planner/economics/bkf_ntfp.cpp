@@ -60,7 +60,7 @@ int16_t& slotLevel(PolyNTPRec& s, NtpList l) {
 }
 
 const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
-    if (slot.Product < 1 || slot.Product > static_cast<int>(catalogue.size())) return nullptr;
+    if (slot.Product == 0 || slotProductMissing(slot, static_cast<int>(catalogue.size()))) return nullptr;
     return &catalogue[static_cast<std::size_t>(slot.Product - 1)];
 }
 

@@ -15,6 +15,12 @@ namespace {
 constexpr NtpList kLevelLists[NtfpFormModel::kLists] = {NtpList::Price, NtpList::Units, NtpList::Cycle, NtpList::Cult,
                                                         NtpList::Harv,  NtpList::Tran,  NtpList::Proc,  NtpList::Other};
 
+// Characters of a UTF-8 text (its bytes that start one).
+std::size_t characterCount(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 bool isCost(NtpList l) { return static_cast<int>(l) >= static_cast<int>(NtpList::Cult); }
 
 // A text as the form shows it, trimmed of blanks (TrimFixStr), from or to
@@ -29,9 +35,9 @@ template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string&
     const FileText t = fileTextFromTyped(TrimFixStr(utf8), N);
     if (t.taken()) field = t.bytes;
 }
-void storeTyped(std::string& field, const std::string& utf8) {
+void storeTyped(std::string& field, const std::string& utf8, TextLines lines = TextLines::One) {
     if (utf8 == shown(field) || utf8 == utf8FromCp1252(field)) return;  // the catalogue editor shows it untrimmed
-    const FileText t = fileTextFromTyped(TrimFixStr(utf8));
+    const FileText t = fileTextFromTyped(TrimFixStr(utf8), 0, lines);
     if (t.taken()) field = t.bytes;
 }
 
@@ -121,7 +127,9 @@ void NtfpFormModel::ShowMissingProduct() {
         fields_[f].visible = false;
         fields_[f].text.clear();
     }
-    fields_[Info].text = missingProductText(cur().Product);
+    const int n = cur().Product;
+    fields_[Info].text = missingProductText(
+        n, n >= 1 && n <= ws_.NTPCount() ? shown(ws_.NTPCatalogue[static_cast<std::size_t>(n - 1)].Name) : "");
     CalcSlotTotals();
 }
 
@@ -137,6 +145,7 @@ void NtfpFormModel::FillProductList() {
 void NtfpFormModel::chooseProduct(int pos) {
     if (pos < 0 || pos >= static_cast<int>(products_.items.size())) return;
     missing_[static_cast<std::size_t>(shown_)] = false;
+    cur().ProductForeign = false;  // a product chosen here is the program's
     products_.pos = pos;
     chooseProductStep(pos);
 }
@@ -441,8 +450,12 @@ bool NtfpFormModel::validate() {
     return ok;
 }
 
-std::string missingProductText(int product) {
-    return "Product " + std::to_string(product) +
+std::string missingProductText(int product, const std::string& program) {
+    const std::string n = std::to_string(product);
+    if (!program.empty())
+        return "Product " + n + " of this slot, as the project file holds it, is not the program's product " + n +
+               " (\"" + program + "\"): it counts nothing until a product is chosen.";
+    return "Product " + n +
            " of this slot is not in the program's catalogue: it counts nothing until a product is chosen.";
 }
 
@@ -522,7 +535,10 @@ ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
     ProductFormErrors e;
     e.name = fileTextFromTyped(t.name).refusal;
     e.unit = fileTextFromTyped(t.unit).refusal;
-    e.notes = fileTextFromTyped(t.notes).refusal;
+    e.notes = fileTextFromTyped(t.notes, 0, TextLines::Many).refusal;
+    if (const std::size_t n = characterCount(t.notes); e.notes.empty() && n > kNotesMax)
+        e.notes = "The notes hold at most " + std::to_string(kNotesMax) + " characters; these have " +
+                  std::to_string(n) + ": shorten them.";
     e.web = fileTextFromTyped(t.web).refusal;
     e.pdf = fileTextFromTyped(t.pdf).refusal;
     e.otherDesc = fileTextFromTyped(t.otherDesc).refusal;
@@ -539,7 +555,7 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     storeTyped(r.WebPage, t.web);
     storeTyped(r.PdfFile, t.pdf);
     storeTyped(r.Name, t.name);
-    storeTyped(r.Notes, t.notes);
+    storeTyped(r.Notes, t.notes, TextLines::Many);
     storeTyped(r.Unit, t.unit);
     storeTyped(r.OtherDesc, t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {

@@ -164,8 +164,10 @@ private:
     std::array<bool, 3> missing_{};  // the slot's product is missing from the catalogue
 };
 
-// The note of a slot whose product the catalogue does not hold.
-std::string missingProductText(int product);
+// The note of a slot whose product the catalogue does not hold; `program`
+// names the program's product at that number when the slot's product (as
+// its project file holds it) is another one.
+std::string missingProductText(int product, const std::string& program = "");
 
 // The fields of frmAddNF as texts (UTF-8). Costs are indexed in the order
 // cultivation, harvesting, transportation, processing, other; levels 0..2.

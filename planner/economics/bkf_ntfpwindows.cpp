@@ -10,6 +10,7 @@
 #include "bkf_catalogue.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
+#include "bkf_textlimit.h"
 
 namespace bkf {
 
@@ -234,7 +235,7 @@ void NtfpForm::buildValueAndCostTotals(QGroupBox* value, QGroupBox* cost) {
     totalField(value, NF::ValueDolHa, "txtValueDolHa", kRowField, rowTop(4), kFieldWidth);
     QLineEdit* desc = entryField(cost, NF::OtherDesc, "txtOtherDesc", kRowList, rowTop(5),
                                  kListWidth + 60 + kFieldWidth);
-    desc->setMaxLength(64);
+    holdToLength(desc, 64);
     label(cost, "Total Cost", kRowLabel, rowTop(6) + 30, 1500);
     totalField(cost, NF::CostTotDol, "txtCostTotDol", kRowList, rowTop(6), kListWidth);
     totalField(cost, NF::CostDolHa, "txtCostDolHa", kRowField, rowTop(6), kFieldWidth);
@@ -397,13 +398,8 @@ AddProductForm::AddProductForm(Workspace& ws, int editIndex, QWidget* parent)
     txtNotes_->setObjectName("txtNotes");
     txtNotes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     forms::placeTw(txtNotes_, 120, 810, 7560, 1080);
-    connect(txtNotes_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = txtNotes_->toPlainText();
-        if (t.size() <= static_cast<int>(kNotesMax)) return;
-        const QSignalBlocker b(txtNotes_);
-        txtNotes_->setPlainText(t.left(static_cast<int>(kNotesMax)));
-        txtNotes_->moveCursor(QTextCursor::End);
-    });
+    // Notes longer than the catalogue holds are refused by Update with the
+    // reason (checkProductTexts): nothing typed or pasted is cut.
 
     const int columns[3] = {2880, 4080, 5280};
     const char* heads[3] = {"Low", "Medium", "High"};
@@ -437,8 +433,8 @@ AddProductForm::AddProductForm(Workspace& ws, int editIndex, QWidget* parent)
     QWidget* other = findChild<QGroupBox*>("fraOthe");
     label(other, "Description", 120, 690, 1200);
     txtOtherDesc_ = edit(other, "txtOtherDesc", 1320, 660, 6000);
-    txtOtherDesc_->setMaxLength(64);
-    txtUnit_->setMaxLength(16);
+    holdToLength(txtOtherDesc_, 64);
+    holdToLength(txtUnit_, 16);
     label(this, "Web Page", 120, 7740, 1200);
     txtWEB_ = edit(this, "txtWEB", 1320, 7710, 6360);
     label(this, "PDF", 120, 8130, 1200);

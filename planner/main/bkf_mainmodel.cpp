@@ -435,7 +435,7 @@ void PlannerMain::offerProjectProducts(const std::vector<NTPProductRec>& saved) 
     const bool offered = projectEntriesOffered(diffs);
     const int a = box(projectProductsText(listLines(lines), offered), kProjectProductsTitle,
                       offered ? MsgIcon::Question : MsgIcon::Exclamation, offered ? MsgButtons::YesNo : MsgButtons::Ok);
-    if (offered && a == kAnswerYes) takeProjectEntries(ws, saved, diffs);
+    settleProjectProducts(ws, saved, diffs, offered && a == kAnswerYes);
 }
 
 bool PlannerMain::SaveOverFile() {

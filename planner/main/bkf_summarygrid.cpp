@@ -116,7 +116,11 @@ std::string SummaryGrid::speciesName(int k) const {
 
 std::string SummaryGrid::productName(int p) const {
     if (p < 1 || p > ws_.NTPCount()) return "";
-    return utf8FromCp1252(TrimFixStr(ws_.NTPCatalogue[static_cast<std::size_t>(p - 1)].Name));
+    const std::string name = TrimFixStr(ws_.NTPCatalogue[static_cast<std::size_t>(p - 1)].Name);
+    // Two products of one name tell their rows apart by their numbers.
+    const bool shared = std::count_if(ws_.NTPCatalogue.begin(), ws_.NTPCatalogue.end(),
+                                      [&](const NTPProductRec& r) { return TrimFixStr(r.Name) == name; }) > 1;
+    return utf8FromCp1252(name) + (shared ? " (product " + std::to_string(p) + ")" : "");
 }
 
 void SummaryGrid::SetHarvestAgeLabel() {
@@ -400,7 +404,7 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
         if (p <= 0) continue;
         // A product the catalogue does not hold counts nothing: the sums
         // worked without it read missing.
-        if (p > ws_.NTPCount()) {
+        if (slotProductMissing(slot, ws_.NTPCount())) {
             missing = true;
             continue;
         }
@@ -488,7 +492,7 @@ void SummaryGrid::CalcGridTotals() {
         for (int sl = 0; sl < 3; ++sl) {
             const PolyNTPRec& slot = ws_.ntpSlot(i, sl);
             const int p = slot.Product;
-            if (p < 1 || p > GridNTPCount) continue;
+            if (p < 1 || p > GridNTPCount || slot.ProductForeign) continue;
             const auto pp = static_cast<std::size_t>(p);
             NTPTotCost[pp] += slot.CostTotal;
             NTPTotValue[pp] += slot.ValueTotal;

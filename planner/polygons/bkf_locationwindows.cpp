@@ -7,6 +7,7 @@
 
 #include "akui.h"
 #include "bkf_bounds.h"
+#include "bkf_textlimit.h"
 
 namespace bkf {
 
@@ -39,7 +40,7 @@ LocationForm::LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent)
     setFixedSize(forms::pixelsFromTwips(7080), forms::pixelsFromTwips(6000));
     caption(this, "User Name", 120, 180, 1300);
     txtName_ = edit(this, "txtName", 1500, 150, 3800);
-    txtName_->setMaxLength(64);  // the field's characters
+    holdToLength(txtName_, 64);  // the field's characters
     caption(this, "Date", 120, 570, 1300);
     txtDate_ = edit(this, "txtDate", 1500, 540, 2400);
 
@@ -57,7 +58,7 @@ LocationForm::LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent)
     picSMAP_->cls();
     caption(fra, "Location Description", 240, 1680, 3000);
     txtLocDesc_ = edit(fra, "txtLocDesc", 240, 1950, 4400);
-    txtLocDesc_->setMaxLength(64);
+    holdToLength(txtLocDesc_, 64);
     lblDesc_ = new QLabel(fra);
     lblDesc_->setObjectName("lblDesc");
     forms::placeTw(lblDesc_, 240, 2340, 6400, 780);

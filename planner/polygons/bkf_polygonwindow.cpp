@@ -6,6 +6,7 @@
 
 #include "akui.h"
 #include "bkf_calcwindow.h"
+#include "bkf_textlimit.h"
 
 namespace bkf {
 
@@ -111,7 +112,7 @@ void PolygonForm::build() {
     }
     label(this, "Polygon Name", 3180, 90, 2700);
     txtName_ = edit(this, "txtName", 3180, 345, 3060);
-    txtName_->setMaxLength(64);
+    holdToLength(txtName_, 64);
     // The name as typed, in UTF-8: the form refuses a character its field
     // cannot hold rather than turning it into "?".
     connect(txtName_, &QLineEdit::textEdited, this, [this](const QString& s) {
@@ -173,7 +174,7 @@ void PolygonForm::buildPanel(int k) {
     for (int i = 0; i < count; ++i) {
         const int r = first + i, y = kRowTop + i * kRowStep;
         auto* c = txtCode_.add(edit(f, nullptr, 120, y, 600));
-        c->setMaxLength(4);
+        holdToLength(c, 4);
         onEdit(
             c, m_.code[static_cast<std::size_t>(r)],
             [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
@@ -246,7 +247,7 @@ void PolygonForm::buildPanel(int k) {
     }
     if (k == 2) {
         txtDensity_ = edit(f, "txtDensity", kRightCtl, line("Initial Density", false), 780);
-        txtDensity_->setMaxLength(6);
+        holdToLength(txtDensity_, 6);
         onEdit(txtDensity_, m_.density, [this](const std::string& s) { m_.density.text = s; });
         label(f, "(Stems/ha)", kRightCtl + 840, y - kRowStep, 1200);
         for (int o = 0; o < 2; ++o) {
@@ -261,7 +262,7 @@ void PolygonForm::buildPanel(int k) {
         thinToLabel_ = label(f, "Thin to Density", kRightLabel, y + 30, 1700);
         thinToLabel_->setObjectName("lblThinTo");
         txtThinTo_ = edit(f, "txtThinTo", kRightCtl, y, 780);
-        txtThinTo_->setMaxLength(6);
+        holdToLength(txtThinTo_, 6);
         onEdit(txtThinTo_, m_.thinTo, [this](const std::string& s) { m_.thinTo.text = s; });
     }
     if (k == 3) {

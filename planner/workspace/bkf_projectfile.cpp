@@ -1,5 +1,6 @@
 #include "bkf_projectfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <optional>
@@ -44,6 +45,57 @@ int16_t clampToInt16(double v) {
 
 }  // namespace
 
+FileProducts productsForFile(const Workspace& ws) {
+    FileProducts out{ws.NTPCatalogue, ws.PolyNTP};
+    const std::vector<NTPProductRec>& held = ws.NTPProjectCopy;
+    const auto program = static_cast<int>(ws.NTPCatalogue.size());
+    // The numbers slots valued as the program's products use.
+    std::vector<bool> programUse(static_cast<std::size_t>(program) + 1, false);
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        for (int s = 0; s < 3; ++s) {
+            const PolyNTPRec& slot = ws.ntpSlot(i, s);
+            if (!slot.ProductForeign && slot.Product >= 1 && slot.Product <= program)
+                programUse[static_cast<std::size_t>(slot.Product)] = true;
+        }
+    auto heldFor = [&](const PolyNTPRec& slot) {
+        return slot.ProductForeign && slot.Product >= 1 && slot.Product <= static_cast<int>(held.size());
+    };
+    auto shared = [&](int k) { return k <= program && programUse[static_cast<std::size_t>(k)]; };
+    // The project's entry at its number, up to it the project's own
+    // entries, as the file held them.
+    for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
+        const int k = out.slotRecords[n].Product;
+        if (!heldFor(out.slotRecords[n]) || shared(k)) continue;
+        while (out.catalogue.size() < static_cast<std::size_t>(k)) out.catalogue.push_back(held[out.catalogue.size()]);
+        out.catalogue[static_cast<std::size_t>(k - 1)] = held[static_cast<std::size_t>(k - 1)];
+    }
+    // A number other slots name the program's product by: the project's
+    // entry follows the catalogue's last, and its slots name it there.
+    std::vector<std::pair<int, int>> moved;
+    for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
+        PolyNTPRec& slot = out.slotRecords[n];
+        const int k = slot.Product;
+        if (!heldFor(slot) || !shared(k)) continue;
+        auto it = std::find_if(moved.begin(), moved.end(), [k](const auto& m) { return m.first == k; });
+        if (it == moved.end()) {
+            out.catalogue.push_back(held[static_cast<std::size_t>(k - 1)]);
+            moved.emplace_back(k, static_cast<int>(out.catalogue.size()));
+            it = moved.end() - 1;
+        }
+        slot.Product = static_cast<int16_t>(std::min(it->second, 32767));
+    }
+    // A product the file held no entry for (missing when it was saved)
+    // names no product of the file's catalogue: past its last.
+    const int past = static_cast<int>(std::min<std::size_t>(out.catalogue.size() + 1, 32767));
+    for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
+        PolyNTPRec& slot = out.slotRecords[n];
+        const int k = ws.PolyNTP[n].Product;  // as the workspace names it
+        if (slot.ProductForeign && k > static_cast<int>(held.size()) && k < past)
+            slot.Product = static_cast<int16_t>(past);
+    }
+    return out;
+}
+
 std::string serializeProject(const Workspace& ws, double savedAt) {
     const auto n = static_cast<std::size_t>(ws.PolyCount + 1);
     if (ws.PolyCount < 0 || ws.PolyCount > kMaxPolygons)
@@ -59,25 +111,27 @@ std::string serializeProject(const Workspace& ws, double savedAt) {
     if (ws.NTPCatalogue.size() > 32767) throw std::length_error("The product catalogue is too long.");
 
     ByteWriter w;
-    write(w, headerForSave(savedAt));                    // 1
-    w.i16(ws.PolyCount);                                 // 2
-    write(w, ws.CurProject);                             // 3
-    write(w, ws.CurLocation);                            // 4
-    for (const auto& r : ws.Polygons) write(w, r);       // 5
-    for (const auto& r : ws.PolyCruise) write(w, r);     // 6
-    for (const auto& r : ws.PolyHarvCost) write(w, r);   // 7
-    for (const auto& r : ws.PolyCurve) write(w, r);      // 8
-    for (const auto& r : ws.PolyNTP) write(w, r);        // 9
-    w.i16(ws.SpeciesCount);                              // 10
-    for (const auto& r : ws.SpeciesTable) write(w, r);   // 11
-    for (const auto& r : ws.SpeciesPrices) write(w, r);  // 12
-    write(w, ws.SilviInfo);                              // 13
-    write(w, ws.SilviValues[0]);                         // 14
+    write(w, headerForSave(savedAt));                   // 1
+    w.i16(ws.PolyCount);                                // 2
+    write(w, ws.CurProject);                            // 3
+    write(w, ws.CurLocation);                           // 4
+    for (const auto& r : ws.Polygons) write(w, r);      // 5
+    for (const auto& r : ws.PolyCruise) write(w, r);    // 6
+    for (const auto& r : ws.PolyHarvCost) write(w, r);  // 7
+    for (const auto& r : ws.PolyCurve) write(w, r);     // 8
+    const FileProducts products = productsForFile(ws);
+    for (const auto& r : products.slotRecords) write(w, r);  // 9
+    w.i16(ws.SpeciesCount);                                  // 10
+    for (const auto& r : ws.SpeciesTable) write(w, r);       // 11
+    for (const auto& r : ws.SpeciesPrices) write(w, r);      // 12
+    write(w, ws.SilviInfo);                                  // 13
+    write(w, ws.SilviValues[0]);                             // 14
     write(w, ws.SilviValues[1]);
-    w.i16(ws.HarvestYears);                             // 15
-    w.i16(ws.PriceAdjPercent);                          // 16
-    w.i16(ws.NTPCount());                               // 17
-    for (const auto& r : ws.NTPCatalogue) write(w, r);  // 18
+    w.i16(ws.HarvestYears);     // 15
+    w.i16(ws.PriceAdjPercent);  // 16
+    if (products.catalogue.size() > 32767) throw std::length_error("The product catalogue is too long.");
+    w.i16(static_cast<int16_t>(products.catalogue.size()));  // 17
+    for (const auto& r : products.catalogue) write(w, r);    // 18
     return w.data();
 }
 
@@ -163,6 +217,7 @@ std::vector<SpeciesAliasRec> remapAliases(const SpeciesFileTables& file, const s
 // silviculture case: start those from the program's defaults rather than
 // from whatever the previous project held.
 void startFromProgramDefaults(Workspace& ws, bool old, float v) {
+    ws.NTPProjectCopy.clear();
     if (old) {
         const SpeciesFileTables& f = ws.ref.speciesFile;
         if (f.loaded) {
@@ -358,6 +413,14 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         // none.
         for (auto& p : ws.SilviInfo.PolyIndex)
             if (p < -1 || p > polyCount) p = 0;
+        // A custom case's increment with more decimals than its box holds
+        // (the previous release kept a deleted polygon's worked-out one,
+        // 9.38333320617676) is read as the box shows it (9.3833).
+        for (std::size_t c = 0; c < 2; ++c) {
+            double& mai = ws.SilviInfo.MAI[c];
+            if (ws.SilviInfo.PolyIndex[c] <= 0 && std::isfinite(mai) && mai >= kMaiBound.low && mai <= kMaiBound.high)
+                mai = heldFigure(mai, kMaiBound);
+        }
         // A figure no form accepts (a file changed outside the program, an
         // older release's) is kept as the file holds it and named; the
         // views hold what holds it out until a form mends it.

@@ -27,6 +27,19 @@ constexpr float kVersionSilviculture = 0.996f;   // above: silviculture blocks
 // savedAt (version ProgramVersion as a 32-bit float). Throws
 // std::length_error when a text cannot be stored.
 std::string serializeProject(const Workspace& ws, double savedAt);
+// The product slots and catalogue a save writes (blocks 9, 17 and 18): the
+// workspace's, but that a slot naming a product the program does not hold
+// as the project file held it (ProductForeign) keeps the project's entry
+// (NTPProjectCopy) at its number; where other slots name the program's
+// product by that number, the project's entry follows the catalogue's last
+// and its slots name it there; a slot of a product the file held no entry
+// for names the number past the file's catalogue. Opened again, such a
+// slot names that product (or none), never the program's.
+struct FileProducts {
+    std::vector<NTPProductRec> catalogue;
+    std::vector<PolyNTPRec> slotRecords;
+};
+FileProducts productsForFile(const Workspace& ws);
 
 struct LoadOutcome {
     bool ok = false;

@@ -197,7 +197,18 @@ struct PolyNTPRec {
     Money CostPerHa, CostTotal, ValuePerHa, ValueTotal, NetPerHa, NetTotal;
     Money SumNetTotal, SumNetPerHa;
     int16_t Spare = 0;
+    // Memory only, never in a file: the slot's product, as the project file
+    // it was opened from holds it, is not the program's product at that
+    // number (another product, or none). The slot keeps its number and its
+    // figures and counts nothing until a product is chosen for it.
+    bool ProductForeign = false;
 };
+
+// Whether a slot names a product that counts nothing: a number beyond a
+// catalogue of catalogueSize products, or a product not the program's.
+inline bool slotProductMissing(const PolyNTPRec& slot, int catalogueSize) {
+    return slot.Product != 0 && (slot.Product < 0 || slot.Product > catalogueSize || slot.ProductForeign);
+}
 
 // One entry of the non-timber product catalogue: 334 fixed bytes and four
 // counted texts in a file.

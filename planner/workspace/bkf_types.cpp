@@ -125,13 +125,28 @@ std::size_t sequenceLength(unsigned char lead) {
     return 1;
 }
 
+// A control character the text cannot hold: any in one line; in several,
+// all but the line breaks and the tab.
+bool controlRefused(unsigned char b, TextLines lines) {
+    if (b >= 0x20 && b != 0x7F) return false;
+    return lines == TextLines::One || !(b == '\r' || b == '\n' || b == '\t');
+}
+
 }  // namespace
 
-FileText fileTextFromTyped(std::string_view utf8, std::size_t width) {
+FileText fileTextFromTyped(std::string_view utf8, std::size_t width, TextLines lines) {
     FileText out;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         const std::string_view ch = utf8.substr(i, n);
+        if (n == 1 && controlRefused(static_cast<unsigned char>(ch[0]), lines)) {
+            out.bytes.clear();
+            out.refusal = lines == TextLines::One
+                              ? "A line break, tab or other control character cannot be stored: this box holds one "
+                                "line of text."
+                              : "A control character other than a line break or tab cannot be stored.";
+            return out;
+        }
         const std::string byte = appkit::utf8ToCp1252(ch);
         // One byte that stands for the character: '?' only for a '?', and
         // none of the five code points Windows-1252 leaves undefined.

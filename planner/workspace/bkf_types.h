@@ -141,12 +141,15 @@ std::string cp1252FromUtf8(std::string_view s);
 // Windows-1252 bytes the field stores, one a character, cut to `width`
 // characters (0: as long as it is), never in the middle of one. A
 // character Windows-1252 cannot hold refuses the whole text, with the
-// reason naming it: it is never turned into "?" or dropped.
+// reason naming it: it is never turned into "?" or dropped. A one-line
+// text refuses control characters (a pasted line break or tab); a
+// multi-line one takes line breaks and tabs, no other control character.
+enum class TextLines { One, Many };
 struct FileText {
     std::string bytes;    // Windows-1252, when taken
     std::string refusal;  // why the text is refused; "" when taken
     bool taken() const { return refusal.empty(); }
 };
-FileText fileTextFromTyped(std::string_view utf8, std::size_t width = 0);
+FileText fileTextFromTyped(std::string_view utf8, std::size_t width = 0, TextLines lines = TextLines::One);
 
 }  // namespace bkf

@@ -244,7 +244,7 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     for (int s = 0; s < 3; ++s) {
         const PolyNTPRec& slot = ws.ntpSlot(polygon, s);
         if (slot.Product == 0) continue;
-        if (slot.Product < 0 || slot.Product > ws.NTPCount()) {
+        if (slotProductMissing(slot, ws.NTPCount())) {
             v.ProductMissing = true;  // counts nothing
             continue;
         }

@@ -79,6 +79,11 @@ struct Workspace {
     int16_t HarvestYears = 0;
     int16_t PriceAdjPercent = 100;
     std::vector<NTPProductRec> NTPCatalogue;  // entries 1..NTPCount stored from index 0
+    // Memory only: the catalogue the project file held when it was opened,
+    // kept for the slots whose product it names is not the program's
+    // (PolyNTPRec::ProductForeign): a save writes the project's entry of
+    // such a product at its number, so that the slot names it again.
+    std::vector<NTPProductRec> NTPProjectCopy;
     FileHeaderRec FileHeader;
     std::string ProjectFileName;
     std::string ProjectFileTitle;

@@ -98,6 +98,30 @@ TEST(NtpSlots, TypedAmounts) {
     EXPECT_DOUBLE_EQ(shownUnits(e, &cat[0]), 2.2345);
 }
 
+// A typed price or units (level 4) is valued as its box shows it, four
+// decimals, whatever digits the record holds beyond them (a file written
+// elsewhere): 2.23456789 units show as 2.2346, so 100 a unit is worth
+// 223.46 a hectare, not 223.4568.
+TEST(NtpSlots, ATypedAmountIsValuedAsItsBoxShowsIt) {
+    const auto cat = catalogue();
+    const struct {
+        double price, units;
+        double shownUnits;
+        double perHa;
+    } cases[] = {
+        {100, 2.23456789, 2.2346, 223.46},
+        {100, 0.00004, 0.0, 0.0},
+        {12.3456, 5.00005, 5.0001, 61.7292},  // 12.3456 x 5.0001 = 61.72921...
+    };
+    for (const auto& c : cases) {
+        PolyNTPRec s = typed(c.price, c.units, 1.0f);
+        EXPECT_DOUBLE_EQ(shownUnits(s, &cat[0]), c.shownUnits) << c.units;
+        EXPECT_EQ(shownPrice(s, &cat[0]), M(c.price));
+        calcSlotTotals(s, cat);
+        EXPECT_EQ(s.ValuePerHa, M(c.perHa)) << c.units;
+    }
+}
+
 TEST(NtpSlots, CatalogueLevels) {
     const auto cat = catalogue();
     PolyNTPRec s;

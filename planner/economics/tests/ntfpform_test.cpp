@@ -632,3 +632,26 @@ TEST(NtfpCatalogueFile, SampleRoundTripsByteForByte) {
     EXPECT_NE(sink.notes[0].find("ntp.dat"), std::string::npos);
     EXPECT_EQ(bkftest::readFile(d.file("ntp.dat")), bad);
 }
+
+// Notes longer than the catalogue holds are refused by Update with the
+// reason, never cut; a one-line text of the editor refuses a pasted line
+// break or tab, the notes take them.
+TEST(NtfpCatalogueEditor, LongNotesAndControlCharactersAreRefusedWithTheReason) {
+    const std::string oneLine =
+        "A line break, tab or other control character cannot be stored: this box holds one line of text.";
+    ProductFormTexts t = initialProductTexts();
+    t.name = "Salal";
+    t.notes = std::string(kNotesMax - 2, 'x') + "\r\n";
+    EXPECT_EQ(checkProductTexts(t).notes, "");
+    t.notes = std::string(500, 'X') + "Matsutake fruit in older pine and hemlock stands in autumn.";
+    EXPECT_EQ(checkProductTexts(t).notes, "The notes hold at most 512 characters; these have 559: shorten them.");
+    t.notes = "Line one\r\n\tLine two";
+    t.name = "North\nSlope";
+    t.unit = "kg\t";
+    t.otherDesc = "Permit\r\n";
+    const ProductFormErrors e = checkProductTexts(t);
+    EXPECT_EQ(e.notes, "");
+    EXPECT_EQ(e.name, oneLine);
+    EXPECT_EQ(e.unit, oneLine);
+    EXPECT_EQ(e.otherDesc, oneLine);
+}

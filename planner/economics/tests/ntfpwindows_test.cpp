@@ -9,13 +9,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
+#include <QToolTip>
 
 #include "aktesting.h"
 #include "bkf_bounds.h"
 #include "bkf_catalogue.h"
 #include "bkf_projectfile.h"
 #include "bkf_refdata.h"
+#include "bkf_textlimit.h"
 
 using namespace bkf;
 using appkit::testing::ScriptedUi;
@@ -413,6 +417,49 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
     for (int r = 0; r < s.grid().rows(); ++r)
         for (int c = 0; c < s.grid().cols(); ++c) gridAfter.push_back(s.grid().text(r, c));
     EXPECT_EQ(gridAfter, gridBefore);
+}
+
+// Pasted text never cuts what the boxes hold: 500 characters pasted before
+// the notes' 59 are kept whole and refused by Update with the reason; a
+// paste that would make a one-line box longer than its field is not taken,
+// and a tip says why; a line break pasted into the name is refused.
+TEST(NtfpWindow, APasteNeverCutsTheCatalogueEditorsTexts) {
+    Sample s;
+    const std::string catalogue = serializeNTPCatalogue(s.ws.NTPCatalogue);
+    s.nonTimber(1, [&](NtfpForm& f) {
+        s.ui.answerModal([&](QDialog& d) {
+            auto* notes = child<QPlainTextEdit>(d, "txtNotes");
+            const QString was = notes->toPlainText();
+            QTextCursor at(notes->document());
+            at.setPosition(0);
+            notes->setTextCursor(at);
+            notes->insertPlainText(QString(500, 'X'));
+            EXPECT_EQ(notes->toPlainText(), QString(500, 'X') + was);
+            auto* unit = child<QLineEdit>(d, "txtUnit");
+            const QString unitWas = unit->text();
+            unit->setCursorPosition(0);
+            unit->insert(QStringLiteral("kilograms of fresh caps"));
+            EXPECT_EQ(unit->text(), unitWas);
+            EXPECT_EQ(QToolTip::text(), lengthRefusal(16));
+            unit->insert(QStringLiteral("g "));
+            EXPECT_EQ(unit->text(), "g " + unitWas);  // what fits is taken
+            unit->setText(unitWas);
+            child<QLineEdit>(d, "txtName")->setText("Pine\nmushrooms");
+            s.ui.answerMessages({appkit::IDOK});
+            child<QPushButton>(d, "cmdUpdate")->click();
+            EXPECT_EQ(d.result(), 0);  // still open
+            EXPECT_EQ(notes->toolTip().toStdString(), "The notes hold at most 512 characters; these have " +
+                                                          std::to_string(500 + was.size()) + ": shorten them.");
+            EXPECT_EQ(child<QLineEdit>(d, "txtName")->toolTip().toStdString(),
+                      "A line break, tab or other control character cannot be stored: this box holds one line of "
+                      "text.");
+            child<QPushButton>(d, "cmdCancel")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    EXPECT_EQ(serializeNTPCatalogue(s.ws.NTPCatalogue), catalogue);
 }
 
 // The catalogue editor reads what the user types as written: with a

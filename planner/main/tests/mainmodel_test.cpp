@@ -222,6 +222,7 @@ TEST(OpenProject, AFigureOutsideItsBoundOpensMarkedAndHeldOutUntilMended) {
     Workspace w = pl.ws;
     w.Polygons[4].ManagementType = managementKind(LandKind::Cruised);
     w.PolyCruise[4].MAI = -120.0;
+    w.ntpSlot(4, 0).SumNetTotal = Money::fromUnits(123);  // not worked again while held out
     w.SpeciesPrices[2].Percent[0] = std::bit_cast<int32_t>(33.3f);
     const std::string path = pl.home.file("docs/changed.BKF");
     const std::string bytes = serializeProject(w, 40000.0);
@@ -1029,6 +1030,42 @@ TEST(ProjectCommands, CatalogueEditsNotSavedAsDefaultsAreAskedAboutBeforeTheProj
         pl.ui.boxes.clear();
         EXPECT_TRUE(pl.main.QueryUnload());
         EXPECT_TRUE(pl.ui.boxes.empty()) << pl.ui.boxes[0].text;
+    }
+}
+
+// "Save Products" answered Yes where ntp.dat cannot be written: the box
+// says why, with no advice to choose a folder the user cannot choose, and
+// the project stays open with its edits, whatever command closes it.
+TEST(ProjectCommands, AFailedWriteOfTheProgramsCatalogueKeepsTheProjectOpen) {
+    Planner pl;
+    const std::string path = pl.home.file("wood.BKF");
+    bkftest::writeFile(path, bkftest::readFile(shippedSample()));
+    pl.start({path});
+    ASSERT_GT(pl.ws.PolyCount, 0);
+    pl.ws.NTPCatalogue[1].Price[1] = Money::fromUnits(40);
+    const std::string edited = serializeNTPCatalogue(pl.ws.NTPCatalogue);
+    // A folder where ntp.dat would be: the write fails.
+    fs::create_directories(pl.home.file("data/ntp.dat"));
+    for (int command = 0; command < 3; ++command) {
+        SCOPED_TRACE(command);
+        pl.ui.boxes.clear();
+        pl.ui.answers = {kAnswerNo, kAnswerYes, kAnswerOk};
+        pl.ui.files = {path};
+        bool goesOn = false;
+        switch (command) {
+            case 0: goesOn = pl.main.QueryUnload(); break;
+            case 1: pl.main.NewCmd(); break;
+            default: pl.main.OpenCmd(); break;
+        }
+        EXPECT_FALSE(goesOn);
+        ASSERT_EQ(pl.ui.boxes.size(), 3u);
+        EXPECT_EQ(pl.ui.boxes[1].title, "Save Products");
+        EXPECT_EQ(pl.ui.boxes[2].text.rfind("The products could not be saved as program defaults.\r\n", 0), 0u)
+            << pl.ui.boxes[2].text;
+        EXPECT_EQ(pl.ui.boxes[2].text.find("choose another"), std::string::npos) << pl.ui.boxes[2].text;
+        EXPECT_EQ(pl.ws.ProjectFileName, path);
+        EXPECT_GT(pl.ws.PolyCount, 0);
+        EXPECT_EQ(serializeNTPCatalogue(pl.ws.NTPCatalogue), edited);
     }
 }
 

@@ -455,3 +455,39 @@ TEST(SummaryGrid, ACurrentAgeBeyondTheCurveIsMarked) {
         EXPECT_EQ(pl.cell(5, i + 2), c.volume) << c.age;
     }
 }
+
+// Two products of one name (a project's entry taken beside the program's)
+// tell their rows apart by their numbers; a slot whose product is not the
+// program's at its number (kept so on opening) counts in no product row
+// and reads missing.
+TEST(SummaryGrid, ProductsOfOneNameAndSlotsOfAnotherProduct) {
+    Planner pl;
+    pl.start();
+    Workspace& ws = pl.ws;
+    const int N = ws.NTPCount();
+    ASSERT_GT(N, 2);
+    NTPProductRec twin = ws.NTPCatalogue[1];
+    ws.NTPCatalogue.push_back(twin);
+    const int i = addBare(ws, 5.0f);
+    PolyNTPRec& r = ws.ntpSlot(i, 0);
+    r.Product = 2;
+    r.Area = 1.0f;
+    r.PriceLevel = 4;
+    r.PriceCustom = Money::fromUnits(100);
+    r.UnitsLevel = 4;
+    r.UnitsCustom = 1.0;
+    pl.main.RebuildGrid();
+    const int c = i + 2;
+    const std::string name = TrimFixStr(twin.Name);
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(2), 1), "    " + name + " (product 2) - Area (ha)");
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(N + 1) + 3, 1),
+              "    " + name + " (product " + std::to_string(N + 1) + ") - Profit ($)");
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(1), 1).find("(product"), std::string::npos);
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(2) + 1, c), "$100");
+    r.ProductForeign = true;
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(2) + 1, c), "");
+    EXPECT_EQ(pl.cell(pl.main.grid.rowProduct(2) + 1, 2), "$0");  // the TOTAL counts it nowhere
+    EXPECT_EQ(pl.cell(pl.main.grid.rowNTPTotal(), c), "missing");
+    EXPECT_EQ(pl.cell(pl.main.grid.rowTotalProfit(), 2), "missing");
+}

@@ -20,6 +20,8 @@
 // are tested elsewhere and change no bound of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -32,12 +34,14 @@
 #include "bkf_ntfpform.h"
 #include "bkf_polygonform.h"
 #include "bkf_recordbounds.h"
+#include "bkf_refdata.h"
 #include "bkf_reportpages.h"
 #include "bkf_silvi.h"
 #include "bkf_valuation.h"
 #include "bkf_zonefollow.h"
 
 using namespace bkf;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -371,10 +375,27 @@ struct Session {
     }
 
     // ntp.dat as the next run finds it: a product added, one removed (the
-    // last, or one before others, which then move up), a price changed, or
-    // as it was.
+    // last, or one before others, which then move up), a price changed, one
+    // inserted before others, one renamed, one with another unit, or as it
+    // was.
     std::vector<NTPProductRec> changedBetweenRuns(std::vector<NTPProductRec> ntp) {
-        switch (pick(5)) {
+        const auto at = [&] { return static_cast<std::size_t>(pick(static_cast<int>(ntp.size()))); };
+        switch (pick(8)) {
+            case 5: {
+                NTPProductRec inserted;
+                inserted.Name = "Fiddleheads";
+                inserted.Unit = "kg";
+                inserted.UnitsPerHa[1] = 40.0;
+                inserted.Price[1] = Money::fromUnits(8);
+                ntp.insert(ntp.begin() + static_cast<std::ptrdiff_t>(ntp.empty() ? 0 : at()), inserted);
+                break;
+            }
+            case 6:
+                if (!ntp.empty()) ntp[at()].Name = "Renamed " + std::to_string(steps);
+                break;
+            case 7:
+                if (!ntp.empty()) ntp[at()].Unit = "bushel";
+                break;
             case 0: {
                 NTPProductRec added;
                 added.Name = "Spruce tips " + std::to_string(ntp.size() + 1);
@@ -398,6 +419,17 @@ struct Session {
         return ntp;
     }
 
+    // The product each slot is valued as (its name and unit), "" for none.
+    std::vector<std::string> valuedAs() const {
+        std::vector<std::string> out;
+        for (int i = 1; i <= ws.PolyCount; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const NTPProductRec* p = slotProduct(ws.ntpSlot(i, k), ws.NTPCatalogue);
+                out.push_back(p ? p->Name + "|" + p->Unit.raw() : "");
+            }
+        return out;
+    }
+
     // Whether the box on opening named polygon `name` among a product's users.
     static bool namesPolygon(const std::string& box, const std::string& name) {
         for (const char* before : {" in ", ", "})
@@ -413,6 +445,7 @@ struct Session {
         const std::string path = pl.home.file("docs/Round Trip.BKF");
         ASSERT_EQ(writeFileAtomically(path, serializeProject(ws, kSavedAt)), "");
         const std::vector<std::string> before = profits();
+        const std::vector<std::string> products = valuedAs();
         bool took = false;
         pl.ui.boxes.clear();
         pl.ui.decide = [this](const bkftest::Box& b) {
@@ -431,6 +464,13 @@ struct Session {
         };
         ASSERT_TRUE(pl.main.LoadFile(path, "Round Trip.BKF"));
         pl.ui.decide = nullptr;
+        // A slot is valued as the product it was saved with, or not at all.
+        const std::vector<std::string> now = valuedAs();
+        ASSERT_EQ(now.size(), products.size());
+        for (std::size_t k = 0; k < now.size(); ++k)
+            if (!now[k].empty() && !products[k].empty()) {
+                EXPECT_EQ(now[k], products[k]) << "slot " << k % 3 << " of polygon " << k / 3 + 1;
+            }
         const std::vector<std::string> after = profits();
         std::string box;
         for (const auto& b : pl.ui.boxes)
@@ -438,7 +478,11 @@ struct Session {
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t k = 0; k + 2 < after.size(); ++k) {
             if (after[k] == before[k]) continue;
-            EXPECT_FALSE(took) << "the project's entries taken, yet " << before[k] << " became " << after[k];
+            // Taken, only a product kept missing before counts again.
+            if (took) {
+                EXPECT_EQ(before[k], "missing")
+                    << "the project's entries taken, yet " << before[k] << " became " << after[k];
+            }
             const int i = static_cast<int>(k / 2) + 1;
             EXPECT_TRUE(namesPolygon(box, utf8FromCp1252(poly(i).Name.trimmed())))
                 << "polygon " << i << ": " << before[k] << " became " << after[k] << ", unnamed in: " << box;
@@ -493,7 +537,13 @@ struct Session {
         const std::string path = pl.home.file("docs/Round Trip.BKF");
         ASSERT_EQ(writeFileAtomically(path, image), "");
         pl.ui.boxes.clear();
+        // Products kept missing are offered again: kept so again.
+        pl.ui.decide = [](const bkftest::Box& b) {
+            return b.buttons == MsgButtons::YesNo ? (b.title == kProjectProductsTitle ? kAnswerNo : kAnswerYes)
+                                                  : kAnswerOk;
+        };
         const bool opened = pl.main.LoadFile(path, "Round Trip.BKF");
+        pl.ui.decide = nullptr;
         std::string told;
         for (const auto& b : pl.ui.boxes) told += b.text + "\n";
         ASSERT_TRUE(opened) << told;
@@ -746,6 +796,164 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     auto& cls = s.ws.ref.FIZTable[static_cast<std::size_t>(z)].CoastInterior;
     cls.assign(cls.raw() == "I" ? "C" : "I");
     s.saveAndReopen("zone reclassified");
+}
+
+namespace {
+
+bool holds(const std::vector<NTPProductRec>& catalogue, const NTPProductRec& typed) {
+    return std::any_of(catalogue.begin(), catalogue.end(), [&](const NTPProductRec& e) {
+        return sameProduct(e, typed) && productChanges(e, typed).empty();
+    });
+}
+
+}  // namespace
+
+// Products typed in the catalogue (an edit and a new product no slot uses,
+// an edit of one a slot uses), the project saved, the program closed; then
+// a second program catalogue (its first product removed so that the others
+// move up, one inserted, one renamed, one with another unit) between save
+// and open. On each answer of each box: no slot is valued as another
+// product (taken, each is valued as saved); saved and opened again, every
+// product the user typed is in the project file or ntp.dat, or a box named
+// it.
+TEST(RoundTrip, ASecondProgramCatalogueBetweenSaveAndOpenLosesNoProductTheUserTyped) {
+    for (const int atClose : {kAnswerYes, kAnswerNo})
+        for (const int atOpen : {kAnswerYes, kAnswerNo}) {
+            SCOPED_TRACE("Save Products " + std::to_string(atClose) + ", Products of this project " +
+                         std::to_string(atOpen));
+            Session s(8);
+            std::vector<NTPProductRec>& cat = s.ws.NTPCatalogue;
+            const auto honey = std::find_if(cat.begin(), cat.end(), [](const auto& p) { return p.Name == "Honey"; });
+            ASSERT_NE(honey, cat.end());
+            honey->Price[1] = Money::fromUnits(19);
+            const int north = polygonNamed(s.ws, "North Slope");
+            const int used = s.ws.ntpSlot(north, 0).Product;
+            ASSERT_EQ(used, 1);
+            cat[0].Price[1] = Money::fromUnits(40);
+            NTPProductRec tips;
+            tips.Name = "Spruce tips";
+            tips.Unit = "kg";
+            tips.UnitsPerHa[1] = 20.0;
+            tips.Price[1] = Money::fromUnits(3);
+            cat.push_back(tips);
+            const std::vector<NTPProductRec> typed = {*honey, cat[0], tips};
+            s.pl.main.RebuildGrid();
+            const std::vector<std::string> before = s.profits(), products = s.valuedAs();
+
+            std::string told;  // every box's text
+            auto answer = [&](int products) {
+                s.pl.ui.decide = [&told, products, atClose](const bkftest::Box& b) -> int {
+                    told += b.text + "\n";
+                    if (b.title == "Save Changes") return kAnswerNo;  // saved by the test
+                    if (b.title == kCatalogueEditsTitle) return atClose;
+                    if (b.title == kProjectProductsTitle && b.buttons == MsgButtons::YesNo) return products;
+                    return kAnswerOk;
+                };
+            };
+            const std::string path = s.pl.home.file("docs/Typed.BKF");
+            ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+            answer(atOpen);
+            ASSERT_TRUE(s.pl.main.QueryUnload());
+            const std::string ntpFile = s.pl.home.file("data/ntp.dat");
+            ASSERT_EQ(fs::exists(ntpFile), atClose == kAnswerYes);
+
+            // The program starts again on another catalogue.
+            std::vector<NTPProductRec> second = s.ws.ref.NTPDefaults;
+            ASSERT_GE(second.size(), 10u);
+            second.erase(second.begin());
+            NTPProductRec fiddleheads;
+            fiddleheads.Name = "Fiddleheads";
+            fiddleheads.Unit = "kg";
+            fiddleheads.UnitsPerHa[1] = 40.0;
+            fiddleheads.Price[1] = Money::fromUnits(8);
+            second.insert(second.begin() + 3, fiddleheads);
+            second[5].Name = second[5].Name + " (wild)";
+            second[6].Unit = "bushel";
+            s.ws.ref.NTPDefaults = second;
+            s.ws.NTPCatalogue = second;
+            fs::create_directories(s.pl.home.file("data"));
+            ASSERT_EQ(writeFileAtomically(ntpFile, serializeNTPCatalogue(second)), "");
+            ASSERT_TRUE(s.pl.main.LoadFile(path, "Typed.BKF"));
+            const std::vector<std::string> now = s.valuedAs();
+            for (std::size_t k = 0; k < now.size(); ++k) {
+                if (products[k].empty()) continue;
+                if (atOpen == kAnswerYes || !now[k].empty()) {
+                    EXPECT_EQ(now[k], products[k]) << "slot " << k % 3 << " of polygon " << k / 3 + 1;
+                }
+            }
+            if (atOpen == kAnswerYes) {
+                EXPECT_EQ(s.profits(), before);
+            }
+            EXPECT_NE(told.find("Product 1 (used in North Slope) is \"Pine mushrooms\" (kg) in the project file but "
+                                "\"Chanterelles\" (kg) in the program's catalogue."),
+                      std::string::npos)
+                << told;
+
+            // Saved, closed and opened again on the same catalogue.
+            ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+            answer(kAnswerNo);
+            ASSERT_TRUE(s.pl.main.QueryUnload());
+            CollectingSink sink;
+            const std::vector<NTPProductRec> program = parseNTPCatalogue(bkftest::readFile(ntpFile), sink);
+            s.ws.ref.NTPDefaults = program;
+            s.ws.NTPCatalogue = program;
+            ASSERT_TRUE(s.pl.main.LoadFile(path, "Typed.BKF"));
+            Workspace file;
+            const LoadOutcome reread = loadProjectFile(file, path, 872, 844);
+            ASSERT_TRUE(reread.ok);
+            for (const NTPProductRec& p : typed) {
+                SCOPED_TRACE(p.Name);
+                EXPECT_TRUE(holds(reread.savedCatalogue, p) || holds(program, p) ||
+                            told.find("\"" + p.Name + "\"") != std::string::npos ||
+                            told.find(p.Name + " (") != std::string::npos)
+                    << told;
+            }
+            // The slot kept missing is still named, and still counts nothing.
+            if (atOpen == kAnswerNo) {
+                EXPECT_TRUE(s.ws.ntpSlot(north, 0).ProductForeign);
+                EXPECT_EQ(s.pl.cell(s.pl.main.grid.rowNTPTotal(), north + 2), "missing");
+            }
+        }
+}
+
+// A catalogue entry no slot uses, edited and saved with the project, then
+// left out of the program's catalogue at close, is offered when the project
+// opens again (as the close box promises), and taken it is in the file the
+// next save writes.
+TEST(RoundTrip, AnUnusedProductSavedWithTheProjectIsOfferedWhenItOpens) {
+    Session s(9);
+    std::vector<NTPProductRec>& cat = s.ws.NTPCatalogue;
+    const auto honey = std::find_if(cat.begin(), cat.end(), [](const auto& p) { return p.Name == "Honey"; });
+    ASSERT_NE(honey, cat.end());
+    honey->Price[1] = Money::fromUnits(19);
+    NTPProductRec tips;
+    tips.Name = "Spruce tips";
+    cat.push_back(tips);
+    const std::vector<NTPProductRec> edited = cat;
+    const std::string path = s.pl.home.file("docs/Unused.BKF");
+    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    s.pl.ui.boxes.clear();
+    s.pl.ui.answers = {kAnswerNo, kAnswerNo};  // Save Changes (saved above), Save Products
+    ASSERT_TRUE(s.pl.main.QueryUnload());
+    ASSERT_EQ(s.pl.ui.boxes.size(), 2u);
+    EXPECT_NE(s.pl.ui.boxes[1].text.find("offers them when it is opened"), std::string::npos);
+    s.pl.ui.boxes.clear();
+    s.pl.ui.answers = {kAnswerYes};
+    ASSERT_TRUE(s.pl.main.LoadFile(path, "Unused.BKF"));
+    ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
+    const std::string& box = s.pl.ui.boxes[0].text;
+    EXPECT_NE(box.find("\"Honey\" (used in no polygon): the Medium value ($ / unit): $19.00 in the project, $11.00 "
+                       "in the program's catalogue."),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("\"Spruce tips\" (used in no polygon) is not in the program's catalogue."), std::string::npos)
+        << box;
+    EXPECT_EQ(serializeNTPCatalogue(cat), serializeNTPCatalogue(edited));
+    Workspace file;
+    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    const LoadOutcome reread = loadProjectFile(file, path, 872, 844);
+    ASSERT_TRUE(reread.ok);
+    EXPECT_EQ(serializeNTPCatalogue(reread.savedCatalogue), serializeNTPCatalogue(edited));
 }
 
 TEST(RoundTrip, AnAreaUnitSwitchedWithTheBoxLeftAloneIsHeldToTheBound) {

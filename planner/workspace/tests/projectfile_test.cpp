@@ -1035,6 +1035,29 @@ TEST(ProjectFile, AFigureNoFormAcceptsOpensToBeMended) {
 // The catalogue a project was saved with is read back to be told against
 // the program's, never put in force; a file that ends inside it, or holds
 // a count it cannot hold, opens as before with none.
+// The previous release kept a deleted polygon's worked-out increment in a
+// case turned Custom (9.38333320617676, a float's digits): it opens as its
+// box shows it, with no breach; a case on a polygon, and a figure beyond the
+// bound, are kept as the file holds them.
+TEST(ProjectFile, ACustomCaseIncrementOfManyDecimalsOpensAsItsBoxShowsIt) {
+    Workspace src = sampleProject(2);
+    src.SilviInfo.PolyIndex = {0, 2};
+    src.SilviInfo.MAI = {9.38333320617676, 9.38333320617676};
+    Workspace ws = openProgram();
+    const LoadOutcome r = parseProject(serializeProject(src, kSavedAt), ws, 872, 844);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
+    EXPECT_EQ(ws.SilviInfo.MAI[0], 9.3833);
+    EXPECT_EQ(ws.SilviInfo.MAI[1], 9.38333320617676);
+    src.SilviInfo.PolyIndex = {-1, 0};
+    src.SilviInfo.MAI = {120.123456, 4.5};
+    Workspace beyond = openProgram();
+    const LoadOutcome b = parseProject(serializeProject(src, kSavedAt), beyond, 872, 844);
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(beyond.SilviInfo.MAI[0], 120.123456);
+    EXPECT_EQ(b.breaches.size(), 1u);
+}
+
 TEST(ProjectFile, TheSavedCatalogueIsReadNotPutInForce) {
     Workspace src = sampleProject(2);
     src.NTPCatalogue[0].Price[1] = Money::fromUnits(40);

@@ -283,3 +283,33 @@ TEST(Codepage, TypedTextsForTheProjectFile) {
         }
     }
 }
+
+// A one-line text (a name, a unit, a location) refuses a pasted line break,
+// a tab or any other control character with the reason; a multi-line one
+// (a product's notes) takes line breaks and tabs only.
+TEST(Codepage, AOneLineTextRefusesControlCharacters) {
+    const std::string oneLine =
+        "A line break, tab or other control character cannot be stored: this box holds one line of text.";
+    const std::string lines = "A control character other than a line break or tab cannot be stored.";
+    const struct {
+        const char* typed;
+        TextLines kind;
+        const char* bytes;
+        std::string refused;
+    } cases[] = {
+        {"North\nSlope", TextLines::One, "", oneLine},
+        {"North\r\nSlope", TextLines::One, "", oneLine},
+        {"Creek\tBottom", TextLines::One, "", oneLine},
+        {"Bell\x07", TextLines::One, "", oneLine},
+        {"Del\x7F", TextLines::One, "", oneLine},
+        {"North Slope", TextLines::One, "North Slope", ""},
+        {"Line 1\r\nLine 2\tend", TextLines::Many, "Line 1\r\nLine 2\tend", ""},
+        {"Bell\x07", TextLines::Many, "", lines},
+        {"Esc\x1B", TextLines::Many, "", lines},
+    };
+    for (const auto& c : cases) {
+        const FileText t = fileTextFromTyped(c.typed, 0, c.kind);
+        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        EXPECT_EQ(t.refusal, c.refused) << c.typed;
+    }
+}

@@ -1,0 +1,314 @@
+// The product catalogue against the program's defaults and against the
+// copy a project file keeps: every field named as a change, the products
+// a project names by number told apart from the program's, and what each
+// answer of the box shown on opening does.
+#include "bkf_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bkf_ntfp.h"
+#include "bkf_projectfile.h"
+#include "bkf_valuation.h"
+
+using namespace bkf;
+
+namespace {
+
+Money M(double x) { return money(x); }
+
+NTPProductRec product(const std::string& name, const std::string& unit, double price) {
+    NTPProductRec p;
+    p.Name = name;
+    p.Unit = unit;
+    p.UnitsPerHa = {10.0, 20.0, 30.0};
+    p.Price = {M(price), M(price + 1), M(price + 2)};
+    return p;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+// Every field of a product that a form shows or the valuation reads is
+// named as a change, with both figures, and makes an edit the close box
+// asks about; a name or a unit makes it another product.
+TEST(Catalogue, EveryFieldOfAProductIsNamedAsAChange) {
+    using Edit = std::function<void(NTPProductRec&)>;
+    struct Case {
+        std::string field;  // the start of the line naming it
+        Edit edit;
+        bool another = false;  // name or unit: another product
+    };
+    std::vector<Case> cases = {
+        {"the name: \"Cepes\" in the project", [](NTPProductRec& p) { p.Name = "Cepes"; }, true},
+        {"the unit: \"L\" in the project", [](NTPProductRec& p) { p.Unit = "L"; }, true},
+        {"the other cost's description: \"Permit\"", [](NTPProductRec& p) { p.OtherDesc = "Permit"; }},
+        {"the notes: \"Wet ground\"", [](NTPProductRec& p) { p.Notes = "Wet ground"; }},
+        {"the web page: \"https://example.org\"", [](NTPProductRec& p) { p.WebPage = "https://example.org"; }},
+        {"the PDF document: \"h.pdf\"", [](NTPProductRec& p) { p.PdfFile = "h.pdf"; }},
+    };
+    const char* levels[3] = {"Low", "Medium", "High"};
+    const char* costs[5] = {"cultivation", "harvesting", "transportation", "processing", "other"};
+    auto cost = [](NTPProductRec& p, int c) -> std::array<Money, 3>& {
+        std::array<Money, 3>* all[5] = {&p.CultCost, &p.HarvCost, &p.TranCost, &p.ProcCost, &p.OtherCost};
+        return *all[c];
+    };
+    auto flag = [](NTPProductRec& p, int c) -> int16_t& {
+        int16_t* all[5] = {&p.CultPerUnit, &p.HarvPerUnit, &p.TranPerUnit, &p.ProcPerUnit, &p.OtherPerUnit};
+        return *all[c];
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string lv = std::string("the ") + levels[i] + " ";
+        cases.push_back(
+            {lv + "density (units / ha): 99.0 in the project", [i](NTPProductRec& p) { p.UnitsPerHa[i] = 99; }});
+        cases.push_back({lv + "cycle (years): 7.0 in the project", [i](NTPProductRec& p) { p.Cycle[i] = 7; }});
+        cases.push_back(
+            {lv + "value ($ / unit): $50.00 in the project", [i](NTPProductRec& p) { p.Price[i] = M(50); }});
+        for (int c = 0; c < 5; ++c)
+            cases.push_back({lv + costs[c] + " cost: $3.25 in the project, $0.00 in the program's",
+                             [i, c, cost](NTPProductRec& p) { cost(p, c)[i] = M(3.25); }});
+    }
+    for (int c = 0; c < 5; ++c)
+        cases.push_back({std::string("the ") + costs[c] + " cost: per unit in the project, per hectare in",
+                         [c, flag](NTPProductRec& p) { flag(p, c) = 1; }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const NTPProductRec program = product("Honey", "kg", 11);
+        NTPProductRec project = program;
+        c.edit(project);
+        const std::vector<std::string> changes = productChanges(project, program);
+        ASSERT_EQ(changes.size(), 1u) << joined(changes);
+        EXPECT_EQ(changes[0].rfind(c.field, 0), 0u) << changes[0];
+        EXPECT_EQ(sameProduct(project, program), !c.another);
+        // The same edit made in the catalogue editor is asked about at close.
+        Workspace ws;
+        ws.ref.NTPDefaults = {program};
+        ws.NTPCatalogue = {project};
+        const std::vector<std::string> edits = catalogueEditsNotSaved(ws);
+        ASSERT_EQ(edits.size(), 1u);
+        EXPECT_NE(edits[0].find(c.another ? "(replaced by " : "Honey (changed)"), std::string::npos) << edits[0];
+    }
+}
+
+// What the close box lists: a changed product, a product replaced by
+// another at its number (by name, or by unit when the names agree), a new
+// one, and one removed from the end of the catalogue.
+TEST(Catalogue, TheCloseBoxNamesEveryProductReplacedOrRemoved) {
+    Workspace ws;
+    ws.ref.NTPDefaults = {product("Pine mushrooms", "kg", 30), product("Salal boughs", "bunch", 1),
+                          product("Honey", "kg", 11), product("Birch sap", "litre", 2)};
+    ws.NTPCatalogue = {product("Pine mushrooms", "kg", 35), product("Chanterelles", "kg", 14),
+                       product("Honey", "L", 11)};
+    EXPECT_EQ(joined(catalogueEditsNotSaved(ws)),
+              "Pine mushrooms (changed)\n"
+              "Salal boughs (replaced by Chanterelles)\n"
+              "Honey in kg (replaced by Honey in L)\n"
+              "Product 4 \"Birch sap\" (no longer in the catalogue)\n");
+    ws.NTPCatalogue = ws.ref.NTPDefaults;
+    ws.NTPCatalogue.push_back(product("Spruce tips", "kg", 4));
+    EXPECT_EQ(joined(catalogueEditsNotSaved(ws)), "Spruce tips (new)\n");
+    ws.NTPCatalogue.resize(3);  // the last product removed
+    EXPECT_EQ(joined(catalogueEditsNotSaved(ws)), "Product 4 \"Birch sap\" (no longer in the catalogue)\n");
+    ws.NTPCatalogue = ws.ref.NTPDefaults;
+    EXPECT_TRUE(catalogueEditsNotSaved(ws).empty());
+}
+
+namespace {
+
+// A project saved with products 1-6 opened on a machine whose catalogue
+// lacks its product 1 (so that its products sit one number earlier), holds
+// "Huckleberries" at 3, the project's "Honey" at 4 at another price, and
+// ends there: a catalogue moved between machines.
+struct Shifted {
+    Workspace ws;
+    std::vector<NTPProductRec> saved;
+    Shifted() {
+        saved = {product("Pine mushrooms", "kg", 30), product("Chanterelles", "kg", 14),
+                 product("Salal boughs", "bunch", 1), product("Honey", "kg", 11),
+                 product("Birch sap", "litre", 2),    product("Spruce tips", "kg", 4)};
+        ws.NTPCatalogue = {saved[1], saved[2], product("Huckleberries", "kg", 6), saved[3]};
+        ws.NTPCatalogue[3].Price[1] = M(13);
+        ws.ref.NTPDefaults = ws.NTPCatalogue;
+        ws.resizePolygons(3);
+        const char* names[] = {"", "North Slope", "Old Field", "Creek"};
+        for (int i = 1; i <= 3; ++i) ws.Polygons[static_cast<std::size_t>(i)].Name = names[i];
+        use(1, 0, 1);  // Pine mushrooms: Chanterelles here
+        use(2, 0, 2);  // Chanterelles: Salal boughs here
+        use(2, 1, 4);  // Honey: the same product here
+        use(3, 0, 5);  // Birch sap: no product 5 here
+        use(3, 1, 7);  // in neither catalogue
+    }
+    void use(int polygon, int slot, int p) {
+        PolyNTPRec& s = ws.ntpSlot(polygon, slot);
+        s.Product = static_cast<int16_t>(p);
+        s.PriceLevel = 2;
+        s.UnitsLevel = 2;
+        s.Units = 20;
+        s.Area = 1.0f;
+        s.NetTotal = M(100 * p);
+    }
+    std::vector<ProductDifference> diffs() const { return projectCatalogueDifferences(ws, saved); }
+    std::string foreign() const {
+        std::string out;
+        for (int i = 1; i <= ws.PolyCount; ++i)
+            for (int k = 0; k < 3; ++k)
+                if (ws.ntpSlot(i, k).ProductForeign) out += std::to_string(ws.ntpSlot(i, k).Product) + " ";
+        return out;
+    }
+};
+
+std::vector<std::string> names(const std::vector<NTPProductRec>& cat) {
+    std::vector<std::string> out;
+    for (const NTPProductRec& p : cat) out.push_back(p.Name);
+    return out;
+}
+
+}  // namespace
+
+// Every entry of the project's copy that differs from the program's is
+// named, used or not; the slots that name another product than the
+// program's at their number come first, then the products used, then the
+// entries no slot uses. A product the program holds under the same name
+// and unit is told by its figures only.
+TEST(Catalogue, TheOpenBoxNamesEveryDifferingEntryAndTheSlotsOfAnotherProductFirst) {
+    Shifted s;
+    std::string lines;
+    for (const ProductDifference& d : s.diffs()) lines += productDifferenceLine(d) + "\n";
+    EXPECT_EQ(lines,
+              "Product 1 (used in North Slope) is \"Pine mushrooms\" (kg) in the project file but \"Chanterelles\" "
+              "(kg) in the program's catalogue.\n"
+              "Product 2 (used in Old Field) is \"Chanterelles\" (kg) in the project file but \"Salal boughs\" "
+              "(bunch) in the program's catalogue.\n"
+              "Product 5 \"Birch sap\" (used in Creek) is not in the program's catalogue.\n"
+              "Product 7 (used in Creek) is in neither the program's catalogue nor the project file.\n"
+              "Product 4 \"Honey\" (used in Old Field): the Medium value ($ / unit): $12.00 in the project, "
+              "$13.00 in the program's catalogue.\n"
+              "Product 3 (used in no polygon) is \"Salal boughs\" (bunch) in the project file but \"Huckleberries\" "
+              "(kg) in the program's catalogue.\n"
+              "Product 6 \"Spruce tips\" (used in no polygon) is not in the program's catalogue.\n");
+    EXPECT_TRUE(projectEntriesOffered(s.diffs()));
+}
+
+// A project saved while a product its slots name was missing, opened where
+// the program holds a product of that number: named as missing, never as
+// the program's product, and never valued as it, whatever the answer. A
+// file without a catalogue (an older release's) tells nothing about the
+// products the program holds.
+TEST(Catalogue, AProductMissingWhenSavedStaysMissingWhereTheProgramHoldsItsNumber) {
+    for (const bool take : {false, true}) {
+        Shifted s;
+        s.saved.resize(6);
+        s.ws.NTPCatalogue.resize(4);
+        for (int k = 5; k <= 7; ++k) s.ws.NTPCatalogue.push_back(product("Wild ginseng", "kg", 900 + k));
+        s.ws.ntpSlot(1, 0).Product = 4;  // no other differences
+        s.ws.ntpSlot(2, 0).Product = 4;
+        s.ws.ntpSlot(3, 0).Product = 4;
+        s.saved = {s.ws.NTPCatalogue[0], s.ws.NTPCatalogue[1], s.ws.NTPCatalogue[2],
+                   s.ws.NTPCatalogue[3], s.ws.NTPCatalogue[4], s.ws.NTPCatalogue[5]};
+        const std::vector<ProductDifference> diffs = s.diffs();
+        ASSERT_EQ(diffs.size(), 1u);
+        EXPECT_EQ(productDifferenceLine(diffs[0]),
+                  "Product 7 (used in Creek) was missing from the catalogue when the project was saved: it reads "
+                  "\"missing\", not the program's product 7 \"Wild ginseng\" (kg).");
+        EXPECT_FALSE(projectEntriesOffered(diffs));
+        settleProjectProducts(s.ws, s.saved, diffs, take);
+        EXPECT_EQ(s.foreign(), "7 ");
+        EXPECT_EQ(s.ws.NTPCatalogue.size(), 7u);
+        const PolyValueRec v = CalcPolygonValues(s.ws, 3, -1);
+        EXPECT_TRUE(v.ProductMissing);
+        EXPECT_EQ(v.NTPValue, M(500));  // the slot of product 4 only
+        // Saved, it names no product of the file's catalogue, and is named
+        // again on opening.
+        const FileProducts file = productsForFile(s.ws);
+        EXPECT_EQ(file.catalogue.size(), 7u);
+        EXPECT_EQ(file.slotRecords[3 * 3 + 1].Product, 8);
+        Workspace reopened = s.ws;
+        for (PolyNTPRec& slot : reopened.PolyNTP) slot.ProductForeign = false;
+        reopened.ntpSlot(3, 1).Product = 8;
+        const std::vector<ProductDifference> again = projectCatalogueDifferences(reopened, file.catalogue);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].product, 8);
+        EXPECT_FALSE(again[0].inProgram || again[0].inProject);
+        EXPECT_TRUE(projectCatalogueDifferences(s.ws, {}).empty());
+    }
+}
+
+// Yes takes every entry listed: each replaces the program's product at its
+// number, which the close box then names, or extends the catalogue; the
+// product neither holds stays missing. No keeps the program's catalogue:
+// every slot of another product reads "missing", the same product counts
+// at the program's figures, and a save writes the project's entries of the
+// products those slots name, so that they are named again on opening.
+TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
+    {
+        Shifted s;
+        settleProjectProducts(s.ws, s.saved, s.diffs(), true);
+        EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.saved));
+        EXPECT_EQ(s.ws.NTPCatalogue[3].Price[1], M(12));
+        EXPECT_EQ(joined(catalogueEditsNotSaved(s.ws)),
+                  "Chanterelles (replaced by Pine mushrooms)\n"
+                  "Salal boughs (replaced by Chanterelles)\n"
+                  "Huckleberries (replaced by Salal boughs)\n"
+                  "Honey (changed)\n"
+                  "Birch sap (new)\n"
+                  "Spruce tips (new)\n");
+        EXPECT_EQ(s.foreign(), "7 ");
+        EXPECT_EQ(names(productsForFile(s.ws).catalogue), names(s.saved));
+    }
+    {
+        Shifted s;
+        settleProjectProducts(s.ws, s.saved, s.diffs(), false);
+        EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.ws.ref.NTPDefaults));
+        EXPECT_TRUE(catalogueEditsNotSaved(s.ws).empty());
+        EXPECT_EQ(s.foreign(), "1 2 5 7 ");
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(CalcPolygonValues(s.ws, i, -1).ProductMissing, true) << i;
+        EXPECT_EQ(slotProduct(s.ws.ntpSlot(2, 0), s.ws.NTPCatalogue), nullptr);
+        EXPECT_EQ(slotProduct(s.ws.ntpSlot(2, 1), s.ws.NTPCatalogue), &s.ws.NTPCatalogue[3]);
+        // The file keeps the project's products of the slots kept missing.
+        const std::vector<NTPProductRec> file = productsForFile(s.ws).catalogue;
+        EXPECT_EQ(names(file),
+                  (std::vector<std::string>{"Pine mushrooms", "Chanterelles", "Huckleberries", "Honey", "Birch sap"}));
+        EXPECT_EQ(file[3].Price[1], M(13));
+        Workspace reopened = s.ws;
+        for (PolyNTPRec& slot : reopened.PolyNTP) slot.ProductForeign = false;
+        std::vector<int> named;
+        for (const ProductDifference& d : projectCatalogueDifferences(reopened, file)) named.push_back(d.product);
+        EXPECT_EQ(named, (std::vector<int>{1, 2, 5, 7}));
+        // A slot given the program's product 2 meanwhile: the project's
+        // product 2 follows the catalogue's last, its slot names it there.
+        s.use(3, 2, 2);
+        const FileProducts both = productsForFile(s.ws);
+        EXPECT_EQ(names(both.catalogue), (std::vector<std::string>{"Pine mushrooms", "Salal boughs", "Huckleberries",
+                                                                   "Honey", "Birch sap", "Chanterelles"}));
+        EXPECT_EQ(both.slotRecords[3 * 2].Product, 6);
+        EXPECT_EQ(both.slotRecords[3 * 3 + 2].Product, 2);
+        EXPECT_EQ(s.ws.ntpSlot(2, 0).Product, 2);  // the workspace keeps its number
+    }
+}
+
+// Nothing is taken that the box did not list: a number past a gap stays
+// out of the catalogue.
+TEST(Catalogue, NothingIsPulledInThatWasNotListed) {
+    Shifted s;
+    std::vector<ProductDifference> only6;
+    for (const ProductDifference& d : s.diffs())
+        if (d.product == 6) only6.push_back(d);
+    ASSERT_EQ(only6.size(), 1u);
+    takeProjectEntries(s.ws, s.saved, only6);
+    EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.ws.ref.NTPDefaults));
+}
+
+// ntp.dat has one place, which the user does not choose.
+TEST(Catalogue, AFailedWriteOfTheProgramsCatalogueGivesNoAdviceToChooseAFolder) {
+    EXPECT_EQ(catalogueWriteReason("cannot write /h/ntp.dat: you may not make files in its folder /h; choose another "
+                                   "folder"),
+              "cannot write /h/ntp.dat: you may not make files in its folder /h; the program keeps its product "
+              "catalogue in that folder: make the folder writable for you, or ask the system's administrator");
+    EXPECT_EQ(catalogueWriteReason("disk full; try again"), "disk full; try again");
+}
