@@ -154,6 +154,9 @@ WriteResult failure(int error, const std::string& what, const std::string& path)
     WriteResult r;
     r.error = error ? error : EIO;
     r.message = what + " " + path + ": " + std::strerror(r.error);
+    // A full disk or quota: what the user can do about it.
+    if (r.error == ENOSPC || r.error == EDQUOT)
+        r.message += "; free some space on that disk, or save a copy on another disk";
     return r;
 }
 
@@ -718,6 +721,69 @@ WriteResult CheckStreamingTarget(const std::string& path) {
     return otherNamesRefusal(w, w.st, path);
 }
 
+namespace {
+
+// What writing `path` would write, or what reading it reads, for telling
+// whether two names of a run are one file: a regular file by device and
+// inode, a name that is not there yet by its folder's and its own. A
+// device, a pipe or a socket is nothing here: two writers there harm no
+// file. The path is walked as an output walks it (a descriptor of the
+// process is what the descriptor is open on); where the walk refuses it
+// (another user's link), as an open that follows links finds it.
+struct FileIdentity {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;  // the entry's name in the folder `dev`, `ino`; "" for a file
+    bool operator==(const FileIdentity& o) const {
+        return known && o.known && dev == o.dev && ino == o.ino && name == o.name;
+    }
+};
+
+FileIdentity identityOfFile(const struct stat& st) {
+    FileIdentity id;
+    if (!S_ISREG(st.st_mode)) return id;
+    id.known = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    return id;
+}
+
+FileIdentity identityOf(const std::string& path) {
+    if (path.empty()) return {};
+    const Walked w = walk(path);
+    struct stat st {};
+    if (w.held >= 0) return ::fstat(w.held, &st) == 0 ? identityOfFile(st) : FileIdentity{};
+    if (w.error) return ::stat(path.c_str(), &st) == 0 ? identityOfFile(st) : FileIdentity{};
+    if (w.exists) return identityOfFile(w.st);
+    FileIdentity id;
+    if (::fstat(w.folder.get(), &st) != 0) return id;
+    id.known = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.name = w.name;
+    return id;
+}
+
+}  // namespace
+
+bool WritesOver(const std::string& output, const std::string& file) {
+    const FileIdentity written = identityOf(output);
+    return written.known && written == identityOf(file);
+}
+
+WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& files) {
+    const FileIdentity written = identityOf(output);
+    if (!written.known) return {};
+    for (const RunFile& f : files) {
+        if (f.path.empty() || !(written == identityOf(f.path))) continue;
+        const std::string which = f.path == output ? output + " is " + f.role : "it is " + f.role + " (" + f.path + ")";
+        return refusal(EINVAL,
+                       "cannot write " + role + " " + output + ": " + which + "; choose another name for " + role);
+    }
+    return {};
+}
+
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
     if (error) *error = 0;
     if (refusedLink) refusedLink->clear();
@@ -1049,18 +1115,28 @@ std::string rightsInWords(unsigned rights) {
     return text;
 }
 
+// What `who` may still do with a file whose rights they kept, as a part of
+// a sentence: "ann may still read and write it", "the group team still has
+// no rights to it".
+std::string stillMay(const std::string& who, unsigned rights) {
+    if ((rights & 07) == 0) return who + " still has no rights to it";
+    return who + " may still " + rightsInWords(rights) + " it";
+}
+
 // What a save that made the file the user's (`made`) in its old owner's
-// place tells them: whose it is now, and what the old owner and group
-// keep.
+// place tells them, in one sentence: whose it is now, and what the old
+// owner and the old group keep ("plan.bkf is now yours, of the group
+// crew, no longer ann's: ann may still read and write it, the group ann
+// may still read it, and only you may now change who may use it").
 std::string ownerChangeNote(const std::string& path, const struct stat& old, const struct stat& made,
                             unsigned ownerRights, unsigned groupRights) {
     const std::string owner = userName(old.st_uid);
     const bool groupChanged = made.st_gid != old.st_gid;
     std::string text = path + " is now yours";
-    if (groupChanged) text += " (of the group " + groupName(made.st_gid) + ")";
-    text += ", no longer " + owner + "'s: " + owner + " keeps " + rightsInWords(ownerRights);
-    if (groupChanged) text += " and the group " + groupName(old.st_gid) + " " + rightsInWords(groupRights);
-    return text + "; only you may now change who may use it";
+    text += groupChanged ? ", of the group " + groupName(made.st_gid) + "," : std::string(",");
+    text += " no longer " + owner + "'s: " + stillMay(owner, ownerRights) + ", ";
+    if (groupChanged) text += stillMay("the group " + groupName(old.st_gid), groupRights) + ", ";
+    return text + "and only you may now change who may use it";
 }
 
 // Gives the temporary `fd` only the mode `mode`, with the owning group's
@@ -1126,6 +1202,33 @@ WriteResult keepPermissions(int fd, int entry, const struct stat& old, const str
     return {};
 }
 
+// Whether the process may `how` (R_OK, W_OK) the entry the walk `w` found:
+// 0, or -1 with `errno` set. The file itself is asked, through the
+// kernel's link to the walk's descriptor of it; only where /proc is not
+// there, by its name.
+int entryAccess(const Walked& w, int how) {
+    const std::string self = "/proc/self/fd/" + std::to_string(w.entry.get());
+    if (::faccessat(AT_FDCWD, self.c_str(), how, AT_EACCESS) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    return ::faccessat(w.folder.get(), w.name.c_str(), how, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+}
+
+// Why the existing file the walk `w` ended at may not be written by a save,
+// in words: whether the user may even read it, whose it is and what to do.
+std::string readOnlyText(const Walked& w, const std::string& path) {
+    const bool mine = w.st.st_uid == ::geteuid();
+    const std::string owner = userName(w.st.st_uid);
+    const std::string whose = mine ? std::string("it is yours, and its permissions do not let you ")
+                                   : "it belongs to " + owner + ", and its permissions do not let you ";
+    const std::string advice = mine ? std::string(
+                                          "; save a copy under another name, or give yourself permission "
+                                          "to write it first")
+                                    : "; save a copy under another name, or ask " + owner + " to let you write it";
+    if (entryAccess(w, R_OK) != 0)
+        return path + " is neither readable nor writable for you: " + whose + "read or write it" + advice;
+    return path + " is read-only: " + whose + "write it" + advice;
+}
+
 // Whether the existing file the walk `w` ended at may be replaced by a
 // save: a refusal, or an empty result.
 WriteResult judgeSave(const Walked& w, const std::string& path) {
@@ -1136,14 +1239,13 @@ WriteResult judgeSave(const Walked& w, const std::string& path) {
                                    kChooseAnother);
     if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
     const bool noWriteBits = (old.st_mode & 0222) == 0;
-    if (!noWriteBits && ::faccessat(w.folder.get(), w.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
-        return {};
-    if (!noWriteBits && errno == ENOENT) return {};
+    // Judged on the file the walk found, whatever its name holds by now.
+    if (!noWriteBits && entryAccess(w, W_OK) == 0) return {};
     if (!noWriteBits && errno == EROFS) return readOnlyMountRefusal(path);
     WriteResult r;
     r.error = EACCES;
     r.readOnly = true;
-    r.message = path + " is read-only";
+    r.message = readOnlyText(w, path);
     return r;
 }
 
@@ -1322,15 +1424,21 @@ WriteResult swappedRefusal(const std::string& path, mode_t now) {
     return refusal(EAGAIN, "cannot write " + path + ": another file was put at its name as it was opened; try again");
 }
 
-// The refusal of the name the walk `w` ended at when it no longer holds
-// the file `judged`; an empty result when it does.
-WriteResult changedNameRefusal(const Walked& w, const struct stat& judged, const std::string& path) {
+// The refusal of a name the walk found holding a file, and that held none
+// as it was opened.
+WriteResult takenAwayRefusal(const std::string& path) {
+    return refusal(EAGAIN, "cannot write " + path + ": its file was taken from its name as it was opened; try again");
+}
+
+// The refusal of the name the walk `w` ended at, whose open failed with
+// `openError`, when it no longer holds the file `judged` or held none as it
+// was opened (ENOENT: taken away, whatever the name holds by now); an empty
+// result when it holds that file still.
+WriteResult changedNameRefusal(const Walked& w, const struct stat& judged, const std::string& path, int openError) {
+    if (openError == ENOENT) return takenAwayRefusal(path);
     struct stat now {};
-    if (::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) return {};
-        return refusal(EAGAIN,
-                       "cannot write " + path + ": its file was taken from its name as it was opened; try again");
-    }
+    if (::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? takenAwayRefusal(path) : WriteResult{};
     return sameFile(now, judged) ? WriteResult{} : swappedRefusal(path, now.st_mode);
 }
 
@@ -1368,7 +1476,7 @@ StreamResult replaceOtherNamed(const Walked& w, int entry, const struct stat& ol
         reachStep(StreamingStep::AfterOpen);
         if (!from) {
             const WriteResult swapped = error == ELOOP ? swappedRefusal(path, S_IFLNK)
-                                                       : changedNameRefusal(w, old, path);
+                                                       : changedNameRefusal(w, old, path, error);
             return abandon(swapped.ok() ? failure(error, "cannot read", path) : swapped);
         }
         struct stat now {};
@@ -1401,7 +1509,7 @@ WriteResult finalOpenFailure(int error, const Walked& w, const std::string& path
         return swappedRefusal(path, there ? now.st_mode : 0);
     }
     if (w.exists) {
-        if (WriteResult changed = changedNameRefusal(w, w.st, path); !changed.ok()) return changed;
+        if (WriteResult changed = changedNameRefusal(w, w.st, path, error); !changed.ok()) return changed;
         // Refused, though the file the walk judged may be written: the name
         // held another file for the moment of the open.
         if (error == EACCES && mayWriteEntry(w)) return swappedRefusal(path, 0);

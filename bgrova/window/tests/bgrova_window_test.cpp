@@ -990,7 +990,9 @@ TEST_F(BatchWindowTest, SaveThroughALinkKeepsTheLinkAndTheMode) {
     Action(24334)->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
-    EXPECT_EQ(ui.messages[0].text, std::string(BATCH_MSG_SAVE_FAILED) + "\n\n" + link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, std::string(BATCH_MSG_SAVE_FAILED) + "\n\n" + link +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(real), "old");
 }
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -397,7 +398,9 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     doc->setDirty(true);
     EXPECT_FALSE(app->manager().Save(*doc));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(real), "old");
     EXPECT_TRUE(doc->isDirty());
 }
@@ -870,7 +873,9 @@ TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(out), old);
 }
 
