@@ -205,16 +205,13 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
-// The file-name helpers of the run's safe form: the same file named twice
-// (links included). A character device (/dev/null, a terminal), a pipe
-// or a socket is never the same file as anything, even named twice: what
-// two writers send there harms nothing.
+// The file-name helpers of the run's safe form: whether writing `a` would
+// write over `b`, by any name (fileio::WritesOver: links, descriptors
+// such as /dev/fd/3, a name not there yet named twice). A character
+// device (/dev/null, a terminal), a pipe or a socket is never the same
+// file as anything, even named twice: what two writers send there harms
+// nothing.
 bool SameFile(const std::string& a, const std::string& b);
-// True when `path` names one of `files` (empty entries never match), by
-// SameFile or by the same text when it is no device or pipe.
+// True when writing `path` would write over one of `files` (SameFile;
+// empty entries never match).
 bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
-// The files a run of `doc` reads besides its input file, which its output
-// and error files must never name: the batch parameter file, the format
-// file, the mapping files (parameter mode) and the species database's two
-// files (empty entries for those it has not).
-std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options);
