@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "batch_workers.h"
+#include "fileio.h"
 #include "carried_state.h"
 #include "input_record.h"
 #include "output_formats.h"
@@ -45,6 +46,12 @@ std::string ErrorFileBanner(const BatchRcd& s, const std::string& batchName, boo
     if (!formatPath.empty()) out += BatchFormat("  Format file: %s\n", formatPath.c_str());
     out += BatchFormat("   Error file: %s\n\n", s.error_path);
     return out;
+}
+
+std::string CouldNotOpenBecause(const char* format, const std::string& path, const std::string& cause) {
+    std::string text = BatchFormat(format, path.c_str());
+    if (!text.empty() && text.back() == '!') text.pop_back();
+    return text + ": " + cause + ".";
 }
 
 bool OpenErrorFile(ErrorLog& log, const BatchRcd& s, bool on, const std::string& formatPath,
@@ -243,57 +250,52 @@ std::FILE* RunInput::Take() {
 // ---------------------------------------------------------------------------
 // Paths
 
+bool SameFile(const std::string& a, const std::string& b) { return !a.empty() && fileio::WritesOver(a, b); }
+
+bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return SameFile(path, f); });
+}
+
 namespace {
 
-// A device, a pipe or a socket: a stream that no file is kept in.
-bool IsStreamOnly(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
-
-bool NamesStreamOnly(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && IsStreamOnly(st);
+// The files a run of `doc` reads, with what each is to the user: its
+// input, the batch parameter file, the format file, the mapping files
+// (parameter mode) and the species database's two files (empty entries
+// for those it has not). Its output and error files must be none of them.
+std::vector<fileio::RunFile> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options,
+                                          const std::string& input) {
+    std::vector<fileio::RunFile> files = {
+        {input, "the input file"}, {doc.Path(), "the batch parameter file"}, {options.format_path, "the format file"}};
+    if (doc.Context().parameter_mode) {
+        const std::string& folder = doc.Context().mapping_folder;
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        files.push_back({prefix + CONV_SI_FILE, "the site index mapping file"});
+        files.push_back({prefix + CONV_VOLUME_FILE, "the volume mapping file"});
+    }
+    for (int which = 0; which < 2; ++which)
+        files.push_back({SpecDatabaseFile(doc.Database(), which), "the species database"});
+    return files;
 }
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    struct stat sa {
-    }, sb{};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return !IsStreamOnly(sa) && !IsStreamOnly(sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ec;
-    const auto pa = std::filesystem::weakly_canonical(a, ec);
-    const auto pb = std::filesystem::weakly_canonical(b, ec);
-    return pa == pb;
-}
-
-bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files) {
-    return std::any_of(files.begin(), files.end(), [&](const std::string& f) {
-        return !f.empty() && ((path == f && !NamesStreamOnly(path)) || SameFile(path, f));
-    });
-}
-
-std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options) {
-    std::vector<std::string> files = {doc.Path(), options.format_path};
-    if (doc.Context().parameter_mode) {
-        const std::string& folder = doc.Context().mapping_folder;
-        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        files.push_back(prefix + CONV_SI_FILE);
-        files.push_back(prefix + CONV_VOLUME_FILE);
-    }
-    for (int which = 0; which < 2; ++which) files.push_back(SpecDatabaseFile(doc.Database(), which));
-    return files;
+std::string ClashSentence(const fileio::WriteResult& clash) {
+    std::string text = clash.message;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + ".";
 }
 
 RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
                               const std::string& output, const std::string& error) {
-    std::vector<std::string> others = doc ? RunReadFiles(*doc, options) : std::vector<std::string>{};
-    others.insert(others.begin(), input);
+    const std::vector<fileio::RunFile> read = doc ? RunReadFiles(*doc, options, input)
+                                                  : std::vector<fileio::RunFile>{{input, "the input file"}};
     RunFileClash c;
-    c.output_is_input = !output.empty() && NamesAnyOf(output, {input});
-    c.output_is_read = !output.empty() && NamesAnyOf(output, others);
-    c.error_is_output = !error.empty() && NamesAnyOf(error, {output});
-    c.error_is_read = !error.empty() && NamesAnyOf(error, others);
+    if (!output.empty()) c.output = fileio::OutputClash(output, "the output file", read);
+    if (!error.empty()) {
+        std::vector<fileio::RunFile> withOutput = read;
+        withOutput.push_back({output, "the output file"});
+        c.error = fileio::OutputClash(error, "the error file", withOutput);
+    }
     return c;
 }
 
@@ -353,22 +355,15 @@ struct PathClash {
     bool error_file_usable = true;
 };
 
+// A clash of an output with a file of the run, as the run reports it.
+std::string ClashText(const fileio::WriteResult& clash) { return ClashSentence(clash) + " The run is refused."; }
+
 // The output and error files must name no file the run reads, nor each
-// other.
+// other, by any name (fileio::OutputClash).
 PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths, bool errorOn) {
     const RunFileClash c = FindRunFileClash(&doc, options, paths.input, paths.output, errorOn ? paths.error : "");
-    if (c.output_is_read)
-        return {
-            BatchFormat("The output file \"%s\" names an input of the run; the run is refused.", paths.output.c_str()),
-            !c.error_is_output && !c.error_is_read};
-    if (c.error_is_output)
-        return {BatchFormat("The error file \"%s\" is the same file as the output; the run is refused.",
-                            paths.error.c_str()),
-                false};
-    if (c.error_is_read)
-        return {
-            BatchFormat("The error file \"%s\" names an input of the run; the run is refused.", paths.error.c_str()),
-            false};
+    if (!c.output.ok()) return {ClashText(c.output), c.error.ok()};
+    if (!c.error.ok()) return {ClashText(c.error), false};
     return {};
 }
 
@@ -663,12 +658,6 @@ RunOutcome BatchRun::Run() {
     const bool read = RunStands(lineCount);
     if (WriteFailed()) return StopOnFailedWrite();
     return Finish(!read);
-}
-
-std::string CouldNotOpenBecause(const char* format, const std::string& path, const std::string& cause) {
-    std::string text = BatchFormat(format, path.c_str());
-    if (!text.empty() && text.back() == '!') text.pop_back();
-    return text + ": " + cause + ".";
 }
 
 // The input opened, before any file is written: a pipe is waited on until

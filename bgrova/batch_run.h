@@ -20,6 +20,7 @@
 #include "batch_document.h"
 #include "batch_line.h"
 #include "batch_text.h"
+#include "fileio.h"
 #include "specbase.h"
 
 namespace runsignals {
@@ -206,31 +207,30 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
-// The file-name helpers of the run's safe form: the same file named twice
-// (links included). A character device (/dev/null, a terminal), a pipe
-// or a socket is never the same file as anything, even named twice: what
-// two writers send there harms nothing.
+// The file-name helpers of the run's safe form: whether writing `a` would
+// write over `b`, by any name (fileio::WritesOver: links, descriptors
+// such as /dev/fd/3, a name not there yet named twice). A character
+// device (/dev/null, a terminal), a pipe or a socket is never the same
+// file as anything, even named twice: what two writers send there harms
+// nothing.
 bool SameFile(const std::string& a, const std::string& b);
-// True when `path` names one of `files` (empty entries never match), by
-// SameFile or by the same text when it is no device or pipe.
+// True when writing `path` would write over one of `files` (SameFile;
+// empty entries never match).
 bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
-// The files a run of `doc` reads besides its input file, which its output
-// and error files must never name: the batch parameter file, the format
-// file, the mapping files (parameter mode) and the species database's two
-// files (empty entries for those it has not).
-std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options);
-
 // The run's check of its output and error files, made before it writes
-// anything and by the wizard's output page as the output is chosen: which
-// of the two name a file the run reads (its input, the batch parameter
-// file, the format, mapping and species database files) or each other.
-// `doc` null: only the input is known. An empty error path is not checked.
+// anything and by the wizard's output page as the output is chosen: the
+// refusal (fileio::OutputClash, naming both files and what each is) of an
+// output that is a file the run reads (its input, the batch parameter
+// file, the format, mapping and species database files), and of an error
+// file that is one of those or the output. `doc` null: only the input is
+// known. An empty path is not checked.
 struct RunFileClash {
-    bool output_is_input = false;  // the output names the input file itself
-    bool output_is_read = false;   // the output names any file the run reads
-    bool error_is_output = false;
-    bool error_is_read = false;
-    bool Any() const { return output_is_read || error_is_output || error_is_read; }
+    fileio::WriteResult output;
+    fileio::WriteResult error;
+    bool Any() const { return !output.ok() || !error.ok(); }
 };
 RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
                               const std::string& output, const std::string& error);
+// A clash's refusal as a sentence ("Cannot write the output file ...; choose
+// another name for the output file.").
+std::string ClashSentence(const fileio::WriteResult& clash);

@@ -286,6 +286,25 @@ std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbF
     return cl.positional.size() >= 4 ? cl.positional[3] : dbFolder;
 }
 
+namespace {
+// Why the output or error file of a parameter run would write over a file
+// the run reads (its input, format and mapping files), by any name; "" when
+// neither would.
+std::string ClashWithRunFiles(const CommandLine& cl, const std::string& mappingFolder) {
+    const auto& p = cl.positional;
+    std::vector<fileio::RunFile> read = {
+        {p[0], "the input file"},
+        {(fs::path(mappingFolder) / CONV_SI_FILE).string(), "the site index mapping file"},
+        {(fs::path(mappingFolder) / CONV_VOLUME_FILE).string(), "the volume mapping file"}};
+    if (p.size() >= 3) read.push_back({p[2], "the format file"});
+    if (const fileio::WriteResult clash = fileio::OutputClash(p[1], "the output file", read); !clash.ok())
+        return clash.message + "; the run is refused";
+    if (!cl.error_file) return std::string();
+    const fileio::WriteResult clash = fileio::OutputClash(ErrorPathForOutput(p[1]), "the error file", read);
+    return clash.ok() ? std::string() : clash.message + "; the run is refused";
+}
+}  // namespace
+
 std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, CommandLineFault* fault) {
     CommandLineFault found = CommandLineFault::None;
     auto blame = [&](CommandLineFault what, const std::string& why) {
@@ -299,6 +318,10 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     if (const std::string why = UnreadableFile("input file", p[0]); !why.empty())
         return blame(CommandLineFault::Input, why);
     if (p.size() < 2) return blame(CommandLineFault::Parameters, "no output file is named");
+    // Before the output is opened (made where it is missing): it must be
+    // none of the files the run reads, by any name.
+    if (const std::string clash = ClashWithRunFiles(cl, mappingFolder); !clash.empty())
+        return blame(CommandLineFault::Output, clash);
     if (const std::string refused = RefusedRunFile(p[1], cl.error_file ? ErrorPathForOutput(p[1]) : std::string());
         !refused.empty())
         return blame(CommandLineFault::Output, refused);
@@ -316,12 +339,6 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
         if (const std::string why = UnreadableFile("mapping file", (fs::path(mappingFolder) / mapping).string());
             !why.empty())
             return blame(CommandLineFault::Input, why);
-    if (NamesAnyOf(p[1], {p[0], p[2]}))
-        return blame(CommandLineFault::Output,
-                     "the output file \"" + p[1] + "\" names an input of the run; the run is refused");
-    if (cl.error_file && ParameterErrorPath(cl).empty())
-        return blame(CommandLineFault::Output, "the error file \"" + ErrorPathForOutput(p[1]) +
-                                                   "\" names an input of the run; the run is refused");
     return blame(CommandLineFault::None, std::string());
 }
 

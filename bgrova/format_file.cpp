@@ -285,8 +285,11 @@ public:
     FormatFileReader(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages)
         : path_(path), s_(s), window_(window), windowMessages_(windowMessages) {}
 
-    // The steps of reading the file, in order.
-    void StartErrorFile();
+    // The steps of reading the file, in order. The error file, when on, is
+    // opened as the output is (checked, refused as it refuses); false,
+    // with the reason in `*refused`, where it cannot be: the run is then
+    // refused, and nothing is written to it.
+    bool StartErrorFile(FormatRefusal* refused);
     void ClearSpeciesRanges();
     void ReadLines(std::FILE* in);
     bool Finish(FormatRefusal* refused);
@@ -354,10 +357,14 @@ void FormatFileReader::Report(const std::string& text) {
     }
 }
 
-void FormatFileReader::StartErrorFile() {
-    if (window_) return;
+bool FormatFileReader::StartErrorFile(FormatRefusal* refused) {
+    if (window_) return true;
     s_.run_ok = 1;
-    OpenErrorFile(log_, s_, s_.error_file_on != 0, path_, std::string(), false, true);
+    if (!s_.error_file_on || OpenErrorFile(log_, s_, true, path_, std::string(), false, true)) return true;
+    const std::string errorPath(s_.error_path, strnlen(s_.error_path, BATCH_PATH_SIZE));
+    const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure();
+    if (refused) *refused = FormatRefusal{true, CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, errorPath, cause)};
+    return false;
 }
 
 void FormatFileReader::ClearSpeciesRanges() {
@@ -602,7 +609,7 @@ bool ReadFormatFile(const FormatFileSource& source, BatchRcd& s, bool window, st
         return false;
     }
     FormatFileReader reader(path, s, window, windowMessages);
-    reader.StartErrorFile();
+    if (!reader.StartErrorFile(refused)) return false;
     reader.ClearSpeciesRanges();
     reader.ReadLines(source.File());
     return reader.Finish(refused);

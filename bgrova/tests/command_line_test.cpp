@@ -5,7 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <vector>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
+#include "fileio.h"
 #include "inifile.h"
 
 namespace fs = std::filesystem;
@@ -519,7 +523,11 @@ TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
     MakeBatchFile("a.gvx", P("in.dat"), P("in.dat"), P("a.err"));
     EXPECT_EQ(Run({P("a.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_EQ(ReadAll(dir / "in.dat"), input);
-    EXPECT_NE(ReadAll(dir / "a.err").find("Error: The output file"), std::string::npos);
+    EXPECT_NE(ReadAll(dir / "a.err")
+                  .find("Error: Cannot write the output file " + P("in.dat") + ": " + P("in.dat") +
+                        " is the input file; choose another name for the output file. The run "
+                        "is refused."),
+              std::string::npos);
     MakeBatchFile("b.gvx", P("in.dat"), P("b.out"), P("in.dat"));
     EXPECT_EQ(Run({P("b.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_EQ(ReadAll(dir / "in.dat"), input);
@@ -713,8 +721,10 @@ TEST_F(WindowlessTest, OnlyTwoNamesOfOneRegularFileClash) {
     for (const std::string& e : {P("out.dat"), P("second.dat")}) {
         MakeBatchFile("same.gvx", P("in.dat"), P("out.dat"), e);
         EXPECT_EQ(Run({P("same.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << e;
-        EXPECT_EQ(err.str(),
-                  "bgrova: The error file \"" + e + "\" is the same file as the output; the run is refused.\n");
+        const std::string which = e == P("out.dat") ? e + " is the output file"
+                                                    : "it is the output file (" + P("out.dat") + ")";
+        EXPECT_EQ(err.str(), "bgrova: Cannot write the error file " + e + ": " + which +
+                                 "; choose another name for the error file. The run is refused.\n");
         EXPECT_EQ(ReadAll(dir / "out.dat"), "the last run");
     }
 }
@@ -830,7 +840,7 @@ TEST_F(WindowlessTest, OutputsNeverNameTheMappingOrDatabaseFiles) {
     fs::create_symlink(db / "SpecTrt.Dbf", dir / "spec.lnk");
     for (const std::string& out : {P("siconv.dat"), P("link.dat"), (db / "YieldTbl.Dbf").string(), P("spec.lnk")}) {
         EXPECT_EQ(Run({P("in.dat"), out, P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << out;
-        EXPECT_NE(err.str().find("names an input of the run"), std::string::npos) << out << ": " << err.str();
+        EXPECT_NE(err.str().find(" is the "), std::string::npos) << out << ": " << err.str();
     }
     // A parameter file whose output or error file is a database file.
     MakeBatchFile("a.gvx", P("in.dat"), (db / "YieldTbl.Dbf").string(), P("a.err"));
@@ -1089,3 +1099,169 @@ TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a user may give the file `name` of the folder `dir` (the
+// current folder while they are used): as typed, through ./, a link, a
+// folder and .., the whole path, the current folder's link in /proc, a
+// descriptor the shell opened on it for reading and writing (`3<>name`),
+// a descriptor of its folder, and a second (hard) name. The descriptors
+// stay open until the test ends.
+std::vector<std::string> SpellingsOf(const fs::path& dir, const std::string& name) {
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(name, dir / ("link-" + name));
+    fs::create_hard_link(dir / name, dir / ("hard-" + name));
+    const int file = ::open((dir / name).c_str(), O_RDWR | O_CLOEXEC);
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return {name,
+            "./" + name,
+            "link-" + name,
+            "sub/../" + name,
+            (dir / name).string(),
+            "/proc/self/cwd/" + name,
+            "/dev/fd/" + std::to_string(file),
+            "/dev/fd/" + std::to_string(folder) + "/" + name,
+            "hard-" + name};
+}
+
+// Runs in `dir` as its current folder, then goes back.
+struct InFolder {
+    explicit InFolder(const fs::path& dir) : back(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(back); }
+    fs::path back;
+};
+
+}  // namespace
+
+// Neither the output nor the error file may be a file the run reads (its
+// input, format, mapping or parameter file) nor the other output, by any
+// name: the run is refused before either is touched, naming the file's
+// role, and every file keeps its bytes. A descriptor the user opened on
+// another file, and a new file, are written.
+TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
+    const InFolder here(dir);
+    const std::string input = std::string("h\nh\n") + kGood + "\n";
+    WriteFile(dir / "in.dat", input);
+    WriteFile(dir / "out.dat", "the last output");
+    WriteFile(dir / "err.txt", "the last errors");
+    MakeBatchFile("run.gvx", "in.dat", "out.dat", "err.txt");
+    std::map<std::string, std::string> bytes;
+    for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt"})
+        bytes[f] = ReadAll(dir / f);
+    // The files changed, but for `told` (the error file a refused run may
+    // tell why).
+    auto changed = [&](const std::string& told) {
+        std::string out;
+        for (const auto& [f, b] : bytes)
+            if (f != told && ReadAll(dir / f) != b) out += f + " ";
+        return out;
+    };
+    struct Row {
+        bool parameters;      // named on the command line; else in the batch parameter file run.gvx
+        const char* written;  // "out" or "err"
+        const char* file;
+        const char* role;
+    } rows[] = {
+        {true, "out", "in.dat", "the input file"},
+        {true, "out", "f.fmt", "the format file"},
+        {true, "out", "siconv.dat", "the site index mapping file"},
+        {true, "out", "grvconv.dat", "the volume mapping file"},
+        {false, "out", "in.dat", "the input file"},
+        {false, "out", "run.gvx", "the batch parameter file"},
+        {false, "err", "in.dat", "the input file"},
+        {false, "err", "run.gvx", "the batch parameter file"},
+        {false, "err", "out.dat", "the output file"},
+    };
+    std::map<std::string, std::vector<std::string>> spellings;
+    for (const Row& r : rows)
+        if (!spellings.count(r.file)) spellings[r.file] = SpellingsOf(dir, r.file);
+    for (const Row& r : rows) {
+        for (const std::string& name : spellings[r.file]) {
+            const std::string what = std::string(r.written) + " " + name + " (" + r.role + ")";
+            WriteFile(dir / "err.txt", bytes["err.txt"]);  // in place: every name of it stays
+            int status = 0;
+            if (r.parameters) {
+                status = Run({"in.dat", name, "f.fmt", dir.string(), "/NO_UI"});
+            } else {
+                const bool out = std::string(r.written) == "out";
+                MakeBatchFile("named.gvx", "in.dat", out ? name : "out.dat", out ? "err.txt" : name);
+                // The parameter file's own row: its record written into it
+                // in place, so that every name of it stays its name.
+                if (std::string(r.file) == "run.gvx") {
+                    WriteFile(dir / "run.gvx", ReadAll(dir / "named.gvx"));
+                    bytes["run.gvx"] = ReadAll(dir / "run.gvx");
+                }
+                status = Run({std::string(r.file) == "run.gvx" ? "run.gvx" : "named.gvx", "/NO_UI"});
+            }
+            EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN) << what << ": " << err.str();
+            EXPECT_NE(err.str().find(r.role), std::string::npos) << what << ": " << err.str();
+            const bool errorFileTells = !r.parameters && std::string(r.written) == "out";
+            EXPECT_EQ(changed(errorFileTells ? "err.txt" : ""), "") << what << ": " << err.str();
+        }
+    }
+    // The control rows: a descriptor on the user's notes, a new file.
+    WriteFile(dir / "notes.txt", "notes");
+    const int notes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(notes, 0);
+    EXPECT_EQ(Run({"in.dat", "/dev/fd/" + std::to_string(notes), "f.fmt", dir.string(), "/NO_UI"}),
+              BGROVA_EXIT_NO_ERRORS)
+        << err.str();
+    ::close(notes);
+    EXPECT_NE(ReadAll(dir / "notes.txt"), "notes");
+    EXPECT_EQ(Run({"in.dat", "fresh.out", "f.fmt", dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_FALSE(ReadAll(dir / "fresh.out").empty());
+    EXPECT_EQ(ReadAll(dir / "in.dat"), input);
+}
+
+namespace {
+// What another process does before a streaming open opens its name, at the
+// first such step while the file `gWhileOpen` is open in the program (the
+// run's format file: the error file's first open, not the output's check
+// before it); run once.
+std::function<void()> gAtOpen;
+std::string gWhileOpen;
+bool HoldsOpen(const std::string& path) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) == path) return true;
+    }
+    return false;
+}
+void AtStreamingStep(fileio::StreamingStep step) {
+    if (step != fileio::StreamingStep::BeforeOpen || !gAtOpen || !HoldsOpen(gWhileOpen)) return;
+    const std::function<void()> now = std::move(gAtOpen);
+    gAtOpen = nullptr;
+    now();
+}
+}  // namespace
+
+// The error file is opened, checked and refused as the output is: a
+// second name of another file put at its name as it is first opened (the
+// format file's messages go there) refuses the run, naming the race; the
+// other file keeps its bytes, and the output is not touched.
+TEST_F(WindowlessTest, AnErrorFileThatCannotBeOpenedRefusesTheRun) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    WriteFile(dir / "victim.txt", "someone's work");
+    for (const bool existed : {false, true}) {
+        WriteFile(dir / "out.dat", "the last output");
+        fs::remove(dir / "out.err");
+        if (existed) WriteFile(dir / "out.err", "the last errors");
+        gWhileOpen = P("f.fmt");
+        gAtOpen = [&] {
+            fs::remove(dir / "out.err");
+            fs::create_hard_link(dir / "victim.txt", dir / "out.err");
+        };
+        fileio::SetStreamingStepHook(AtStreamingStep);
+        const int status = Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"});
+        fileio::SetStreamingStepHook(nullptr);
+        EXPECT_FALSE(gAtOpen) << existed << ": the error file's open was not reached";
+        gAtOpen = nullptr;
+        EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN) << existed << ": " << err.str();
+        EXPECT_EQ(err.str(), "bgrova: Could Not Open Error File \"" + P("out.err") +
+                                 "\": another file was put at its name as it was opened; try again.\n")
+            << existed;
+        EXPECT_EQ(ReadAll(dir / "victim.txt"), "someone's work") << existed;
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last output") << existed;
+    }
+}

@@ -473,25 +473,9 @@ std::string OutputFileDialog::Refusal(const std::string& output) const {
     // errors are written: the box that turns them on comes after this page.
     const std::string error = ErrorPathForOutput(output);
     const RunFileClash c = FindRunFileClash(doc_, options, Field(settings_->input_path), output, error);
-    const std::string name = "The output file \"" + output + "\" ";
-    const char* choose = "\nChoose another output file.";
-    if (c.output_is_input)
-        return name + "is the run's input data file: the run would empty it before reading it." + choose;
-    if (c.output_is_read)
-        return name +
-               "is a file the run reads (its batch parameter, format, mapping or species database file): the run "
-               "would empty it." +
-               choose;
-    if (c.error_is_output)
-        return name +
-               "would also be its own error file (the error file takes the output's name with the "
-               "extension \"err\")." +
-               choose;
-    if (c.error_is_read)
-        return "The error file \"" + error +
-               "\" that goes with this output is a file the run reads (its input data, batch parameter, format, "
-               "mapping or species database file): the run would empty it." +
-               choose;
+    if (!c.output.ok()) return ClashSentence(c.output);
+    if (!c.error.ok())
+        return ClashSentence(c.error) + " The error file takes the output's name with the extension \"err\".";
     return {};
 }
 

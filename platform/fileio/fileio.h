@@ -84,11 +84,20 @@
 //    no more for its owning group than the group really had (the users and
 //    groups the list names lose their rights) and `note` says so; unless
 //    one of them would gain a right so, which is refused.
-//    A save that made the file the user's says so in `note` ("... is now
-//    yours, no longer ...'s: ... keeps read and write; only you may now
-//    change who may use it").
+//    A save that made the file the user's says so in `note`, in one
+//    sentence ("... is now yours, no longer ann's: ann may still read and
+//    write it, and only you may now change who may use it"; where the
+//    group changed too, "yours, of the group ..., no longer ann's: ...,
+//    the group ... may still read it, and ...").
 //  - A read-only existing file (no write bit set at all, or one the process
-//    may not write) is left alone: the call fails with `readOnly` set.
+//    may not write, asked of the file the walk found, not of its name) is
+//    left alone: the call fails with `readOnly` set and a message that
+//    says whether the user may even read it, whose it is and what to do
+//    ("... is read-only: it belongs to ann, and its permissions do not let
+//    you write it; save a copy under another name, or ask ann to let you
+//    write it"; "... is neither readable nor writable for you: ...").
+//  - A failure of a full disk or quota says what to do ("; free some space
+//    on that disk, or save a copy on another disk").
 //  - Before writing, temporaries of earlier saves of the same file whose
 //    writer has provably ended (a save killed midway; writer_id.h) are
 //    removed; only regular files whose names match the pattern above
@@ -119,6 +128,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -174,7 +184,8 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 // opened is refused, and nothing is written to it: "cannot write ...:
 // another file was put at its name as it was opened; try again" ("a link
 // was put at its name ...", "it became a FIFO or a socket ...", "its file
-// was taken from its name ..." where that is what happened).
+// was taken from its name ..." where that is what happened, also where
+// the name held nothing for the moment of the open).
 // `Replace` empties an existing file (or makes a new one), `Append` adds
 // at its end; a new file gets `newFileMode` less the umask.
 // A path that leads to a descriptor of the process, however it is spelled
@@ -216,6 +227,32 @@ void SetStreamingStepHook(void (*hook)(StreamingStep));
 // any. Other failures (a missing folder) are left to the open, which
 // judges again.
 WriteResult CheckStreamingTarget(const std::string& path);
+
+// A file a run reads (its input, a format or mapping file, a parameter
+// file, the project it prints) or another file it writes, and what it is
+// to the user: "the stand being printed", "the error file".
+struct RunFile {
+    std::string path;
+    std::string role;
+};
+
+// Whether writing `output` would write over `file`: both name one regular
+// file (by device and inode), or one name that is not there yet (by its
+// folder and name). Each is walked as an output's path is walked, links
+// and the process's descriptors (/dev/fd/3 of `3<>stand.grv`, /dev/stdin
+// from a file, /proc/self/cwd/...) followed to what they are; where the
+// walk refuses a path (another user's link) it is found as an open that
+// follows links finds it. A device, a pipe or a socket is never the same
+// file as anything: what two writers send there harms no file.
+bool WritesOver(const std::string& output, const std::string& file);
+
+// The refusal of an output (`role`: "the PDF", "the output file") that
+// would write over one of the files of its run (WritesOver), naming both
+// ("cannot write the PDF stand.grv: stand.grv is the stand being printed;
+// choose another name for the PDF"); an empty result where it clashes with none. Every program checks
+// each output it writes while it reads files with this before it opens or
+// empties any of them.
+WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& files);
 
 // The same as a stdio stream ("wb" or "ab"); null on failure, with the
 // errno value and the text in `*error` and `*message` when given.

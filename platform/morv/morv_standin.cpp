@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <array>
 #include <optional>
 #include <sstream>
@@ -388,6 +390,25 @@ std::string errorLine(const std::string& message) {
     return e + message + "\r\n";
 }
 
+// Why the output named by `key` (-O or -E) would write over another file
+// of the run: its input, its line definitions or its other output (""
+// when it would not). Named options only: a usage error may lack some.
+std::string clashOf(std::map<std::string, std::string>& opt, const std::string& key) {
+    static const std::pair<const char*, const char*> kFiles[] = {{"-I", "the input file"},
+                                                                 {"-BATCHPROCESS", "the line definition file"},
+                                                                 {"-O", "the output file"},
+                                                                 {"-E", "the error file"}};
+    std::vector<fileio::RunFile> others;
+    std::string role;
+    for (const auto& [k, what] : kFiles) {
+        if (k == key)
+            role = what;
+        else if (opt.count(k))
+            others.push_back({opt[k], what});
+    }
+    return fileio::OutputClash(opt[key], role, others).message;
+}
+
 }  // namespace
 
 int morvMain(const std::vector<std::string>& args, std::string& diag) {
@@ -413,11 +434,18 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
             }
     if (!usage.empty()) {
         diag = "morvbat: " + usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
-        if (opt.count("-E")) writeFile(opt["-E"], errorLine(usage));
+        if (opt.count("-E") && clashOf(opt, "-E").empty()) writeFile(opt["-E"], errorLine(usage));
         return 2;
     }
-    // Neither file is touched unless both may be written: another user's
-    // link, file or FIFO at either name refuses the run.
+    // Neither file is touched unless both may be written: an output that
+    // is one of the files the run reads, or the other output, by any name,
+    // or another user's link, file or FIFO at either name refuses the run.
+    for (const char* k : {"-O", "-E"}) {
+        if (const std::string clash = clashOf(opt, k); !clash.empty()) {
+            diag = "morvbat: " + clash + "\n";
+            return 2;
+        }
+    }
     for (const char* k : {"-O", "-E"}) {
         const fileio::WriteResult refused = fileio::CheckStreamingTarget(opt[k]);
         if (!refused.ok()) {

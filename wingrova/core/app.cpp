@@ -291,6 +291,19 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     return -1;
 }
 
+namespace {
+// The files printing `project` reads (and the settings file, written at
+// the end), which the PDF must never be.
+std::vector<fileio::RunFile> PrintReadFiles(const std::string& project, const std::string& settings,
+                                            const std::string& databaseFolder) {
+    std::vector<fileio::RunFile> files = {{project, "the stand being printed"}, {settings, "the settings file"}};
+    if (!databaseFolder.empty())
+        for (const char* table : {kSpeciesFile, kYieldTableFile})
+            files.push_back({(std::filesystem::path(databaseFolder) / table).string(), "the species database"});
+    return files;
+}
+}  // namespace
+
 int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     Document* d = manager_.CreateDoc(*manager_.templates().front(), path);
     auto* doc = dynamic_cast<WinGrovaDocument*>(d);
@@ -312,6 +325,13 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
                                                  : !QPrinterInfo::availablePrinterNames().isEmpty();
     const bool fallback = pdf.empty() && qp.outputFileName().isEmpty() && !installed;
     if (fallback) pdf = PdfBesideProject(path);
+    // The PDF is never one of the files the printing reads, by any name.
+    if (const fileio::WriteResult clash = fileio::OutputClash(pdf, "the PDF",
+                                                              PrintReadFiles(path, iniPath, databaseDir));
+        !clash.ok()) {
+        std::fprintf(stderr, "GROVA: %s\nGROVA: %s could not be printed\n", clash.message.c_str(), path.c_str());
+        return 1;
+    }
     // The PDF's name is kept as bytes (a project's name need not be UTF-8,
     // and a file name in Qt is text): the pages go to a file of our own,
     // whose bytes are then saved under that name.

@@ -197,7 +197,10 @@ std::string PdfBesideProject(const std::string& projectPath) {
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = projectPath.rfind('.');
     const size_t end = dot == std::string::npos || dot < nameAt ? projectPath.size() : dot;
-    return projectPath.substr(0, end) + ".pdf";
+    const std::string pdf = projectPath.substr(0, end) + ".pdf";
+    // A project saved under a name ending ".pdf": its pages go beside it,
+    // never over it.
+    return pdf == projectPath ? projectPath + ".pdf" : pdf;
 }
 
 bool PrintsOffscreen(const std::vector<std::string>& args, const char* display, const char* waylandDisplay,

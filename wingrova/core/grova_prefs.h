@@ -112,6 +112,7 @@ bool PrintsOffscreen(const std::vector<std::string>& args, const char* display, 
 // Print mode's file names, as bytes (a name need not be UTF-8): the PDF
 // named on the command line, taken against the folder `cwd` when relative;
 // and the PDF beside a project, its path with the file name's last
-// extension replaced by ".pdf" ("/d/a.b.grv" gives "/d/a.b.pdf").
+// extension replaced by ".pdf" ("/d/a.b.grv" gives "/d/a.b.pdf"; a
+// project "/d/st.pdf" gives "/d/st.pdf.pdf", never the project itself).
 std::string PrintOutputPath(const std::string& cwd, const std::string& output);
 std::string PdfBesideProject(const std::string& projectPath);

@@ -990,7 +990,9 @@ TEST_F(BatchWindowTest, SaveThroughALinkKeepsTheLinkAndTheMode) {
     Action(24334)->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
-    EXPECT_EQ(ui.messages[0].text, std::string(BATCH_MSG_SAVE_FAILED) + "\n\n" + link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, std::string(BATCH_MSG_SAVE_FAILED) + "\n\n" + link +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(real), "old");
 }
 
@@ -2468,10 +2470,10 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
         std::string chosen;
         std::string says;  // how the refusal begins
     } cases[] = {
-        {input, "The output file \"" + input + "\" is the run's input data file"},
-        {alias, "The output file \"" + alias + "\" is the run's input data file"},
-        {gvx, "The output file \"" + gvx + "\" is a file the run reads (its batch parameter"},
-        {beside, "The error file \"" + dir + "/beside.err\" that goes with this output is a file the run reads"},
+        {input, "Cannot write the output file " + input + ": " + input + " is the input file;"},
+        {alias, "Cannot write the output file " + alias + ": it is the input file (" + input + ");"},
+        {gvx, "Cannot write the output file " + gvx + ": " + gvx + " is the batch parameter file;"},
+        {beside, "Cannot write the error file " + dir + "/beside.err: it is the input file (" + input + ");"},
     };
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg5007");
@@ -2483,7 +2485,7 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
             EXPECT_EQ(ui.messages.size(), 1u);  // the refusal, and no question before it
             if (ui.messages.empty()) continue;
             EXPECT_EQ(ui.messages[0].text.rfind(c.says, 0), 0u) << ui.messages[0].text;
-            EXPECT_NE(ui.messages[0].text.find("Choose another output file."), std::string::npos);
+            EXPECT_NE(ui.messages[0].text.find("; choose another name for the "), std::string::npos);
             EXPECT_EQ(d.text(OutputFileDialog::IdPath), before);
         }
         // An existing file of no concern to the run: replaced only on Yes.
@@ -2524,7 +2526,7 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
     EXPECT_TRUE(stayed);
     EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});  // no next page
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_NE(ui.messages.back().text.find("is the run's input data file"), std::string::npos);
+    EXPECT_NE(ui.messages.back().text.find(" is the input file;"), std::string::npos);
 }
 
 // The pages' own buttons are no default buttons: after a click on one (the

@@ -234,7 +234,9 @@ TEST_F(PlotAppTest, SaveAsThroughALinkKeepsTheLinkAndTheMode) {
     fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_TRUE(frame().routeCommand(CmFileSave));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'\n\n" + link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'\n\n" + link +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     std::ifstream in(real);
     std::string text;
     in >> text;

@@ -94,8 +94,17 @@ namespace {
 std::atomic<int> gSwapFolder{-1};
 thread_local bool tSwapping = false;
 
+// A swap of x and y made at the next check of access alone (1) and undone
+// at the call by name after it (2): what the check asks, were it asked
+// by name, would not be what the save then replaces.
+std::atomic<int> gSwapAroundAccessCheck{0};
+
 void SwapNow() {
     if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
+    if (gSwapAroundAccessCheck == 2 && gSwapFolder >= 0) {
+        ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
+        gSwapAroundAccessCheck = 0;
+    }
 }
 
 // What another process does at a step of a streaming open, where the
@@ -159,7 +168,12 @@ extern "C" ssize_t readlinkat(int dir, const char* path, char* buf, size_t size)
 
 extern "C" int faccessat(int dir, const char* path, int how, int flags) {
     static auto real = Real<int (*)(int, const char*, int, int)>("faccessat");
-    SwapNow();
+    if (gSwapAroundAccessCheck == 1 && gSwapFolder >= 0) {
+        ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
+        gSwapAroundAccessCheck = 2;
+    } else {
+        SwapNow();
+    }
     return real(dir, path, how, flags);
 }
 
@@ -799,6 +813,59 @@ TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
         "cannot write /dev/fd/999: the program holds no such open file (" + std::string(std::strerror(EBADF)) + ")");
     EXPECT_EQ(get(log), "an earlier line\na line of the run\na line of the run\n");
 
+    // Names that are no descriptor of the program: a number past the
+    // largest descriptor (not one cut to 1), a descriptor as a folder, and
+    // the descriptors of another process (the user's own), whose links
+    // lead to the file it has open. The program's standard output (a pipe
+    // to the test) and its standard input (the log, for reading) are
+    // never written through them.
+    const std::string theirs = dir_ + "/theirs.txt";
+    put(theirs, "their file;");
+    const std::string notOurs = InChildSays([&] {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0 || ::dup2(ends[1], 1) != 1) return std::string("no pipe");
+        const int input = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0 || ::dup2(input, 0) != 0) return std::string("no input");
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return std::string("no pipe");
+        const pid_t other = ::fork();
+        if (other == 0) {
+            const int fd = ::open(theirs.c_str(), O_RDWR | O_APPEND);
+            ::dup2(fd, 0);
+            (void)!::write(ready[1], "r", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        const std::string pid = std::to_string(other);
+        std::string out;
+        for (const std::string& name : {std::string("/dev/fd/4294967297"), std::string("/dev/stdout/"),
+                                        std::string("/dev/fd/1/"), std::string("/proc/self/fd/1/")}) {
+            const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Append);
+            const auto saved = WriteFileAtomically(name, "saved\n");
+            if (opened.ok()) WriteAndClose(opened.fd, "streamed\n");
+            out += name + (opened.ok() ? " opened" : "") + (saved.ok() ? " saved" : "") + "\n";
+        }
+        for (const auto& [what, name] : {std::pair<std::string, std::string>{"its fd folder", "/proc/" + pid + "/fd/0"},
+                                         {"its thread's", "/proc/" + pid + "/task/" + pid + "/fd/0"}}) {
+            const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Append);
+            out += what + (opened.ok() ? " opened" : ": " + opened.message) + "\n";
+            if (opened.ok()) WriteAndClose(opened.fd, "+");
+        }
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+        ::close(1);
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        const std::string piped = Read(ends[0]);
+        return out + (piped.empty() ? "" : "standard output: " + piped);
+    });
+    EXPECT_EQ(
+        notOurs,
+        "/dev/fd/4294967297\n/dev/stdout/\n/dev/fd/1/\n/proc/self/fd/1/\nits fd folder opened\nits thread's opened\n");
+    EXPECT_EQ(get(theirs), "their file;++");
+    EXPECT_EQ(get(log), "an earlier line\na line of the run\na line of the run\n");
+
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     // Root's shell opened a file in root's private folder; the program runs
     // as another user.
@@ -1056,6 +1123,40 @@ TEST_F(FileIo, AnEntryAnotherUserSwapsNeverSteersAWrite) {
         EXPECT_TRUE(hidden(home).empty());
         EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
     }
+}
+
+// The save's check that the user may write the file is made on the file
+// the walk judged, not on whatever its name holds at that moment: root's
+// file at the name, and the user's own for the moment of the check only,
+// is refused as root's and kept.
+TEST_F(FileIo, TheWriteCheckOfASaveAsksTheFileTheWalkJudged) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321;
+    const std::string folder = dir_ + "/mine";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+    put(folder + "/x", "root's work");  // root's, 0644
+    put(folder + "/y", "the user's");
+    ASSERT_EQ(::chown((folder + "/y").c_str(), user, user), 0);
+    const int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    gSwapFolder = at;
+    const std::string said = AsUserSays(user, {user}, [&] {
+        gSwapAroundAccessCheck = 1;
+        const auto r = WriteFileAtomically(folder + "/x", "new");
+        const bool swapped = gSwapAroundAccessCheck == 0;
+        return std::string(swapped ? "" : "no swap: ") + (r.ok() ? std::string("saved") : r.message);
+    });
+    gSwapFolder = -1;
+    ::close(at);
+    EXPECT_EQ(said, folder + "/x is read-only: it belongs to " + NameOf(0) +
+                        ", and its permissions do not let you write it; save a copy under another name, or ask " +
+                        NameOf(0) + " to let you write it");
+    EXPECT_EQ(get(folder + "/x"), "root's work");
+    EXPECT_EQ(get(folder + "/y"), "the user's");
+    EXPECT_TRUE(hidden(folder).empty());
 }
 
 // The owner and group a save keeps, and the set-id bits that go with them:
@@ -1422,6 +1523,63 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
     EXPECT_EQ(said, becameFifo);
 }
 
+// A second name of the user's output made elsewhere as it is opened (a
+// snapshot, another user's hard link): the open finds the file the walk
+// judged, but with another name now, and never writes through it: a new
+// file takes the name, and the second name keeps the old bytes.
+TEST_F(FileIo, ASecondNameAddedAsTheOutputIsOpenedKeepsItsBytes) {
+    const std::string out = dir_ + "/run.out", second = dir_ + "/share/snapshot.out";
+    for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+        fs::remove(out);
+        fs::remove(second);
+        put(out, "the last run;");
+        gBeforeOpen = [&] { ASSERT_EQ(::link(out.c_str(), second.c_str()), 0); };
+        const auto opened = fileio::OpenForStreaming(out, mode);
+        EXPECT_FALSE(gBeforeOpen) << "the final open was not reached";
+        gBeforeOpen = nullptr;
+        ASSERT_TRUE(opened.ok()) << opened.message;
+        EXPECT_TRUE(WriteAndClose(opened.fd, "this run;"));
+        EXPECT_EQ(get(second), "the last run;") << static_cast<int>(mode);
+        EXPECT_EQ(get(out), mode == fileio::StreamMode::Append ? "the last run;this run;" : "this run;")
+            << static_cast<int>(mode);
+    }
+}
+
+// The output's name taken away as it is opened and put back before the
+// open's failure is looked into (the same file again): the refusal names
+// the race, not the system's "No such file". Also where the old bytes of a
+// file with a second name are read to be appended to.
+TEST_F(FileIo, ANameTakenAwayAtTheOpenIsRefusedAsTheRace) {
+    const std::string out = dir_ + "/run.out", away = dir_ + "/run.away", second = dir_ + "/share/second.out";
+    const std::string taken = "cannot write " + out + ": its file was taken from its name as it was opened; try again";
+    const struct {
+        const char* what;
+        bool secondName;
+        fileio::StreamMode mode;
+    } cases[] = {
+        {"replaced", false, fileio::StreamMode::Replace},
+        {"appended to", false, fileio::StreamMode::Append},
+        {"appended to, with a second name (its old bytes read)", true, fileio::StreamMode::Append},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out);
+        fs::remove(second);
+        put(out, "the last run");
+        if (c.secondName) {
+            ASSERT_EQ(::link(out.c_str(), second.c_str()), 0);
+        }
+        gBeforeOpen = [&] { ASSERT_EQ(::rename(out.c_str(), away.c_str()), 0); };
+        gAfterOpen = [&] { ASSERT_EQ(::rename(away.c_str(), out.c_str()), 0); };
+        const auto opened = fileio::OpenForStreaming(out, c.mode);
+        EXPECT_FALSE(gBeforeOpen || gAfterOpen) << c.what << ": the open was not reached";
+        gBeforeOpen = gAfterOpen = nullptr;
+        EXPECT_EQ(opened.message, taken) << c.what;
+        if (opened.ok()) ::close(opened.fd);
+        EXPECT_EQ(get(out), "the last run") << c.what;
+        EXPECT_TRUE(hidden(dir_).empty()) << c.what;
+    }
+}
+
 // Another process flips the name of the user's output (in a folder it
 // may write) to another name of the user's other file (the victim) and
 // back, at the moments a streaming open leaves to it: between the walk and
@@ -1545,16 +1703,32 @@ TEST_F(FileIo, AFileTheUserMayNotWriteIsLeftAlone) {
     fs::create_directory(folder);
     ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
     const std::string path = folder + "/bgrova.ini";
-    put(path, "[Preferences]\n");  // root's, 0644: it has write bits, not the user's
-    const std::string said = AsUserSays(user, {user}, [&] {
-        const auto r = WriteFileAtomically(path, "changed");
-        return std::to_string(r.readOnly) + " " + std::to_string(r.error) + " " + r.message + " " +
-               std::to_string(fileio::IsReadOnlyFile(path));
-    });
-    EXPECT_EQ(said, "1 " + std::to_string(EACCES) + " " + path + " is read-only 1");
-    EXPECT_EQ(get(path), "[Preferences]\n");
-    EXPECT_EQ(modeOf(path), 0644u);
-    EXPECT_TRUE(hidden(folder).empty());
+    // Root's, with write bits, not the user's: one they may read, one they
+    // may not even read. The refusal says which, whose file it is and what
+    // to do.
+    const std::string root = NameOf(0);
+    const std::string advice = "; save a copy under another name, or ask " + root + " to let you write it";
+    const struct {
+        mode_t mode;
+        std::string said;
+    } cases[] = {
+        {0644, " is read-only: it belongs to " + root + ", and its permissions do not let you write it" + advice},
+        {0600, " is neither readable nor writable for you: it belongs to " + root +
+                   ", and its permissions do not let you read or write it" + advice},
+    };
+    for (const auto& c : cases) {
+        put(path, "[Preferences]\n");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const std::string said = AsUserSays(user, {user}, [&] {
+            const auto r = WriteFileAtomically(path, "changed");
+            return std::to_string(r.readOnly) + " " + std::to_string(r.error) + " " + r.message + " " +
+                   std::to_string(fileio::IsReadOnlyFile(path));
+        });
+        EXPECT_EQ(said, "1 " + std::to_string(EACCES) + " " + path + c.said + " 1");
+        EXPECT_EQ(get(path), "[Preferences]\n");
+        EXPECT_EQ(modeOf(path), c.mode);
+        EXPECT_TRUE(hidden(folder).empty());
+    }
 }
 
 // A chain of links is followed up to 40 links, as the kernel's own limit;
@@ -1936,14 +2110,14 @@ TEST_F(FileIo, ASaveByAUserOutsideTheGroupGivesNobodyARight) {
         {"0604 of the team, a named entry lets the saver write", team, 0604,
          Acl({{kOwner, 6}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 4}}),
          Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 4}}), "rw-",
-         "---", "r--", "read and write and the group 4450 no rights"},
+         "---", "r--", "user 4351 may still read and write it, the group 4450 still has no rights to it"},
         {"0606 of the team without a list", team, 0606, "",
          Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kNamedGroup, 0, team}, {kMask, 6}, {kEveryone, 6}}), "rw-",
-         "---", "rw-", "read and write and the group 4450 no rights"},
+         "---", "rw-", "user 4351 may still read and write it, the group 4450 still has no rights to it"},
         {"the old list names the owner too: one entry for them", own, 0600,
          Acl({{kOwner, 6}, {kUser, 4, owner}, {kUser, 6, saver}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}),
          Acl({{kOwner, 6}, {kUser, 6, owner}, {kGroup, 0}, {kMask, 6}, {kEveryone, 0}}), "rw-", "---", "---",
-         "read and write and the group 4351 no rights"},
+         "user 4351 may still read and write it, the group 4351 still has no rights to it"},
     };
     for (const Case& c : cases) {
         const std::string folder = dir_ + "/open";
@@ -1971,8 +2145,8 @@ TEST_F(FileIo, ASaveByAUserOutsideTheGroupGivesNobodyARight) {
             const auto r = WriteFileAtomically(path, "new");
             return (r.ok() ? std::string("ok") : r.message) + "|" + r.note;
         });
-        EXPECT_EQ(said, "ok|" + path + " is now yours (of the group 4352), no longer user 4351's: user 4351 keeps " +
-                            c.keeps + "; only you may now change who may use it")
+        EXPECT_EQ(said, "ok|" + path + " is now yours, of the group 4352, no longer user 4351's: " + c.keeps +
+                            ", and only you may now change who may use it")
             << c.what;
         EXPECT_EQ(get(path), "new") << c.what;
         EXPECT_EQ(AttributeOf(path, access), c.acl) << c.what;
@@ -2052,11 +2226,12 @@ TEST_F(FileIo, ATeammatesSaveOnAFileSystemWithoutAcls) {
         std::string ownerMay, mateMay, outsiderMay;  // the file's owner, rtmate, rtout: before and after
     } cases[] = {
         {"0660 in the set-group-id team folder", "team", owner, team, 0660, mate,
-         " is now yours, no longer rtowner's: rtowner keeps read and write; only you may now change who may use it",
+         " is now yours, no longer rtowner's: rtowner may still read and write it, and only you may now change who "
+         "may use it",
          "rw-", "rw-", "---"},
         {"0666 of the owner's own group", "open", owner, owner, 0666, mate,
-         " is now yours (of the group rtmate), no longer rtowner's: rtowner keeps read and write and the group "
-         "rtowner read and write; only you may now change who may use it",
+         " is now yours, of the group rtmate, no longer rtowner's: rtowner may still read and write it, the group "
+         "rtowner may still read and write it, and only you may now change who may use it",
          "rw-", "rw-", "rw-"},
         {"0660 of the team whose owner left it", "team", leaver, team, 0660, mate,
          ": it belongs to rtleft, and the new file a save puts at its name would be yours; rtleft's rights to it" +
@@ -2129,12 +2304,19 @@ TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
     const uid_t kept = 4357;
     const gid_t crew = 4457;
     const char* access = "system.posix_acl_access";
+    const uid_t daemon = 1;  // an account the system knows, in its own group 1
+    const std::string noList = "only an access control list, which cannot be set here (" +
+                               std::string(std::strerror(EOPNOTSUPP)) +
+                               "), could keep the new file a save puts at its name from giving ";
     struct Case {
         const char* what;
         std::string fileAcl;
         std::string said;  // "ok" or the refusal
         mode_t mode;       // after (a list's mask is its group bits)
         std::string keptMay;
+        gid_t fileGroup = 0;
+        uid_t asked = 4357;  // whose rights are asked: `kept`, or another user
+        std::vector<gid_t> askedGroups = {4357, 4457};
     } cases[] = {
         {"a group named with less than the owning group: it loses its rights",
          Acl({{kOwner, 6}, {kGroup, 6}, {kNamedGroup, 4, crew}, {kMask, 6}, {kEveryone, 0}}), "ok", 0660, "r--"},
@@ -2144,12 +2326,28 @@ TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
              "), could keep the new file a save puts at its name from giving " + NameOf(kept) +
              " rights they do not have now; save a copy elsewhere",
          0644, "---"},
+        // Without the list the user would fall to the group's rights, not
+        // everyone's: the account database puts them in the file's group.
+        {"a user of the file's group named with less than the group: refused",
+         Acl({{kOwner, 6}, {kUser, 4, daemon}, {kGroup, 6}, {kMask, 6}, {kEveryone, 0}}),
+         noList + NameOf(daemon) + " rights they do not have now; save a copy elsewhere",
+         0660,
+         "r--",
+         1,
+         daemon,
+         {1}},
+        // The mask cuts a named user's rights: without the list they would
+        // have everyone's.
+        {"a user the mask keeps from writing a file everyone may write: refused",
+         Acl({{kOwner, 6}, {kUser, 6, kept}, {kGroup, 4}, {kMask, 4}, {kEveryone, 6}}),
+         noList + NameOf(kept) + " rights they do not have now; save a copy elsewhere", 0646, "r--"},
     };
     for (const Case& c : cases) {
         const std::string path = dir_ + "/plan.bkf";
         put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), 0, c.fileGroup), 0);
         ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
-        const std::string before = RightsOf(path, kept, {kept, crew});
+        const std::string before = RightsOf(path, c.asked, c.askedGroups);
         gFailingAttribute = access;
         gAttributeError = EOPNOTSUPP;
         const auto r = WriteFileAtomically(path, "new");
@@ -2160,8 +2358,102 @@ TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
         EXPECT_EQ(get(path), saved ? "new" : "old") << c.what;
         EXPECT_EQ(modeOf(path), c.mode) << c.what;
         EXPECT_EQ(before, c.keptMay) << c.what;
-        EXPECT_EQ(RightsOf(path, kept, {kept, crew}), saved ? "---" : c.keptMay) << c.what;
+        EXPECT_EQ(RightsOf(path, c.asked, c.askedGroups), saved ? "---" : c.keptMay) << c.what;
         ::unlink(path.c_str());
+    }
+}
+
+// Each rule of the list a save by another user gives the new file, held by
+// a user it is there for: that user may do with the new file what they
+// could with the old one, asked by the kernel before and after.
+//  - the old group keeps a named entry where another group is named, even
+//    with everyone's rights: a member of both would fall to the other's;
+//  - an old owner whose own rights are narrower than their group's (0460)
+//    keeps a named entry, though another of their groups gives just those;
+//  - a list naming the file's own group keeps that entry's rights.
+TEST_F(FileIo, EachRuleOfTheNewListKeepsWhatItsUserMayDo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
+    // postgres (101), of its own group (104) and of ssl-cert (103), as the
+    // account database of this system says; the others are unknown to it.
+    const passwd* known = ::getpwnam("postgres");
+    const group* second = ::getgrnam("ssl-cert");
+    const bool withAccounts = known && second && known->pw_uid == 101 && known->pw_gid == 104 && second->gr_gid == 103;
+    const uid_t owner = 4371, saver = 4372, both = 4373;
+    const gid_t team = 4471, crew = 4472;
+    const char* access = "system.posix_acl_access";
+    struct Case {
+        const char* what;
+        bool teamFolder;  // a set-group-id folder of the file's group (the group kept); else one anyone may write
+        uid_t fileOwner;
+        gid_t fileGroup;
+        std::string fileAcl;
+        uid_t saverId;
+        std::vector<gid_t> saverGroups;
+        uid_t asked;
+        std::vector<gid_t> askedGroups;
+        std::string may;  // before and after, worked out by hand
+        bool needsAccounts;
+    } cases[] = {
+        {"a member of the old group and of another named group",
+         false,
+         owner,
+         team,
+         Acl({{kOwner, 6}, {kUser, 6, saver}, {kGroup, 4}, {kNamedGroup, 0, crew}, {kMask, 6}, {kEveryone, 4}}),
+         saver,
+         {saver},
+         both,
+         {both, team, crew},
+         "r--",
+         false},
+        {"an old owner of 0460 in the group and in a group named with read",
+         true,
+         101,
+         103,
+         Acl({{kOwner, 4}, {kGroup, 6}, {kNamedGroup, 4, 104}, {kMask, 6}, {kEveryone, 0}}),
+         saver,
+         {saver, 103},
+         101,
+         {104, 103},
+         "r--",
+         true},
+        {"a list naming the file's own group",
+         false,
+         owner,
+         team,
+         Acl({{kOwner, 6}, {kUser, 6, saver}, {kGroup, 0}, {kNamedGroup, 4, team}, {kMask, 6}, {kEveryone, 0}}),
+         saver,
+         {saver},
+         both,
+         {both, team},
+         "r--",
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsAccounts && !withAccounts) {
+            ADD_FAILURE() << c.what
+                          << ": this system's accounts are not as the row needs (postgres 101:104, ssl-cert 103)";
+            continue;
+        }
+        const std::string folder = dir_ + "/f";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.teamFolder ? c.fileGroup : 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.teamFolder ? 02775 : 0777), 0);
+        const std::string path = folder + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        EXPECT_EQ(RightsOf(path, c.asked, c.askedGroups), c.may) << c.what << ": before";
+        const std::string said = AsUserSays(c.saverId, c.saverGroups, [&] {
+            const auto r = WriteFileAtomically(path, "new");
+            return r.ok() ? std::string("ok") : r.message;
+        });
+        EXPECT_EQ(said, "ok") << c.what;
+        EXPECT_EQ(get(path), "new") << c.what;
+        EXPECT_EQ(RightsOf(path, c.asked, c.askedGroups), c.may) << c.what << ": after";
     }
 }
 
@@ -2388,4 +2680,73 @@ TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
     };
     for (const auto& [message, told] : cases)
         EXPECT_EQ(fileio::WithWhatToDo(message), told.empty() ? message : told) << message;
+}
+
+namespace {
+
+// The current folder for a test, and back.
+struct InFolder {
+    explicit InFolder(const std::string& dir) : back(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(back); }
+    fs::path back;
+};
+
+}  // namespace
+
+// An output is compared with the files of its run by what each name leads
+// to, however it is spelled: the file itself (typed, ./, a link, .., the
+// whole path, /proc/self/cwd, a descriptor on it or on its folder, a
+// second name), or one name not there yet named twice. A device, a
+// descriptor on another file and another file are not the run's files.
+TEST_F(FileIo, AnOutputIsComparedWithTheFilesOfItsRunByWhatItIs) {
+    const InFolder here(dir_);
+    put("stand.grv", "the stand");
+    put("notes.txt", "notes");
+    fs::create_directory("sub");
+    fs::create_symlink("stand.grv", "link.grv");
+    ASSERT_EQ(::link("stand.grv", "hard.grv"), 0);
+    const int onStand = ::open("stand.grv", O_RDWR | O_CLOEXEC);
+    const int onFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int onNotes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(onStand, 0);
+    ASSERT_GE(onFolder, 0);
+    ASSERT_GE(onNotes, 0);
+    const std::vector<fileio::RunFile> run = {{"stand.grv", "the stand being printed"},
+                                              {"new.pdf", "the other output"}};
+    const struct {
+        std::string output;
+        std::string said;  // "" where it may be written
+    } cases[] = {
+        {"stand.grv", "stand.grv is the stand being printed"},
+        {"./stand.grv", "it is the stand being printed (stand.grv)"},
+        {"link.grv", "it is the stand being printed (stand.grv)"},
+        {"sub/../stand.grv", "it is the stand being printed (stand.grv)"},
+        {dir_ + "/stand.grv", "it is the stand being printed (stand.grv)"},
+        {"/proc/self/cwd/stand.grv", "it is the stand being printed (stand.grv)"},
+        {"/dev/fd/" + std::to_string(onStand), "it is the stand being printed (stand.grv)"},
+        {"/dev/fd/" + std::to_string(onFolder) + "/stand.grv", "it is the stand being printed (stand.grv)"},
+        {"hard.grv", "it is the stand being printed (stand.grv)"},
+        {"./new.pdf", "it is the other output (new.pdf)"},
+        // The control rows.
+        {"/dev/fd/" + std::to_string(onNotes), ""},
+        {"notes.txt", ""},
+        {"other.pdf", ""},
+        {"/dev/null", ""},
+    };
+    for (const auto& c : cases) {
+        const fileio::WriteResult r = fileio::OutputClash(c.output, "the PDF", run);
+        EXPECT_EQ(r.message, c.said.empty() ? ""
+                                            : "cannot write the PDF " + c.output + ": " + c.said +
+                                                  "; choose another name for the PDF")
+            << c.output;
+        EXPECT_EQ(fileio::WritesOver(c.output, "stand.grv") || fileio::WritesOver(c.output, "new.pdf"), !c.said.empty())
+            << c.output;
+    }
+    // The run's file named by a descriptor too (standard input from it).
+    EXPECT_TRUE(fileio::WritesOver("stand.grv", "/dev/fd/" + std::to_string(onStand)));
+    EXPECT_FALSE(fileio::WritesOver("/dev/null", "/dev/null"));
+    ::close(onStand);
+    ::close(onFolder);
+    ::close(onNotes);
+    EXPECT_EQ(get("stand.grv"), "the stand");
 }

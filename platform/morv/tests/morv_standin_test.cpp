@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <sstream>
 #include <utility>
 #include <fcntl.h>
@@ -461,4 +463,122 @@ TEST(MorvStandIn, AnOutputThatCannotBeOpenedSaysWhatToDo) {
             2);
         EXPECT_EQ(diag, said) << out << " " << err;
     }
+}
+
+namespace {
+
+// The names a user may give one file `name` of the folder `dir` (the
+// current folder while they are used): as typed, through ./, a link, a
+// folder and .., the whole path, the current folder's link in /proc, a
+// descriptor the shell opened on it for reading and writing (`3<>name`),
+// a descriptor of its folder, and a second (hard) name. The descriptors
+// stay open for the test.
+std::vector<std::string> SpellingsOf(const std::filesystem::path& dir, const std::string& name) {
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_symlink(name, dir / ("link-" + name));
+    std::filesystem::create_hard_link(dir / name, dir / ("hard-" + name));
+    const int file = ::open((dir / name).c_str(), O_RDWR | O_CLOEXEC);
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return {name,
+            "./" + name,
+            "link-" + name,
+            "sub/../" + name,
+            (dir / name).string(),
+            "/proc/self/cwd/" + name,
+            "/dev/fd/" + std::to_string(file),
+            "/dev/fd/" + std::to_string(folder) + "/" + name,
+            "hard-" + name};
+}
+
+// Runs in `dir` as its current folder, then goes back.
+struct InFolder {
+    explicit InFolder(const std::filesystem::path& dir) : back(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InFolder() { std::filesystem::current_path(back); }
+    std::filesystem::path back;
+};
+
+}  // namespace
+
+// Neither output may be one of the files the run reads (the input, the
+// line definitions) nor the other output, by any name: the run is refused
+// before either output is made or emptied, saying which file it is, and
+// every file keeps its bytes. A descriptor the user opened on a file that
+// is none of them, and a new file, are written.
+TEST(MorvStandIn, NoOutputIsAFileOfTheRunByAnyName) {
+    TempDir dir;
+    const InFolder here(dir.path);
+    const std::string input = inputLine("-5.0") + "\r\n" + inputLine("28.0"), defs = lineDefText();
+    const std::string oldOut = "the last output", oldErr = "the last errors";
+    std::ofstream("in.dat", std::ios::binary) << input;
+    std::ofstream("linedef.txt", std::ios::binary) << defs;
+    std::ofstream("out.dat", std::ios::binary) << oldOut;
+    std::ofstream("err.txt", std::ios::binary) << oldErr;
+    std::ofstream("notes.txt", std::ios::binary) << "notes";
+    const struct {
+        const char* file;
+        const char* role;
+    } files[] = {{"in.dat", "the input file"},
+                 {"linedef.txt", "the line definition file"},
+                 {"out.dat", "the output file"},
+                 {"err.txt", "the error file"}};
+    std::map<std::string, std::vector<std::string>> spellings;
+    for (const auto& f : files) spellings[f.file] = SpellingsOf(dir.path, f.file);
+    auto bytesKept = [&] {
+        return slurp("in.dat") == input && slurp("linedef.txt") == defs && slurp("out.dat") == oldOut &&
+               slurp("err.txt") == oldErr;
+    };
+    for (const char* output : {"-O", "-E"}) {
+        for (const auto& f : files) {
+            if (std::string(f.role) == (std::string(output) == "-O" ? "the output file" : "the error file")) continue;
+            for (const std::string& name : spellings[f.file]) {
+                std::map<std::string, std::string> opt = {
+                    {"-I", "in.dat"}, {"-O", "out.dat"}, {"-E", "err.txt"}, {"-BATCHPROCESS", "linedef.txt"}};
+                opt[output] = name;
+                std::string diag;
+                const int status = morvMain(
+                    {"-I", opt["-I"], "-O", opt["-O"], "-E", opt["-E"], "-BATCHPROCESS", opt["-BATCHPROCESS"]}, diag);
+                const std::string what = std::string(output) + " " + name + " (" + f.role + ")";
+                EXPECT_EQ(status, 2) << what;
+                // The output is checked first: where the error file is
+                // named as the output, the output names it.
+                const bool byOutput = std::string(output) == "-E" && std::string(f.file) == "out.dat";
+                const std::string role = std::string(output) == "-O" || byOutput ? "the output file" : "the error file";
+                const std::string written = byOutput ? "out.dat" : name;
+                const std::string other = byOutput ? name : f.file;
+                const std::string otherRole = byOutput ? "the error file" : f.role;
+                const std::string said = other == written ? written + " is " + otherRole
+                                                          : "it is " + otherRole + " (" + other + ")";
+                EXPECT_EQ(diag, "morvbat: cannot write " + role + " " + written + ": " + said +
+                                    "; choose another name for " + role + "\n")
+                    << what;
+                EXPECT_TRUE(bytesKept()) << what;
+            }
+        }
+    }
+    // The two outputs named alike, neither there yet: refused, nothing made.
+    std::string diag;
+    EXPECT_EQ(morvMain({"-I", "in.dat", "-O", "new.dat", "-E", "./new.dat", "-BATCHPROCESS", "linedef.txt"}, diag), 2);
+    EXPECT_EQ(diag,
+              "morvbat: cannot write the output file new.dat: it is the error file (./new.dat); choose another "
+              "name for the output file\n");
+    EXPECT_FALSE(std::filesystem::exists("new.dat"));
+    // A usage error names no error file that is the input.
+    EXPECT_EQ(morvMain({"-I", "in.dat", "-E", "./in.dat", "-X", "b"}, diag), 2);
+    EXPECT_TRUE(bytesKept());
+    // The control rows: a descriptor opened on the user's notes (none of
+    // the run's files) and a new file are written.
+    const int notes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(notes, 0);
+    diag.clear();
+    EXPECT_EQ(morvMain({"-I", "in.dat", "-O", "/dev/fd/" + std::to_string(notes), "-E", "fresh.txt", "-BATCHPROCESS",
+                        "linedef.txt"},
+                       diag),
+              1)
+        << diag;
+    ::close(notes);
+    EXPECT_EQ(slurp("notes.txt").rfind("Yield table: MORV stand-in 1.0\r\n", 0), 0u);
+    EXPECT_NE(slurp("fresh.txt").find("SiteIndex -5.0"), std::string::npos);
+    EXPECT_EQ(slurp("in.dat"), input);
 }

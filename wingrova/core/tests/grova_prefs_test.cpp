@@ -366,6 +366,9 @@ TEST(CommandLineForms, PrintFileNamesKeepTheirBytes) {
         {"/d/\xE9t\xE9.grv", "/d/\xE9t\xE9.pdf"},
         {"/d/\xE0t\xE0.grv", "/d/\xE0t\xE0.pdf"},
         {"/f\xF6rst/\xFF.grv", "/f\xF6rst/\xFF.pdf"},
+        // A stand saved under a name ending ".pdf": never the stand itself.
+        {"/d/st.pdf", "/d/st.pdf.pdf"},
+        {"/d/st.PDF", "/d/st.pdf"},
     };
     for (const auto& c : beside) EXPECT_EQ(PdfBesideProject(c.project), c.pdf) << c.project;
     const struct {

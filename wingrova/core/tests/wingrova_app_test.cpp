@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -397,7 +398,9 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     doc->setDirty(true);
     EXPECT_FALSE(app->manager().Save(*doc));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "'" + link + "'\n\nUnable to write the above file.\n\n" + link +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(real), "old");
     EXPECT_TRUE(doc->isDirty());
 }
@@ -870,7 +873,9 @@ TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out + " is read-only");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out +
+                                       " is read-only: it is yours, and its permissions do not let you write it; save "
+                                       "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(out), old);
 }
 
@@ -1179,6 +1184,86 @@ TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+// The PDF of print mode is never a file the printing reads, by any name
+// the user gives it: the stand (typed, ./, a link, .., the whole path,
+// /proc/self/cwd, a descriptor the shell opened on it, `3<>stand.grv`, or
+// on its folder, a second name) or the settings file. Each is refused
+// before anything is written, saying which file it is, and the stand keeps
+// its bytes. A stand saved under a name ending .pdf prints beside itself.
+// A descriptor on the user's notes and a new file are written.
+TEST_F(GrovaAppTest, PrintModeNeverWritesOverAFileItReads) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("stand.grv");
+    app.reset();
+    const std::string stand = ReadFile(path);
+    ASSERT_FALSE(stand.empty());
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_symlink("stand.grv", "link.grv");
+    std::filesystem::create_hard_link("stand.grv", "hard.grv");
+    // The settings file the program finds in the current folder.
+    // (It is written at the end of each run, never by the PDF.)
+    std::ofstream("wingrova.ini") << "[Preferences]\n";
+    const int onStand = ::open("stand.grv", O_RDWR | O_CLOEXEC);
+    const int onFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(onStand, 0);
+    ASSERT_GE(onFolder, 0);
+    GrovaApp::Environment e = Env();
+    e.printerInstalled = false;
+    auto print = [&](const std::vector<std::string>& args, std::string* err) {
+        app = std::make_unique<GrovaApp>(e);
+        ::testing::internal::CaptureStderr();
+        const int status = app->Start(args);
+        *err = ::testing::internal::GetCapturedStderr();
+        app.reset();
+        return status;
+    };
+    const struct {
+        std::string output;
+        std::string role;
+    } cases[] = {
+        {"stand.grv", "the stand being printed"},
+        {"./stand.grv", "the stand being printed"},
+        {"link.grv", "the stand being printed"},
+        {"sub/../stand.grv", "the stand being printed"},
+        {path, "the stand being printed"},
+        {"/proc/self/cwd/stand.grv", "the stand being printed"},
+        {"/dev/fd/" + std::to_string(onStand), "the stand being printed"},
+        {"/dev/fd/" + std::to_string(onFolder) + "/stand.grv", "the stand being printed"},
+        {"hard.grv", "the stand being printed"},
+        {"wingrova.ini", "the settings file"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(print({"/p", "stand.grv", c.output}, &err), 1) << c.output << ": " << err;
+        const std::string pdf = c.output[0] == '/' ? c.output : dir + "/" + c.output;
+        EXPECT_NE(err.find("GROVA: cannot write the PDF " + pdf + ": "), std::string::npos) << c.output << ": " << err;
+        EXPECT_NE(err.find(" is " + c.role), std::string::npos) << c.output << ": " << err;
+        EXPECT_EQ(ReadFile(path), stand) << c.output;
+        EXPECT_EQ(ReadFile(dir + "/wingrova.ini").rfind("[Preferences]\n", 0), 0u) << c.output;
+    }
+    ::close(onStand);
+    // A stand named *.pdf, printed with no output named and no printer.
+    std::filesystem::copy_file("stand.grv", "st.pdf");
+    std::string err;
+    EXPECT_EQ(print({"/p", "st.pdf"}, &err), 0) << err;
+    EXPECT_EQ(ReadFile(dir + "/st.pdf"), stand);
+    EXPECT_EQ(ReadFile(dir + "/st.pdf.pdf").substr(0, 4), "%PDF");
+    // The control rows.
+    std::ofstream("notes.txt") << "notes";
+    const int onNotes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(onNotes, 0);
+    EXPECT_EQ(print({"/p", "stand.grv", "/dev/fd/" + std::to_string(onNotes)}, &err), 0) << err;
+    ::close(onNotes);
+    EXPECT_EQ(ReadFile(dir + "/notes.txt").substr(0, 4), "%PDF");
+    EXPECT_EQ(print({"/p", "stand.grv", "other.pdf"}, &err), 0) << err;
+    EXPECT_EQ(ReadFile(dir + "/other.pdf").substr(0, 4), "%PDF");
+    EXPECT_EQ(ReadFile(path), stand);
+    ::close(onFolder);
+    std::filesystem::current_path(back);
 }
 
 // Names that are not UTF-8 (Latin-1 "\xE9t\xE9" and "\xE0t\xE0") keep their
