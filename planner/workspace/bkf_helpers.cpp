@@ -410,7 +410,7 @@ std::string getRegStr(SettingsStore& store, const std::string& section, const st
     std::string v;
     if (store.get(section, name, v) && !v.empty()) return v;
     std::string d = def;
-    PutRegistryStr(store, section, name, d);
+    if (!TrimFixStr(d).empty()) PutRegistryStr(store, section, name, d);
     return d;
 }
 
@@ -446,8 +446,13 @@ void RecentFiles::GetLastFiles(SettingsStore& store) {
 }
 
 void RecentFiles::OrderINISave(SettingsStore& store) {
-    for (int i = 0; i < 4; ++i)
-        PutRegistryStr(store, "FILES", "FILE" + std::to_string(i), slots[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "FILE" + std::to_string(i);
+        std::string held;
+        std::string& slot = slots[static_cast<std::size_t>(i)];
+        if (TrimFixStr(slot).empty() && !store.get("FILES", name, held)) continue;  // an unused slot nobody set
+        PutRegistryStr(store, "FILES", name, slot);
+    }
 }
 
 std::string RecentFiles::caption(int i) const {
