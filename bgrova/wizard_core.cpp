@@ -67,7 +67,7 @@ int ReadIntField(const std::string& text, int& value, std::string* reason) {
     const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text, INT_MIN, INT_MAX);
     const std::optional<double> number = n.Number();
     value = number ? static_cast<int>(*number) : 0;
-    if (n.blank) return FIELD_EMPTY;
+    if (n.Blank()) return FIELD_EMPTY;
     if (!number) {
         const std::optional<double> whole = appkit::ReadTypedNumber(text).Number();
         if (whole && *whole == std::floor(*whole)) {

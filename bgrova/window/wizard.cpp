@@ -430,12 +430,12 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
     // lines skipped (16 bits) cannot hold, is refused with the range:
     // nothing is stored, never a nearer number.
     const TypedNumber line = ReadTypedWholeNumber(text(IdFirstLine), FIRST_LINE_LOWEST, FIRST_LINE_HIGHEST);
-    if (!line.Ok() && !line.blank) {
+    if (!line.Ok() && !line.Blank()) {
         Invalid("Begin processing at line: " + line.Reason());
         if (!Quiet()) focus(IdFirstLine);
         return false;
     }
-    const bool empty = line.blank;
+    const bool empty = line.Blank();
     if (const std::optional<double> first = line.Number())
         settings_->SKIP = static_cast<std::int16_t>(static_cast<int>(*first) - 1);
     if (finishing) {

@@ -12,9 +12,9 @@ namespace bkf {
 std::optional<int> writtenDecimals(std::string_view text, EntryRules rules) {
     const appkit::TypedNumber n = appkit::ReadTypedNumber(text, appkit::TypedNumberRules{rules == EntryRules::Amounts});
     if (!n.Ok()) return std::nullopt;
-    const std::size_t last = n.fractionDigits.find_last_not_of('0');
+    const std::size_t last = n.FractionDigits().find_last_not_of('0');
     const long digits = last == std::string::npos ? 0 : static_cast<long>(last + 1);
-    return static_cast<int>(std::clamp<long>(digits - n.exponent, 0, 1000));
+    return static_cast<int>(std::clamp<long>(digits - n.Exponent(), 0, 1000));
 }
 
 namespace {

@@ -38,12 +38,12 @@ appkit::TypedNumber readTyped(std::string_view text, EntryRules rules) {
 // decimals kept, the rest rounded half to even; none beyond the range of
 // money.
 std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
-    std::string digits = n.wholeDigits + n.fractionDigits;
+    std::string digits = n.WholeDigits() + n.FractionDigits();
     // Where the point stands in the digits, and where it stands for
     // money's four decimals (both after the leading zeros are dropped).
     const std::size_t nz = digits.find_first_not_of('0');
     if (nz == std::string::npos) return Money();
-    const long long point = static_cast<long long>(n.wholeDigits.size()) - static_cast<long long>(nz) + n.exponent;
+    const long long point = static_cast<long long>(n.WholeDigits().size()) - static_cast<long long>(nz) + n.Exponent();
     digits.erase(0, nz);
     const long long keptLength = point + 4;
     if (keptLength > 19) return std::nullopt;  // the first digit alone is beyond 10^19
@@ -58,7 +58,7 @@ std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
         rest = digits.substr(static_cast<std::size_t>(keptLength));
     }
     if (kept.empty()) kept = "0";
-    const std::optional<long long> whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept).Whole();
+    const std::optional<long long> whole = appkit::ReadFileWholeNumber((n.Negative() ? "-" : "") + kept).Whole();
     if (!whole) return std::nullopt;
     long long raw = *whole;
     if (!rest.empty()) {
@@ -68,8 +68,8 @@ std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
         else if (rest[0] == '5')
             up = rest.find_first_not_of('0', 1) != std::string::npos || raw % 2 != 0;
         if (up) {
-            if (raw == (n.negative ? INT64_MIN : INT64_MAX)) return std::nullopt;
-            raw += n.negative ? -1 : 1;
+            if (raw == (n.Negative() ? INT64_MIN : INT64_MAX)) return std::nullopt;
+            raw += n.Negative() ? -1 : 1;
         }
     }
     return Money::fromRaw(raw);
@@ -410,7 +410,7 @@ std::string getRegStr(SettingsStore& store, const std::string& section, const st
     std::string v;
     if (store.get(section, name, v) && !v.empty()) return v;
     std::string d = def;
-    PutRegistryStr(store, section, name, d);
+    if (!TrimFixStr(d).empty()) PutRegistryStr(store, section, name, d);
     return d;
 }
 
@@ -446,8 +446,13 @@ void RecentFiles::GetLastFiles(SettingsStore& store) {
 }
 
 void RecentFiles::OrderINISave(SettingsStore& store) {
-    for (int i = 0; i < 4; ++i)
-        PutRegistryStr(store, "FILES", "FILE" + std::to_string(i), slots[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "FILE" + std::to_string(i);
+        std::string held;
+        std::string& slot = slots[static_cast<std::size_t>(i)];
+        if (TrimFixStr(slot).empty() && !store.get("FILES", name, held)) continue;  // an unused slot nobody set
+        PutRegistryStr(store, "FILES", name, slot);
+    }
 }
 
 std::string RecentFiles::caption(int i) const {

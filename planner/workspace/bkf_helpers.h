@@ -148,7 +148,8 @@ private:
 };
 
 // getRegStr: a missing or empty value is replaced by the default, which is
-// also written. PutRegistryStr trims the text (TrimFixStr) and writes it;
+// also written where it is not empty (a missing value reads as empty
+// already: no key is written that nobody set). PutRegistryStr trims the text (TrimFixStr) and writes it;
 // failures are logged.
 std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,
                       const std::string& def);
@@ -163,8 +164,10 @@ public:
     // otherwise the slots shift down and the last is dropped.
     void AddLast(std::string_view path);
     void OrderLast(int n);
-    // FILES/FILE0..FILE3 of the store (created empty on the first start).
+    // FILES/FILE0..FILE3 of the store; a missing one is an empty slot, and
+    // none is written.
     void GetLastFiles(SettingsStore& store);
+    // Writes the slots: each one used, and each empty one the store holds.
     void OrderINISave(SettingsStore& store);
     // Menu captions "&1   path" of the used slots, and whether each shows.
     std::string caption(int i) const;

@@ -132,25 +132,32 @@ void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string
 // one (rather than above the largest): the power of ten of its first
 // significant digit is negative.
 bool beyondTheSmallest(const TypedNumber& n) {
-    const std::size_t whole = n.wholeDigits.find_first_not_of('0');
-    long long power = n.exponent;
+    const std::size_t whole = n.WholeDigits().find_first_not_of('0');
+    long long power = n.Exponent();
     if (whole != std::string::npos) {
-        power += static_cast<long long>(n.wholeDigits.size() - whole) - 1;
+        power += static_cast<long long>(n.WholeDigits().size() - whole) - 1;
     } else {
-        const std::size_t first = n.fractionDigits.find_first_not_of('0');
+        const std::size_t first = n.FractionDigits().find_first_not_of('0');
         power -= static_cast<long long>(first == std::string::npos ? 0 : first + 1);
     }
     return power < 0;
 }
 
-TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reasons& why) {
+}  // namespace
+
+// The one writer of a TypedNumber's digits: they are the text's own.
+struct TypedNumberReader {
+    static TypedNumber Read(std::string_view text, TypedNumberRules rules, const Reasons& why);
+};
+
+TypedNumber TypedNumberReader::Read(std::string_view text, TypedNumberRules rules, const Reasons& why) {
     std::size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b])) ++b;
     while (e > b && isBlank(text[e - 1])) --e;
     std::string_view t = text.substr(b, e - b);
     if (t.empty()) {
         TypedNumber n = refused(why.blank);
-        n.blank = true;
+        n.blank_ = true;
         return n;
     }
     const char* commaReason = rules.amounts ? why.commaInAmount : why.comma;
@@ -159,7 +166,7 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
     bool signSeen = false;
     auto readSign = [&] {
         if (!signSeen && i < t.size() && (t[i] == '-' || t[i] == '+')) {
-            n.negative = t[i] == '-';
+            n.negative_ = t[i] == '-';
             signSeen = true;
             ++i;
         }
@@ -170,12 +177,12 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
         readSign();
     }
     bool commaMisused = false;
-    readWholeDigits(t, i, rules.amounts, n.wholeDigits, commaMisused);
+    readWholeDigits(t, i, rules.amounts, n.wholeDigits_, commaMisused);
     if (commaMisused) return refused(commaReason);
     if (i < t.size() && t[i] == '.') {
-        for (++i; i < t.size() && isDigit(t[i]); ++i) n.fractionDigits += t[i];
+        for (++i; i < t.size() && isDigit(t[i]); ++i) n.fractionDigits_ += t[i];
     }
-    if (n.wholeDigits.empty() && n.fractionDigits.empty()) {
+    if (n.wholeDigits_.empty() && n.fractionDigits_.empty()) {
         return refused(i < t.size() && t[i] == ',' ? commaReason : why.notANumber);
     }
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
@@ -187,31 +194,30 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
         for (; i < t.size() && isDigit(t[i]); ++i)
             if (magnitude < 100000) magnitude = magnitude * 10 + (t[i] - '0');
         if (i == start) return refused(why.notANumber);
-        n.exponent = negativeExponent ? -magnitude : magnitude;
+        n.exponent_ = negativeExponent ? -magnitude : magnitude;
     }
     if (i != t.size()) return refused(t[i] == ',' ? commaReason : why.notANumber);
 
-    std::string plain = n.wholeDigits.empty() ? std::string("0") : n.wholeDigits;
-    if (!n.fractionDigits.empty()) plain += "." + n.fractionDigits;
-    if (n.exponent != 0) plain += "e" + std::to_string(n.exponent);
+    std::string plain = n.wholeDigits_.empty() ? std::string("0") : n.wholeDigits_;
+    if (!n.fractionDigits_.empty()) plain += "." + n.fractionDigits_;
+    if (n.exponent_ != 0) plain += "e" + std::to_string(n.exponent_);
     double value = 0.0;
     auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    bool allZero = (n.wholeDigits + n.fractionDigits).find_first_not_of('0') == std::string::npos;
+    bool allZero = (n.wholeDigits_ + n.fractionDigits_).find_first_not_of('0') == std::string::npos;
     if (res.ec == std::errc::result_out_of_range && !allZero) {
         return refused(beyondTheSmallest(n) ? why.tooSmall : why.tooLarge);
     }
     if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value)) {
         return refused(why.notANumber);
     }
-    value = n.negative ? -value : value;
-    n.Take(value == 0.0 ? 0.0 : value);  // no negative zero
+    value = n.negative_ ? -value : value;
+    n.ok_ = true;
+    n.number_ = value == 0.0 ? 0.0 : value;  // no negative zero
     return n;
 }
 
-}  // namespace
-
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
-    return ReadTyped(text, rules, kNumberReasons);
+    return TypedNumberReader::Read(text, rules, kNumberReasons);
 }
 
 std::string FloatFigure(double value, int least) { return FloatFigure(value, 1.0, least); }
@@ -375,16 +381,16 @@ std::string FigureApartFrom(float value, float other) { return FigureApartFromOf
 std::string FigureApartFrom(double value, double other) { return FigureApartFromOf(value, other); }
 
 long WrittenDecimals(const TypedNumber& n) {
-    const std::string digits = n.wholeDigits + n.fractionDigits;
+    const std::string digits = n.WholeDigits() + n.FractionDigits();
     const std::size_t last = digits.find_last_not_of('0');
     if (last == std::string::npos) return 0;
-    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
+    const long point = static_cast<long>(n.WholeDigits().size()) + n.Exponent();
     return std::max(0L, static_cast<long>(last) + 1 - point);
 }
 
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {
     const std::string range = cfmt("Enter a whole number from %lld to %lld.", lowest, highest);
-    TypedNumber n = ReadTyped(text, rules, kWholeNumberReasons);
+    TypedNumber n = TypedNumberReader::Read(text, rules, kWholeNumberReasons);
     const std::optional<double> value = n.Number();
     if (!value) {
         // A number too large or too small for a double is outside the range.

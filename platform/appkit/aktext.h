@@ -48,23 +48,26 @@ public:
     // them, so a number and a reason never stand together.
     bool Ok() const { return ok_; }
     const std::string& Reason() const { return reason_; }
-    bool blank = false;  // the text held nothing but blanks
+    // Whether the text held nothing but blanks.
+    bool Blank() const { return blank_; }
     // The number as written, for readers that keep exact decimals (money):
-    // the digits of the whole part (thousands marks dropped), of the
-    // fraction, and the exponent (0 without one).
-    bool negative = false;
-    std::string wholeDigits;
-    std::string fractionDigits;
-    long exponent = 0;
+    // the sign, the digits of the whole part (thousands marks dropped), of
+    // the fraction, and the exponent (0 without one). Only the reader
+    // writes them, from the text it read, so they never contradict
+    // Number().
+    bool Negative() const { return negative_; }
+    const std::string& WholeDigits() const { return wholeDigits_; }
+    const std::string& FractionDigits() const { return fractionDigits_; }
+    long Exponent() const { return exponent_; }
 
     // The number when the text was read whole; nothing when refused.
     std::optional<double> Number() const { return ok_ ? std::optional<double>(number_) : std::nullopt; }
-    // Takes `number` as read (a reader's own result, or an entry that
-    // keeps its untouched value): ok, with no reason.
+    // Takes `number` as kept (an entry that keeps its untouched value):
+    // ok, with no reason and no digits written.
     void Take(double number) {
+        *this = TypedNumber();
         ok_ = true;
         number_ = number;
-        reason_.clear();
     }
     // Refuses the text with `why`.
     void Refuse(std::string why) {
@@ -74,9 +77,16 @@ public:
     }
 
 private:
+    friend struct TypedNumberReader;  // aktext.cpp's reader, the only writer of the digits
+
     bool ok_ = false;
     std::string reason_;
     double number_ = 0.0;
+    bool blank_ = false;
+    bool negative_ = false;
+    std::string wholeDigits_;
+    std::string fractionDigits_;
+    long exponent_ = 0;
 };
 
 TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});

@@ -306,6 +306,7 @@ Vexlor_Engine::Vexlor_Engine(const char* iniFile, const char* section, vexlor_de
         applyDefaults(defaults, count);
     else if (iniFile && section)
         readIni(iniFile, section);
+    std::memcpy(asRead_, chosen_, sizeof asRead_);
 }
 
 Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults) {
@@ -315,6 +316,7 @@ Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults
     } else {
         for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
             chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
+        std::memcpy(asRead_, chosen_, sizeof asRead_);
     }
     if (defaults) applyDefaults(defaults, VEXLOR_NUM_SPECIES);
 }
@@ -350,11 +352,13 @@ void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
             // number when that is a curve of the species, else the default
             // curve is kept, and the note names the curve used.
             const int first = s * kCurvesPerSpecies, last = first + kCurvesPerSpecies - 1;
-            const std::optional<long long> whole = appkit::ReadFileWholeNumber(ini.GetString(key, "")).Whole();
+            const std::string text = ini.GetString(key, "");
+            const std::optional<long long> whole = appkit::ReadFileWholeNumber(text).Whole();
             if (whole && (*whole < first || *whole > last)) {
-                refused_ += "The curve chosen for ";
-                refused_ += key;
-                refused_ += " is not valid; the default curve is used.\n";
+                const int used = chosen_[s][slot];
+                refused_ += "The curve chosen for " + std::string(key) + " in " + iniFile + ", \"" + text +
+                            "\", is not valid; the default curve " + std::to_string(used) + ", " + SI_CurveName(used) +
+                            ", is used.\n";
                 continue;
             }
             chosen_[s][slot] = static_cast<std::int16_t>(
@@ -366,14 +370,24 @@ void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
 int Vexlor_Engine::SI_saveToIniFile(const char* iniFile, const char* section) const {
     if (!iniFile || !section) return 0;
     Profile ini(section, iniFile);
-    ini.WriteInt("Version", SI_VersionNumber());
+    // A choice is written only when it differs from the one the engine
+    // started with: a line the user wrote ("016", "+26", or a curve refused
+    // for the default) stays as it is while its choice is unchanged.
     static const char* const kSlot[2] = {"Natural", "Planted"};
+    bool written = false;
     for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
         for (int slot = 0; slot < 2; ++slot) {
+            if (chosen_[s][slot] == asRead_[s][slot]) continue;
             char key[32];
             std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
             ini.WriteInt(key, chosen_[s][slot]);
+            written = true;
         }
+    // The version the choices were made with, where the section holds
+    // another one or none (its note is then said once); "0120" is this
+    // version as the user wrote it.
+    const bool thisVersion = appkit::ReadFileWholeNumber(ini.GetString("Version", "")).Whole() == SI_VersionNumber();
+    if ((written || ini.HasSection()) && !thisVersion) ini.WriteInt("Version", SI_VersionNumber());
     return ini.Flush() ? 1 : 0;
 }
 

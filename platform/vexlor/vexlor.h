@@ -77,7 +77,10 @@ public:
     double SI_Total2Breast(double totalAge, int curve, double y2bh) const;
 
     // --- curve choices and lookups (the programs) ---
-    // Writes the curve choices into `section` of `iniFile`. Nonzero on success.
+    // Writes the curve choices that differ from those the engine was built
+    // with (read from the settings, or given) into `section` of `iniFile`,
+    // with the version they were made with; every other line stays as it
+    // is. Nonzero on success.
     int SI_saveToIniFile(const char* iniFile, const char* section) const;
     // The non-window part of the start-up warning: a text listing what changed
     // since the settings were written (the library version, choices that were
@@ -120,6 +123,8 @@ private:
     void readIni(const char* iniFile, const char* section);
     // chosen[s][0] natural, chosen[s][1] planted
     std::int16_t chosen_[VEXLOR_MAX_SPECIES][2];
+    // the choices the engine was built with, which a save leaves unwritten
+    std::int16_t asRead_[VEXLOR_MAX_SPECIES][2];
     std::string refused_;  // choices refused while reading
 };
 

@@ -14,17 +14,101 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool On(const Profile& p, const char* key, bool def) { return p.GetString(key, def ? "ON" : "OFF") == "ON"; }
-// The whole number at the start of the value, as the C library's integer
-// conversion reads it ("13.7" gives 13); the default when the key is
-// missing, the value starts with no number or holds one beyond
-// [lowest, highest] (named by `limits` in the note, when given). A value
-// not read whole is noted for the user.
-int Int(const Profile& p, const char* key, int def, int lowest = INT_MIN, int highest = INT_MAX,
-        const char* limits = nullptr) {
-    return static_cast<int>(p.GetLeadingWhole(key, def, def, lowest, highest, limits));
-}
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+
+// How a preference is written in the file and read back.
+enum class Form {
+    Switch,  // "ON" or "OFF"; on only for the exact text "ON"
+    Units,   // "Metric" or "Imperial"; metric when it reads "METRIC" in any case
+    Whole,   // the whole number at the start, within [lowest, highest]
+    Size,    // a whole number read without its sign; 0 gives the default
+    Text,
+};
+
+// One key of the section: its name, its form, the preference it holds and
+// the limits of its number (named by `limits` in the note, when given).
+struct PreferenceKey {
+    const char* name;
+    Form form;
+    bool GrovaPreferences::*flag = nullptr;
+    int GrovaPreferences::*whole = nullptr;
+    std::string GrovaPreferences::*text = nullptr;
+    bool font = false;  // written only when the font is known
+    int lowest = INT_MIN;
+    int highest = INT_MAX;
+    const char* limits = nullptr;
+};
+
+constexpr PreferenceKey Switch(const char* name, bool GrovaPreferences::*flag, bool font = false) {
+    return {name, Form::Switch, flag, nullptr, nullptr, font};
+}
+constexpr PreferenceKey Whole(const char* name, int GrovaPreferences::*whole, int lowest = INT_MIN,
+                              int highest = INT_MAX, const char* limits = nullptr) {
+    return {name, Form::Whole, nullptr, whole, nullptr, false, lowest, highest, limits};
+}
+
+// The keys of the section, in the order the program writes them: the one
+// list that both reading and writing go through.
+const PreferenceKey kPreferenceKeys[] = {
+    Switch("Tool Bar", &GrovaPreferences::toolBar),
+    Switch("Status Bar", &GrovaPreferences::statusBar),
+    {"Units", Form::Units, &GrovaPreferences::metric},
+    Whole("Preface Default", &GrovaPreferences::prefaceDefault),
+    Switch("Single View", &GrovaPreferences::singleView),
+    Switch("Skip Preface", &GrovaPreferences::skipPreface),
+    Whole("Plot Curve", &GrovaPreferences::plotCurve),
+    Whole("Plot Axis 1", &GrovaPreferences::plotAxis1),
+    Whole("Plot Type", &GrovaPreferences::plotType),
+    Switch("Axis List Alphabetical", &GrovaPreferences::axisListAlphabetical),
+    Switch("Plot AutoUpdate", &GrovaPreferences::plotAutoUpdate),
+    Switch("Export-Column", &GrovaPreferences::exportColumn),
+    Switch("Export-Header", &GrovaPreferences::exportHeader),
+    {"Font Size", Form::Size, nullptr, &GrovaPreferences::fontSize, nullptr, true, -INT_MAX},
+    {"Font Name", Form::Text, nullptr, nullptr, &GrovaPreferences::fontName, true},
+    {"Font Weight", Form::Whole, nullptr, &GrovaPreferences::fontWeight, nullptr, true, kLightestFontWeight,
+     kBoldestFontWeight, "the weights a font has"},
+    Switch("Font Ital", &GrovaPreferences::fontItal, true),
+    Switch("Display CT", &GrovaPreferences::displayCT),
+    Switch("PCT Pre/Post", &GrovaPreferences::pctPrePost),
+    Switch("CT Pre/Post", &GrovaPreferences::ctPrePost),
+    // The engine keeps it in 16 bits; its dialog stores 0 to 4.
+    Whole("TableSpec Precision", &GrovaPreferences::tablePrecision, 0, 4, "the precisions of the table specifications"),
+};
+
+// Reads key `k` into `r`; a missing key keeps the default `r` holds. A
+// whole number is the one at the start of the value, as the C library's
+// integer conversion reads it ("13.7" gives 13); the default where the
+// value starts with no number or holds one beyond the limits. A value not
+// read whole is noted for the user.
+void ReadKey(const Profile& p, const PreferenceKey& k, GrovaPreferences& r) {
+    switch (k.form) {
+        case Form::Switch: r.*k.flag = p.GetString(k.name, OnOff(r.*k.flag)) == "ON"; break;
+        case Form::Units: r.*k.flag = appkit::EqualNoCase(p.GetString(k.name, "METRIC"), "METRIC"); break;
+        case Form::Whole:
+        case Form::Size: {
+            const int def = r.*k.whole;
+            int v = static_cast<int>(p.GetLeadingWhole(k.name, def, def, k.lowest, k.highest, k.limits));
+            if (k.form == Form::Size) v = v < 0 ? -v : v == 0 ? def : v;
+            r.*k.whole = v;
+            break;
+        }
+        case Form::Text: r.*k.text = p.GetString(k.name, (r.*k.text).c_str()); break;
+    }
+}
+
+// The text key `k` is written with, and whether its preference differs
+// from the one read.
+std::pair<std::string, bool> WrittenKey(const PreferenceKey& k, const GrovaPreferences& r,
+                                        const GrovaPreferences& asRead) {
+    switch (k.form) {
+        case Form::Switch: return {OnOff(r.*k.flag), r.*k.flag != asRead.*k.flag};
+        case Form::Units: return {r.*k.flag ? "Metric" : "Imperial", r.*k.flag != asRead.*k.flag};
+        case Form::Whole:
+        case Form::Size: return {std::to_string(r.*k.whole), r.*k.whole != asRead.*k.whole};
+        case Form::Text: return {r.*k.text, r.*k.text != asRead.*k.text};
+    }
+    return {"", false};
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -36,30 +120,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 GrovaPreferences ReadPreferences(const std::string& iniPath) {
     GrovaPreferences r;
     const Profile p(kPreferencesSection, iniPath.c_str());
-    r.toolBar = On(p, "Tool Bar", true);
-    r.statusBar = On(p, "Status Bar", true);
-    r.metric = appkit::EqualNoCase(p.GetString("Units", "METRIC"), "METRIC");
-    r.prefaceDefault = Int(p, "Preface Default", 0);
-    r.singleView = On(p, "Single View", false);
-    r.skipPreface = On(p, "Skip Preface", false);
-    r.plotCurve = Int(p, "Plot Curve", 0);
-    r.plotAxis1 = Int(p, "Plot Axis 1", 3);
-    r.plotType = Int(p, "Plot Type", 0);
-    r.axisListAlphabetical = On(p, "Axis List Alphabetical", false);
-    r.plotAutoUpdate = On(p, "Plot AutoUpdate", false);
-    r.exportColumn = On(p, "Export-Column", false);
-    r.exportHeader = On(p, "Export-Header", false);
-    r.fontSize = Int(p, "Font Size", 13, -INT_MAX);
-    if (r.fontSize < 0) r.fontSize = -r.fontSize;
-    if (r.fontSize == 0) r.fontSize = 13;
-    r.fontItal = On(p, "Font Ital", false);
-    r.fontWeight = Int(p, "Font Weight", 400, kLightestFontWeight, kBoldestFontWeight, "the weights a font has");
-    r.fontName = p.GetString("Font Name", "Courier New");
-    r.displayCT = On(p, "Display CT", true);
-    r.pctPrePost = On(p, "PCT Pre/Post", true);
-    r.ctPrePost = On(p, "CT Pre/Post", true);
-    // The engine keeps it in 16 bits; its dialog stores 0 to 4.
-    r.tablePrecision = Int(p, "TableSpec Precision", 1, 0, 4, "the precisions of the table specifications");
+    for (const PreferenceKey& k : kPreferenceKeys) ReadKey(p, k, r);
     return r;
 }
 
@@ -68,34 +129,11 @@ bool WritePreferences(const std::string& iniPath, const GrovaPreferences& r, con
     Profile p(kPreferencesSection, iniPath.c_str());
     // A key the file holds keeps the user's text while its preference is
     // the one read from it ("Units = metric", "Font Weight = 4,5").
-    auto text = [&](const char* key, bool changed, const std::string& value) {
-        if (changed || !p.HasKey(key)) p.WriteString(key, value.c_str());
-    };
-    auto number = [&](const char* key, int value, int read) { text(key, value != read, std::to_string(value)); };
-    auto onOff = [&](const char* key, bool on, bool read) { text(key, on != read, OnOff(on)); };
-    onOff("Tool Bar", r.toolBar, asRead.toolBar);
-    onOff("Status Bar", r.statusBar, asRead.statusBar);
-    text("Units", r.metric != asRead.metric, r.metric ? "Metric" : "Imperial");
-    number("Preface Default", r.prefaceDefault, asRead.prefaceDefault);
-    onOff("Single View", r.singleView, asRead.singleView);
-    onOff("Skip Preface", r.skipPreface, asRead.skipPreface);
-    number("Plot Curve", r.plotCurve, asRead.plotCurve);
-    number("Plot Axis 1", r.plotAxis1, asRead.plotAxis1);
-    number("Plot Type", r.plotType, asRead.plotType);
-    onOff("Axis List Alphabetical", r.axisListAlphabetical, asRead.axisListAlphabetical);
-    onOff("Plot AutoUpdate", r.plotAutoUpdate, asRead.plotAutoUpdate);
-    onOff("Export-Column", r.exportColumn, asRead.exportColumn);
-    onOff("Export-Header", r.exportHeader, asRead.exportHeader);
-    if (fontKnown) {
-        number("Font Size", r.fontSize, asRead.fontSize);
-        text("Font Name", r.fontName != asRead.fontName, r.fontName);
-        number("Font Weight", r.fontWeight, asRead.fontWeight);
-        onOff("Font Ital", r.fontItal, asRead.fontItal);
+    for (const PreferenceKey& k : kPreferenceKeys) {
+        if (k.font && !fontKnown) continue;
+        const auto [value, changed] = WrittenKey(k, r, asRead);
+        if (changed || !p.HasKey(k.name)) p.WriteString(k.name, value.c_str());
     }
-    onOff("Display CT", r.displayCT, asRead.displayCT);
-    onOff("PCT Pre/Post", r.pctPrePost, asRead.pctPrePost);
-    onOff("CT Pre/Post", r.ctPrePost, asRead.ctPrePost);
-    number("TableSpec Precision", r.tablePrecision, asRead.tablePrecision);
     p.WriteString("Database Directory", databaseDir.c_str());
     return p.Flush();
 }

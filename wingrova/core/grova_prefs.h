@@ -39,6 +39,8 @@ struct GrovaPreferences {
     bool pctPrePost = true;
     bool ctPrePost = true;
     int tablePrecision = 1;
+
+    bool operator==(const GrovaPreferences&) const = default;
 };
 
 // Reads section "Preferences"; a missing key keeps its default. Switches are

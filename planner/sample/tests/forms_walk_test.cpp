@@ -9,6 +9,8 @@
 // colour with the reason as its tip, and no byte changes.
 //
 // A form joins the walk by a row of kForms; a box by a row of its form.
+// Every other shown, enabled edit box of a walked form is listed in
+// notWalked with the reason, or the walk fails.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_economicswindows.h"
 #include "bkf_locationwindows.h"
@@ -29,8 +31,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "aktesting.h"
@@ -404,6 +409,8 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(ws.PolyCruise.at(kCruised).Age); }, false, typedMai},
              {"txtMAI", kMaiBound, "The MAI must lie between 0 and 100 m\u00b3/ha/yr",
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, false, advanced},
+             {"txtHarvPerc", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).HarvestPercent); }},
          },
          false,
          false,
@@ -604,6 +611,11 @@ const std::vector<WalkedForm>& walkedForms() {
              {"txtNat_0", kSilviYearsBound, kYears, [](const Workspace& ws) { return 1.0 * ws.SilviInfo.RegenDelay[0]; }},
              {"txtNat_1", kSilviYearsBound, kYears,
               [](const Workspace& ws) { return 1.0 * ws.SilviInfo.YearsToHarvest[0]; }},
+             {"txtNat_4", kSilviAgeBound, "The age must lie between 0 and 300 years",
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.CurrentAge[0]; }},
+             {"txtMan_0", kSilviYearsBound, kYears, [](const Workspace& ws) { return 1.0 * ws.SilviInfo.RegenDelay[1]; }},
+             {"txtMan_1", kSilviYearsBound, kYears,
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.YearsToHarvest[1]; }},
              {"txtMan_4", kSilviAgeBound, "The age must lie between 0 and 300 years",
               [](const Workspace& ws) { return 1.0 * ws.SilviInfo.CurrentAge[1]; }},
              {"txtHarv", kCostPerM3Bound, kCostM3,
@@ -655,6 +667,57 @@ const std::vector<WalkedForm>& walkedForms() {
          false,
          {},
          [](Workspace& ws) { ws.CurProject.ProjectDate = oleFromCivil({2009, 1, 31, 14, 24, 0}); }},
+    };
+    return table;
+}
+
+// The shown, enabled edit boxes of the walked forms that are no row of
+// theirs, each with the reason it is not walked, by form and box name.
+using Listed = std::map<std::string, std::string>;
+
+// Boxes prefix + first .. prefix + last of a control array, one reason.
+Listed sameEntry(const std::string& prefix, int first, int last, const std::string& why) {
+    Listed out;
+    for (int i = first; i <= last; ++i) out[prefix + std::to_string(i)] = why;
+    return out;
+}
+
+Listed joined(std::initializer_list<Listed> parts) {
+    Listed out;
+    for (const Listed& p : parts) out.insert(p.begin(), p.end());
+    return out;
+}
+
+const std::map<std::string, Listed>& notWalked() {
+    const std::string name = "a name, no figure";
+    const std::string codes = "a species code, no figure: the species list refuses a code it lacks";
+    const std::string species = "another species' line: the same entry, read by its line, as the walked one";
+    const std::string prices = "another price line: the same entry, read by its line, as the walked first one";
+    static const std::map<std::string, Listed> table = {
+        {"frmPolygon (cruised)", joined({{{"txtName", name}},
+                                         sameEntry("txtCode_", 11, 16, codes),
+                                         sameEntry("txtSpeciesPercent_", 12, 16, species)})},
+        {"frmPolygon (managed)", joined({{{"txtName", name}},
+                                         sameEntry("txtCode_", 6, 10, codes),
+                                         sameEntry("txtSpeciesPercent_", 7, 10, species)})},
+        {"frmPolygon (unmanaged)", joined({{{"txtName", name}},
+                                           sameEntry("txtCode_", 0, 5, codes),
+                                           sameEntry("txtSpeciesPercent_", 1, 5, species)})},
+        {"frmPolygon (no timber)", {{"txtName", name}}},
+        {"frmHarvest", {{"txtDesc", "a description, no figure"}}},
+        {"frmNTFP", {{"txtOtherDesc", "a description, no figure"}}},
+        {"frmAddNF",
+         {{"txtName", name},
+          {"txtUnit", "the name of the product's unit, no figure"},
+          {"txtOtherDesc", "a description, no figure"},
+          {"txtPDF", "a document's path, no figure"},
+          {"txtWEB", "a web address, no figure"}}},
+        {"frmSpec", joined({sameEntry("txtValue_", 1, 9, prices), sameEntry("txtPerc_", 1, 9, prices),
+                            sameEntry("cmbProduct_", 0, 9, "a product's name, typed or chosen: no figure")})},
+        {"frmLocation",
+         {{"txtName", name},
+          {"txtLocDesc", "a description, no figure"},
+          {"txtDate", "a date, no figure: the location tests hold what it takes"}}},
     };
     return table;
 }
@@ -895,6 +958,49 @@ TEST(FormsWalk, AFigureTheBoxCannotTakeIsKeptUntilEdited) {
             EXPECT_GT(pl.ui.messages.size(), refusals) << where << "no message";
             EXPECT_EQ(firstChange(kept, pl.image()), "") << where << "a refused text changed the project";
         }
+}
+
+// The shown, enabled, editable boxes of the open form that are neither a
+// row of the walk nor listed with a reason: boxes nothing here types into.
+// An editable list's box goes by the list's name.
+void unwalkedBoxes(const WalkedForm& f, QDialog& d, std::set<std::string>& found) {
+    const auto listed = notWalked().find(f.name);
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(&d) || !e->isEnabled() || e->isReadOnly()) continue;
+        auto* list = qobject_cast<QComboBox*>(e->parentWidget());
+        const std::string name = (list ? list->objectName() : e->objectName()).toStdString();
+        const bool row = std::any_of(f.boxes.begin(), f.boxes.end(),
+                                     [&](const WalkedBox& b) { return name == b.name; });
+        if (!row && (listed == notWalked().end() || !listed->second.count(name)))
+            found.insert(f.name + ", box \"" + name + "\": shown and editable, yet no row of the walk nor listed");
+    }
+}
+
+// Every box a walked form shows, as it opens and once each row's option
+// has made its box typable, is walked or listed with its reason, so a box
+// added to a walked form joins the walk.
+TEST(FormsWalk, EveryShownBoxIsWalkedOrListed) {
+    Planner pl;
+    const Workspace fresh = pl.ws;
+    std::set<std::string> found;
+    for (const WalkedForm& f : walkedForms()) {
+        std::vector<std::function<void(QDialog&)>> prepared = {nullptr};
+        for (const WalkedBox& b : f.boxes)
+            if (b.prepare) prepared.push_back(b.prepare);
+        for (const auto& prepare : prepared) {
+            pl.ws = fresh;
+            bool opened = false;
+            f.open(pl, [&](QDialog& d) {
+                opened = true;
+                if (prepare) prepare(d);
+                unwalkedBoxes(f, d, found);
+                return 0;
+            });
+            EXPECT_TRUE(opened) << f.name;
+        }
+    }
+    for (const std::string& fault : found) ADD_FAILURE() << fault;
+    pl.ws = fresh;
 }
 
 TEST(FormsWalk, EveryNumericBoxHoldsWhatWasTyped) {

@@ -362,8 +362,8 @@ TEST(RecentFiles, AddLastOrderAndPersist) {
 
     MemorySettings store;
     RecentFiles first;
-    first.GetLastFiles(store);  // first start: four empty values are created
-    EXPECT_EQ(store.values["FILES"].size(), 4u);
+    first.GetLastFiles(store);  // first start: no value nobody set is written
+    EXPECT_EQ(store.values.count("FILES"), 0u);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(first.visible(i));
     r.OrderINISave(store);
     RecentFiles again;
@@ -386,8 +386,7 @@ TEST(Settings, IniFileRoundTrip) {
     std::string v;
     ASSERT_TRUE(g.get("FILES", "FILE0", v));
     EXPECT_EQ(v, "/home/u/wood lot=1.BKF");
-    EXPECT_TRUE(g.get("FILES", "FILE3", v));
-    EXPECT_EQ(v, "");
+    EXPECT_FALSE(g.get("FILES", "FILE3", v));  // an unused slot nobody set
 }
 
 // bkf.ini as a user keeps it: a byte-order mark, a comment, a section of
@@ -425,6 +424,31 @@ TEST(Settings, TheUsersBkfIniKeepsEveryByte) {
     EXPECT_EQ(bkftest::readFile(path),
               "\xEF\xBB\xBF[ASSOCIATION]\r\nAnswered=no\r\n; my planner settings\r\n[FILES]\r\nFILE0=/w/c.BKF\r\n"
               "FILE1=/w/a.BKF\r\nFILE2=/w/b.BKF\r\nFILE3=\r\nFILE0=/w/later.BKF\r\n[Custom] \r\nNote=keep me\r\n");
+}
+
+// A start reads the recent files and writes none nobody set: a list with
+// its first and last slots unused keeps every byte through a start and a
+// save of the same list, and a start with no file makes none.
+TEST(Settings, AStartWritesNoRecentFileNobodySet) {
+    TempDir d;
+    const std::string path = d.file("bkf.ini");
+    const std::string text = "[FILES]\nFILE1=/w/b.BKF\nFILE2=/w/c.BKF\n";
+    bkftest::writeFile(path, text);
+    {
+        IniSettingsFile f(path);
+        RecentFiles r;
+        r.GetLastFiles(f);
+        EXPECT_EQ(r.slots, (std::array<std::string, 4>{"", "/w/b.BKF", "/w/c.BKF", ""}));
+        r.OrderINISave(f);
+    }
+    EXPECT_EQ(bkftest::readFile(path), text);
+    const std::string none = d.file("fresh/bkf.ini");
+    {
+        IniSettingsFile f(none);
+        RecentFiles r;
+        r.GetLastFiles(f);
+    }
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {

@@ -409,12 +409,20 @@ TEST(TypedNumbers, TooSmallOrTooLargeByTheDigits) {
 TEST(TypedNumbers, KeepTheDigitsAsWritten) {
     TypedNumber n = ReadTypedNumber("-$12,345.6700", TypedNumberRules{true});
     ASSERT_TRUE(n.Ok());
-    EXPECT_TRUE(n.negative);
-    EXPECT_EQ(n.wholeDigits, "12345");
-    EXPECT_EQ(n.fractionDigits, "6700");
-    EXPECT_EQ(n.exponent, 0);
-    EXPECT_TRUE(ReadTypedNumber("  ").blank);
-    EXPECT_FALSE(ReadTypedNumber("x").blank);
+    EXPECT_TRUE(n.Negative());
+    EXPECT_EQ(n.WholeDigits(), "12345");
+    EXPECT_EQ(n.FractionDigits(), "6700");
+    EXPECT_EQ(n.Exponent(), 0);
+    EXPECT_TRUE(ReadTypedNumber("  ").Blank());
+    EXPECT_FALSE(ReadTypedNumber("x").Blank());
+    // A number taken in place of the text keeps none of the text's digits,
+    // so they never say another number than Number().
+    TypedNumber kept = ReadTypedNumber("-12.345e1");
+    kept.Take(7.0);
+    EXPECT_FALSE(kept.Negative());
+    EXPECT_EQ(kept.WholeDigits() + kept.FractionDigits(), "");
+    EXPECT_EQ(kept.Exponent(), 0);
+    EXPECT_EQ(WrittenDecimals(kept), 0);
     EXPECT_FALSE(std::signbit(ReadTypedNumber("-0").Number().value_or(std::nan(""))));
 }
 

@@ -318,4 +318,55 @@ TEST_F(VexlorIni, AChoiceNotWrittenWholeIsNotedAndKept) {
     EXPECT_EQ(saved.find("[" + std::string(VEXLOR_INI_SECTION) + "]", 4), std::string::npos) << saved;
 }
 
+// The lines a user wrote stay through a start and a save with no change,
+// byte for byte: a version and curves written with a zero or a sign before
+// them, and a curve that is no curve of its species, whose note names the
+// text, the file and the curve used. A choice changed writes its own line
+// alone, another version's is replaced once, and a file with no section
+// gains none.
+TEST_F(VexlorIni, ChoicesTheUserDidNotChangeKeepTheirLines) {
+    const std::string section = "[" + std::string(VEXLOR_INI_SECTION) + "]\r\n";
+    const std::string text = "[Preferences]\r\nUnits = metric\r\n" + section +
+                             "Version = 0120\r\nFDI Natural = 016\r\nPLI Natural = +26\r\n"
+                             "; the coast's\r\nFDC Natural = 999\r\n";
+    auto write = [&](const std::string& t) { std::ofstream(path_, std::ios::binary) << t; };
+    auto read = [&] {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    write(text);
+    Vexlor_Engine e(path_.c_str(), VEXLOR_INI_SECTION, nullptr, 19);
+    // FDC is species 7, FDI 8 and PLI 13, two curves each.
+    EXPECT_EQ(e.SI_ChosenCurve(8, 'N'), 16);
+    EXPECT_EQ(e.SI_ChosenCurve(13, 'N'), 26);
+    EXPECT_EQ(e.SI_ChosenCurve(7, 'N'), 14);
+    EXPECT_EQ(e.SI_ChangesText(path_.c_str(), VEXLOR_INI_SECTION),
+              "The curve chosen for FDC Natural in " + path_ +
+                  ", \"999\", is not valid; the default curve 14, FDC Coastal Douglas-fir (model A), is used.\n");
+    ASSERT_TRUE(e.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
+    EXPECT_EQ(read(), text);
+
+    ASSERT_TRUE(e.SI_SetCurveIndex(13, 'N', 27));
+    ASSERT_TRUE(e.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
+    std::string changed = text;
+    changed.replace(changed.find("+26"), 3, "27");
+    EXPECT_EQ(read(), changed);
+
+    // Choices made with another version: its note is said once, as the
+    // save writes this version over it.
+    write(section + "Version = 110\r\nSW Natural = 37\r\n");
+    Vexlor_Engine older(path_.c_str(), VEXLOR_INI_SECTION, nullptr, 19);
+    EXPECT_NE(older.SI_ChangesText(path_.c_str(), VEXLOR_INI_SECTION).find("updated"), std::string::npos);
+    ASSERT_TRUE(older.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
+    EXPECT_EQ(read(), section + "Version = 120\r\nSW Natural = 37\r\n");
+    EXPECT_EQ(
+        Vexlor_Engine(path_.c_str(), VEXLOR_INI_SECTION, nullptr, 19).SI_ChangesText(path_.c_str(), VEXLOR_INI_SECTION),
+        "");
+
+    write("[Preferences]\nKeep=1\n");
+    Vexlor_Engine none(path_.c_str(), VEXLOR_INI_SECTION, nullptr, 19);
+    ASSERT_TRUE(none.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
+    EXPECT_EQ(read(), "[Preferences]\nKeep=1\n");
+}
+
 }  // namespace

@@ -14,6 +14,20 @@
 #include "grova_prefs.h"
 #include "inifile.h"
 
+// The preferences as a failed comparison shows them, field by field.
+void PrintTo(const GrovaPreferences& p, std::ostream* os) {
+    const auto& [toolBar, statusBar, metric, prefaceDefault, singleView, skipPreface, plotCurve, plotAxis1, plotType,
+                 axisListAlphabetical, plotAutoUpdate, exportColumn, exportHeader, fontSize, fontItal, fontWeight,
+                 fontName, displayCT, pctPrePost, ctPrePost, tablePrecision] = p;
+    *os << "toolBar " << toolBar << ", statusBar " << statusBar << ", metric " << metric << ", prefaceDefault "
+        << prefaceDefault << ", singleView " << singleView << ", skipPreface " << skipPreface << ", plotCurve "
+        << plotCurve << ", plotAxis1 " << plotAxis1 << ", plotType " << plotType << ", axisListAlphabetical "
+        << axisListAlphabetical << ", plotAutoUpdate " << plotAutoUpdate << ", exportColumn " << exportColumn
+        << ", exportHeader " << exportHeader << ", fontSize " << fontSize << ", fontItal " << fontItal
+        << ", fontWeight " << fontWeight << ", fontName " << fontName << ", displayCT " << displayCT << ", pctPrePost "
+        << pctPrePost << ", ctPrePost " << ctPrePost << ", tablePrecision " << tablePrecision;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +107,37 @@ TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
     EXPECT_LT(text.find("Export-Header=ON"), text.find("Font Size=13"));
     EXPECT_LT(text.find("Font Ital=OFF"), text.find("Display CT=ON"));
     EXPECT_EQ(ReadPreferences(ini).metric, false);
+}
+
+// Every preference is written and read back through the same key: each
+// field here is set apart from its default, so a field read or written
+// under one key only comes back as its default. The binding below names
+// every field, so a field added to the preferences fails to build here
+// until it is set too.
+TEST_F(PrefsFile, EveryPreferenceComesBackAsWritten) {
+    GrovaPreferences p;
+    auto& [toolBar, statusBar, metric, prefaceDefault, singleView, skipPreface, plotCurve, plotAxis1, plotType,
+           axisListAlphabetical, plotAutoUpdate, exportColumn, exportHeader, fontSize, fontItal, fontWeight, fontName,
+           displayCT, pctPrePost, ctPrePost, tablePrecision] = p;
+    for (bool* flag : {&toolBar, &statusBar, &metric, &singleView, &skipPreface, &axisListAlphabetical, &plotAutoUpdate,
+                       &exportColumn, &exportHeader, &fontItal, &displayCT, &pctPrePost, &ctPrePost})
+        *flag = !*flag;
+    prefaceDefault = 1;
+    plotCurve = 5;
+    plotAxis1 = 7;
+    plotType = 2;
+    fontSize = 17;
+    fontWeight = 700;
+    fontName = "Lucida Console";
+    tablePrecision = 3;
+    ASSERT_NE(p, GrovaPreferences());
+
+    const GrovaPreferences defaults;
+    ASSERT_TRUE(WritePreferences(ini, p, defaults, true, "/db"));
+    EXPECT_EQ(ReadPreferences(ini), p);
+    // Written again over the file, each changed back to its default.
+    ASSERT_TRUE(WritePreferences(ini, defaults, p, true, "/db"));
+    EXPECT_EQ(ReadPreferences(ini), defaults);
 }
 
 // A preferences section behind a byte-order mark is read; numbers not

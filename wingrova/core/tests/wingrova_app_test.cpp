@@ -533,6 +533,29 @@ TEST_F(GrovaAppTest, StartAndQuitKeepEverySettingsLineTheUserDidNotChange) {
     EXPECT_EQ(ReadFile(ini), text);
 }
 
+// The site-index curve choices as a user wrote them: a version and curves
+// with a zero or a sign before them, and a curve no curve of its species.
+// The start says which text of which file was not taken and the curve
+// used; a quit with nothing changed keeps every line, byte for byte.
+TEST_F(GrovaAppTest, StartAndQuitKeepTheCurveChoicesTheUserWrote) {
+    const std::string ini = dir + "/wingrova.ini";
+    ASSERT_EQ(Start({}), -1);
+    app.reset();  // the settings file in the program's own form
+    const std::string text = ReadFile(ini) +
+                             "[Vexlor Engine Defaults]\r\nVersion = 0120\r\nFDI Natural = 016\r\n"
+                             "PLI Natural = +26\r\nFDC Natural = 999\r\n";
+    WriteIni(text);
+    ui.messages.clear();
+    ASSERT_EQ(Start({}), -1);
+    std::vector<std::string> warnings;
+    for (const auto& m : ui.messages) warnings.push_back(m.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"The curve chosen for FDC Natural in " + ini +
+                                                  ", \"999\", is not valid; the default curve 14, FDC Coastal "
+                                                  "Douglas-fir (model A), is used.\n"}));
+    app.reset();
+    EXPECT_EQ(ReadFile(ini), text);
+}
+
 // A settings save that fails (here the folder of the settings file is gone)
 // is told in a box, once, with the system's reason.
 TEST_F(GrovaAppTest, ASettingsSaveThatFailsIsTold) {
