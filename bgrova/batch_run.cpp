@@ -279,22 +279,28 @@ std::vector<fileio::RunFile> RunReadFiles(const BatchDocumentCore& doc, const Ru
 
 }  // namespace
 
+namespace {
+
+// A clash's refusal as a sentence.
 std::string ClashSentence(const fileio::WriteResult& clash) {
+    if (clash.ok()) return {};
     std::string text = clash.message;
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text + ".";
 }
+
+}  // namespace
 
 RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
                               const std::string& output, const std::string& error) {
     const std::vector<fileio::RunFile> read = doc ? RunReadFiles(*doc, options, input)
                                                   : std::vector<fileio::RunFile>{{input, "the input file"}};
     RunFileClash c;
-    if (!output.empty()) c.output = fileio::OutputClash(output, "the output file", read);
+    if (!output.empty()) c.output = ClashSentence(fileio::OutputClash(output, "the output file", read));
     if (!error.empty()) {
         std::vector<fileio::RunFile> withOutput = read;
         withOutput.push_back({output, "the output file"});
-        c.error = fileio::OutputClash(error, "the error file", withOutput);
+        c.error = ClashSentence(fileio::OutputClash(error, "the error file", withOutput));
     }
     return c;
 }
@@ -355,15 +361,12 @@ struct PathClash {
     bool error_file_usable = true;
 };
 
-// A clash of an output with a file of the run, as the run reports it.
-std::string ClashText(const fileio::WriteResult& clash) { return ClashSentence(clash) + " The run is refused."; }
-
 // The output and error files must name no file the run reads, nor each
 // other, by any name (fileio::OutputClash).
 PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths, bool errorOn) {
     const RunFileClash c = FindRunFileClash(&doc, options, paths.input, paths.output, errorOn ? paths.error : "");
-    if (!c.output.ok()) return {ClashText(c.output), c.error.ok()};
-    if (!c.error.ok()) return {ClashText(c.error), false};
+    if (!c.output.empty()) return {c.output + " The run is refused.", c.error.empty()};
+    if (!c.error.empty()) return {c.error + " The run is refused.", false};
     return {};
 }
 

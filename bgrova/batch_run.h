@@ -20,7 +20,6 @@
 #include "batch_document.h"
 #include "batch_line.h"
 #include "batch_text.h"
-#include "fileio.h"
 #include "specbase.h"
 
 namespace runsignals {
@@ -219,18 +218,17 @@ bool SameFile(const std::string& a, const std::string& b);
 bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
 // The run's check of its output and error files, made before it writes
 // anything and by the wizard's output page as the output is chosen: the
-// refusal (fileio::OutputClash, naming both files and what each is) of an
-// output that is a file the run reads (its input, the batch parameter
-// file, the format, mapping and species database files), and of an error
-// file that is one of those or the output. `doc` null: only the input is
-// known. An empty path is not checked.
+// refusal, as a sentence naming both files and what each is ("Cannot
+// write the output file ...: it is the input file (...); choose another
+// name for the output file."), of an output that is a file the run reads
+// (its input, the batch parameter file, the format, mapping and species
+// database files), and of an error file that is one of those or the
+// output; empty where there is none. `doc` null: only the input is known.
+// An empty path is not checked.
 struct RunFileClash {
-    fileio::WriteResult output;
-    fileio::WriteResult error;
-    bool Any() const { return !output.ok() || !error.ok(); }
+    std::string output;
+    std::string error;
+    bool Any() const { return !output.empty() || !error.empty(); }
 };
 RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
                               const std::string& output, const std::string& error);
-// A clash's refusal as a sentence ("Cannot write the output file ...; choose
-// another name for the output file.").
-std::string ClashSentence(const fileio::WriteResult& clash);

@@ -473,9 +473,8 @@ std::string OutputFileDialog::Refusal(const std::string& output) const {
     // errors are written: the box that turns them on comes after this page.
     const std::string error = ErrorPathForOutput(output);
     const RunFileClash c = FindRunFileClash(doc_, options, Field(settings_->input_path), output, error);
-    if (!c.output.ok()) return ClashSentence(c.output);
-    if (!c.error.ok())
-        return ClashSentence(c.error) + " The error file takes the output's name with the extension \"err\".";
+    if (!c.output.empty()) return c.output;
+    if (!c.error.empty()) return c.error + " The error file takes the output's name with the extension \"err\".";
     return {};
 }
 

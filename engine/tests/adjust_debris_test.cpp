@@ -1,4 +1,5 @@
 // Snags, coarse woody debris and periodic mortality on hand-made lines.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,6 +294,10 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                     snags += p * d;
                     volume += p * v;
                 }
+                // No fewer than no snags stand: a sum below 0 (deaths given
+                // back, line 7 class 1) is 0.
+                snags = std::max(snags, 0.0f);
+                volume = std::max(volume, 0.0f);
                 EXPECT_EQ(MidSnagTable[j][k], snags) << "line " << j << " class " << k << " c0 " << coef[0];
                 EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
             }

@@ -58,8 +58,7 @@ bool parseNumber(const std::string& text, std::size_t digits, bool zeroAllowed, 
         if (c < '0' || c > '9') return false;
         const unsigned d = static_cast<unsigned>(c - '0');
         if (v > (ULLONG_MAX - d) / 10) return false;
-        v = v * 10 +
-            d;  // number-reader: the digits of a temporary file's name or of a descriptor's number in a user's path (/dev/fd/N), read whole, checked for overflow
+        v = v * 10 + d;  // number-reader: a temporary's name digits or a /dev/fd/N number, read whole
     }
     *value = v;
     return true;

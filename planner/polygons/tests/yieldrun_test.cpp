@@ -543,7 +543,8 @@ TEST(YieldRunSteps, MorvReasonIsShownWithOrWithoutOutput) {
         EXPECT_EQ(f.go().calcCancelled(), -1);
         EXPECT_TRUE(f.ui.messages.empty()) << f.ui.messages[0];
         EXPECT_EQ(f.ui.reportPrograms, std::vector<std::string>{"MORV"});
-        if (f.ui.reports.size() == 1) EXPECT_NE(f.ui.reports[0].find(c.shown), std::string::npos) << f.ui.reports[0];
+        ASSERT_EQ(f.ui.reports.size(), 1u);
+        EXPECT_NE(f.ui.reports[0].find(c.shown), std::string::npos) << f.ui.reports[0];
         EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f);  // the curve as it was
     }
 }
