@@ -491,6 +491,7 @@ std::string Describe(const Inputs& x) {
     return t;
 }
 
+// No figure is below 0, nor a negative zero that a column would print "-0".
 // Entries whose figures may be below 0: no yield figure; the decay, waste
 // and breakage factor at 100 years, whose -1 says the factor is undefined
 // there. (The economics are not run here and give no value.)
@@ -502,7 +503,7 @@ void CheckNoNegativeFigure(StandRun& s) {
             if (MaySignBelowZero(e)) continue;
             float v = 0.0f;
             if (!s.Value(r, batch_columns[e].source, &v)) continue;
-            EXPECT_GE(v, -1e-3f) << batch_columns[e].name << " (" << e << "), row " << r;
+            EXPECT_FALSE(std::signbit(v)) << batch_columns[e].name << " (" << e << "), row " << r << ": " << v;
         }
         float all = 0.0f;
         if (s.Value(r, CustomSource::VolumePerTree, &all)) {
