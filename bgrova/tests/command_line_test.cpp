@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
+#include "file_spellings.h"
 #include "fileio.h"
 #include "inifile.h"
 
@@ -1102,35 +1103,8 @@ TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
 
 namespace {
 
-// The names a user may give the file `name` of the folder `dir` (the
-// current folder while they are used): as typed, through ./, a link, a
-// folder and .., the whole path, the current folder's link in /proc, a
-// descriptor the shell opened on it for reading and writing (`3<>name`),
-// a descriptor of its folder, and a second (hard) name. The descriptors
-// stay open until the test ends.
-std::vector<std::string> SpellingsOf(const fs::path& dir, const std::string& name) {
-    fs::create_directories(dir / "sub");
-    fs::create_symlink(name, dir / ("link-" + name));
-    fs::create_hard_link(dir / name, dir / ("hard-" + name));
-    const int file = ::open((dir / name).c_str(), O_RDWR | O_CLOEXEC);
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return {name,
-            "./" + name,
-            "link-" + name,
-            "sub/../" + name,
-            (dir / name).string(),
-            "/proc/self/cwd/" + name,
-            "/dev/fd/" + std::to_string(file),
-            "/dev/fd/" + std::to_string(folder) + "/" + name,
-            "hard-" + name};
-}
-
-// Runs in `dir` as its current folder, then goes back.
-struct InFolder {
-    explicit InFolder(const fs::path& dir) : back(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() { fs::current_path(back); }
-    fs::path back;
-};
+using fileio::testing::InFolder;
+using fileio::testing::SpellingsOf;
 
 }  // namespace
 

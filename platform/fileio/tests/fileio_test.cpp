@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include "as_user.h"
+#include "file_spellings.h"
 #include "fileio.h"
 
 namespace fs = std::filesystem;
@@ -2682,16 +2683,7 @@ TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
         EXPECT_EQ(fileio::WithWhatToDo(message), told.empty() ? message : told) << message;
 }
 
-namespace {
-
-// The current folder for a test, and back.
-struct InFolder {
-    explicit InFolder(const std::string& dir) : back(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() { fs::current_path(back); }
-    fs::path back;
-};
-
-}  // namespace
+using fileio::testing::InFolder;
 
 // An output is compared with the files of its run by what each name leads
 // to, however it is spelled: the file itself (typed, ./, a link, .., the

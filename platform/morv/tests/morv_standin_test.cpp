@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "as_user.h"
+#include "file_spellings.h"
 #include "morv_standin.h"
 #include "comma_locale.h"
 
@@ -467,37 +468,8 @@ TEST(MorvStandIn, AnOutputThatCannotBeOpenedSaysWhatToDo) {
 
 namespace {
 
-// The names a user may give one file `name` of the folder `dir` (the
-// current folder while they are used): as typed, through ./, a link, a
-// folder and .., the whole path, the current folder's link in /proc, a
-// descriptor the shell opened on it for reading and writing (`3<>name`),
-// a descriptor of its folder, and a second (hard) name. The descriptors
-// stay open for the test.
-std::vector<std::string> SpellingsOf(const std::filesystem::path& dir, const std::string& name) {
-    std::filesystem::create_directories(dir / "sub");
-    std::filesystem::create_symlink(name, dir / ("link-" + name));
-    std::filesystem::create_hard_link(dir / name, dir / ("hard-" + name));
-    const int file = ::open((dir / name).c_str(), O_RDWR | O_CLOEXEC);
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return {name,
-            "./" + name,
-            "link-" + name,
-            "sub/../" + name,
-            (dir / name).string(),
-            "/proc/self/cwd/" + name,
-            "/dev/fd/" + std::to_string(file),
-            "/dev/fd/" + std::to_string(folder) + "/" + name,
-            "hard-" + name};
-}
-
-// Runs in `dir` as its current folder, then goes back.
-struct InFolder {
-    explicit InFolder(const std::filesystem::path& dir) : back(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~InFolder() { std::filesystem::current_path(back); }
-    std::filesystem::path back;
-};
+using fileio::testing::InFolder;
+using fileio::testing::SpellingsOf;
 
 }  // namespace
 
