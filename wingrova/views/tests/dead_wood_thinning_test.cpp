@@ -41,34 +41,34 @@ std::vector<double> Numbers(const std::string& line) {
 // before and after the thinning, so the row at it shows the thinning alone.
 // In ft3/a: 6.86 x 35.3147 / 2.47105 = 98.1, 49.05 each. (Booking the 7.5+
 // wood twice showed 13.73: 10.30 and 3.43 m3/ha.)
-TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
-    if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
-    std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
-    ASSERT_NE(GetSpecies(SpeciesDbFolder), 0) << SpecLastError();
-    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
-    Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+// The output tables of one run, freed with the object.
+struct Tables {
+    Tables() { allocate_output_tables(rec, true); }
+    ~Tables() { release_output_tables(rec); }
+    Document_Output_Tables rec{};
+};
 
-    struct Tables {
-        Tables() { allocate_output_tables(rec, true); }
-        ~Tables() { release_output_tables(rec); }
-        Document_Output_Tables rec{};
-    };
+// A planted coastal Douglas-fir stand of site index 30, 1,200 planted and
+// spaced to 800, with yearly rows by age every 10 years from 0 to `to`, on
+// the sample species database (null where it is not built).
+std::unique_ptr<Tables> DouglasFirStand(Vexlor_Engine& engine, float to, float util) {
+    if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) return nullptr;
+    std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+    EXPECT_NE(GetSpecies(SpeciesDbFolder), 0) << SpecLastError();
+    Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
     auto tables = std::make_unique<Tables>();
     Document_Output_Tables* rec = &tables->rec;
-    ASSERT_NE(rec->rows, nullptr);
     rec->si_engine = &engine;
     InRcd& in = rec->input;
     in.report_type = REPORT_BY_AGE;
     in.linear_rows = 1;
     in.range_from = 0.0f;
-    in.range_to = 200.0f;
+    in.range_to = to;
     in.range_step = 10.0f;
     in.oaf1 = in.oaf2 = 1.0f;
-    in.util = 20.0f;
+    in.util = util;
     in.Est = 1200.0f;
     in.Trt = 800.0f;
-    in.CTrt = 450.0f;
-    in.CTHt = 16.0f;
     in.regen_type = 'P';
     SPECIES_DESC& sp = in.species[in.num_species++];
     std::memcpy(sp.code, "FDC ", 4);
@@ -79,6 +79,18 @@ TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
     sp.regen = 'P';
     sp.stock_height = GetDefaultStockHeight("FDC ");
     GetOptName("FDC ", &sp.options);
+    return tables;
+}
+
+TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    const std::unique_ptr<Tables> tables = DouglasFirStand(engine, 200.0f, 20.0f);
+    if (!tables) GTEST_SKIP() << "no sample database";
+    Document_Output_Tables* rec = &tables->rec;
+    ASSERT_NE(rec->rows, nullptr);
+    InRcd& in = rec->input;
+    in.CTrt = 450.0f;
+    in.CTHt = 16.0f;
     UpdateStockingAge(rec);
     UpdateEstTrt(rec);
     StandSim(SpeciesDbFolder, rec, 1);
@@ -131,40 +143,12 @@ TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
 // rows before and after the spacing, total volume) is debris of the row
 // after it, as a commercial thinning's is of its own row.
 TEST(DeadWoodThinning, DebrisWindowHoldsWhatFellInItLessDecay) {
-    if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
-    std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
-    ASSERT_NE(GetSpecies(SpeciesDbFolder), 0) << SpecLastError();
     Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
-    Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
-    struct Tables {
-        Tables() { allocate_output_tables(rec, true); }
-        ~Tables() { release_output_tables(rec); }
-        Document_Output_Tables rec{};
-    };
-    auto tables = std::make_unique<Tables>();
+    const std::unique_ptr<Tables> tables = DouglasFirStand(engine, 250.0f, 12.5f);
+    if (!tables) GTEST_SKIP() << "no sample database";
     Document_Output_Tables* rec = &tables->rec;
-    rec->si_engine = &engine;
     InRcd& in = rec->input;
-    in.report_type = REPORT_BY_AGE;
-    in.linear_rows = 1;
-    in.range_from = 0.0f;
-    in.range_to = 250.0f;
-    in.range_step = 10.0f;
-    in.oaf1 = in.oaf2 = 1.0f;
-    in.util = 12.5f;
-    in.Est = 1200.0f;
-    in.Trt = 800.0f;
     in.thin_to_snag = 1;
-    in.regen_type = 'P';
-    SPECIES_DESC& sp = in.species[in.num_species++];
-    std::memcpy(sp.code, "FDC ", 4);
-    std::memcpy(sp.SCd, "FDC ", 4);
-    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex("FDC ", 'P'));
-    sp.comp = 100.0f;
-    sp.site_index = 30.0f;
-    sp.regen = 'P';
-    sp.stock_height = GetDefaultStockHeight("FDC ");
-    GetOptName("FDC ", &sp.options);
     getcwdcoefs("FDC ", &in.cwd_coefs[0]);
     getsnagcoefs("FDC ", in.snag_coefs[0]);
     ASSERT_FLOAT_EQ(in.cwd_coefs[0], 0.02f);
