@@ -2364,6 +2364,28 @@ TEST_F(FileIo, AListThatCannotBeSetNeverWidensTheFile) {
     }
 }
 
+// A user of the account database with a group besides their own (the
+// first such member of a group that is not their own group, root left out).
+struct AccountInTwoGroups {
+    bool found = false;
+    uid_t user = 0;
+    gid_t own = 0;
+    gid_t second = 0;
+};
+AccountInTwoGroups FindAccountInTwoGroups() {
+    AccountInTwoGroups a;
+    ::setgrent();
+    while (const group* g = ::getgrent()) {
+        for (char** m = g->gr_mem; m && *m && !a.found; ++m) {
+            const passwd* p = ::getpwnam(*m);
+            if (p && p->pw_uid != 0 && p->pw_gid != g->gr_gid) a = {true, p->pw_uid, p->pw_gid, g->gr_gid};
+        }
+        if (a.found) break;
+    }
+    ::endgrent();
+    return a;
+}
+
 // Each rule of the list a save by another user gives the new file, held by
 // a user it is there for: that user may do with the new file what they
 // could with the old one, asked by the kernel before and after.
@@ -2377,11 +2399,11 @@ TEST_F(FileIo, EachRuleOfTheNewListKeepsWhatItsUserMayDo) {
     if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     if (!KeepsAcls(dir_)) GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists";
-    // postgres (101), of its own group (104) and of ssl-cert (103), as the
-    // account database of this system says; the others are unknown to it.
-    const passwd* known = ::getpwnam("postgres");
-    const group* second = ::getgrnam("ssl-cert");
-    const bool withAccounts = known && second && known->pw_uid == 101 && known->pw_gid == 104 && second->gr_gid == 103;
+    // A user of this system's account database who is a member of a group
+    // besides their own (the owner-change rules ask the database for a
+    // user's groups); the other users are unknown to it.
+    const AccountInTwoGroups known = FindAccountInTwoGroups();
+    const bool withAccounts = known.found;
     const uid_t owner = 4371, saver = 4372, both = 4373;
     const gid_t team = 4471, crew = 4472;
     const char* access = "system.posix_acl_access";
@@ -2411,13 +2433,13 @@ TEST_F(FileIo, EachRuleOfTheNewListKeepsWhatItsUserMayDo) {
          false},
         {"an old owner of 0460 in the group and in a group named with read",
          true,
-         101,
-         103,
-         Acl({{kOwner, 4}, {kGroup, 6}, {kNamedGroup, 4, 104}, {kMask, 6}, {kEveryone, 0}}),
+         known.user,
+         known.second,
+         Acl({{kOwner, 4}, {kGroup, 6}, {kNamedGroup, 4, known.own}, {kMask, 6}, {kEveryone, 0}}),
          saver,
-         {saver, 103},
-         101,
-         {104, 103},
+         {saver, known.second},
+         known.user,
+         {known.own, known.second},
          "r--",
          true},
         {"a list naming the file's own group",
@@ -2432,10 +2454,10 @@ TEST_F(FileIo, EachRuleOfTheNewListKeepsWhatItsUserMayDo) {
          "r--",
          false},
     };
+    std::string leftOut;
     for (const Case& c : cases) {
         if (c.needsAccounts && !withAccounts) {
-            ADD_FAILURE() << c.what
-                          << ": this system's accounts are not as the row needs (postgres 101:104, ssl-cert 103)";
+            leftOut = c.what;
             continue;
         }
         const std::string folder = dir_ + "/f";
@@ -2456,6 +2478,7 @@ TEST_F(FileIo, EachRuleOfTheNewListKeepsWhatItsUserMayDo) {
         EXPECT_EQ(get(path), "new") << c.what;
         EXPECT_EQ(RightsOf(path, c.asked, c.askedGroups), c.may) << c.what << ": after";
     }
+    if (!leftOut.empty()) GTEST_SKIP() << leftOut << ": no user of this system is a member of a second group";
 }
 
 // The owner's (4331) file in the owner's home (0755), which a list lets
