@@ -68,33 +68,30 @@ int entryNumber(std::vector<NTPProductRec>& catalogue, std::size_t first, const 
 FileProducts productsForFile(const Workspace& ws) {
     FileProducts out{ws.NTPCatalogue, ws.PolyNTP};
     const std::vector<NTPProductRec>& held = ws.NTPProjectCopy;
-    const auto program = static_cast<int>(ws.NTPCatalogue.size());
     auto carried = [&](const PolyNTPRec& slot) {
         return slot.ProductForeign && slot.Product >= 1 && slot.Product <= static_cast<int>(held.size());
     };
     // The project's entry of a slot kept missing follows the catalogue's
-    // last, once (two numbers of the project holding the very same entry
-    // share one); no entry of the catalogue is written over. It never
-    // takes the number of the catalogue's own entry of that product: the
-    // slot reads missing now, and must when the file is opened again.
-    std::vector<int> placed(held.size() + 1, 0);
+    // last, once (its other slots, and another number of the project
+    // holding the very same entry, find it there); no entry of the
+    // catalogue is written over. It never takes the number of the
+    // catalogue's own entry of that product: the slot reads missing now,
+    // and must when the file is opened again.
     for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
         PolyNTPRec& slot = out.slotRecords[n];
         if (!carried(slot)) continue;
-        int& at = placed[static_cast<std::size_t>(slot.Product)];
-        if (at == 0)
-            at = entryNumber(out.catalogue, ws.NTPCatalogue.size(), held[static_cast<std::size_t>(slot.Product - 1)]);
+        const int at = entryNumber(out.catalogue, ws.NTPCatalogue.size(),
+                                   held[static_cast<std::size_t>(slot.Product - 1)]);
         slot.Product = static_cast<int16_t>(std::min(at, 32767));
     }
-    // A product the file holds no entry for (missing when it was saved, or
-    // a number beyond the catalogue) names no product of the file's
-    // catalogue: past its last.
+    // A product the file holds no entry for (missing when it was saved)
+    // names no product of the file's catalogue: past its last.
     const int past = static_cast<int>(std::min<std::size_t>(out.catalogue.size() + 1, 32767));
     for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
         const PolyNTPRec& slot = ws.PolyNTP[n];  // as the workspace names it
         const int k = slot.Product;
         if (carried(slot) || k < 1 || k >= past) continue;
-        if (slot.ProductForeign || k > program) out.slotRecords[n].Product = static_cast<int16_t>(past);
+        if (slot.ProductForeign) out.slotRecords[n].Product = static_cast<int16_t>(past);
     }
     return out;
 }

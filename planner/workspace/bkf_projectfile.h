@@ -32,8 +32,8 @@ std::string serializeProject(const Workspace& ws, double savedAt);
 // project's entry (NTPProjectCopy) of each product a slot names that the
 // program does not hold as the project file held it (ProductForeign), once
 // for each product (byte for byte), its slots naming it there. A slot of a
-// product the file held no entry for, or of a number beyond the catalogue,
-// names the number past the file's catalogue. Opened again, each slot names
+// product the file held no entry for names the number past the file's
+// catalogue. Opened again, each slot names
 // the product it named when saved (or none), never another, and the file
 // holds no entry the open box said it would leave out.
 struct FileProducts {

@@ -300,6 +300,22 @@ TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
         EXPECT_EQ(both.slotRecords[3 * 2].Product, 1);
         EXPECT_EQ(both.slotRecords[3 * 3 + 2].Product, 2);
         EXPECT_EQ(s.ws.ntpSlot(1, 0).Product, 1);  // the workspace keeps its number
+        // A second slot of the project's Pine mushrooms names the same
+        // entry: the file holds it once.
+        s.use(3, 2, 1);
+        s.ws.ntpSlot(3, 2).ProductForeign = true;
+        const FileProducts twice = productsForFile(s.ws);
+        EXPECT_EQ(names(twice.catalogue), names(file.catalogue));
+        EXPECT_EQ(twice.slotRecords[3 * 3 + 2].Product, 5);
+        // A product made meanwhile that is the very entry of the project's
+        // Birch sap keeps its number; the slot read missing names the
+        // project's entry after the catalogue, and reads missing again.
+        s.ws.NTPCatalogue.push_back(s.saved[4]);
+        const FileProducts made = productsForFile(s.ws);
+        EXPECT_EQ(names(made.catalogue),
+                  (std::vector<std::string>{"Chanterelles", "Salal boughs", "Huckleberries", "Honey", "Birch sap",
+                                            "Pine mushrooms", "Birch sap"}));
+        EXPECT_EQ(made.slotRecords[3 * 3].Product, 7);
     }
 }
 

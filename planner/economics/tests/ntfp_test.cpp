@@ -167,6 +167,12 @@ TEST(NtpSlots, EmptyAndMissingProductsAndTheSum) {
     EXPECT_EQ(slots[0].SumNetTotal, M(15));
     EXPECT_EQ(slots[0].SumNetPerHa, M(14));
     EXPECT_EQ(slots[1].NetTotal, M(5));
+    // So does a product of the catalogue's number kept missing on opening
+    // (the project's is another).
+    slots[1].Product = 1;
+    slots[1].ProductForeign = true;
+    sumSlotNets(slots);
+    EXPECT_EQ(slots[0].SumNetTotal, M(15));
 }
 
 // A catalogue level's units are valued as their box shows them, to one
