@@ -146,6 +146,14 @@ const NTPProductRec* entryAt(const std::vector<NTPProductRec>& cat, int p) {
     return p >= 1 && p <= static_cast<int>(cat.size()) ? &cat[static_cast<std::size_t>(p - 1)] : nullptr;
 }
 
+// The number of the catalogue's first entry that is the very same product
+// as `entry` (name, unit and every figure), else 0.
+int veryNumber(const std::vector<NTPProductRec>& cat, const NTPProductRec& entry) {
+    for (std::size_t k = 0; k < cat.size(); ++k)
+        if (sameProduct(cat[k], entry) && productChanges(cat[k], entry).empty()) return static_cast<int>(k + 1);
+    return 0;
+}
+
 // The polygons whose slots name each product number (index: the number).
 std::vector<std::vector<std::string>> polygonsByProduct(const Workspace& ws) {
     std::vector<std::vector<std::string>> out;
@@ -193,6 +201,7 @@ std::vector<ProductDifference> projectCatalogueDifferences(const Workspace& ws,
             // the program holds.
             continue;
         }
+        if (project && !(program && d.sameProduct)) d.sameAt = veryNumber(ws.NTPCatalogue, *project);
         d.name = project ? productName(*project) : "";
         d.projectUnit = project ? productUnit(*project) : "";
         d.programName = program ? productName(*program) : "";
@@ -212,15 +221,19 @@ std::string productDifferenceLine(const ProductDifference& d) {
     auto named = [](const std::string& name, const std::string& unit) {
         return "\"" + name + "\"" + (unit.empty() ? "" : " (" + unit + ")");
     };
+    const std::string same = d.sameAt == 0 || d.polygons.empty()
+                                 ? ""
+                                 : " The program holds the very same product as product " + std::to_string(d.sameAt) +
+                                       ": No values its slots as that.";
     if (d.inProject && d.inProgram && !d.sameProduct)
         return "Product " + n + use + " is " + named(d.name, d.projectUnit) + " in the project file but " +
-               named(d.programName, d.programUnit) + " in the program's catalogue.";
+               named(d.programName, d.programUnit) + " in the program's catalogue." + same;
     const std::string line = "Product " + n + (d.name.empty() ? "" : " \"" + d.name + "\"") + use;
     if (!d.inProject && d.inProgram)
         return line + " was missing from the catalogue when the project was saved: it reads \"missing\", not the " +
                "program's product " + n + " " + named(d.programName, d.programUnit) + ".";
     if (!d.inProject) return line + " is in neither the program's catalogue nor the project file.";
-    if (!d.inProgram) return line + " is not in the program's catalogue.";
+    if (!d.inProgram) return line + " is not in the program's catalogue." + same;
     std::string changes;
     for (const std::string& c : d.changes) changes += (changes.empty() ? "" : "; ") + c;
     return line + ": " + changes + ".";
@@ -241,7 +254,8 @@ std::string projectProductsText(const std::string& lines, bool offered) {
            "Take the project's entries for them? Yes values the project with them: each replaces the program's "
            "product at its number, named above, or is added to the catalogue; they stay in the program's "
            "catalogue until this project closes, when you are asked whether to save them as program defaults. "
-           "No keeps the program's catalogue: a slot whose product it does not hold, or holds as another "
+           "No keeps the program's catalogue: a slot whose very product it holds under another number names "
+           "that number, and one whose product it does not hold, or holds as another "
            "product, reads \"missing\" until a product is chosen for it, and a save keeps the project's entry of "
            "that product in the file; the other entries listed are left out of the file at the next save.";
 }
@@ -278,7 +292,11 @@ void settleProjectProducts(Workspace& ws, const std::vector<NTPProductRec>& save
             // Valued only as the product the file names: the project's entry
             // taken, or the same product in the program's catalogue.
             const bool valued = now && project && (take ? productChanges(*now, *project).empty() : d->sameProduct);
-            slot.ProductForeign = !valued;
+            // Not valued at its number: the very same product the catalogue
+            // holds at another, or missing.
+            const int same = valued || !project ? 0 : veryNumber(ws.NTPCatalogue, *project);
+            if (same != 0) slot.Product = static_cast<int16_t>(same);
+            slot.ProductForeign = !valued && same == 0;
         }
 }
 

@@ -61,6 +61,10 @@ struct ProductDifference {
     std::string programName, programUnit;  // the program's entry at that number, if any
     std::vector<std::string> changes;      // productChanges, when both hold it
     std::vector<std::string> polygons;     // the polygons whose slots name it (none: unused)
+    // When the program does not hold the project's entry at this number,
+    // the number of its entry that is the very same product (the same
+    // name, unit and figures), else 0.
+    int sameAt = 0;
 };
 // Whether the slots of the number name a product other than the program's
 // at it (another product, or one that either catalogue lacks).
@@ -87,9 +91,11 @@ constexpr const char* kProjectProductsTitle = "Products of this project";
 void takeProjectEntries(Workspace& ws, const std::vector<NTPProductRec>& saved,
                         const std::vector<ProductDifference>& diffs);
 // The answer of the box shown on opening: take (Yes) the project's entries
-// or not; then every slot whose product is not valued as the product the
-// file names is marked ProductForeign (it reads "missing"), and the file's
-// catalogue is kept so that a save writes such a product's entry again.
+// or not; then a slot whose product is not valued as the product the file
+// names names the catalogue's entry that is the very same product, when
+// there is one, else it is marked ProductForeign (it reads "missing"); the
+// file's catalogue is kept so that a save writes such a product's entry
+// again.
 void settleProjectProducts(Workspace& ws, const std::vector<NTPProductRec>& saved,
                            const std::vector<ProductDifference>& diffs, bool take);
 

@@ -154,10 +154,10 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     slot.NetTotal = slot.ValueTotal - slot.CostTotal;
 }
 
-void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue) {
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
     Money perHa, total;
     for (const auto& s : slots)
-        if (slotProduct(s, catalogue)) {
+        if (s.Product > 0) {
             perHa += s.NetPerHa;
             total += s.NetTotal;
         }
@@ -180,7 +180,7 @@ void valueProductSlots(Workspace& ws, int p) {
             applyLevel(s, product, l, slotLevel(s, l));
         calcSlotTotals(s, ws.NTPCatalogue);
     }
-    sumSlotNets(slots, ws.NTPCatalogue);
+    sumSlotNets(slots);
     for (int s = 0; s < 3; ++s) ws.ntpSlot(p, s) = slots[static_cast<std::size_t>(s)];
 }
 

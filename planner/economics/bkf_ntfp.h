@@ -74,9 +74,11 @@ double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
 
 // CalcSlotTotals of one slot: value, cost and net per hectare and in total.
 void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
-// The nets of all slots with a product of the catalogue, kept in slot 0
-// (a missing product counts nothing).
-void sumSlotNets(std::array<PolyNTPRec, 3>& slots, const std::vector<NTPProductRec>& catalogue);
+// The nets of all slots with a product, kept in slot 0. A slot whose
+// product is missing adds the nets it holds, worked while its product was
+// known: the sum stored stays the polygon's whole, never one without that
+// product (the screens read "missing" while it is).
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots);
 // Values polygon p's slots with a product against the program's catalogue
 // as the form does (each level replayed with applyLevel, calcSlotTotals,
 // then sumSlotNets), so that the

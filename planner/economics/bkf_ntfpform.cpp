@@ -304,7 +304,7 @@ std::string NtfpFormModel::CostUnitSuffix(int perUnit) const {
 
 void NtfpFormModel::CalcSlotTotals() {
     if (!missing_[static_cast<std::size_t>(shown_)]) calcSlotTotals(cur(), ws_.NTPCatalogue);
-    sumSlotNets(ws_.CurPolyNTP, ws_.NTPCatalogue);
+    sumSlotNets(ws_.CurPolyNTP);
     showTotals();
 }
 

@@ -396,12 +396,13 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
     const auto n = static_cast<std::size_t>(N) + 1;
     std::vector<double> area(n, 0.0);
     std::vector<Money> value(n), cost(n), profit(n);
-    Money net;
+    Money net, whole;
     bool missing = false;
     for (int s = 0; s < 3; ++s) {
         const PolyNTPRec& slot = ws_.ntpSlot(i, s);
         const int p = slot.Product;
         if (p <= 0) continue;
+        whole += slot.NetTotal;
         // A product the catalogue does not hold counts nothing: the sums
         // worked without it read missing.
         if (slotProductMissing(slot, ws_.NTPCount())) {
@@ -423,8 +424,11 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
         profit[pp] += slot.NetTotal;
         area[pp] += static_cast<double>(slot.Area);
     }
-    // A polygon held out keeps its slots as the file holds them.
-    if (!heldOut(i)) ws_.ntpSlot(i, 0).SumNetTotal = net;
+    // A polygon held out keeps its slots as the file holds them. The sum
+    // stored is the polygon's whole: a missing product adds the net it
+    // held while it was known, never a total without it that no screen
+    // shows.
+    if (!heldOut(i)) ws_.ntpSlot(i, 0).SumNetTotal = whole;
     const int c = i + 2;
     for (int p = 1; p <= N; ++p) {
         const auto pp = static_cast<std::size_t>(p);

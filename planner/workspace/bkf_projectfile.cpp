@@ -45,53 +45,53 @@ int16_t clampToInt16(double v) {
 
 }  // namespace
 
+namespace {
+
+std::string entryImage(const NTPProductRec& r) {
+    ByteWriter w;
+    write(w, r);
+    return w.data();
+}
+
+// The number of the entry given among the catalogue's from `first` (index
+// from 0) on, byte for byte; else it follows the catalogue's last.
+int entryNumber(std::vector<NTPProductRec>& catalogue, std::size_t first, const NTPProductRec& entry) {
+    const std::string image = entryImage(entry);
+    for (std::size_t k = first; k < catalogue.size(); ++k)
+        if (entryImage(catalogue[k]) == image) return static_cast<int>(k + 1);
+    catalogue.push_back(entry);
+    return static_cast<int>(catalogue.size());
+}
+
+}  // namespace
+
 FileProducts productsForFile(const Workspace& ws) {
     FileProducts out{ws.NTPCatalogue, ws.PolyNTP};
     const std::vector<NTPProductRec>& held = ws.NTPProjectCopy;
-    const auto program = static_cast<int>(ws.NTPCatalogue.size());
-    // The numbers slots valued as the program's products use.
-    std::vector<bool> programUse(static_cast<std::size_t>(program) + 1, false);
-    for (int i = 1; i <= ws.PolyCount; ++i)
-        for (int s = 0; s < 3; ++s) {
-            const PolyNTPRec& slot = ws.ntpSlot(i, s);
-            if (!slot.ProductForeign && slot.Product >= 1 && slot.Product <= program)
-                programUse[static_cast<std::size_t>(slot.Product)] = true;
-        }
-    auto heldFor = [&](const PolyNTPRec& slot) {
+    auto carried = [&](const PolyNTPRec& slot) {
         return slot.ProductForeign && slot.Product >= 1 && slot.Product <= static_cast<int>(held.size());
     };
-    auto shared = [&](int k) { return k <= program && programUse[static_cast<std::size_t>(k)]; };
-    // The project's entry at its number, up to it the project's own
-    // entries, as the file held them.
-    for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
-        const int k = out.slotRecords[n].Product;
-        if (!heldFor(out.slotRecords[n]) || shared(k)) continue;
-        while (out.catalogue.size() < static_cast<std::size_t>(k)) out.catalogue.push_back(held[out.catalogue.size()]);
-        out.catalogue[static_cast<std::size_t>(k - 1)] = held[static_cast<std::size_t>(k - 1)];
-    }
-    // A number other slots name the program's product by: the project's
-    // entry follows the catalogue's last, and its slots name it there.
-    std::vector<std::pair<int, int>> moved;
+    // The project's entry of a slot kept missing follows the catalogue's
+    // last, once (its other slots, and another number of the project
+    // holding the very same entry, find it there); no entry of the
+    // catalogue is written over. It never takes the number of the
+    // catalogue's own entry of that product: the slot reads missing now,
+    // and must when the file is opened again.
     for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
         PolyNTPRec& slot = out.slotRecords[n];
-        const int k = slot.Product;
-        if (!heldFor(slot) || !shared(k)) continue;
-        auto it = std::find_if(moved.begin(), moved.end(), [k](const auto& m) { return m.first == k; });
-        if (it == moved.end()) {
-            out.catalogue.push_back(held[static_cast<std::size_t>(k - 1)]);
-            moved.emplace_back(k, static_cast<int>(out.catalogue.size()));
-            it = moved.end() - 1;
-        }
-        slot.Product = static_cast<int16_t>(std::min(it->second, 32767));
+        if (!carried(slot)) continue;
+        const int at = entryNumber(out.catalogue, ws.NTPCatalogue.size(),
+                                   held[static_cast<std::size_t>(slot.Product - 1)]);
+        slot.Product = static_cast<int16_t>(std::min(at, 32767));
     }
-    // A product the file held no entry for (missing when it was saved)
+    // A product the file holds no entry for (missing when it was saved)
     // names no product of the file's catalogue: past its last.
     const int past = static_cast<int>(std::min<std::size_t>(out.catalogue.size() + 1, 32767));
     for (std::size_t n = 3; n < out.slotRecords.size(); ++n) {
-        PolyNTPRec& slot = out.slotRecords[n];
-        const int k = ws.PolyNTP[n].Product;  // as the workspace names it
-        if (slot.ProductForeign && k > static_cast<int>(held.size()) && k < past)
-            slot.Product = static_cast<int16_t>(past);
+        const PolyNTPRec& slot = ws.PolyNTP[n];  // as the workspace names it
+        const int k = slot.Product;
+        if (carried(slot) || k < 1 || k >= past) continue;
+        if (slot.ProductForeign) out.slotRecords[n].Product = static_cast<int16_t>(past);
     }
     return out;
 }

@@ -28,13 +28,14 @@ constexpr float kVersionSilviculture = 0.996f;   // above: silviculture blocks
 // std::length_error when a text cannot be stored.
 std::string serializeProject(const Workspace& ws, double savedAt);
 // The product slots and catalogue a save writes (blocks 9, 17 and 18): the
-// workspace's, but that a slot naming a product the program does not hold
-// as the project file held it (ProductForeign) keeps the project's entry
-// (NTPProjectCopy) at its number; where other slots name the program's
-// product by that number, the project's entry follows the catalogue's last
-// and its slots name it there; a slot of a product the file held no entry
-// for names the number past the file's catalogue. Opened again, such a
-// slot names that product (or none), never the program's.
+// workspace's catalogue as it stands, every entry at its number, then the
+// project's entry (NTPProjectCopy) of each product a slot names that the
+// program does not hold as the project file held it (ProductForeign), once
+// for each product (byte for byte), its slots naming it there. A slot of a
+// product the file held no entry for names the number past the file's
+// catalogue. Opened again, each slot names
+// the product it named when saved (or none), never another, and the file
+// holds no entry the open box said it would leave out.
 struct FileProducts {
     std::vector<NTPProductRec> catalogue;
     std::vector<PolyNTPRec> slotRecords;

@@ -184,7 +184,8 @@ TEST(Catalogue, TheOpenBoxNamesEveryDifferingEntryAndTheSlotsOfAnotherProductFir
               "Product 1 (used in North Slope) is \"Pine mushrooms\" (kg) in the project file but \"Chanterelles\" "
               "(kg) in the program's catalogue.\n"
               "Product 2 (used in Old Field) is \"Chanterelles\" (kg) in the project file but \"Salal boughs\" "
-              "(bunch) in the program's catalogue.\n"
+              "(bunch) in the program's catalogue. The program holds the very same product as product 1: No values "
+              "its slots as that.\n"
               "Product 5 \"Birch sap\" (used in Creek) is not in the program's catalogue.\n"
               "Product 7 (used in Creek) is in neither the program's catalogue nor the project file.\n"
               "Product 4 \"Honey\" (used in Old Field): the Medium value ($ / unit): $12.00 in the project, "
@@ -242,9 +243,11 @@ TEST(Catalogue, AProductMissingWhenSavedStaysMissingWhereTheProgramHoldsItsNumbe
 // Yes takes every entry listed: each replaces the program's product at its
 // number, which the close box then names, or extends the catalogue; the
 // product neither holds stays missing. No keeps the program's catalogue:
-// every slot of another product reads "missing", the same product counts
-// at the program's figures, and a save writes the project's entries of the
-// products those slots name, so that they are named again on opening.
+// a slot whose very product it holds under another number names that one,
+// every other slot of another product reads "missing", the same product
+// counts at the program's figures, and a save writes the program's
+// catalogue whole with the project's entries of the products the missing
+// slots name after it, so that they are named again on opening.
 TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
     {
         Shifted s;
@@ -266,29 +269,53 @@ TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
         settleProjectProducts(s.ws, s.saved, s.diffs(), false);
         EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.ws.ref.NTPDefaults));
         EXPECT_TRUE(catalogueEditsNotSaved(s.ws).empty());
-        EXPECT_EQ(s.foreign(), "1 2 5 7 ");
-        for (int i = 1; i <= 3; ++i) EXPECT_EQ(CalcPolygonValues(s.ws, i, -1).ProductMissing, true) << i;
-        EXPECT_EQ(slotProduct(s.ws.ntpSlot(2, 0), s.ws.NTPCatalogue), nullptr);
+        EXPECT_EQ(s.foreign(), "1 5 7 ");
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(CalcPolygonValues(s.ws, i, -1).ProductMissing, i != 2) << i;
+        EXPECT_EQ(slotProduct(s.ws.ntpSlot(2, 0), s.ws.NTPCatalogue), &s.ws.NTPCatalogue[0]);
         EXPECT_EQ(slotProduct(s.ws.ntpSlot(2, 1), s.ws.NTPCatalogue), &s.ws.NTPCatalogue[3]);
-        // The file keeps the project's products of the slots kept missing.
-        const std::vector<NTPProductRec> file = productsForFile(s.ws).catalogue;
-        EXPECT_EQ(names(file),
-                  (std::vector<std::string>{"Pine mushrooms", "Chanterelles", "Huckleberries", "Honey", "Birch sap"}));
-        EXPECT_EQ(file[3].Price[1], M(13));
+        // The file keeps the program's catalogue whole, then the project's
+        // products of the slots kept missing after its last, each once:
+        // Pine mushrooms, Birch sap; the slot of the product neither holds
+        // names the number past the file's last.
+        const FileProducts file = productsForFile(s.ws);
+        EXPECT_EQ(names(file.catalogue), (std::vector<std::string>{"Chanterelles", "Salal boughs", "Huckleberries",
+                                                                   "Honey", "Pine mushrooms", "Birch sap"}));
+        EXPECT_EQ(file.catalogue[3].Price[1], M(13));
+        std::vector<int> slots;
+        for (std::size_t n = 3; n < file.slotRecords.size(); ++n)
+            if (file.slotRecords[n].Product != 0) slots.push_back(file.slotRecords[n].Product);
+        EXPECT_EQ(slots, (std::vector<int>{5, 1, 4, 6, 7}));
         Workspace reopened = s.ws;
+        reopened.PolyNTP = file.slotRecords;
         for (PolyNTPRec& slot : reopened.PolyNTP) slot.ProductForeign = false;
         std::vector<int> named;
-        for (const ProductDifference& d : projectCatalogueDifferences(reopened, file)) named.push_back(d.product);
-        EXPECT_EQ(named, (std::vector<int>{1, 2, 5, 7}));
-        // A slot given the program's product 2 meanwhile: the project's
-        // product 2 follows the catalogue's last, its slot names it there.
+        for (const ProductDifference& d : projectCatalogueDifferences(reopened, file.catalogue))
+            named.push_back(d.product);
+        EXPECT_EQ(named, (std::vector<int>{5, 6, 7}));
+        // A slot given the program's product 2 meanwhile names it: nothing
+        // moves.
         s.use(3, 2, 2);
         const FileProducts both = productsForFile(s.ws);
-        EXPECT_EQ(names(both.catalogue), (std::vector<std::string>{"Pine mushrooms", "Salal boughs", "Huckleberries",
-                                                                   "Honey", "Birch sap", "Chanterelles"}));
-        EXPECT_EQ(both.slotRecords[3 * 2].Product, 6);
+        EXPECT_EQ(names(both.catalogue), names(file.catalogue));
+        EXPECT_EQ(both.slotRecords[3 * 2].Product, 1);
         EXPECT_EQ(both.slotRecords[3 * 3 + 2].Product, 2);
-        EXPECT_EQ(s.ws.ntpSlot(2, 0).Product, 2);  // the workspace keeps its number
+        EXPECT_EQ(s.ws.ntpSlot(1, 0).Product, 1);  // the workspace keeps its number
+        // A second slot of the project's Pine mushrooms names the same
+        // entry: the file holds it once.
+        s.use(3, 2, 1);
+        s.ws.ntpSlot(3, 2).ProductForeign = true;
+        const FileProducts twice = productsForFile(s.ws);
+        EXPECT_EQ(names(twice.catalogue), names(file.catalogue));
+        EXPECT_EQ(twice.slotRecords[3 * 3 + 2].Product, 5);
+        // A product made meanwhile that is the very entry of the project's
+        // Birch sap keeps its number; the slot read missing names the
+        // project's entry after the catalogue, and reads missing again.
+        s.ws.NTPCatalogue.push_back(s.saved[4]);
+        const FileProducts made = productsForFile(s.ws);
+        EXPECT_EQ(names(made.catalogue),
+                  (std::vector<std::string>{"Chanterelles", "Salal boughs", "Huckleberries", "Honey", "Birch sap",
+                                            "Pine mushrooms", "Birch sap"}));
+        EXPECT_EQ(made.slotRecords[3 * 3].Product, 7);
     }
 }
 

@@ -154,16 +154,25 @@ TEST(NtpSlots, EmptyAndMissingProductsAndTheSum) {
     for (auto& s : slots) calcSlotTotals(s, cat);
     EXPECT_EQ(slots[0].NetTotal, M(10));
     slots[1].Product = 7;  // beyond the catalogue: missing, its figures kept
+    slots[1].NetPerHa = M(4);
     slots[1].NetTotal = M(5);
     EXPECT_TRUE(productMissing(slots[1], cat));
     EXPECT_FALSE(productMissing(slots[0], cat));
     slots[2].Product = 0;
     slots[2].NetTotal = M(99);  // no product: not summed
     EXPECT_FALSE(productMissing(slots[2], cat));
-    sumSlotNets(slots, cat);
-    EXPECT_EQ(slots[0].SumNetTotal, M(10));  // the missing product counts nothing
-    EXPECT_EQ(slots[0].SumNetPerHa, M(10));
+    sumSlotNets(slots);
+    // The sum kept is the polygon's whole: the missing product adds the
+    // nets it held while it was known (the screens read "missing").
+    EXPECT_EQ(slots[0].SumNetTotal, M(15));
+    EXPECT_EQ(slots[0].SumNetPerHa, M(14));
     EXPECT_EQ(slots[1].NetTotal, M(5));
+    // So does a product of the catalogue's number kept missing on opening
+    // (the project's is another).
+    slots[1].Product = 1;
+    slots[1].ProductForeign = true;
+    sumSlotNets(slots);
+    EXPECT_EQ(slots[0].SumNetTotal, M(15));
 }
 
 // A catalogue level's units are valued as their box shows them, to one

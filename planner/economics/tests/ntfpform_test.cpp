@@ -340,7 +340,7 @@ TEST(NtfpForm, SwitchingSlots) {
     EXPECT_EQ(m.field(F::OtherDesc).text, "Fence");
     EXPECT_FALSE(m.field(F::OtherDesc).locked);
     EXPECT_EQ(m.field(F::Othe).text, "$3.00");
-    EXPECT_EQ(t.slot(0).SumNetTotal, M(-3));  // the missing product counts nothing
+    EXPECT_EQ(t.slot(0).SumNetTotal, M(96));  // with the missing product's stored net
 
     // Same product in the next slot: its own area, levels and description.
     m.switchSlot(1);

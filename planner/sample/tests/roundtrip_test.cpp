@@ -916,6 +916,350 @@ TEST(RoundTrip, ASecondProgramCatalogueBetweenSaveAndOpenLosesNoProductTheUserTy
         }
 }
 
+// ---------------------------------------------------------------- three catalogues
+
+namespace {
+
+// A product of 100 units a hectare at $5 (its Moderate levels), yearly.
+NTPProductRec moderateProduct(const std::string& name, const std::string& unit) {
+    ProductFormTexts t = initialProductTexts();
+    t.name = name;
+    t.unit = unit;
+    t.volHa = {"0", "100", "0"};
+    t.cycle = {"0", "1", "0"};
+    t.dol = {"0", "5", "0"};
+    NTPProductRec rec;
+    FormToProduct(t, rec);
+    return rec;
+}
+
+std::string entryText(const NTPProductRec& p) { return serializeNTPCatalogue({p}); }
+
+bool veryProduct(const NTPProductRec& a, const NTPProductRec& b) {
+    return sameProduct(a, b) && productChanges(a, b).empty();
+}
+
+// A project on three machines: the author's (the sample catalogue and
+// "Birch syrup", which North Slope grows), one without Birch syrup, and one
+// with "Fiddleheads" first, so that every product there is one number on.
+struct ThreeCatalogues {
+    Session s{12};
+    Workspace& ws = s.ws;
+    std::vector<NTPProductRec> author, without, renumbered;
+    int north = 0, birch = -1;               // North Slope and its Birch syrup slot
+    std::vector<std::string> authorEntries;  // each slot's product with every figure, "" for none
+    std::vector<std::string> authorProfits;
+    const std::string project = s.pl.home.file("docs/Project.BKF");
+    const std::string ntpFile = s.pl.home.file("data/ntp.dat");
+    std::string told;  // the texts of the boxes since the last start
+
+    ThreeCatalogues() {
+        without = s.programCatalogue;
+        author = without;
+        author.push_back(moderateProduct("Birch syrup", "litre"));
+        renumbered = author;
+        renumbered.insert(renumbered.begin(), moderateProduct("Fiddleheads", "kg"));
+        start(author);
+        north = polygonNamed(ws, "North Slope");
+        for (int k = 2; k >= 0; --k)
+            if (ws.ntpSlot(north, k).Product == 0) birch = k;
+        choose(north, birch, "Birch syrup");
+        authorEntries = entries();
+        authorProfits = s.profits();
+        EXPECT_TRUE(writeFileAtomically(project, serializeProject(ws, kSavedAt)).empty());
+    }
+
+    // The program started on a machine whose ntp.dat is `ntp`.
+    void start(const std::vector<NTPProductRec>& ntp) {
+        ws.ref.NTPDefaults = ntp;
+        ws.NTPCatalogue = ntp;
+        fs::create_directories(s.pl.home.file("data"));
+        EXPECT_EQ(writeFileAtomically(ntpFile, serializeNTPCatalogue(ntp)), "");
+        told.clear();
+    }
+
+    // Opens the project, the "Products of this project" box answered.
+    void open(int answer) {
+        s.pl.ui.boxes.clear();
+        s.pl.ui.decide = [this, answer](const bkftest::Box& b) -> int {
+            told += b.text + "\n";
+            return b.title == kProjectProductsTitle && b.buttons == MsgButtons::YesNo ? answer : kAnswerOk;
+        };
+        ASSERT_TRUE(s.pl.main.LoadFile(project, "Project.BKF"));
+        s.pl.ui.decide = nullptr;
+    }
+
+    // The program closed (the project saved first), "Save Products" answered.
+    void close(int answer) {
+        ASSERT_EQ(writeFileAtomically(project, serializeProject(ws, kSavedAt)), "");
+        s.pl.ui.decide = [this, answer](const bkftest::Box& b) -> int {
+            told += b.text + "\n";
+            if (b.title == "Save Changes") return kAnswerNo;  // saved above
+            return b.title == kCatalogueEditsTitle ? answer : kAnswerOk;
+        };
+        ASSERT_TRUE(s.pl.main.QueryUnload());
+        s.pl.ui.decide = nullptr;
+    }
+
+    // A product chosen for a slot in the products form (Moderate levels,
+    // the polygon's area); "" takes the slot's product away.
+    void choose(int polygon, int slot, const std::string& product) {
+        s.select(polygon);
+        s.nonTimberWith([&](NtfpFormModel& m) {
+            m.switchSlot(slot);
+            if (product.empty()) {
+                m.chooseProduct(0);
+                return;
+            }
+            const int at = posOf(m.products().items, product);
+            ASSERT_GT(at, 0) << product;
+            m.chooseProduct(at);
+            m.areaDoubleClick();
+            m.chooseLevel(NtpList::Price, posOf(m.list(NtpList::Price).items, "Moderate"));
+            m.chooseLevel(NtpList::Units, posOf(m.list(NtpList::Units).items, "Moderate"));
+        });
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        for (int i = 1; i <= ws.PolyCount; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const NTPProductRec* p = slotProduct(ws.ntpSlot(i, k), ws.NTPCatalogue);
+                out.push_back(p ? entryText(*p) : "");
+            }
+        return out;
+    }
+    std::string polygonName(std::size_t slotIndex) const {
+        return utf8FromCp1252(ws.Polygons[slotIndex / 3 + 1].Name.trimmed());
+    }
+};
+
+std::string nameOf(const std::string& entry) {
+    if (entry.empty()) return "";
+    CollectingSink sink;
+    const std::vector<NTPProductRec> one = parseNTPCatalogue(entry, sink);
+    return one.size() == 1 ? one[0].Name + "|" + one[0].Unit.raw() : "?";
+}
+
+// Every slot the box left valued is valued as the product `expected` names
+// for it (under Yes with every figure, under No the same product, at the
+// program's figures); one read missing is named by the box; none is
+// valued as another product.
+void expectValuedAsSavedOrNamed(const ThreeCatalogues& t, const std::vector<std::string>& expected, int answer) {
+    const std::vector<std::string> now = t.entries();
+    ASSERT_EQ(now.size(), expected.size());
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        SCOPED_TRACE("slot " + std::to_string(k % 3) + " of " + t.polygonName(k));
+        if (expected[k].empty()) {
+            EXPECT_EQ(now[k], "");
+        } else if (now[k].empty()) {
+            EXPECT_TRUE(Session::namesPolygon(t.told, t.polygonName(k))) << t.told;
+        } else if (answer == kAnswerYes) {
+            EXPECT_EQ(now[k], expected[k]) << nameOf(now[k]) << " for " << nameOf(expected[k]);
+        } else {
+            EXPECT_EQ(nameOf(now[k]), nameOf(expected[k]));
+        }
+    }
+}
+
+// In the products form: Spruce tips made in the catalogue editor and given
+// to a free slot; the product of another polygon's slot given to a second
+// free slot, then edited in the catalogue (its Moderate value $7 up), then
+// taken away from the first slot.
+void workOnTheProject(ThreeCatalogues& t) {
+    Workspace& ws = t.ws;
+    std::vector<std::pair<int, int>> valued, free;
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        for (int k = 0; k < 3; ++k) {
+            if (i == t.north) continue;
+            const PolyNTPRec& slot = ws.ntpSlot(i, k);
+            if (slot.Product == 0) free.emplace_back(i, k);
+            if (slotProduct(slot, ws.NTPCatalogue)) valued.emplace_back(i, k);
+        }
+    ASSERT_GE(free.size(), 2u);
+    ASSERT_FALSE(valued.empty());
+    storeProduct(ws, -1, moderateProduct("Spruce tips", "kg"));
+    t.choose(free[0].first, free[0].second, "Spruce tips");
+    const int edited = ws.ntpSlot(valued[0].first, valued[0].second).Product;
+    NTPProductRec rec = ws.NTPCatalogue[static_cast<std::size_t>(edited - 1)];
+    t.choose(free[1].first, free[1].second, rec.Name);
+    ASSERT_EQ(ws.ntpSlot(free[1].first, free[1].second).Product, edited);
+    rec.Price[1] += Money::fromUnits(7);
+    storeProduct(ws, edited, rec);
+    t.choose(valued[0].first, valued[0].second, "");
+    t.s.pl.main.RebuildGrid();
+}
+
+// The saved file: the session's catalogue whole at its numbers, then only
+// the project's entries of the slots read missing, each once, no product
+// twice that the session held once; each slot names the entry it was
+// valued as, or the project's entry of its product, or a number past the
+// catalogue; each polygon's stored sum is its whole.
+void expectTheFileKeepsWhatTheBoxesSaid(const ThreeCatalogues& t, const Workspace& session) {
+    Workspace file;
+    const LoadOutcome read = loadProjectFile(file, t.project, 872, 844);
+    ASSERT_TRUE(read.ok) << read.error;
+    const std::vector<NTPProductRec>& cat = read.savedCatalogue;
+    const std::size_t n = session.NTPCatalogue.size();
+    ASSERT_GE(cat.size(), n);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(entryText(cat[k]), entryText(session.NTPCatalogue[k])) << k + 1;
+    const std::vector<NTPProductRec>& held = session.NTPProjectCopy;
+    auto heldEntry = [&](const PolyNTPRec& slot) -> const NTPProductRec* {
+        return slot.ProductForeign && slot.Product >= 1 && slot.Product <= static_cast<int>(held.size())
+                   ? &held[static_cast<std::size_t>(slot.Product - 1)]
+                   : nullptr;
+    };
+    for (std::size_t a = 0; a < cat.size(); ++a) {
+        if (a >= n) {
+            EXPECT_TRUE(std::any_of(session.PolyNTP.begin(), session.PolyNTP.end(),
+                                    [&](const PolyNTPRec& slot) {
+                                        const NTPProductRec* h = heldEntry(slot);
+                                        return h && veryProduct(*h, cat[a]);
+                                    }))
+                << cat[a].Name << " is no product of a slot read missing";
+        }
+        for (std::size_t b = std::max(a + 1, n); b < cat.size(); ++b)
+            EXPECT_FALSE(veryProduct(cat[a], cat[b])) << cat[a].Name << " at " << a + 1 << " and " << b + 1;
+    }
+    for (int i = 1; i <= session.PolyCount; ++i) {
+        Money whole;
+        for (int k = 0; k < 3; ++k) {
+            const PolyNTPRec& was = session.ntpSlot(i, k);
+            const int p = file.ntpSlot(i, k).Product;
+            whole += p > 0 ? file.ntpSlot(i, k).NetTotal : Money();
+            if (was.Product <= 0) continue;
+            SCOPED_TRACE("polygon " + std::to_string(i) + " slot " + std::to_string(k));
+            const NTPProductRec* valued = slotProduct(was, session.NTPCatalogue);
+            const NTPProductRec* h = heldEntry(was);
+            const NTPProductRec* named = p >= 1 && p <= static_cast<int>(cat.size())
+                                             ? &cat[static_cast<std::size_t>(p - 1)]
+                                             : nullptr;
+            if (valued || h) {
+                ASSERT_NE(named, nullptr);
+                EXPECT_EQ(entryText(*named), entryText(valued ? *valued : *h));
+            } else {
+                EXPECT_EQ(named, nullptr) << p;
+            }
+        }
+        // The sum stored is the polygon's whole, a missing product's net
+        // with it.
+        EXPECT_EQ(file.ntpSlot(i, 0).SumNetTotal, whole) << "polygon " << i;
+    }
+}
+
+// Opened on the author's machine and answered No: every slot the session
+// left alone is valued as the author valued it, and North Slope shows the
+// author's figures.
+void expectTheAuthorsFigures(const ThreeCatalogues& t, const Workspace& session) {
+    const std::vector<std::string> now = t.entries();
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const PolyNTPRec& was = session.PolyNTP[k + 3];
+        const NTPProductRec* p = slotProduct(was, session.NTPCatalogue);
+        const bool leftAlone = was.ProductForeign || (p && nameOf(entryText(*p)) == nameOf(t.authorEntries[k]));
+        if (leftAlone) {
+            EXPECT_EQ(now[k], t.authorEntries[k]) << "slot " << k % 3 << " of " << t.polygonName(k);
+        }
+    }
+    const std::vector<std::string> profits = t.s.profits();
+    const auto c = static_cast<std::size_t>(2 * (t.north - 1));
+    EXPECT_EQ(profits[c], t.authorProfits[c]);
+    EXPECT_EQ(profits[c + 1], t.authorProfits[c + 1]);
+}
+
+}  // namespace
+
+// A woodlot owner takes a project between three machines: on each, with
+// each answer of the box on opening, a product is made (and given to a
+// slot), a product a slot uses is edited and a slot's product taken away;
+// the project is saved and the program closed with each answer of "Save
+// Products"; the file is opened again on every machine with each answer.
+// The file holds the session's catalogue whole at its numbers, after it
+// only the project's entries of the slots read missing, each once; no slot
+// is ever valued as another product than the one it was saved with; a
+// slot read missing is named by a box; opened again where it was saved the
+// grid is what it was; and on the author's machine, answered No, every
+// slot the session left alone is valued with the author's figures again.
+TEST(RoundTrip, AProjectMovedBetweenThreeCataloguesKeepsWhatTheBoxesSaid) {
+    for (const bool renumberedMachine : {false, true})
+        for (const int atOpen : {kAnswerNo, kAnswerYes})
+            for (const int atClose : {kAnswerNo, kAnswerYes}) {
+                SCOPED_TRACE(std::string(renumberedMachine ? "renumbered" : "without Birch syrup") + ", open " +
+                             std::to_string(atOpen) + ", close " + std::to_string(atClose));
+                ThreeCatalogues t;
+                ASSERT_GE(t.birch, 0);
+                // Birch syrup's 100 litres a hectare at $5 on all of North Slope.
+                const PolyNTPRec& birch = t.ws.ntpSlot(t.north, t.birch);
+                ASSERT_EQ(birch.Area, t.ws.Polygons[static_cast<std::size_t>(t.north)].AreaHa);
+                ASSERT_EQ(birch.NetTotal, Money::fromDouble(500.0 * static_cast<double>(birch.Area))) << birch.Product;
+                const std::vector<NTPProductRec>& machine = renumberedMachine ? t.renumbered : t.without;
+                t.start(machine);
+                t.open(atOpen);
+                if (::testing::Test::HasFatalFailure()) return;
+                expectValuedAsSavedOrNamed(t, t.authorEntries, atOpen);
+                workOnTheProject(t);
+                const std::vector<std::string> session = t.entries(), profits = t.s.profits();
+                const std::vector<NTPProductRec> catalogue = t.ws.NTPCatalogue;
+                const Workspace before = t.ws;
+                t.close(atClose);
+                expectTheFileKeepsWhatTheBoxesSaid(t, before);
+                EXPECT_NE(t.told.find("Spruce tips (new)"), std::string::npos) << t.told;
+
+                // Opened again on every machine, with each answer.
+                const std::vector<NTPProductRec> after = atClose == kAnswerYes ? catalogue : machine;
+                const std::vector<NTPProductRec> other = renumberedMachine ? t.without : t.renumbered;
+                const std::vector<NTPProductRec>& authors = t.author;
+                for (const std::vector<NTPProductRec>* where : {&after, &authors, &other})
+                    for (const int answer : {kAnswerNo, kAnswerYes}) {
+                        SCOPED_TRACE(std::string(where == &after     ? "the same machine"
+                                                 : where == &authors ? "the author's"
+                                                                     : "the other") +
+                                     ", answered " + std::to_string(answer));
+                        t.start(*where);
+                        t.open(answer);
+                        if (::testing::Test::HasFatalFailure()) return;
+                        std::vector<std::string> expected = session;
+                        for (std::size_t k = 0; k < expected.size(); ++k)
+                            if (expected[k].empty() && before.PolyNTP[k + 3].Product != 0)
+                                expected[k] = t.authorEntries[k];  // read missing: the product it was saved with
+                        expectValuedAsSavedOrNamed(t, expected, answer);
+                        if (where == &after && atClose == kAnswerYes && answer == kAnswerNo) {
+                            EXPECT_EQ(t.s.profits(), profits);
+                        }
+                        if (where == &authors && answer == kAnswerNo) expectTheAuthorsFigures(t, before);
+                    }
+            }
+}
+
+// A slot whose product was missing when the project was saved (the file
+// holds no entry for it), opened where the program holds a product of that
+// number and saved again, still names no product of the file: opened
+// again, on either answer, it is never valued as the program's product.
+TEST(RoundTrip, AProductMissingWhenSavedIsNeverValuedAsTheProgramsAfterASecondSave) {
+    for (const int answer : {kAnswerNo, kAnswerYes}) {
+        SCOPED_TRACE("answered " + std::to_string(answer));
+        ThreeCatalogues t;
+        ASSERT_GE(t.birch, 0);
+        Workspace without = t.ws;  // saved where the catalogue lacked Birch syrup
+        without.NTPCatalogue = t.without;
+        ASSERT_EQ(writeFileAtomically(t.project, serializeProject(without, kSavedAt)), "");
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE("opening " + std::to_string(run + 1));
+            t.start(t.author);
+            t.open(answer);
+            if (::testing::Test::HasFatalFailure()) return;
+            // Then saved past the file's catalogue, in neither.
+            EXPECT_NE(t.told.find(run == 0 ? "was missing from the catalogue when the project was saved: it reads "
+                                             "\"missing\", not the program's product"
+                                           : "is in neither the program's catalogue nor the project file."),
+                      std::string::npos)
+                << t.told;
+            EXPECT_EQ(slotProduct(t.ws.ntpSlot(t.north, t.birch), t.ws.NTPCatalogue), nullptr);
+            EXPECT_EQ(t.s.pl.cell(t.s.pl.main.grid.rowNTPTotal(), t.north + 2), "missing");
+            ASSERT_EQ(writeFileAtomically(t.project, serializeProject(t.ws, kSavedAt)), "");
+        }
+    }
+}
+
 // A catalogue entry no slot uses, edited and saved with the project, then
 // left out of the program's catalogue at close, is offered when the project
 // opens again (as the close box promises), and taken it is in the file the
@@ -1177,4 +1521,41 @@ TEST(RoundTrip, AZoneChangedInProjectInfoShowsAndPrintsWhatTheProjectOpensWith) 
         write(b, coast.PolyHarvCost[pi]);
         EXPECT_EQ(a.data(), b.data()) << "the harvest costs of polygon " << i;
     }
+}
+
+// A managed polygon whose harvest costs and site index the interior gives
+// as they stand is still named when the zone turns interior: its yield is
+// worked out on the interior's yield tables.
+TEST(RoundTrip, AZoneChangeNamesAManagedPolygonWhoseOnlyChangeIsTheYieldTables) {
+    Session s(1);
+    Workspace& ws = s.ws;
+    ASSERT_EQ(ws.CurProject.Interior, 0);
+    int managed = 0;
+    for (int i = ws.PolyCount; i >= 1; --i)
+        if (landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) == LandKind::Managed) managed = i;
+    ASSERT_GT(managed, 0);
+    const auto pi = static_cast<std::size_t>(managed);
+    PolygonRec& poly = ws.Polygons[pi];
+    HarvestCostModel h(ws.PolyHarvCost[pi], ws.ref, 1,
+                       computeV(poly, ws.PolyCruise[pi], ws.PolyCurve[pi], ws.HarvestYears), poly.AreaHa);
+    h.load();
+    ws.PolyHarvCost[pi] = h.rec();
+    if (const std::optional<int> si = siteIndexInZone(ws, managed, 1)) poly.GROVASiteIndex = static_cast<float>(*si);
+    ws.ref.FIZTable[static_cast<std::size_t>(ws.CurProject.FIZIndex + 1)].CoastInterior.assign("I");
+    s.pl.ui.forms[FormId::Location] = [&] {
+        LocationFields f = loadLocationForm(ws);
+        EXPECT_TRUE(locationDone(ws, f));
+    };
+    s.pl.ui.boxes.clear();
+    s.pl.main.ProjectInfoCmd();
+    ASSERT_EQ(ws.CurProject.Interior, 1);
+    ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
+    const std::string& told = s.pl.ui.boxes[0].text;
+    const std::string line = "Polygon " + std::to_string(managed) + " \"" + utf8FromCp1252(poly.Name.trimmed()) + "\":";
+    const std::size_t at = told.find(line);
+    ASSERT_NE(at, std::string::npos) << told;
+    const std::string named = told.substr(at, told.find("\r\n", at) - at);
+    EXPECT_NE(named.find("the interior's yield tables"), std::string::npos) << named;
+    EXPECT_EQ(named.find("harvest costs"), std::string::npos) << named;
+    EXPECT_EQ(named.find("Site index"), std::string::npos) << named;
 }
