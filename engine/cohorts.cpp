@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 
@@ -80,21 +81,24 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
     EngineContext& cx = Context();
     const int upper = std::clamp(at.upper, 0, kMidLines - 1);
     const float t = std::clamp(at.t, 0.0f, 1.0f);
-    const float* fresh = cx.cohortVolume[upper][0];
+    const Classes fresh = LoadClasses(cx.cohortVolume[upper][0]);
     const int lower = upper - 1;
     // The row's own debris: what fell since the lower line, in as many
     // pieces as the upper line's span over the years since the lower line
-    // needs (one on line 0).
+    // needs (one on line 0), youngest first.
     const double since = lower >= 0 ? std::max(static_cast<double>(age) - cx.lineAge[lower], 0.0) : 0.0;
     const int own = upper > 0 && upper < lines_ ? std::min(PiecesOver(since, span_), pieces_[upper]) : 1;
     const double ownPiece = since / own;
-    const double ownKept = t * Kept(ownPiece) / own;
-    auto ownEntry = [&](int e, int p) {
-        const float f = static_cast<float>(ownKept * std::exp(-rate_ * ownPiece * p));
-        ages[e] = static_cast<float>(ownPiece * p);
-        for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = f * fresh[c];
+    const double ownStep = own > 1 ? std::exp(-rate_ * ownPiece) : 1.0;
+    double ownShare[kMaxCohorts];
+    ownShare[0] = t * Kept(ownPiece) / own;
+    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * ownStep;
+    auto put = [&](int e, float years, double share) {
+        const Lanes4 f = SplatLanes(static_cast<float>(share));
+        ages[e] = years;
+        StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
     };
-    ownEntry(0, 0);
+    put(0, 0.0f, ownShare[0]);
     int e = 1;
     if (lower > 0) {
         // The lower line's list (line j at entry j, 1..lower-1, the line's
@@ -102,23 +106,23 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
         // line's age; from there it decays on to the row's. Oldest first, as
         // a line's own list runs.
         const float(*lineVols)[kSnagClasses] = cx.cohortVolume[lower];
-        const double onward = std::exp(-rate_ * since);
+        const float onward = static_cast<float>(std::exp(-rate_ * since));
         for (int j = 1; j <= lower; ++j) {
-            const float* from = lineVols[j == lower ? 0 : j];
+            const Classes from = LoadClasses(lineVols[j == lower ? 0 : j]);
             const double end = static_cast<double>(age) - cx.lineAge[j];
             const int n = pieces_[j];
             const double piece = n > 1 ? (static_cast<double>(cx.lineAge[j]) - cx.lineAge[j - 1]) / n : 0.0;
+            const float* share = &factor_[first_[j]];
             // (Every list fits its table by the plan; the bound only keeps
             // the writes within it.)
             for (int p = n - 1; p >= 0 && e < kPieceRoom; --p, ++e) {
-                const double share = factor_[first_[j] + p];
-                const float f = static_cast<float>(share * onward);
+                const Lanes4 f = SplatLanes(share[p] * onward);
                 ages[e] = static_cast<float>(end + piece * p);
-                for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = f * from[c];
+                StoreClasses(volumes[e], {from.lo * f, from.hi * f});
             }
         }
     }
-    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) ownEntry(e, p);
+    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(ownPiece * p), ownShare[p]);
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);

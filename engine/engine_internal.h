@@ -151,7 +151,7 @@ private:
     int PiecesOver(double years, double span) const;
 
     double rate_;
-    double span_ = 1.0;           // longest piece, years
+    double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
     int first_[kMidLines] = {};   // per line, where its pieces' factors start

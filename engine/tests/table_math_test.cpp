@@ -196,20 +196,23 @@ std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& r
 // The debris cohorts of rows between and on the lines. Lines at ages 0,
 // 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3 (class 2); decay 0.02 a
 // year. A line's debris fell evenly over the years since the line before
-// it (4 m3 over years 0-10, 0.4 a year), so a year's piece that fell from
-// y + 1 to y years earlier holds 0.4 x (1 - e^(-0.02)) / 0.02 x e^(-0.02 y);
-// a row's own debris is its share t of the upper line's recruitment over
-// the years since the lower line. Line 0's debris stays on line 0.
-TEST(DebrisRows, EachYearDecaysFromWhenItFell) {
+// it (4 m3 over years 0-10) and is cut into pieces of five years (the
+// shortest): the piece that fell from y + 5 to y years earlier holds 2 x
+// (1 - e^(-0.1)) / 0.1 x e^(-0.02 y); a row's own debris is its share t of
+// the upper line's recruitment over the years since the lower line, cut
+// the same way. Line 0's debris stays on line 0.
+TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
     fake::Record r;
     const double k = 0.02;
     SetDebrisLines({0, 10, 30, 50, 60, 80}, {8, 4, 6, 10, 2, 6}, k);
-    const double year = (1 - std::exp(-k)) / k;  // what a year's fall keeps at its end
-    // Yearly pieces of `volume` that fell evenly from `from` to `to` years
+    const double piece = 5;
+    const double kept = (1 - std::exp(-k * piece)) / (k * piece);  // what a piece keeps at its end
+    // The pieces of `volume` that fell evenly from `from` to `to` years
     // before the row, youngest first.
     auto fell = [&](double volume, double from, double to) {
         std::vector<std::pair<double, double>> out;
-        for (double y = from; y < to - 1e-9; y += 1) out.emplace_back(y, volume / (to - from) * year * std::exp(-k * y));
+        for (double y = from; y < to - 1e-9; y += piece)
+            out.emplace_back(y, volume / (to - from) * piece * kept * std::exp(-k * y));
         return out;
     };
     auto join = [](std::vector<std::vector<std::pair<double, double>>> parts) {

@@ -330,7 +330,7 @@ TEST(DeadWoodThinning, YearlyRowsTo250YearsFitTheirLists) {
         // stock's years, the cohorts not).
         for (int e = 1; e < m; ++e) ASSERT_GE(ages[e], ages[e - 1]) << "row " << i << " entry " << e;
     }
-    EXPECT_GT(longest, 100);
+    EXPECT_GT(longest, 40);  // pieces of five years and more over 250 years
     // The last row holds no more than fell since age 0, and the end of the
     // list is the row's age.
     const int last = rec.num_rows - 1;
