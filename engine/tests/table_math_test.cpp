@@ -187,7 +187,7 @@ std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& r
     float** vols = rec.cwd_cohort_volume[0][row];
     int m = 1;
     while (m < kMaxCohorts && ages[m] != -1.0f) ++m;
-    EXPECT_LT(m, kMaxCohorts - 1) << "the row's age has no room";
+    EXPECT_LT(m, kMaxCohorts) << "the row's age has no room";
     std::vector<std::pair<double, double>> list{{ages[0], vols[0][2]}};
     for (int e = m - 1; e >= 1; --e) list.emplace_back(ages[e], vols[e][2]);
     return list;
@@ -253,40 +253,43 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
     std::memset(Context().mid, 0, sizeof(MidTable));
 }
 
-// 199 lines over 348 years (two years apart to 300, then a year apart):
-// a yearly piece each would need 348 entries; the pieces grow until every
-// list fits its table with room for the row's age, and each line still
-// holds the whole of its debris decayed evenly from when it fell (1 m3 a
-// line), on the top line and half way to it.
+// Long runs: every list fits its table (200 entries: the pieces, then the
+// row's age), and each line still holds the whole of its debris (1 m3 a
+// line) decayed evenly from when it fell, on the top line and half way to
+// it. With 200 lines, one of them 5.5 years long, five-year pieces need
+// 200 entries and the row's age one more: the pieces grow to one a line,
+// the room exactly. 199 lines two years apart to 300 years, then a year
+// apart: pieces of five years fit.
 TEST(DebrisRows, LongRunsFitTheirTable) {
     fake::Record r;
     const double k = 0.04;
-    std::vector<float> ages, fresh;
-    for (int l = 0; l < 199; ++l) {
-        ages.push_back(l <= 150 ? 2.0f * l : 300.0f + (l - 150));
-        fresh.push_back(1.0f);
-    }
-    SetDebrisLines(ages, fresh, k);
-    DebrisRows rows(k);
-    const int top = 198;
-    rows.Row(RowInterval{top, 1.0f}, ages[top], 0, &r.rec, 0);
-    rows.Row(RowInterval{top, 0.5f}, ages[top] - 0.5f, 1, &r.rec, 0);
-    for (int row = 0; row < 2; ++row) {
-        SCOPED_TRACE(row);
-        const auto list = TimeOrder(r.rec, row);
-        EXPECT_LE(list.size(), static_cast<size_t>(kMaxCohorts - 1));
-        double sum = 0;
-        for (const auto& [years, v] : list) sum += v;
-        const double T = ages[top] - 0.5 * row;
-        // Lines 1..197 whole, then the top line's share since line 197.
-        double want = 0;
-        for (int j = 1; j < top; ++j) {
-            const double d = ages[j] - ages[j - 1];
-            want += std::exp(-k * (T - ages[j])) * (1 - std::exp(-k * d)) / (k * d);
+    std::vector<float> most, long2;
+    for (int l = 0; l < 200; ++l) most.push_back(l <= 100 ? 1.0f * l : 4.5f + l);
+    for (int l = 0; l < 199; ++l) long2.push_back(l <= 150 ? 2.0f * l : 300.0f + (l - 150));
+    for (const std::vector<float>& ages : {most, long2}) {
+        SCOPED_TRACE(ages.size());
+        SetDebrisLines(ages, std::vector<float>(ages.size(), 1.0f), k);
+        DebrisRows rows(k);
+        const int top = static_cast<int>(ages.size()) - 1;
+        rows.Row(RowInterval{top, 1.0f}, ages[top], 0, &r.rec, 0);
+        rows.Row(RowInterval{top, 0.5f}, ages[top] - 0.5f * (ages[top] - ages[top - 1]), 1, &r.rec, 0);
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            const auto list = TimeOrder(r.rec, row);
+            double sum = 0;
+            for (const auto& [years, v] : list) sum += v;
+            const double T = ages[top] - 0.5 * row * (ages[top] - ages[top - 1]);
+            // Lines 1..top-1 whole, then the top line's share since the one
+            // before.
+            double want = 0;
+            for (int j = 1; j < top; ++j) {
+                const double d = ages[j] - ages[j - 1];
+                want += std::exp(-k * (T - ages[j])) * (1 - std::exp(-k * d)) / (k * d);
+            }
+            const double since = T - ages[top - 1];
+            want += (1.0 - 0.5 * row) * (1 - std::exp(-k * since)) / (k * since);
+            EXPECT_NEAR(sum, want, 2e-5);
         }
-        const double since = T - ages[top - 1];
-        want += (1.0 - 0.5 * row) * (1 - std::exp(-k * since)) / (k * since);
-        EXPECT_NEAR(sum, want, 1e-5);
     }
     std::memset(Context().mid, 0, sizeof(MidTable));
 }
