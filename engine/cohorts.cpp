@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "class_vectors.h"
 #include "engine_context.h"
@@ -47,6 +48,9 @@ DebrisRows::DebrisRows(double rate) : rate_(rate) {
         for (int j = 1; j < lines_; ++j) n += PiecesOver(years(j), span);
         return n;
     };
+    // Without decay a line's pieces would all hold the same share of it, as
+    // one piece does over the line's years: one piece a line.
+    if (rate_ == 0.0) span_ = std::numeric_limits<double>::infinity();
     while (count(span_) > kPieceRoom && span_ < kOldestRow) span_ *= 1.25;
     int at = 0;
     for (int j = 1; j < lines_; ++j) {

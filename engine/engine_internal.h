@@ -128,7 +128,8 @@ struct RowInterval {
 // alone, so that a row's list depends on its own age and height and not on
 // the other rows a table shows. A line's new debris fell evenly over the
 // years since the line below it; it is cut into pieces of equal span (as
-// short as the lists' room allows, a year at the least) and each piece
+// short as the lists' room allows, five years at the least; one piece
+// without decay) and each piece
 // decays from the years it fell: a piece of span s keeps (1 - e^(-k s)) /
 // (k s) of itself at its own end and decays at rate k from there. A row
 // between two lines holds, as its own, its share t of the upper line's
