@@ -113,15 +113,21 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
         const float onward = static_cast<float>(std::exp(-rate_ * since));
         for (int j = 1; j <= lower; ++j) {
             const Classes from = LoadClasses(lineVols[j == lower ? 0 : j]);
-            const double end = static_cast<double>(age) - cx.lineAge[j];
-            const int n = pieces_[j];
-            const double piece = n > 1 ? (static_cast<double>(cx.lineAge[j]) - cx.lineAge[j - 1]) / n : 0.0;
-            const float* share = &factor_[first_[j]];
+            const float end = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
             // (Every list fits its table by the plan; the bound only keeps
             // the writes within it.)
-            for (int p = n - 1; p >= 0 && e < kPieceRoom; --p, ++e) {
+            const int n = std::min(pieces_[j], kPieceRoom - e);
+            const float* share = &factor_[first_[j]];
+            if (n == 1) {
+                const Lanes4 f = SplatLanes(share[0] * onward);
+                ages[e] = end;
+                StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
+                continue;
+            }
+            const float piece = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(pieces_[j]);
+            for (int p = n - 1; p >= 0; --p, ++e) {
                 const Lanes4 f = SplatLanes(share[p] * onward);
-                ages[e] = static_cast<float>(end + piece * p);
+                ages[e] = end + piece * static_cast<float>(p);
                 StoreClasses(volumes[e], {from.lo * f, from.hi * f});
             }
         }
