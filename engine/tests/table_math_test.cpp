@@ -225,8 +225,8 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
         float age;
         std::vector<std::pair<double, double>> list;  // time order
     } rows[] = {
-        {{0, 1.0f}, 0, {{0, 8}}},          // line 0 keeps its own
-        {{1, 1.0f}, 10, fell(4, 0, 10)},   // on line 1: its own (line 0's stays there)
+        {{0, 1.0f}, 0, {{0, 8}}},         // line 0 keeps its own
+        {{1, 1.0f}, 10, fell(4, 0, 10)},  // on line 1: its own (line 0's stays there)
         {{2, 0.5f}, 15, join({fell(3, 0, 5), fell(4, 5, 15)})},
         {{2, 1.0f}, 30, join({fell(6, 0, 20), fell(4, 20, 30)})},
         // Past lines 3 and 4 with no row on them.

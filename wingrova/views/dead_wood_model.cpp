@@ -243,8 +243,8 @@ ShownDeadTrees ShowDeadTrees(const float* period, const DeadWoodFlags& f) {
     double rest[DBH_CLASSES];
     double given = 0;
     for (int c = 0; c < DBH_CLASSES; ++c) {
-        const double v =
-            std::max(units::OverInImperial(static_cast<double>(period[5 + c]), units::kHaToAcresF, f.metric), 0.0);
+        const double v = std::max(
+            units::OverInImperial(static_cast<double>(period[5 + c]), units::kHaToAcresF, f.metric), 0.0);
         shown.classes[c] = std::floor(v);
         rest[c] = v - shown.classes[c];
         given += shown.classes[c];

@@ -282,7 +282,8 @@ TEST(DeadWoodThinning, DebrisIsTheSameAtEveryTableStep) {
     for (float step : {5.0f, 10.0f, 20.0f}) runs.push_back(PineRun(engine, step, 200.0f));
     for (const Window& w : windows) {
         const bool all = w.from == 0 && w.to == 200;
-        const DebrisTableOptions o = all ? ViewDebrisOptions(0, 300, 0, false) : ViewDebrisOptions(w.from, w.to, 2, false);
+        const DebrisTableOptions o = all ? ViewDebrisOptions(0, 300, 0, false)
+                                         : ViewDebrisOptions(w.from, w.to, 2, false);
         for (int age = 60; age <= 200; age += 20) {
             SCOPED_TRACE(testing::Message() << "window " << w.from << "-" << w.to << " at " << age);
             const double hand = byHand(age, w.from, std::min(w.to, age), true);
