@@ -1,6 +1,6 @@
-// Debris cohort lists of a species' rows: each row's list worked from the
-// table lines around it and the rows before it between the same lines, and
-// the lists an earlier run wrote cleared.
+// Debris cohort lists of a species' rows, each worked from the table lines
+// around the row (engine_internal.h, DebrisRows), and the lists an earlier
+// run wrote cleared.
 //
 // A list holds the cohorts' ages (entry 0 the row's own new debris) and per
 // cohort the volume of each DBH class; -1 ends it.
@@ -8,88 +8,134 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 
 namespace standsim {
 
-DebrisHistory::DebrisHistory(double rate) : rate_(rate) {}
+namespace {
 
-void DebrisHistory::Close(int upTo) {
+// Pieces of all lines together at most: a row's list holds its own
+// pieces (at most the upper line's) and the pieces of the lines below,
+// then the end mark, which becomes the row's age.
+constexpr int kPieceRoom = kMaxCohorts - 1;
+// Years (as the lines count them) past which no line is cut finer than
+// one piece: no table row lies further.
+constexpr double kOldestRow = 300.0;
+
+}  // namespace
+
+DebrisRows::DebrisRows(double rate) : rate_(rate) {
     const EngineContext& cx = Context();
-    for (; linesIn_ < upTo; ++linesIn_) {
-        // What line k recruited that no row between it and the line below
-        // has taken.
-        const int k = linesIn_;
-        const float share = upper_ == k ? 1.0f - done_ : 1.0f;
-        Add(cx.lineAge[k], cx.cohortVolume[k][0], share);
-        if (upper_ == k) upper_ = -1;
+    // The lines rows can lie on: those the debris step wrote, up to the
+    // table's end (the lines past it have no height).
+    while (lines_ < kMidLines && cx.cohortAge[lines_][0] != -1.0f && (lines_ == 0 || cx.mid[lines_][kColKey] > 0.0f))
+        ++lines_;
+    auto whole = [&](int j) { return std::max(static_cast<double>(cx.lineAge[j]) - cx.lineAge[j - 1], 0.0); };
+    // The years of a line that rows can follow.
+    auto years = [&](int j) {
+        const double to = std::min(static_cast<double>(cx.lineAge[j]), kOldestRow);
+        return std::max(to - cx.lineAge[j - 1], 0.0);
+    };
+    // The shortest span from a year up whose pieces fit (one a line fits
+    // any table's lines): line 0 has none. It depends on the lines alone,
+    // not on the rows a table shows.
+    auto count = [&](double span) {
+        int n = 0;
+        for (int j = 1; j < lines_; ++j) n += PiecesOver(years(j), span);
+        return n;
+    };
+    // Without decay a line's pieces would all hold the same share of it, as
+    // one piece does over the line's years: one piece a line.
+    if (rate_ == 0.0) span_ = std::numeric_limits<double>::infinity();
+    while (count(span_) > kPieceRoom && span_ < kOldestRow) span_ *= 1.25;
+    int at = 0;
+    for (int j = 1; j < lines_; ++j) {
+        const int n = PiecesOver(years(j), span_);
+        pieces_[j] = n;
+        first_[j] = at;
+        const double piece = whole(j) / n;
+        const double kept = Kept(piece) / n;
+        for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * std::exp(-rate_ * piece * p));
+        at += n;
     }
 }
 
-void DebrisHistory::Add(float age, const float* volume, float share) {
-    Piece p;
-    p.age = age;
-    for (int c = 0; c < kSnagClasses; ++c) p.volume[c] = share * volume[c];
-    // A list holds at most kMaxCohorts - 1 cohorts with the row's own: the
-    // oldest two become one, the older decayed to the younger's age (so
-    // each keeps what is left of it at any later age).
-    if (count_ + 2 >= kMaxCohorts - 1) {
-        Piece& next = pieces_[1];
-        const double left = std::exp(-rate_ * static_cast<double>(next.age - pieces_[0].age));
-        for (int c = 0; c < kSnagClasses; ++c) next.volume[c] += static_cast<float>(pieces_[0].volume[c] * left);
-        std::memmove(&pieces_[0], &pieces_[1], sizeof(Piece) * static_cast<size_t>(count_ - 1));
-        --count_;
-    }
-    pieces_[count_++] = p;
+int DebrisRows::PiecesOver(double years, double span) const {
+    if (!(years > span)) return 1;
+    const double n = std::ceil(years / span - 1e-9);
+    return n < kPieceRoom ? static_cast<int>(n) : kPieceRoom;
 }
 
-void DebrisHistory::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
+double DebrisRows::Kept(double years) const {
+    const double x = rate_ * years;
+    if (!(years > 0.0) || x == 0.0) return 1.0;
+    // The mean of e^(-k y) over the span: -(e^(-x) - 1) / x, exact for a
+    // small x too.
+    return -std::expm1(-x) / x;
+}
+
+void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
+    if (!ages || !volumes) return;
     EngineContext& cx = Context();
-    const int upper = at.upper;
+    const int upper = std::clamp(at.upper, 0, kMidLines - 1);
     const float t = std::clamp(at.t, 0.0f, 1.0f);
-    Close(upper);
-    if (upper_ != upper) {
-        upper_ = upper;
-        done_ = 0.0f;
-    }
-    // A line a row before has closed has nothing left to give.
-    const bool closed = upper > 0 && upper < linesIn_;
-    const float* fresh = cx.cohortVolume[upper][0];
-    float own[kSnagClasses];
-    for (int c = 0; c < kSnagClasses; ++c) own[c] = closed ? 0.0f : (t - done_) * fresh[c];
-    if (ages && volumes) {
-        ages[0] = 0.0f;
-        std::memcpy(volumes[0], own, sizeof own);
-        int e = 1;
-        // Line 0's debris stays on its own line.
-        if (upper > 0) {
-            // From the oldest, as a line's own list runs.
-            for (int k = 0; k < count_; ++k, ++e) {
-                const Piece& p = pieces_[k];
-                const float years = age - p.age;
-                ages[e] = years;
-                const double left = std::exp(-rate_ * static_cast<double>(years));
-                for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = static_cast<float>(p.volume[c] * left);
+    const Classes fresh = LoadClasses(cx.cohortVolume[upper][0]);
+    const int lower = upper - 1;
+    // The row's own debris: what fell since the lower line, in as many
+    // pieces as the upper line's span over the years since the lower line
+    // needs (one on line 0), youngest first.
+    const double since = lower >= 0 ? std::max(static_cast<double>(age) - cx.lineAge[lower], 0.0) : 0.0;
+    const int own = upper > 0 && upper < lines_ ? std::min(PiecesOver(since, span_), pieces_[upper]) : 1;
+    const double ownPiece = since / own;
+    const double ownStep = own > 1 ? std::exp(-rate_ * ownPiece) : 1.0;
+    double ownShare[kMaxCohorts];
+    ownShare[0] = t * Kept(ownPiece) / own;
+    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * ownStep;
+    auto put = [&](int e, float years, double share) {
+        const Lanes4 f = SplatLanes(static_cast<float>(share));
+        ages[e] = years;
+        StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
+    };
+    put(0, 0.0f, ownShare[0]);
+    int e = 1;
+    if (lower > 0) {
+        // The lower line's list (line j at entry j, 1..lower-1, the line's
+        // own at entry 0) holds each line's debris decayed to the lower
+        // line's age; from there it decays on to the row's. Oldest first, as
+        // a line's own list runs.
+        const float(*lineVols)[kSnagClasses] = cx.cohortVolume[lower];
+        const float onward = static_cast<float>(std::exp(-rate_ * since));
+        for (int j = 1; j <= lower; ++j) {
+            const Classes from = LoadClasses(lineVols[j == lower ? 0 : j]);
+            const float end = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
+            // (Every list fits its table by the plan; the bound only keeps
+            // the writes within it.)
+            const int n = std::min(pieces_[j], kPieceRoom - e);
+            const float* share = &factor_[first_[j]];
+            if (n == 1) {
+                const Lanes4 f = SplatLanes(share[0] * onward);
+                ages[e] = end;
+                StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
+                continue;
+            }
+            const float piece = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(pieces_[j]);
+            for (int p = n - 1; p >= 0; --p, ++e) {
+                const Lanes4 f = SplatLanes(share[p] * onward);
+                ages[e] = end + piece * static_cast<float>(p);
+                StoreClasses(volumes[e], {from.lo * f, from.hi * f});
             }
         }
-        ages[e] = -1.0f;
-        for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
-        cx.NoteCohorts(s, r, e + 1);
     }
-    if (upper == 0 || closed) return;
-    // The row's own debris is the newest cohort of every later row; on a
-    // line it closes the line.
-    Add(age, own, 1.0f);
-    if (t >= 1.0f) {
-        linesIn_ = std::max(linesIn_, upper + 1);
-        upper_ = -1;
-    } else {
-        done_ = t;
-    }
+    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(ownPiece * p), ownShare[p]);
+    ages[e] = -1.0f;
+    for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
+    cx.NoteCohorts(s, r, e + 1);
 }
 
 void ClearCohorts(Document_Output_Tables* rec, int s) {

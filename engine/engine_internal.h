@@ -124,36 +124,41 @@ struct RowInterval {
     int upper = 0;
     float t = 1.0f;
 };
-// The debris cohorts of one species' rows, built row after row in the
-// order of their ages: the debris each table line recruits since the line
-// below it is cut at the rows between the two, so that a row's own cohort
-// is what fell since the row or line before it (as its cumulative debris
-// says, the lines' recruitment taken by height between them, as every
-// value of the row), and each older cohort is what fell between two
-// neighbouring rows or lines, decayed since. A row on a line (a thinning's
-// included) has the line's debris as its own. Line 0's debris stays on
-// line 0, as in the lines' own lists.
-class DebrisHistory {
+// The debris cohorts of one species' rows, worked from the table lines
+// alone, so that a row's list depends on its own age and height and not on
+// the other rows a table shows. A line's new debris fell evenly over the
+// years since the line below it; it is cut into pieces of equal span (as
+// short as the lists' room allows, five years at the least; one piece
+// without decay) and each piece
+// decays from the years it fell: a piece of span s keeps (1 - e^(-k s)) /
+// (k s) of itself at its own end and decays at rate k from there. A row
+// between two lines holds, as its own, its share t of the upper line's
+// recruitment (what its cumulative debris says fell since the lower line),
+// cut and decayed the same way over the years since that line; a row on a
+// line holds the line's. Line 0's debris stays on line 0, as in the lines'
+// own lists. No list needs more entries than its table holds.
+class DebrisRows {
 public:
-    explicit DebrisHistory(double rate);
+    // Plans the pieces of the lines the debris step wrote.
+    explicit DebrisRows(double rate);
     // Row r's cohort list (none when the record has no tables for it) at
     // `at`, `age` its age as the lines count theirs.
     void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
 
 private:
-    struct Piece {
-        float age;
-        float volume[kSnagClasses];
-    };
-    void Close(int upTo);
-    void Add(float age, const float* volume, float share);
+    // What a piece that fell evenly over `years` keeps of its volume at
+    // the end of them.
+    double Kept(double years) const;
+    int PiecesOver(double years, double span) const;
 
     double rate_;
-    Piece pieces_[kMaxCohorts];  // oldest first (a run allocates nothing)
-    int count_ = 0;
-    int linesIn_ = 1;    // lines 1..linesIn_-1 have been closed
-    int upper_ = -1;     // the line whose recruitment rows have taken
-    float done_ = 0.0f;  // up to this share
+    double span_ = 5.0;           // longest piece, years
+    int lines_ = 0;               // lines rows can lie on
+    int pieces_[kMidLines] = {};  // per line, its pieces
+    int first_[kMidLines] = {};   // per line, where its pieces' factors start
+    // Per piece of a line (youngest first), the share of the line's debris
+    // it keeps at the line's age.
+    float factor_[kMaxCohorts] = {};
 };
 // Clears species s's cohort lists: the rows and entries the last run into
 // the same tables wrote, every entry of tables it has not seen.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine_context.h"
 #include "engine_internal.h"
@@ -243,7 +244,9 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     // A row's age less this is its age as the lines count theirs.
     const SPECIES_DESC& sp = in.species[rk.species];
     const float toLineAge = sp.regen_delay - PlantedShift(rec, rk.species);
-    DebrisHistory debris(in.cwd_coefs[rk.species]);
+    // The debris plan only where the run builds debris.
+    std::optional<DebrisRows> debris;
+    if (full) debris.emplace(in.cwd_coefs[rk.species]);
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
@@ -259,14 +262,14 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
             CopyLine(line, r, full);
-            if (full) debris.Row(RowInterval{line, 1.0f}, lineAge[line], r, rec, rk.species);
+            if (debris) debris->Row(RowInterval{line, 1.0f}, lineAge[line], r, rec, rk.species);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
             LinearRow(h0, h1, i, key, r, full);
-            if (full) {
+            if (debris) {
                 const float t = (h1 == h0) ? 0.0f : (key - h0) / (h1 - h0);
                 const float span = std::max(lineAge[i + 1] - lineAge[i], 0.0f);
                 const float since = std::clamp(rk.ages[r] - toLineAge - lineAge[i], 0.0f, span);
-                debris.Row(RowInterval{i + 1, t}, lineAge[i] + since, r, rec, rk.species);
+                debris->Row(RowInterval{i + 1, t}, lineAge[i] + since, r, rec, rk.species);
             }
         }
     }

@@ -268,17 +268,18 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
         cx.lineAge[j] = ages[j];
         MidTable[j][0] = 1.0f + j;
         for (int k = 0; k < kSnagClasses; ++k) {
-            // Cumulative deaths: some classes and lines without any, one that
-            // falls back, the rest growing unevenly.
+            // Cumulative deaths and their volume: some classes and lines
+            // without any, one that falls back, the rest growing unevenly.
             const bool none = (j + k) % 3 == 0 || k == 6;
-            const float step = none ? 0.0f : 1.5f * (j + 1) + 0.37f * k * j;
-            MidTable[j][27 + k] = (j > 0 ? MidTable[j - 1][27 + k] : 0.0f) + (j == 7 && k == 1 ? -2.0f : step);
+            const float step = j == 7 && k == 1 ? -2.0f : none ? 0.0f : 1.5f * (j + 1) + 0.37f * k * j;
+            MidTable[j][27 + k] = (j > 0 ? MidTable[j - 1][27 + k] : 0.0f) + step;
             MidTable[j][34 + k] = (j > 0 ? MidTable[j - 1][34 + k] : 0.0f) + 0.1f * step;
         }
     }
     const float coefSets[3][4] = {{-20.0f, 0.2f, -0.06f, 0.0f},      // both ends saturate
                                   {-1.369f, 0.132f, -0.063f, 0.0f},  // a species' defaults
                                   {0.3f, 0.0f, -0.05f, 0.0f}};       // no time coefficients
+    int clamped = 0;  // coefficient sets whose volume at the fall-back summed below 0
     for (const auto& coef : coefSets) {
         for (int k = 0; k < 4; ++k) rec.input.snag_coefs[0][k] = coef[k];
         BuildSnagTables(&rec, 0, n);
@@ -294,12 +295,13 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                     snags += p * d;
                     volume += p * v;
                 }
-                // No fewer than no snags stand: a sum below 0 (deaths given
-                // back, line 7 class 1) is 0.
+                // No fewer than no snags stand, nor less than no volume: a
+                // sum below 0 (deaths given back, line 7 class 1) is 0.
                 snags = std::max(snags, 0.0f);
                 volume = std::max(volume, 0.0f);
                 EXPECT_EQ(MidSnagTable[j][k], snags) << "line " << j << " class " << k << " c0 " << coef[0];
                 EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
+                if (j == 7 && k == 1) clamped += volume == 0.0f;
             }
         }
         BuildDebrisTables(&rec, 0, n, CtDebrisHandover{}, kPctAfterLine);
@@ -316,6 +318,7 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
             }
         }
     }
+    EXPECT_GT(clamped, 0);
 }
 
 }  // namespace

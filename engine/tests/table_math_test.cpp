@@ -159,66 +159,139 @@ TEST(LinearRow, ValuesByHeightBetweenLines) {
     std::memset(cx.mid, 0, sizeof(MidTable));
 }
 
-// The debris cohorts of rows between and on the lines: each row's own
-// cohort is what its line recruited since the row or line before (by the
-// row's share t), never the line's whole recruitment again; older cohorts
-// are the earlier rows' and the lines' rests, each decayed over the years
-// since. Lines at ages 0, 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3
-// (class 2); decay 0.02 a year.
-TEST(DebrisHistory, RowsCutTheLinesRecruitment) {
-    fake::Record r;
+// Sets lines 0..n-1 at `ages` recruiting `fresh` m3 (class 2) with their
+// own cohort lists as the debris step writes them (entry j = line j's
+// debris decayed to the line's age, entry 0 its own), line n ending them.
+void SetDebrisLines(const std::vector<float>& ages, const std::vector<float>& fresh, double k) {
     EngineContext& cx = Context();
-    const float lineAge[] = {0, 10, 30, 50, 60, 80};
-    const float fresh[] = {8, 4, 6, 10, 2, 6};
-    for (int l = 0; l < 6; ++l) {
-        cx.lineAge[l] = lineAge[l];
-        for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][0][c] = c == 2 ? fresh[l] : 0.0f;
+    const int n = static_cast<int>(ages.size());
+    std::memset(cx.mid, 0, sizeof(MidTable));
+    for (int l = 0; l < n; ++l) {
+        cx.lineAge[l] = ages[l];
+        cx.mid[l][0] = 1.0f + l;  // each line a height
+        cx.cohortAge[l][0] = 0.0f;
+        for (int j = 0; j < l || j == 0; ++j) {
+            const int line = j == 0 ? l : j;
+            const float v = static_cast<float>(fresh[line] * std::exp(-k * (ages[l] - ages[line])));
+            for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][j][c] = c == 2 ? v : 0.0f;
+        }
     }
+    cx.cohortAge[n][0] = -1.0f;
+    cx.mid[n][0] = 0.0f;
+}
+
+// A row's list in time order: (years earlier, volume of class 2), each
+// entry's volume spread over the years to the next entry's.
+std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& rec, int row) {
+    const float* ages = rec.cwd_cohort_age[0][row];
+    float** vols = rec.cwd_cohort_volume[0][row];
+    int m = 1;
+    while (m < kMaxCohorts && ages[m] != -1.0f) ++m;
+    EXPECT_LT(m, kMaxCohorts) << "the row's age has no room";
+    std::vector<std::pair<double, double>> list{{ages[0], vols[0][2]}};
+    for (int e = m - 1; e >= 1; --e) list.emplace_back(ages[e], vols[e][2]);
+    return list;
+}
+
+// The debris cohorts of rows between and on the lines. Lines at ages 0,
+// 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3 (class 2); decay 0.02 a
+// year. A line's debris fell evenly over the years since the line before
+// it (4 m3 over years 0-10) and is cut into pieces of five years (the
+// shortest): the piece that fell from y + 5 to y years earlier holds 2 x
+// (1 - e^(-0.1)) / 0.1 x e^(-0.02 y); a row's own debris is its share t of
+// the upper line's recruitment over the years since the lower line, cut
+// the same way. Line 0's debris stays on line 0.
+TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
+    fake::Record r;
     const double k = 0.02;
-    struct Cohort {
-        float years;
-        double volume;
+    SetDebrisLines({0, 10, 30, 50, 60, 80}, {8, 4, 6, 10, 2, 6}, k);
+    const double piece = 5;
+    const double kept = (1 - std::exp(-k * piece)) / (k * piece);  // what a piece keeps at its end
+    // The pieces of `volume` that fell evenly from `from` to `to` years
+    // before the row, youngest first.
+    auto fell = [&](double volume, double from, double to) {
+        std::vector<std::pair<double, double>> out;
+        for (double y = from; y < to - 1e-9; y += piece)
+            out.emplace_back(y, volume / (to - from) * piece * kept * std::exp(-k * y));
+        return out;
     };
-    auto e = [&](double v, double years) { return v * std::exp(-k * years); };
+    auto join = [](std::vector<std::vector<std::pair<double, double>>> parts) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
     const struct {
         RowInterval at;
         float age;
-        std::vector<Cohort> list;  // entry 0, then from the oldest (a line's own order)
+        std::vector<std::pair<double, double>> list;  // time order
     } rows[] = {
-        {{0, 1.0f}, 0, {{0, 8}}},   // line 0 keeps its own
-        {{1, 1.0f}, 10, {{0, 4}}},  // on line 1: its own 4 (line 0's stays there)
-        {{2, 0.5f}, 15, {{0, 3}, {5, e(4, 5)}}},
-        {{2, 0.8f}, 22, {{0, 1.8}, {12, e(4, 12)}, {7, e(3, 7)}}},
-        // On line 2: the rest of its 6, 1.2, not 6 again.
-        {{2, 1.0f}, 30, {{0, 1.2}, {20, e(4, 20)}, {15, e(3, 15)}, {8, e(1.8, 8)}}},
-        {{3, 0.25f}, 35, {{0, 2.5}, {25, e(4, 25)}, {20, e(3, 20)}, {13, e(1.8, 13)}, {5, e(1.2, 5)}}},
-        // Past lines 3 and 4 with no row on them: line 3's rest (7.5) at
-        // its age, line 4's 2 at its own.
-        {{5, 0.5f},
-         70,
-         {{0, 3},
-          {60, e(4, 60)},
-          {55, e(3, 55)},
-          {48, e(1.8, 48)},
-          {40, e(1.2, 40)},
-          {35, e(2.5, 35)},
-          {20, e(7.5, 20)},
-          {10, e(2, 10)}}},
+        {{0, 1.0f}, 0, {{0, 8}}},         // line 0 keeps its own
+        {{1, 1.0f}, 10, fell(4, 0, 10)},  // on line 1: its own (line 0's stays there)
+        {{2, 0.5f}, 15, join({fell(3, 0, 5), fell(4, 5, 15)})},
+        {{2, 1.0f}, 30, join({fell(6, 0, 20), fell(4, 20, 30)})},
+        // Past lines 3 and 4 with no row on them.
+        {{5, 0.5f}, 70, join({fell(3, 0, 10), fell(2, 10, 20), fell(10, 20, 40), fell(6, 40, 60), fell(4, 60, 70)})},
     };
-    DebrisHistory history(k);
-    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
-        SCOPED_TRACE(row);
-        history.Row(rows[row].at, rows[row].age, row, &r.rec, 0);
-        const float* ages = r.rec.cwd_cohort_age[0][row];
-        float** vols = r.rec.cwd_cohort_volume[0][row];
-        const std::vector<Cohort>& want = rows[row].list;
-        for (size_t j = 0; j < want.size(); ++j) {
-            EXPECT_FLOAT_EQ(ages[j], want[j].years) << j;
-            EXPECT_NEAR(vols[j][2], want[j].volume, 1e-5) << j;
-            EXPECT_EQ(vols[j][1], 0.0f);
+    // Every row alone, then all in turn: a row's list is its own, whatever
+    // rows a table shows before it.
+    for (const bool alone : {true, false}) {
+        DebrisRows together(k);
+        for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row << (alone ? " alone" : " in turn"));
+            DebrisRows single(k);
+            (alone ? single : together).Row(rows[row].at, rows[row].age, row, &r.rec, 0);
+            const auto got = TimeOrder(r.rec, row);
+            const auto& want = rows[row].list;
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t j = 0; j < want.size(); ++j) {
+                EXPECT_NEAR(got[j].first, want[j].first, 1e-4) << j;
+                EXPECT_NEAR(got[j].second, want[j].second, 1e-5) << j;
+            }
+            EXPECT_EQ(r.rec.cwd_cohort_volume[0][row][0][1], 0.0f);
         }
-        EXPECT_EQ(ages[want.size()], -1.0f);
     }
+    std::memset(Context().mid, 0, sizeof(MidTable));
+}
+
+// Long runs: every list fits its table (200 entries: the pieces, then the
+// row's age), and each line still holds the whole of its debris (1 m3 a
+// line) decayed evenly from when it fell, on the top line and half way to
+// it. With 200 lines, one of them 5.5 years long, five-year pieces need
+// 200 entries and the row's age one more: the pieces grow to one a line,
+// the room exactly. 199 lines two years apart to 300 years, then a year
+// apart: pieces of five years fit.
+TEST(DebrisRows, LongRunsFitTheirTable) {
+    fake::Record r;
+    const double k = 0.04;
+    std::vector<float> most, long2;
+    for (int l = 0; l < 200; ++l) most.push_back(l <= 100 ? 1.0f * l : 4.5f + l);
+    for (int l = 0; l < 199; ++l) long2.push_back(l <= 150 ? 2.0f * l : 300.0f + (l - 150));
+    for (const std::vector<float>& ages : {most, long2}) {
+        SCOPED_TRACE(ages.size());
+        SetDebrisLines(ages, std::vector<float>(ages.size(), 1.0f), k);
+        DebrisRows rows(k);
+        const int top = static_cast<int>(ages.size()) - 1;
+        rows.Row(RowInterval{top, 1.0f}, ages[top], 0, &r.rec, 0);
+        rows.Row(RowInterval{top, 0.5f}, ages[top] - 0.5f * (ages[top] - ages[top - 1]), 1, &r.rec, 0);
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            const auto list = TimeOrder(r.rec, row);
+            double sum = 0;
+            for (const auto& [years, v] : list) sum += v;
+            const double T = ages[top] - 0.5 * row * (ages[top] - ages[top - 1]);
+            // Lines 1..top-1 whole, then the top line's share since the one
+            // before.
+            double want = 0;
+            for (int j = 1; j < top; ++j) {
+                const double d = ages[j] - ages[j - 1];
+                want += std::exp(-k * (T - ages[j])) * (1 - std::exp(-k * d)) / (k * d);
+            }
+            const double since = T - ages[top - 1];
+            want += (1.0 - 0.5 * row) * (1 - std::exp(-k * since)) / (k * since);
+            EXPECT_NEAR(sum, want, 2e-5);
+        }
+    }
+    std::memset(Context().mid, 0, sizeof(MidTable));
 }
 
 TEST(SplineRow, EvaluatesTheMiddleSegmentAndClipsAtZero) {

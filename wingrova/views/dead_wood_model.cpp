@@ -225,6 +225,43 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
     }
 }
 
+namespace {
+
+// A period's dead trees as the table shows them, in whole trees of its
+// unit: the total rounded, the classes rounded so that they add up to it
+// (each class its whole trees, then one more to the classes with the
+// largest rest, the smaller class first where rests are equal). In metric
+// the period's classes are whole and add up to the total already.
+struct ShownDeadTrees {
+    double all = 0;
+    double classes[DBH_CLASSES] = {};
+};
+
+ShownDeadTrees ShowDeadTrees(const float* period, const DeadWoodFlags& f) {
+    ShownDeadTrees shown;
+    shown.all = std::floor(units::OverInImperial(static_cast<double>(period[0]), units::kHaToAcresF, f.metric) + 0.5);
+    double rest[DBH_CLASSES];
+    double given = 0;
+    for (int c = 0; c < DBH_CLASSES; ++c) {
+        const double v = std::max(
+            units::OverInImperial(static_cast<double>(period[5 + c]), units::kHaToAcresF, f.metric), 0.0);
+        shown.classes[c] = std::floor(v);
+        rest[c] = v - shown.classes[c];
+        given += shown.classes[c];
+    }
+    for (; given < shown.all; given += 1) {
+        int most = 0;
+        for (int c = 1; c < DBH_CLASSES; ++c)
+            if (rest[c] > rest[most]) most = c;
+        if (rest[most] < 0) break;  // every class has had its one more
+        shown.classes[most] += 1;
+        rest[most] = -1;
+    }
+    return shown;
+}
+
+}  // namespace
+
 void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, const DeadWoodFlags& f,
                          const char* delimiter, const char* lineEnd, bool withTitle) {
     const char* eol = Eol(lineEnd);
@@ -275,8 +312,9 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         cell("%8.3f  ", units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, f.metric));
         cell("%6.2f ", units::TimesOverInImperial(BA, units::kM2ToFt2F, units::kHaToAcresF, f.metric));
         cell("%6.2f ", units::TimesInImperial(D, units::kCmToInF, f.metric));
-        cell("%7.0f ", units::OverInImperial(n, units::kHaToAcresF, f.metric));
-        for (int c = 5; c <= 11; ++c) cell("%6.0f ", units::OverInImperial(b[c], units::kHaToAcresF, f.metric));
+        const ShownDeadTrees shown = ShowDeadTrees(b, f);
+        cell("%7.0f ", shown.all);
+        for (int c = 0; c < DBH_CLASSES; ++c) cell("%6.0f ", shown.classes[c]);
         out << eol;
     });
     if (headings) Rule(out, rule, eol);

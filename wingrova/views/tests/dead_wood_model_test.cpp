@@ -2,8 +2,11 @@
 // mortality and cohort-window rules worked by hand, and the plot data.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "dead_wood_model.h"
 #include "comma_locale.h"
@@ -262,6 +265,53 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
               "      ; 50.18 ;   16.40 ;  46.455  ;  0.28 ;  3.23 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;   "
               "  0 ;     0 ;");
     EXPECT_EQ(m.size(), 8u);  // rule and the closing blank line
+}
+
+// In imperial the period's classes, each per acre, add up to the dead trees
+// the row shows: 12 dead trees/ha are 4.86/a, shown 5; classes of 6 and 6
+// trees/ha are 2.43/a each (2 and 2 rounded alone, 4 in all): one more goes
+// to the larger rest, the smaller class where equal. Six classes of 1
+// (0.405/a) and one of 6 (2.428/a): whole trees 2, three more to the rests
+// 0.428 (65+), then 0.405 of the two smallest classes.
+TEST_F(DeadWoodTest, ImperialMortalityClassesAddUpToTheRow) {
+    struct Case {
+        float classes[DBH_CLASSES];
+        double shown[DBH_CLASSES + 1];  // All, then the classes
+    } cases[] = {
+        {{6, 6, 0, 0, 0, 0, 0}, {5, 3, 2, 0, 0, 0, 0, 0}},
+        {{1, 1, 1, 1, 1, 1, 6}, {5, 1, 1, 0, 0, 0, 0, 3}},
+        {{0, 0, 0, 0, 0, 0, 12}, {5, 0, 0, 0, 0, 0, 0, 5}},
+    };
+    DeadWoodFlags imp = flags;
+    imp.metric = false;
+    rec->input.column_headings = 0;
+    for (int j = 0; j < 2; ++j)
+        for (int c = 0; c < DBH_CLASSES; ++c) rec->rows[j][27 + c] = 0.0f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.classes[0]);
+        for (int c = 0; c < DBH_CLASSES; ++c) rec->rows[2][27 + c] = k.classes[c];
+        std::ostringstream out;
+        WriteMortalityTable(out, *rec, imp, ";", nullptr, false);
+        const std::vector<std::string> l = Lines(out.str());
+        ASSERT_GE(l.size(), 3u);
+        // The row's cells: age, height, H, V, BA, D, All, the classes.
+        std::vector<double> cells;
+        std::istringstream row(l[2]);
+        for (std::string cell; std::getline(row, cell, ';');)
+            if (const size_t at = cell.find_first_not_of(' '); at != std::string::npos) {
+                double v = 0;
+                const char* end = cell.data() + cell.size();
+                while (end > cell.data() && end[-1] == ' ') --end;
+                const auto [stop, ec] = std::from_chars(cell.data() + at, end, v);
+                EXPECT_TRUE(ec == std::errc() && stop == end) << cell;
+                cells.push_back(v);
+            }
+        ASSERT_EQ(cells.size(), 14u) << l[2];
+        double sum = 0;
+        for (int c = 0; c <= DBH_CLASSES; ++c) EXPECT_EQ(cells[6 + c], k.shown[c]) << l[2] << " cell " << c;
+        for (int c = 1; c <= DBH_CLASSES; ++c) sum += cells[6 + c];
+        EXPECT_EQ(sum, cells[6]) << l[2];
+    }
 }
 
 TEST_F(DeadWoodTest, OutsideDatabaseLinesAndTheSecondThinningRow) {

@@ -3,6 +3,7 @@
 // was taken away, in both unit systems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -48,10 +49,10 @@ struct Tables {
     Document_Output_Tables rec{};
 };
 
-// A planted coastal Douglas-fir stand of site index 30, 1,200 planted and
-// spaced to 800, with yearly rows by age every 10 years from 0 to `to`, on
-// the sample species database (null where it is not built).
-std::unique_ptr<Tables> DouglasFirStand(Vexlor_Engine& engine, float to, float util) {
+// A planted one-species stand with rows by age every `step` years from 0
+// to `to`, on the sample species database (null where it is not built).
+std::unique_ptr<Tables> PlantedStand(Vexlor_Engine& engine, const char* code, float siteIndex, float planted, float to,
+                                     float step, float util) {
     if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) return nullptr;
     std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
     EXPECT_NE(GetSpecies(SpeciesDbFolder), 0) << SpecLastError();
@@ -64,21 +65,29 @@ std::unique_ptr<Tables> DouglasFirStand(Vexlor_Engine& engine, float to, float u
     in.linear_rows = 1;
     in.range_from = 0.0f;
     in.range_to = to;
-    in.range_step = 10.0f;
+    in.range_step = step;
     in.oaf1 = in.oaf2 = 1.0f;
     in.util = util;
-    in.Est = 1200.0f;
-    in.Trt = 800.0f;
+    in.Est = planted;
     in.regen_type = 'P';
     SPECIES_DESC& sp = in.species[in.num_species++];
-    std::memcpy(sp.code, "FDC ", 4);
-    std::memcpy(sp.SCd, "FDC ", 4);
-    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex("FDC ", 'P'));
+    std::memcpy(sp.code, code, 4);
+    std::memcpy(sp.SCd, code, 4);
+    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex(code, 'P'));
     sp.comp = 100.0f;
-    sp.site_index = 30.0f;
+    sp.site_index = siteIndex;
     sp.regen = 'P';
-    sp.stock_height = GetDefaultStockHeight("FDC ");
-    GetOptName("FDC ", &sp.options);
+    sp.stock_height = GetDefaultStockHeight(code);
+    GetOptName(code, &sp.options);
+    return tables;
+}
+
+// A planted coastal Douglas-fir stand of site index 30, 1,200 planted and
+// spaced to 800, with yearly rows by age every 10 years from 0 to `to`, on
+// the sample species database (null where it is not built).
+std::unique_ptr<Tables> DouglasFirStand(Vexlor_Engine& engine, float to, float util) {
+    std::unique_ptr<Tables> tables = PlantedStand(engine, "FDC ", 30.0f, 1200.0f, to, 10.0f, util);
+    if (tables) tables->rec.input.Trt = 800.0f;
     return tables;
 }
 
@@ -196,6 +205,140 @@ TEST(DeadWoodThinning, DebrisWindowHoldsWhatFellInItLessDecay) {
     EXPECT_NEAR(periodic->rows[after][0], thinned, 0.01);
     EXPECT_NEAR(window->rows[after][0], thinned, 0.01);
     EXPECT_LT(window->rows[after - 1][0], 0.01);
+}
+
+// Lodgepole pine, site index 20, 1,600 planted, thinned to 500 at the
+// database's middle thinning height, default decay (k = 0.04 a year) and
+// snag fall, run to 200 years with rows every 1, 5, 10 and 20 years.
+std::unique_ptr<Tables> PineRun(Vexlor_Engine& engine, float step, float to) {
+    std::unique_ptr<Tables> tables = PlantedStand(engine, "PLI ", 20.0f, 1600.0f, to, step, 12.5f);
+    if (!tables) return nullptr;
+    Document_Output_Tables* rec = &tables->rec;
+    InRcd& in = rec->input;
+    getcwdcoefs("PLI ", &in.cwd_coefs[0]);
+    getsnagcoefs("PLI ", in.snag_coefs[0]);
+    float heights[3] = {};
+    GetCTHeightLimits("PLI ", &in.species[0].options, 'P', 20.0f, heights);
+    std::sort(std::begin(heights), std::end(heights));
+    in.CTrt = 500.0f;
+    in.CTHt = heights[1];
+    UpdateStockingAge(rec);
+    UpdateEstTrt(rec);
+    StandSim(SpeciesDbFolder, rec, 1);
+    EXPECT_EQ(rec->ct_height_overflow, 0);
+    return tables;
+}
+
+// The row at `age` (the thinning's pair: the stand after it), or -1.
+int RowAt(const Document_Output_Tables& rec, float age) {
+    int at = -1;
+    for (int i = 0; i < rec.num_rows; ++i)
+        if (std::fabs(rec.row_age[i] - age) < 0.001f) at = i;
+    return at;
+}
+
+double AllClasses(const DebrisBuffer& b, int i) {
+    double v = 0;
+    for (int c = 0; c < DBH_CLASSES; ++c) v += b.rows[i][c];
+    return v;
+}
+
+// The debris a stand holds, and what each recruitment window holds, depend
+// on the stand and not on the rows a table shows: the same at 5, 10 and
+// 20-year steps (to the table's three decimals), and as the yearly rows'
+// recruitment decayed by hand from the year it fell (each year's fall
+// spread evenly over its year: it keeps (1 - e^-k) / k at the year's end
+// and e^(-k y) more y years later). A window never holds more than fell in
+// it. (Each row's own recruitment held undecayed over its step made "all
+// since age 0" grow with the step, by about 10 %, 21 % and 38 % at steps
+// 5, 10 and 20, and a window at step 20 up to 81 % over.)
+TEST(DeadWoodThinning, DebrisIsTheSameAtEveryTableStep) {
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    std::unique_ptr<Tables> yearly = PineRun(engine, 1.0f, 200.0f);
+    if (!yearly) GTEST_SKIP() << "no sample database";
+    const Document_Output_Tables& y = yearly->rec;
+    const double k = 0.04;
+    ASSERT_FLOAT_EQ(y.input.cwd_coefs[0], 0.04f);
+    // Each year's recruitment, from the yearly rows' cumulative debris.
+    std::vector<double> fell(201, 0.0);
+    for (int a = 1; a <= 200; ++a) {
+        const int i = RowAt(y, static_cast<float>(a)), h = RowAt(y, a - 1.0f);
+        ASSERT_GE(i, 0) << a;
+        ASSERT_GE(h, 0) << a;
+        for (int c = 0; c < DBH_CLASSES; ++c) fell[a] += y.cwd_cum_volume[i][c] - y.cwd_cum_volume[h][c];
+    }
+    // What fell from `from` to `to` years before `age` holds at `age`.
+    auto byHand = [&](int age, int from, int to, bool decayed) {
+        double v = 0;
+        for (int a = age - to + 1; a <= age - from; ++a)
+            v += fell[a] * (decayed ? (1 - std::exp(-k)) / k * std::exp(-k * (age - a)) : 1.0);
+        return v;
+    };
+    struct Window {
+        int from, to;
+    };
+    const Window windows[] = {{0, 10}, {10, 20}, {0, 20}, {20, 50}, {0, 200}};
+    std::vector<std::unique_ptr<Tables>> runs;
+    for (float step : {5.0f, 10.0f, 20.0f}) runs.push_back(PineRun(engine, step, 200.0f));
+    for (const Window& w : windows) {
+        const bool all = w.from == 0 && w.to == 200;
+        const DebrisTableOptions o = all ? ViewDebrisOptions(0, 300, 0, false)
+                                         : ViewDebrisOptions(w.from, w.to, 2, false);
+        for (int age = 60; age <= 200; age += 20) {
+            SCOPED_TRACE(testing::Message() << "window " << w.from << "-" << w.to << " at " << age);
+            const double hand = byHand(age, w.from, std::min(w.to, age), true);
+            double first = -1;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const Document_Output_Tables& rec = runs[r]->rec;
+                auto buffer = std::make_unique<DebrisBuffer>();
+                BuildDebrisTable(rec, o, *buffer);
+                const int i = RowAt(rec, static_cast<float>(age));
+                ASSERT_GE(i, 0);
+                const double v = AllClasses(*buffer, i);
+                if (r == 0) first = v;
+                EXPECT_NEAR(v, first, 0.0005) << "step run " << r;
+                // The engine takes a line's recruitment as falling evenly over
+                // the years between its lines (up to 20 years apart here),
+                // the yearly rows by height between them: a window of ten or twenty years
+                // differs by up to 12 %, longer ones by less.
+                EXPECT_NEAR(v, hand, 0.002 + (w.to - w.from <= 20 ? 0.15 : 0.05) * hand) << "step run " << r;
+                EXPECT_LE(v, byHand(age, w.from, std::min(w.to, age), false) + 0.0005) << "step run " << r;
+            }
+        }
+    }
+}
+
+// A run with yearly rows to 250 years: more rows than a list holds
+// entries. Every list keeps its end within its table and holds the whole
+// recruitment since the first line, decayed.
+TEST(DeadWoodThinning, YearlyRowsTo250YearsFitTheirLists) {
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    std::unique_ptr<Tables> run = PineRun(engine, 1.0f, 250.0f);
+    if (!run) GTEST_SKIP() << "no sample database";
+    const Document_Output_Tables& rec = run->rec;
+    ASSERT_GE(rec.num_rows, 240);
+    ASSERT_GE(rec.row_age[rec.num_rows - 1], 240.0f);
+    auto buffer = std::make_unique<DebrisBuffer>();
+    BuildDebrisTable(rec, ViewDebrisOptions(0, 300, 0, false), *buffer);
+    int longest = 0;
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float* ages = rec.cwd_cohort_age[0][i];
+        int m = 1;
+        while (m < CWD_COHORTS && ages[m] != rec.row_age[i]) ++m;
+        ASSERT_LT(m, CWD_COHORTS) << "row " << i << " has no end";
+        longest = std::max(longest, m);
+        // In time order up to the row's age (which counts the planted
+        // stock's years, the cohorts not).
+        for (int e = 1; e < m; ++e) ASSERT_GE(ages[e], ages[e - 1]) << "row " << i << " entry " << e;
+    }
+    EXPECT_GT(longest, 40);  // pieces of five years and more over 250 years
+    // The last row holds no more than fell since age 0, and the end of the
+    // list is the row's age.
+    const int last = rec.num_rows - 1;
+    double recruited = 0;
+    for (int c = 0; c < DBH_CLASSES; ++c) recruited += rec.cwd_cum_volume[last][c];
+    EXPECT_GT(AllClasses(*buffer, last), 0.0);
+    EXPECT_LT(AllClasses(*buffer, last), recruited);
 }
 
 }  // namespace
