@@ -135,9 +135,10 @@ void InstallBatchWizard();
 // The output-file page (5007 "Output Data File"): the output file; the
 // error file goes beside it with the extension "err". An output that would
 // overwrite a file the run reads (by the run's own check, against `doc`'s
-// files; none: the input only) is refused here, with the reason, before
-// the user is asked whether to replace it; Next and Finish refuse one the
-// settings already hold.
+// files; none: the input only), or that the run could not open (a folder
+// that does not exist), is refused here, with the reason, before the user
+// is asked whether to replace it; Next and Finish refuse one the settings
+// already hold.
 class OutputFileDialog : public BGrovaDialog {
     Q_OBJECT
 public:

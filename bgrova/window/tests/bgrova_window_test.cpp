@@ -2152,7 +2152,8 @@ TEST_F(BatchWindowTest, ColumnPagesHoldBackAndFinishToTheirChecks) {
     EXPECT_EQ(results, (std::vector<int>{0, 1}));
     EXPECT_FALSE(switchOnAgain);
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid column range for BEC: its end column (12) comes before its start column (99)");
+    EXPECT_EQ(ui.messages[0].text,
+              "Invalid column range for BEC: its end column (12) comes before its start column (99)");
     EXPECT_EQ(ui.messages[1].text, "The column ranges for 'BEC' (99 - 106) and 'Decay' (99 - 99) overlap");
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
     EXPECT_FALSE(doc->isDirty());
@@ -2688,8 +2689,8 @@ TEST_F(BatchWindowTest, OutputPageRefusesWhatTheRunCouldNotWrite) {
     Action(18007)->trigger();
     EXPECT_EQ(paths, (std::vector<std::string>{dir + "/names.out", longest, longest}));
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text, "Cannot write " + missing + ": the folder " + dir +
-                                       "/nosuch does not exist; choose an existing folder.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Cannot write " + missing + ": the folder " + dir + "/nosuch does not exist; choose an existing folder.");
     EXPECT_EQ(ui.messages[0].caption, "Output Data File");
     EXPECT_EQ(ui.messages[1].text, "The name of the output file is longer than 251 characters.");
     EXPECT_EQ(ui.messages[2].caption, "Batch File Changed.");

@@ -1603,8 +1603,9 @@ TEST_F(FileIo, ANameThatChangesAfterAFailedOpenIsSaidAsSuch) {
              fs::remove(out);
              ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
          },
-         "cannot write " + out + ": it became a FIFO or a socket as it was opened, not a regular file; choose "
-         "another name or folder"},
+         "cannot write " + out +
+             ": it became a FIFO or a socket as it was opened, not a regular file; choose "
+             "another name or folder"},
     };
     for (const auto& c : cases) {
         fs::remove(out);
@@ -2860,12 +2861,14 @@ TEST_F(FileIo, AnOutputIsComparedWithTheFilesOfItsRunByWhatItIs) {
         ASSERT_GE(savedInput, 0);
         ASSERT_GE(reading, 0);
         ASSERT_EQ(::dup2(reading, 0), 0);
-        const fileio::WriteResult r = fileio::OutputClash("stand.grv", "the output file", {{"/dev/stdin", "the input"}});
+        const fileio::WriteResult r = fileio::OutputClash("stand.grv", "the output file",
+                                                          {{"/dev/stdin", "the input"}});
         ::dup2(savedInput, 0);
         ::close(savedInput);
         ::close(reading);
-        EXPECT_EQ(r.message, "cannot write the output file stand.grv: it is the input (/dev/stdin); choose another "
-                             "name for the output file");
+        EXPECT_EQ(r.message,
+                  "cannot write the output file stand.grv: it is the input (/dev/stdin); choose another "
+                  "name for the output file");
     }
     ::close(onStand);
     ::close(onFolder);

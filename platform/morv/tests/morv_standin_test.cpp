@@ -637,9 +637,10 @@ TEST_F(RunFolder, AnUnknownOptionBeforeAFileOptionWritesNoFileOfTheLine) {
 // before either output is emptied.
 TEST_F(RunFolder, NoOutputIsEmptiedBecauseTheOtherCannotBeMade) {
     std::string diag;
-    EXPECT_EQ(morvMain({"-I", "min.dat", "-O", "out.txt", "-E", "nosuch/err.txt", "-BATCHPROCESS", "linedef.txt"}, diag),
-              2);
-    EXPECT_EQ(diag, "morvbat: cannot write nosuch/err.txt: the folder nosuch does not exist; choose an existing folder\n");
+    EXPECT_EQ(
+        morvMain({"-I", "min.dat", "-O", "out.txt", "-E", "nosuch/err.txt", "-BATCHPROCESS", "linedef.txt"}, diag), 2);
+    EXPECT_EQ(diag,
+              "morvbat: cannot write nosuch/err.txt: the folder nosuch does not exist; choose an existing folder\n");
     EXPECT_EQ(changed(), "");
 
     std::filesystem::remove("err.txt");
