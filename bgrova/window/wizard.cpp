@@ -66,7 +66,8 @@ std::string Sentence(std::string text) {
 // Asked as the output is chosen, not first when the run starts.
 std::string UnopenableOutput(const std::string& output, const std::string& error) {
     for (const std::string& path : {output, error})
-        if (const fileio::WriteResult refused = fileio::CheckStreamingTarget(path); !refused.ok())
+        if (const fileio::WriteResult refused = fileio::CheckStreamingTarget(path, fileio::UnwalkablePath::Refused);
+            !refused.ok())
             return Sentence(refused.message);
     return {};
 }

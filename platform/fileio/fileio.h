@@ -227,13 +227,15 @@ void SetStreamingStepHook(void (*hook)(StreamingStep));
 // for writing or making it: a
 // program that writes several files checks them all before it writes to
 // any. A path the walk cannot follow (a missing folder on the way, a name
-// on the way that is no folder, a loop of links) is refused with the
-// reason the open would give. Other failures (no right to make a file in
-// the folder, a full disk) are left to the open, which judges again: a
-// program that must not empty one file because another cannot be opened
-// opens them all without emptying (`Append`) and empties them once all
-// are open.
-WriteResult CheckStreamingTarget(const std::string& path);
+// on the way that is no folder, a loop of links) is left to the open,
+// which says why in its own words, unless `unwalkable` is `Refused`: then
+// it is refused here with the reason the open would give. Other failures
+// (no right to make a file in the folder, a full disk) are left to the
+// open, which judges again: a program that must not empty one file
+// because another cannot be opened opens them all without emptying
+// (`Append`) and empties them once all are open.
+enum class UnwalkablePath { LeftToTheOpen, Refused };
+WriteResult CheckStreamingTarget(const std::string& path, UnwalkablePath unwalkable = UnwalkablePath::LeftToTheOpen);
 
 // A file a run reads (its input, a format or mapping file, a parameter
 // file, the project it prints) or another file it writes, and what it is

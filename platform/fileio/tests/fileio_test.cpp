@@ -982,10 +982,11 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
                                      : "cannot write " + c.path + ": the folder " + dir_ +
                                            "/no does not exist; choose an existing folder");
         // The check a program makes of all its outputs before it opens any
-        // says the same of a path the walk cannot follow; a folder at the
-        // name itself is left to the open.
-        const auto checked = fileio::CheckStreamingTarget(c.path);
+        // says the same of a path the walk cannot follow, where asked to;
+        // a folder at the name itself is left to the open.
+        const auto checked = fileio::CheckStreamingTarget(c.path, fileio::UnwalkablePath::Refused);
         EXPECT_EQ(checked.message, c.path == dir_ + "/share" ? std::string() : message) << c.path;
+        EXPECT_TRUE(fileio::CheckStreamingTarget(c.path).ok()) << c.path;
     }
     EXPECT_EQ(get(dir_ + "/file.out"), "kept");
     EXPECT_FALSE(fs::exists(dir_ + "/new.out"));
