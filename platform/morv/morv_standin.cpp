@@ -603,8 +603,8 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
         }
     }
     for (const char* k : {"-O", "-E"}) {
-        const fileio::WriteResult refused =
-            fileio::CheckStreamingTarget(line.opt.at(k), fileio::UnwalkablePath::Refused);
+        const fileio::WriteResult refused = fileio::CheckStreamingTarget(line.opt.at(k),
+                                                                         fileio::UnwalkablePath::Refused);
         if (!refused.ok()) {
             diag = "morvbat: " + refused.message + "\n";
             return 2;
