@@ -87,7 +87,10 @@ std::string CheckColumnRange(int start, int end, const std::string& name) {
     if (start > COLUMN_LAST) return BatchFormat("Start column value for %s cannot be greater than %d", n, COLUMN_LAST);
     if (end < 1) return BatchFormat("End column value for %s cannot be less than 1", n);
     if (end > COLUMN_LAST) return BatchFormat("End column value for %s cannot be greater than %d", n, COLUMN_LAST);
-    if (end < start) return BatchFormat("Invalid column range for %s", n);
+    // A reversed range says which way round it is, with both columns.
+    if (end < start)
+        return BatchFormat("Invalid column range for %s: its end column (%d) comes before its start column (%d)", n,
+                           end, start);
     return {};
 }
 

@@ -91,7 +91,7 @@ TEST(WizardFields, ReadWriteAndCheck) {
         {512, 512, "Start column value for FIZ cannot be greater than 511"},
         {5, 0, "End column value for FIZ cannot be less than 1"},
         {5, 512, "End column value for FIZ cannot be greater than 511"},
-        {6, 5, "Invalid column range for FIZ"},
+        {6, 5, "Invalid column range for FIZ: its end column (5) comes before its start column (6)"},
         {511, 511, ""},
         {1, 1, ""},
     };

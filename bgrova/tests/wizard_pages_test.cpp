@@ -61,7 +61,7 @@ TEST(WizardColumnRows, TheGenericCheckFromATable) {
         {"511", "511", false, ""},
         {"12", "512", false, "End column value for FIZ cannot be greater than 511"},
         {"512", "", true, "Start column value for FIZ cannot be greater than 511"},
-        {"14", "12", false, "Invalid column range for FIZ"},
+        {"14", "12", false, "Invalid column range for FIZ: its end column (12) comes before its start column (14)"},
         {"7", "", true, ""},  // a one-column row needs its start only
         {"7", "", false, "End column value for FIZ cannot be less than 1"},
     };

@@ -29,6 +29,7 @@
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
 #include "command_line.h"
+#include "fileio.h"
 #include "vexlor.h"
 
 using namespace appkit;
@@ -42,7 +43,44 @@ void SetField(char* field, const std::string& text) {
     std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), BATCH_PATH_SIZE - 1));
 }
 
+// What a run of `doc` from the window knows of its files (none: the input
+// only is known).
+RunOptions WindowRunOptions(const BatchDocumentCore* doc) {
+    RunOptions options;
+    if (doc) {
+        options.parameter_mode = doc->Context().parameter_mode;
+        options.format_path = doc->Context().format_path;
+    }
+    return options;
+}
+
+// A refusal of fileio's as a sentence.
+std::string Sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + ".";
+}
+
+// Why a chosen output, or the error file beside it, could not be opened by
+// the run (a folder on the way that does not exist, another user's link or
+// FIFO at the name), as a sentence; "" when nothing is known against it.
+// Asked as the output is chosen, not first when the run starts.
+std::string UnopenableOutput(const std::string& output, const std::string& error) {
+    for (const std::string& path : {output, error})
+        if (const fileio::WriteResult refused = fileio::CheckStreamingTarget(path, fileio::UnwalkablePath::Refused);
+            !refused.ok())
+            return Sentence(refused.message);
+    return {};
+}
+
 }  // namespace
+
+std::string SettingsFileClash(const BatchDocumentCore* doc, const BatchRcd& s) {
+    if (s.output_chosen == 0) return {};
+    const std::string output = Field(s.output_path);
+    const std::string error = s.error_file_on != 0 ? Field(s.error_path) : std::string();
+    const RunFileClash c = FindRunFileClash(doc, WindowRunOptions(doc), Field(s.input_path), output, error);
+    return !c.output.empty() ? c.output : c.error;
+}
 
 // --- BGrovaDialog -----------------------------------------------------------------------
 
@@ -284,6 +322,13 @@ int DialogWizard::Previous(int index) const {
     return -1;
 }
 
+bool DialogWizard::FileCheck(QWidget& page) {
+    const std::string clash = SettingsFileClash(&doc_.core(), work_);
+    if (clash.empty()) return true;
+    MessageBox(&page, clash, "Output Data File", Icon::Error);
+    return false;
+}
+
 bool DialogWizard::ColumnCheck(int from, int to, QWidget& page, bool quiet) {
     const int fromId = WizardPageId(from);
     if (!IsColumnPage(fromId) || (to >= 0 && IsColumnPage(WizardPageId(to)))) return true;
@@ -330,7 +375,7 @@ int DialogWizard::Run(bool& runNow) {
         switch (button) {
             case WIZARD_NEXT:
                 next = Next(current_);
-                if (!ColumnCheck(current_, next, *page)) next = current_;
+                if (!ColumnCheck(current_, next, *page) || !FileCheck(*page)) next = current_;
                 break;
             case WIZARD_BACK:
                 // No box on the way back: leaving the column pages with
@@ -344,7 +389,7 @@ int DialogWizard::Run(bool& runNow) {
                 }
                 break;
             case WIZARD_FINISH: {
-                if (!ColumnCheck(current_, -1, *page)) continue;
+                if (!ColumnCheck(current_, -1, *page) || !FileCheck(*page)) continue;
                 BatchRcd& s = doc_.Settings();
                 if (SameWizardSettings(work_, s) && work_.changed_since_run != 1) {
                     result = 2;
@@ -464,15 +509,10 @@ OutputFileDialog::OutputFileDialog(QWidget* parent, BatchRcd* settings, const Ba
 }
 
 std::string OutputFileDialog::Refusal(const std::string& output) const {
-    RunOptions options;
-    if (doc_) {
-        options.parameter_mode = doc_->Context().parameter_mode;
-        options.format_path = doc_->Context().format_path;
-    }
     // The error file named after the output is checked whether or not the
     // errors are written: the box that turns them on comes after this page.
     const std::string error = ErrorPathForOutput(output);
-    const RunFileClash c = FindRunFileClash(doc_, options, Field(settings_->input_path), output, error);
+    const RunFileClash c = FindRunFileClash(doc_, WindowRunOptions(doc_), Field(settings_->input_path), output, error);
     if (!c.output.empty()) return c.output;
     if (!c.error.empty()) return c.error + " The error file takes the output's name with the extension \"err\".";
     return {};
@@ -498,6 +538,10 @@ void OutputFileDialog::Browse() {
         return;
     }
     if (const std::string refused = Refusal(spec.fileName); !refused.empty()) {
+        Invalid(refused, "Output Data File");
+        return;
+    }
+    if (const std::string refused = UnopenableOutput(spec.fileName, errors); !refused.empty()) {
         Invalid(refused, "Output Data File");
         return;
     }

@@ -104,6 +104,10 @@ private:
     int Previous(int index) const;
     // The whole-record check on leaving the column pages; `quiet`: no box.
     bool ColumnCheck(int from, int to, QWidget& page, bool quiet = false);
+    // The run's check of the working settings' output and error files
+    // (SettingsFileClash), made on Next and Finish of every page: a clash
+    // shows its box and keeps the page.
+    bool FileCheck(QWidget& page);
     std::unique_ptr<appkit::Dialog> MakePage(int index);
     int ExecutePage(appkit::Dialog& page);
 
@@ -118,15 +122,23 @@ private:
     std::unique_ptr<ConvList> mappingsBefore_;
 };
 
+// Why a run of `doc` (null: only the input is known) with the settings `s`
+// would be refused for its files: an output, or the stored error file
+// where errors are written, that is a file the run reads or the other
+// (FindRunFileClash), as a sentence; "" when there is none or no output is
+// chosen yet.
+std::string SettingsFileClash(const BatchDocumentCore* doc, const BatchRcd& s);
+
 // Installs the wizard into the documents (TBGrovaDocument::Wizard).
 void InstallBatchWizard();
 
 // The output-file page (5007 "Output Data File"): the output file; the
 // error file goes beside it with the extension "err". An output that would
 // overwrite a file the run reads (by the run's own check, against `doc`'s
-// files; none: the input only) is refused here, with the reason, before
-// the user is asked whether to replace it; Next and Finish refuse one the
-// settings already hold.
+// files; none: the input only), or that the run could not open (a folder
+// that does not exist), is refused here, with the reason, before the user
+// is asked whether to replace it; Next and Finish refuse one the settings
+// already hold.
 class OutputFileDialog : public BGrovaDialog {
     Q_OBJECT
 public:

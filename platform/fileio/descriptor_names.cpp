@@ -76,6 +76,7 @@ StreamResult useHeldDescriptor(int held, const std::string& path) {
         out.message = refused.message;
         return out;
     }
+    out.held = true;
     out.fd = ::fcntl(held, F_DUPFD_CLOEXEC, 3);
     if (out.fd < 0) {
         out.error = errno;

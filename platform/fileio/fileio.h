@@ -207,6 +207,8 @@ struct StreamResult {
     int fd = -1;
     int error = 0;
     std::string message;
+    bool held = false;  // `fd` is a descriptor the process held (the path
+                        // named one): used as it is, never to be emptied
     bool ok() const { return fd >= 0; }
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
@@ -224,9 +226,16 @@ void SetStreamingStepHook(void (*hook)(StreamingStep));
 // names in a folder that may not be written, judged now without opening it
 // for writing or making it: a
 // program that writes several files checks them all before it writes to
-// any. Other failures (a missing folder) are left to the open, which
-// judges again.
-WriteResult CheckStreamingTarget(const std::string& path);
+// any. A path the walk cannot follow (a missing folder on the way, a name
+// on the way that is no folder, a loop of links) is left to the open,
+// which says why in its own words, unless `unwalkable` is `Refused`: then
+// it is refused here with the reason the open would give. Other failures
+// (no right to make a file in the folder, a full disk) are left to the
+// open, which judges again: a program that must not empty one file
+// because another cannot be opened opens them all without emptying
+// (`Append`) and empties them once all are open.
+enum class UnwalkablePath { LeftToTheOpen, Refused };
+WriteResult CheckStreamingTarget(const std::string& path, UnwalkablePath unwalkable = UnwalkablePath::LeftToTheOpen);
 
 // A file a run reads (its input, a format or mapping file, a parameter
 // file, the project it prints) or another file it writes, and what it is

@@ -33,10 +33,11 @@ WriteResult noDeviceOrReader(const Walked& w, const std::string& path) {
 
 }  // namespace detail
 
-WriteResult CheckStreamingTarget(const std::string& path) {
+WriteResult CheckStreamingTarget(const std::string& path, UnwalkablePath unwalkable) {
     const Walked w = walk(path);
     if (w.held >= 0) return heldRefusal(w.held, path);
-    if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
+    if (w.error && w.refusedLink.empty() && unwalkable == UnwalkablePath::LeftToTheOpen) return {};
+    if (w.error) return walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
     if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return refused;
     return otherNamesRefusal(w, w.st, path);

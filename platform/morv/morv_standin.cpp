@@ -6,15 +6,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <vector>
 #include <array>
 #include <optional>
-#include <sstream>
+#include <tuple>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "aktext.h"
@@ -348,40 +349,57 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream s;
-    s << f.rdbuf();
-    out = s.str();
-    return !f.bad();
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    // Closes it and answers whether the close succeeded (the last
+    // chance a disk has to say that the bytes did not fit).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Reads all of `fd` into `out`.
+bool readAll(int fd, std::string& out) {
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(block, static_cast<std::size_t>(n));
+    }
 }
 
-// Emptied (or made) and written as a batch program writes its files,
-// under the rule of every save (fileio): no link another user planted is
-// followed. `*why` (when given) names the file and the reason of a
-// failure.
-bool writeFile(const std::string& path, const std::string& data, std::string* why = nullptr) {
-    const fileio::StreamResult opened = fileio::OpenForStreaming(path, fileio::StreamMode::Replace);
-    if (!opened.ok()) {
-        if (why) {
-            // The system's refusals (no right to write, a folder) get the
-            // advice the rule's own refusals give.
-            *why = fileio::WithWhatToDo(opened.message);
-        }
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(opened.fd, data.data() + done, data.size() - done);
+// Writes all of `data` to `fd`; false with errno set when it could not.
+bool writeAll(int fd, const std::string& data) {
+    for (std::size_t done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    const int error = ok ? 0 : (errno ? errno : EIO);
-    const bool closed = ::close(opened.fd) == 0;
-    if ((!ok || !closed) && why) *why = "cannot write " + path + ": " + std::strerror(ok ? errno : error);
-    return closed && ok;
+    return true;
 }
 
 std::string errorLine(const std::string& message) {
@@ -390,96 +408,214 @@ std::string errorLine(const std::string& message) {
     return e + message + "\r\n";
 }
 
+// The four options and what each names to the user.
+constexpr std::pair<const char*, const char*> kFiles[] = {{"-I", "the input file"},
+                                                          {"-BATCHPROCESS", "the line definition file"},
+                                                          {"-O", "the output file"},
+                                                          {"-E", "the error file"}};
+
+bool isOption(const std::string& key) {
+    return std::any_of(std::begin(kFiles), std::end(kFiles), [&](const auto& f) { return key == f.first; });
+}
+
+// The command line, read whole: the options' values, the words read past
+// a usage problem (any of which may name a file of the run), and the first
+// usage problem ("" when there is none).
+struct CommandLine {
+    std::map<std::string, std::string> opt;
+    std::vector<std::string> stray;
+    std::string usage;
+};
+
+// Reads every word of `args`. A usage problem is kept, and the reading
+// goes on, so that every file the line names is known before any file is
+// made or emptied (`-E min.dat -Q x -I min.dat` names min.dat as the input
+// too).
+CommandLine readCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    auto problem = [&](const std::string& what) {
+        if (line.usage.empty()) line.usage = what;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string key = upper(args[i]);
+        if (!isOption(key)) {
+            problem("unknown option " + args[i]);
+            line.stray.push_back(args[i]);
+        } else if (i + 1 >= args.size()) {
+            problem("option " + args[i] + " needs a value");
+        } else {
+            line.opt[key] = args[++i];
+        }
+    }
+    for (const auto& [k, what] : kFiles)
+        if (!line.opt.count(k)) problem(std::string("option ") + k + " missing");
+    return line;
+}
+
 // Why the output named by `key` (-O or -E) would write over another file
-// of the run: its input, its line definitions or its other output (""
-// when it would not). Named options only: a usage error may lack some.
-std::string clashOf(std::map<std::string, std::string>& opt, const std::string& key) {
-    static const std::pair<const char*, const char*> kFiles[] = {{"-I", "the input file"},
-                                                                 {"-BATCHPROCESS", "the line definition file"},
-                                                                 {"-O", "the output file"},
-                                                                 {"-E", "the error file"}};
+// the line names: its input, its line definitions, its other output or a
+// word read past a usage problem ("" when it would not).
+std::string clashOf(const CommandLine& line, const std::string& key) {
     std::vector<fileio::RunFile> others;
     std::string role;
     for (const auto& [k, what] : kFiles) {
         if (k == key)
             role = what;
-        else if (opt.count(k))
-            others.push_back({opt[k], what});
+        else if (line.opt.count(k))
+            others.push_back({line.opt.at(k), what});
     }
-    return fileio::OutputClash(opt[key], role, others).message;
+    for (const std::string& word : line.stray) others.push_back({word, "a file named on the command line"});
+    return fileio::OutputClash(line.opt.at(key), role, others).message;
+}
+
+// A usage problem: said on the diagnostics stream and, where the error
+// file is named and is none of the files the line names, as its one line.
+int usageError(const CommandLine& line, std::string& diag) {
+    diag = "morvbat: " + line.usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
+    if (!line.opt.count("-E") || !clashOf(line, "-E").empty()) return 2;
+    const fileio::StreamResult opened = fileio::OpenForStreaming(line.opt.at("-E"), fileio::StreamMode::Replace);
+    if (opened.ok()) {
+        Descriptor fd(opened.fd);
+        writeAll(fd.get(), errorLine(line.usage));
+    }
+    return 2;
+}
+
+// The files of a run, open: the two it reads (-1 where one could not be
+// opened: that is said in the error file once it is open) and the two it
+// writes.
+struct RunFiles {
+    Descriptor input, defs, output, errors;
+};
+
+// Why two of the open files of the run are one file (by device and inode)
+// where one of them is an output, or "" when none are: two names that
+// differ only in case on a disk that ignores case, or a name changed
+// between its check and its open, are found only so.
+std::string openedClash(const RunFiles& files, const CommandLine& line) {
+    const std::pair<const char*, const Descriptor*> open[] = {
+        {"-I", &files.input}, {"-BATCHPROCESS", &files.defs}, {"-O", &files.output}, {"-E", &files.errors}};
+    auto identity = [](const Descriptor* d, struct stat& st) {
+        return d->get() >= 0 && ::fstat(d->get(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    for (std::size_t o = 2; o < 4; ++o) {
+        struct stat written {};
+        if (!identity(open[o].second, written)) continue;
+        for (std::size_t k = 0; k < 4; ++k) {
+            struct stat other {};
+            if (k == o || !identity(open[k].second, other)) continue;
+            if (other.st_dev != written.st_dev || other.st_ino != written.st_ino) continue;
+            const std::string role = kFiles[o].second;
+            return "cannot write " + role + " " + line.opt.at(open[o].first) + ": it is " + kFiles[k].second + " (" +
+                   line.opt.at(open[k].first) + "), one file under two names; choose another name for " + role;
+        }
+    }
+    return std::string();
+}
+
+// Opens an output without emptying it (`*held`: it is a descriptor of the
+// process, never emptied); the refusal, with what to do, where it cannot
+// be opened.
+std::string openOutput(const std::string& path, Descriptor& fd, bool* held) {
+    const fileio::StreamResult opened = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+    if (!opened.ok()) return fileio::WithWhatToDo(opened.message);  // the system's refusals get the rule's advice
+    fd.reset(opened.fd);
+    *held = opened.held;
+    return std::string();
+}
+
+// Empties an opened output that is a file of its own (a descriptor the
+// process held, a device or a pipe is written as it is).
+bool empty(const Descriptor& fd, bool held) {
+    struct stat st {};
+    if (held || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    return ::ftruncate(fd.get(), 0) == 0;
+}
+
+// Opens every file of the run: the two it reads, then the two it writes,
+// neither emptied until both are open and none of the four is another's
+// second name; then both are emptied. The refusal ("" when the run may go
+// on).
+std::string openRunFiles(const CommandLine& line, RunFiles& files) {
+    files.defs.reset(::open(line.opt.at("-BATCHPROCESS").c_str(), O_RDONLY | O_CLOEXEC));
+    files.input.reset(::open(line.opt.at("-I").c_str(), O_RDONLY | O_CLOEXEC));
+    bool outputHeld = false, errorsHeld = false;
+    if (std::string refused = openOutput(line.opt.at("-O"), files.output, &outputHeld); !refused.empty())
+        return refused;
+    if (std::string refused = openOutput(line.opt.at("-E"), files.errors, &errorsHeld); !refused.empty())
+        return refused;
+    if (std::string clash = openedClash(files, line); !clash.empty()) return clash;
+    for (const auto& [fd, held, path] : {std::tuple(&files.output, outputHeld, line.opt.at("-O")),
+                                         std::tuple(&files.errors, errorsHeld, line.opt.at("-E"))})
+        if (!empty(*fd, held)) return std::string("cannot write ") + path + ": " + std::strerror(errno);
+    return std::string();
+}
+
+// Writes `data` into an open output and closes it; the reason where it
+// could not.
+std::string finish(Descriptor& fd, const std::string& path, const std::string& data) {
+    const bool written = writeAll(fd.get(), data);
+    const int error = errno;
+    const bool closed = fd.close();
+    if (written && closed) return std::string();
+    return "cannot write " + path + ": " + std::strerror(written ? errno : error);
+}
+
+// The run's files are open: the line definitions and the input are read
+// and the results written.
+int runOpened(const CommandLine& line, RunFiles& files, std::string& diag) {
+    std::string text, input, why;
+    LineDefs defs;
+    std::string errors;
+    if (files.defs.get() < 0 || !readAll(files.defs.get(), text))
+        errors = errorLine("Cannot read the line definition file " + line.opt.at("-BATCHPROCESS"));
+    else if (!parseLineDefs(text, defs, why))
+        errors = errorLine("Line definition file: " + why);
+    else if (files.input.get() < 0 || !readAll(files.input.get(), input))
+        errors = errorLine("Cannot read the input file " + line.opt.at("-I"));
+    if (!errors.empty()) {
+        finish(files.errors, line.opt.at("-E"), errors);
+        return 2;
+    }
+    const BatchResult r = runBatch(input, defs);
+    std::string failed = finish(files.output, line.opt.at("-O"), r.output);
+    if (std::string e = finish(files.errors, line.opt.at("-E"), r.errors); failed.empty()) failed = e;
+    if (!failed.empty()) {
+        diag = "morvbat: " + failed + "\n";
+        return 2;
+    }
+    return r.errorLines > 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int morvMain(const std::vector<std::string>& args, std::string& diag) {
-    std::map<std::string, std::string> opt;
-    std::string usage;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string key = upper(args[i]);
-        if (key != "-I" && key != "-O" && key != "-E" && key != "-BATCHPROCESS") {
-            usage = "unknown option " + args[i];
-            break;
-        }
-        if (i + 1 >= args.size()) {
-            usage = "option " + args[i] + " needs a value";
-            break;
-        }
-        opt[key] = args[++i];
-    }
-    if (usage.empty())
-        for (const char* k : {"-I", "-O", "-E", "-BATCHPROCESS"})
-            if (!opt.count(k)) {
-                usage = std::string("option ") + k + " missing";
-                break;
-            }
-    if (!usage.empty()) {
-        diag = "morvbat: " + usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
-        if (opt.count("-E") && clashOf(opt, "-E").empty()) writeFile(opt["-E"], errorLine(usage));
-        return 2;
-    }
+    const CommandLine line = readCommandLine(args);
+    if (!line.usage.empty()) return usageError(line, diag);
     // Neither file is touched unless both may be written: an output that
     // is one of the files the run reads, or the other output, by any name,
-    // or another user's link, file or FIFO at either name refuses the run.
+    // or another user's link, file or FIFO at either name, or a name whose
+    // folder is missing refuses the run.
     for (const char* k : {"-O", "-E"}) {
-        if (const std::string clash = clashOf(opt, k); !clash.empty()) {
+        if (const std::string clash = clashOf(line, k); !clash.empty()) {
             diag = "morvbat: " + clash + "\n";
             return 2;
         }
     }
     for (const char* k : {"-O", "-E"}) {
-        const fileio::WriteResult refused = fileio::CheckStreamingTarget(opt[k]);
+        const fileio::WriteResult refused = fileio::CheckStreamingTarget(line.opt.at(k),
+                                                                         fileio::UnwalkablePath::Refused);
         if (!refused.ok()) {
             diag = "morvbat: " + refused.message + "\n";
             return 2;
         }
     }
-    // Both files exist from the start, whatever happens later.
-    std::string failed;
-    if (!writeFile(opt["-O"], "", &failed) || !writeFile(opt["-E"], "", &failed)) {
-        diag = "morvbat: " + failed + "\n";
+    RunFiles files;
+    if (const std::string refused = openRunFiles(line, files); !refused.empty()) {
+        diag = "morvbat: " + refused + "\n";
         return 2;
     }
-    std::string text, why;
-    LineDefs defs;
-    if (!readFile(opt["-BATCHPROCESS"], text)) {
-        writeFile(opt["-E"], errorLine("Cannot read the line definition file " + opt["-BATCHPROCESS"]));
-        return 2;
-    }
-    if (!parseLineDefs(text, defs, why)) {
-        writeFile(opt["-E"], errorLine("Line definition file: " + why));
-        return 2;
-    }
-    std::string input;
-    if (!readFile(opt["-I"], input)) {
-        writeFile(opt["-E"], errorLine("Cannot read the input file " + opt["-I"]));
-        return 2;
-    }
-    const BatchResult r = runBatch(input, defs);
-    if (!writeFile(opt["-O"], r.output, &failed) || !writeFile(opt["-E"], r.errors, &failed)) {
-        diag = "morvbat: " + failed + "\n";
-        return 2;
-    }
-    return r.errorLines > 0 ? 1 : 0;
+    return runOpened(line, files, diag);
 }
 
 }  // namespace morv

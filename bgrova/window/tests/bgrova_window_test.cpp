@@ -1614,6 +1614,19 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     ASSERT_TRUE(ReadBatchFile(back, gvx).ok());
     EXPECT_TRUE(SameWizardSettings(back, doc->Settings()));
     EXPECT_EQ(back.SKIP, 4);
+
+    // A blank begin line begins at the first line: nothing skipped.
+    ui.messages.clear();
+    ui.answerDialog([&](Dialog& d) {
+        d.setText(InputFileDialog::IdFirstLine, "");
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDNO});
+    Action(18001)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+    EXPECT_EQ(doc->Settings().SKIP, 0);
 }
 
 // Browse on the input-file page, in Qt's own file dialog: the data files
@@ -2098,6 +2111,54 @@ TEST_F(BatchWindowTest, ColumnPagesCheckTheirFieldsAndTheWholeRecord) {
     EXPECT_FALSE(doc->isDirty());
 }
 
+// On the stand page: a reversed range is refused saying which way round
+// it is; Back after such a failure keeps nothing the page took before its
+// check failed (the switch turned on); Finish with columns claimed twice
+// is held as Next is, and nothing is taken or asked.
+TEST_F(BatchWindowTest, ColumnPagesHoldBackAndFinishToTheirChecks) {
+    const std::string gvx = WriteGvx("cols", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd before = doc->Settings();
+    ASSERT_EQ(before.VRAF_EDGE1.used, 0);
+    std::vector<int> results;
+    bool switchOnAgain = true;
+    ui.answerDialog([&](Dialog& d) {  // 5003
+        Click(d, STAND_VR_SWITCH);
+        Columns(d, 17042, "99", "12");
+        d.command(WIZARD_BACK);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5002
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5003 again: as the settings held it
+        switchOnAgain = d.isChecked(STAND_VR_SWITCH);
+        Columns(d, 17042, "99", "12");
+        d.command(WIZARD_FINISH);
+        results.push_back(d.result());
+        Columns(d, 17042, "99", "106");
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // held: 5003 once more
+        results.push_back(d.objectName() == "dlg5003");
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18003)->trigger();
+    EXPECT_EQ(results, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(switchOnAgain);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Invalid column range for BEC: its end column (12) comes before its start column (99)");
+    EXPECT_EQ(ui.messages[1].text, "The column ranges for 'BEC' (99 - 106) and 'Decay' (99 - 99) overlap");
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    EXPECT_FALSE(doc->isDirty());
+}
+
 TEST_F(BatchWindowTest, ColumnRulerIsFixedPitchAndFollowsThePreview) {
     const std::string gvx = WriteGvx("ruler", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2527,6 +2588,149 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
     EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});  // no next page
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().text.find(" is the input file;"), std::string::npos);
+}
+
+// Settings whose stored error file is the run's input (a hand-edited
+// parameter file): Finish and Next are held on every page with the run's
+// own refusal, before anything is taken or asked, and the document and
+// the input keep what they held. The error file counts because errors are
+// written; the output page's own check (of the name it builds) passes.
+TEST_F(BatchWindowTest, TheWizardHoldsFinishAndNextOnEveryPageWhileTheSettingsClash) {
+    const std::string input = dir + "/own.dat";
+    fs::copy_file(kStands + "/stands.dat", input);
+    const std::string gvx = WriteGvx("held", false, input);
+    BatchRcd rec = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(rec, gvx).ok());
+    SetPath(rec.error_path, input);
+    ASSERT_EQ(WriteBatchRecord(rec, gvx), 0);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd before = doc->Settings();
+    const std::string refusal = "Cannot write the error file " + input + ": " + input +
+                                " is the input file; choose another name for the error file.";
+    const struct {
+        int command;
+        const char* page;
+    } pages[] = {{18001, "dlg5001"}, {18002, "dlg5002"}, {18003, "dlg5003"}, {18007, "dlg5007"},
+                 {18004, "dlg5004"}, {18008, "dlg5008"}, {18009, "dlg5009"}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(c.page);
+        ui.messages.clear();
+        ui.dialogs.clear();
+        std::vector<int> buttons = {WIZARD_FINISH, WIZARD_NEXT, IdCancel};
+        if (std::string(c.page) == "dlg5009") buttons = {WIZARD_FINISH, IdCancel};  // the last page: no Next
+        for (int button : buttons)
+            ui.answerDialog([button](Dialog& d) {
+                d.command(button);
+                return d.result();
+            });
+        ASSERT_TRUE(Enabled(c.command));
+        Action(c.command)->trigger();
+        EXPECT_EQ(ui.dialogs, std::vector<std::string>(buttons.size(), c.page));
+        ASSERT_EQ(ui.messages.size(), buttons.size() - 1);
+        for (const auto& m : ui.messages) {
+            EXPECT_EQ(m.text, refusal);
+            EXPECT_EQ(m.caption, "Output Data File");
+        }
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+        EXPECT_FALSE(doc->isDirty());
+    }
+    EXPECT_EQ(ReadFile(input), ReadFile(kStands + "/stands.dat"));
+
+    // The input page given the output as the input after a run: Finish is
+    // held there, with the reason, and nothing asks to run.
+    const std::string output = dir + "/held.out";
+    std::ofstream(output, std::ios::binary) << "the last run's output";
+    ui.messages.clear();
+    ui.answerFile(output);
+    ui.answerDialog([](Dialog& d) {
+        d.command(InputFileDialog::IdBrowse);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot write the output file " + output + ": " + output +
+                                       " is the input file; choose another name for the output file.");
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    EXPECT_EQ(ReadFile(output), "the last run's output");
+}
+
+// The output page refuses, as the output is chosen and with the reason, a
+// file in a folder that does not exist; it takes the longest name whose
+// error file still fits the record (255 characters) whole, and refuses one
+// character more rather than cut the error file's name.
+TEST_F(BatchWindowTest, OutputPageRefusesWhatTheRunCouldNotWrite) {
+    const std::string gvx = WriteGvx("names", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string stem = dir + "/";
+    const std::string longest = stem + std::string(255 - stem.size() - 4, 'n') + ".out";
+    const std::string tooLong = stem + std::string(256 - stem.size() - 4, 'n') + ".out";
+    ASSERT_EQ(longest.size(), 255u);
+    const std::string missing = dir + "/nosuch/names.out";
+    std::vector<std::string> paths;
+    ui.answerDialog([&](Dialog& d) {
+        for (const std::string& chosen : {missing, longest, tooLong}) {
+            ui.answerFile(chosen);
+            d.command(OutputFileDialog::IdBrowse);
+            paths.push_back(d.text(OutputFileDialog::IdPath));
+        }
+        ui.answerMessages({IDNO});
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    EXPECT_EQ(paths, (std::vector<std::string>{dir + "/names.out", longest, longest}));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Cannot write " + missing + ": the folder " + dir + "/nosuch does not exist; choose an existing folder.");
+    EXPECT_EQ(ui.messages[0].caption, "Output Data File");
+    EXPECT_EQ(ui.messages[1].text, "The name of the output file is longer than 251 characters.");
+    EXPECT_EQ(ui.messages[2].caption, "Batch File Changed.");
+    EXPECT_EQ(std::string(doc->Settings().output_path), longest);
+    EXPECT_EQ(std::string(doc->Settings().error_path), longest.substr(0, 252) + "err");
+    EXPECT_FALSE(fs::exists(dir + "/nosuch"));
+}
+
+// In a run of a parameter file's settings from the window, the output page
+// refuses the format file and each mapping file the run reads.
+TEST_F(BatchWindowTest, OutputPageRefusesTheParameterRunsFormatAndMappingFiles) {
+    const std::string out = dir + "/param.out";
+    ASSERT_EQ(Start({kStands + "/stands.dat", out, kStands + "/stands.fmt", kStands, "/QTS", "/E"}), -1);
+    ASSERT_EQ(app->documents().size(), 1u);
+    const struct {
+        std::string chosen;
+        std::string what;
+    } cases[] = {
+        {kStands + "/stands.fmt", "the format file"},
+        {kStands + "/siconv.dat", "the site index mapping file"},
+        {kStands + "/grvconv.dat", "the volume mapping file"},
+    };
+    std::vector<std::string> said;
+    ui.messages.clear();
+    ui.answerDialog([&](Dialog& d) {
+        for (const auto& c : cases) {
+            ui.messages.clear();
+            ui.answerFile(c.chosen);
+            d.command(OutputFileDialog::IdBrowse);
+            said.push_back(ui.messages.empty() ? std::string() : ui.messages[0].text);
+            EXPECT_EQ(d.text(OutputFileDialog::IdPath), out);
+        }
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    ASSERT_EQ(said.size(), std::size(cases));
+    for (std::size_t k = 0; k < said.size(); ++k)
+        EXPECT_EQ(said[k], "Cannot write the output file " + cases[k].chosen + ": " + cases[k].chosen + " is " +
+                               cases[k].what + "; choose another name for the output file.");
 }
 
 // The pages' own buttons are no default buttons: after a click on one (the

@@ -981,6 +981,12 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
         EXPECT_EQ(message, *c.reason ? "cannot open " + c.path + ": " + c.reason
                                      : "cannot write " + c.path + ": the folder " + dir_ +
                                            "/no does not exist; choose an existing folder");
+        // The check a program makes of all its outputs before it opens any
+        // says the same of a path the walk cannot follow, where asked to;
+        // a folder at the name itself is left to the open.
+        const auto checked = fileio::CheckStreamingTarget(c.path, fileio::UnwalkablePath::Refused);
+        EXPECT_EQ(checked.message, c.path == dir_ + "/share" ? std::string() : message) << c.path;
+        EXPECT_TRUE(fileio::CheckStreamingTarget(c.path).ok()) << c.path;
     }
     EXPECT_EQ(get(dir_ + "/file.out"), "kept");
     EXPECT_FALSE(fs::exists(dir_ + "/new.out"));
@@ -1581,6 +1587,43 @@ TEST_F(FileIo, ANameTakenAwayAtTheOpenIsRefusedAsTheRace) {
     }
 }
 
+// A name whose open failed (here a folder was put at it) and that then
+// holds nothing, or a FIFO, is said to be so: the race, not the system's
+// reason for the folder.
+TEST_F(FileIo, ANameThatChangesAfterAFailedOpenIsSaidAsSuch) {
+    const std::string out = dir_ + "/run.out";
+    const struct {
+        const char* what;
+        std::function<void()> after;
+        std::string said;
+    } cases[] = {
+        {"gone", [&] { fs::remove(out); },
+         "cannot write " + out + ": its file was taken from its name as it was opened; try again"},
+        {"a FIFO",
+         [&] {
+             fs::remove(out);
+             ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+         },
+         "cannot write " + out +
+             ": it became a FIFO or a socket as it was opened, not a regular file; choose "
+             "another name or folder"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out);
+        put(out, "the last run");
+        gBeforeOpen = [&] {
+            fs::remove(out);
+            fs::create_directory(out);
+        };
+        gAfterOpen = c.after;
+        const auto opened = fileio::OpenForStreaming(out, fileio::StreamMode::Replace);
+        EXPECT_FALSE(gBeforeOpen || gAfterOpen) << c.what << ": the open was not reached";
+        gBeforeOpen = gAfterOpen = nullptr;
+        if (opened.ok()) ::close(opened.fd);
+        EXPECT_EQ(opened.message, c.said) << c.what;
+    }
+}
+
 // Another process flips the name of the user's output (in a folder it
 // may write) to another name of the user's other file (the victim) and
 // back, at the moments a streaming open leaves to it: between the walk and
@@ -1729,6 +1772,38 @@ TEST_F(FileIo, AFileTheUserMayNotWriteIsLeftAlone) {
         EXPECT_EQ(get(path), "[Preferences]\n");
         EXPECT_EQ(modeOf(path), c.mode);
         EXPECT_TRUE(hidden(folder).empty());
+    }
+}
+
+// A stream over a file the user may not write (root's, or their own
+// without a write bit) is refused with the system's reason, never blamed
+// on a race at its name; the file keeps its bytes.
+TEST_F(FileIo, AStreamOverAFileTheUserMayNotWriteSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321;
+    const std::string folder = dir_ + "/mine", path = folder + "/run.out";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {{"root's", 0, 0644}, {"the user's, read-only", user, 0444}};
+    for (const auto& c : cases) {
+        put(path, "the last run");
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+            const std::string said = AsUserSays(user, {user}, [&] {
+                const auto opened = fileio::OpenForStreaming(path, mode);
+                if (opened.ok()) ::close(opened.fd);
+                return opened.ok() ? std::string("opened") : opened.message;
+            });
+            EXPECT_EQ(said, "cannot open " + path + ": " + std::strerror(EACCES)) << c.what;
+            EXPECT_EQ(get(path), "the last run") << c.what;
+        }
     }
 }
 
@@ -2708,6 +2783,25 @@ TEST_F(FileIo, AFailureSaysWhatToDoOnce) {
 
 using fileio::testing::InFolder;
 
+// A file of a run named through a link that the walk refuses (another
+// user's link in a shared sticky folder) is still that file to the run's
+// outputs: an output named by the link's target is refused, and the file
+// keeps its bytes.
+TEST_F(FileIo, ARunFileBehindARefusedLinkIsStillThatFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const std::string shared = dir_ + "/share", stand = dir_ + "/stand.grv", planted = shared + "/stand.grv";
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    put(stand, "the stand");
+    fs::create_symlink(stand, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+    ASSERT_FALSE(fileio::CheckStreamingTarget(planted).ok());  // the walk refuses the link
+    const fileio::WriteResult r = fileio::OutputClash(stand, "the output file", {{planted, "the input file"}});
+    EXPECT_EQ(r.message, "cannot write the output file " + stand + ": it is the input file (" + planted +
+                             "); choose another name for the output file");
+    EXPECT_TRUE(fileio::WritesOver(stand, planted));
+    EXPECT_EQ(get(stand), "the stand");
+}
+
 // An output is compared with the files of its run by what each name leads
 // to, however it is spelled: the file itself (typed, ./, a link, .., the
 // whole path, /proc/self/cwd, a descriptor on it or on its folder, a
@@ -2760,6 +2854,23 @@ TEST_F(FileIo, AnOutputIsComparedWithTheFilesOfItsRunByWhatItIs) {
     // The run's file named by a descriptor too (standard input from it).
     EXPECT_TRUE(fileio::WritesOver("stand.grv", "/dev/fd/" + std::to_string(onStand)));
     EXPECT_FALSE(fileio::WritesOver("/dev/null", "/dev/null"));
+    {
+        // Standard input from the stand (`< stand.grv`, the input named
+        // /dev/stdin): its descriptor is one of the three standard ones.
+        const int savedInput = ::dup(0);
+        const int reading = ::open("stand.grv", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(savedInput, 0);
+        ASSERT_GE(reading, 0);
+        ASSERT_EQ(::dup2(reading, 0), 0);
+        const fileio::WriteResult r = fileio::OutputClash("stand.grv", "the output file",
+                                                          {{"/dev/stdin", "the input"}});
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+        ::close(reading);
+        EXPECT_EQ(r.message,
+                  "cannot write the output file stand.grv: it is the input (/dev/stdin); choose another "
+                  "name for the output file");
+    }
     ::close(onStand);
     ::close(onFolder);
     ::close(onNotes);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "as_user.h"
 #include "file_spellings.h"
+#include "fileio.h"
 #include "morv_standin.h"
 #include "comma_locale.h"
 
@@ -553,4 +555,141 @@ TEST(MorvStandIn, NoOutputIsAFileOfTheRunByAnyName) {
     EXPECT_EQ(slurp("notes.txt").rfind("Yield table: MORV stand-in 1.0\r\n", 0), 0u);
     EXPECT_NE(slurp("fresh.txt").find("SiteIndex -5.0"), std::string::npos);
     EXPECT_EQ(slurp("in.dat"), input);
+}
+
+namespace {
+
+// What another process does at a step of an output's open (the library's
+// seam, fileio::SetStreamingStepHook): each action runs at the step's
+// next visit, once.
+std::function<void()> gBeforeOpen, gAfterOpen;
+
+void AtStreamingStep(fileio::StreamingStep step) {
+    std::function<void()>& act = step == fileio::StreamingStep::BeforeOpen ? gBeforeOpen : gAfterOpen;
+    if (!act) return;
+    const std::function<void()> now = std::move(act);
+    act = nullptr;
+    now();
+}
+
+// A folder holding a run's four files with last run's bytes, as the
+// current folder; every file's bytes can be asked for whole.
+class RunFolder : public ::testing::Test {
+protected:
+    RunFolder() : here_(dir_.path) {
+        for (const auto& [name, bytes] : kept_) std::ofstream(name, std::ios::binary) << bytes;
+        fileio::SetStreamingStepHook(AtStreamingStep);
+    }
+    ~RunFolder() override {
+        fileio::SetStreamingStepHook(nullptr);
+        gBeforeOpen = gAfterOpen = nullptr;
+    }
+    // The files whose bytes the run changed, by name.
+    std::string changed() const {
+        std::string out;
+        for (const auto& [name, bytes] : kept_)
+            if (slurp(name) != bytes) out += name + " ";
+        return out;
+    }
+    TempDir dir_;
+    fileio::testing::InFolder here_;
+    const std::map<std::string, std::string> kept_ = {{"min.dat", inputLine("28.0")},
+                                                      {"linedef.txt", lineDefText()},
+                                                      {"out.txt", "the last run's output"},
+                                                      {"err.txt", "the last run's errors"}};
+};
+
+}  // namespace
+
+// An unknown option before any of the file options: the whole line is
+// read before anything is written, so the usage line never goes into a
+// file the line names after it; every file keeps its bytes. The control
+// row writes the usage line into an error file that is none of them.
+TEST_F(RunFolder, AnUnknownOptionBeforeAFileOptionWritesNoFileOfTheLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::string changed;
+    } cases[] = {
+        {{"-E", "min.dat", "-Q", "x", "-I", "min.dat", "-O", "o.txt", "-BATCHPROCESS", "linedef.txt"}, ""},
+        {{"-E", "linedef.txt", "-Q", "x", "-BATCHPROCESS", "linedef.txt", "-I", "min.dat", "-O", "o.txt"}, ""},
+        {{"-E", "out.txt", "-Q", "x", "-O", "out.txt", "-I", "min.dat", "-BATCHPROCESS", "linedef.txt"}, ""},
+        {{"-I", "min.dat", "-Q", "x", "-E", "min.dat", "-O", "out.txt", "-BATCHPROCESS", "linedef.txt"}, ""},
+        {{"-E", "err.txt", "-Q", "./err.txt", "-I", "min.dat", "-O", "o.txt", "-BATCHPROCESS", "linedef.txt"}, ""},
+        {{"-E", "./err.txt", "-Q", "x", "-I", "min.dat", "-O", "o.txt", "-BATCHPROCESS", "linedef.txt"}, "err.txt "},
+    };
+    for (const auto& c : cases) {
+        std::string diag, args;
+        for (const std::string& a : c.args) args += a + " ";
+        EXPECT_EQ(morvMain(c.args, diag), 2) << args;
+        EXPECT_EQ(diag.rfind("morvbat: unknown option -Q\n", 0), 0u) << args << diag;
+        EXPECT_EQ(changed(), c.changed) << args;
+        EXPECT_FALSE(std::filesystem::exists("o.txt")) << args;
+        if (!c.changed.empty()) {
+            EXPECT_EQ(slurp("err.txt"), "ERROR                            unknown option -Q\r\n") << args;
+            std::ofstream("err.txt", std::ios::binary) << kept_.at("err.txt");
+        }
+    }
+}
+
+// An output is never emptied because the other cannot be made: a missing
+// folder is refused before either is opened, and an open that fails after
+// the check (a folder put at the error file's name as it is made) comes
+// before either output is emptied.
+TEST_F(RunFolder, NoOutputIsEmptiedBecauseTheOtherCannotBeMade) {
+    std::string diag;
+    EXPECT_EQ(
+        morvMain({"-I", "min.dat", "-O", "out.txt", "-E", "nosuch/err.txt", "-BATCHPROCESS", "linedef.txt"}, diag), 2);
+    EXPECT_EQ(diag,
+              "morvbat: cannot write nosuch/err.txt: the folder nosuch does not exist; choose an existing folder\n");
+    EXPECT_EQ(changed(), "");
+
+    std::filesystem::remove("err.txt");
+    int opens = 0;
+    gBeforeOpen = [&] {
+        ++opens;  // the output's own open
+        gBeforeOpen = [&] {
+            ++opens;
+            std::filesystem::create_directory("err.txt");
+        };
+    };
+    diag.clear();
+    EXPECT_EQ(morvMain({"-I", "min.dat", "-O", "out.txt", "-E", "err.txt", "-BATCHPROCESS", "linedef.txt"}, diag), 2);
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(diag, "morvbat: cannot write err.txt: another file was put at its name as it was opened; try again\n");
+    EXPECT_EQ(slurp("out.txt"), kept_.at("out.txt"));
+    EXPECT_EQ(slurp("min.dat"), kept_.at("min.dat"));
+}
+
+// Two names of one file that the names alone do not show (on a disk that
+// ignores case, `-O new.txt -E NEW.TXT`; here a link that appears at the
+// error file's name once the output is made, or that leads to the input)
+// are found once the files are open, by device and inode: the run is
+// refused before either output is emptied, and every file keeps its bytes.
+TEST_F(RunFolder, OutputsAreComparedAgainOnceOpen) {
+    const struct {
+        const char* out;
+        const char* err;
+        const char* linkTo;  // what the error file's name leads to once the output is open
+        std::string said;
+    } cases[] = {
+        {"new.txt", "NEW.TXT", "new.txt",
+         "morvbat: cannot write the output file new.txt: it is the error file (NEW.TXT), one file under two names; "
+         "choose another name for the output file\n"},
+        {"out.txt", "ERR.TXT", "min.dat",
+         "morvbat: cannot write the error file ERR.TXT: it is the input file (min.dat), one file under two names; "
+         "choose another name for the error file\n"},
+        {"out.txt", "ERR.TXT", "linedef.txt",
+         "morvbat: cannot write the error file ERR.TXT: it is the line definition file (linedef.txt), one file "
+         "under two names; choose another name for the error file\n"},
+    };
+    for (const auto& c : cases) {
+        gAfterOpen = [&] { std::filesystem::create_symlink(c.linkTo, c.err); };
+        std::string diag;
+        EXPECT_EQ(morvMain({"-I", "min.dat", "-O", c.out, "-E", c.err, "-BATCHPROCESS", "linedef.txt"}, diag), 2)
+            << c.err;
+        EXPECT_EQ(diag, c.said);
+        EXPECT_EQ(changed(), "") << c.err;
+        std::filesystem::remove(c.err);
+    }
+    EXPECT_EQ(slurp("new.txt"), "");  // made by the refused run, never written
 }
