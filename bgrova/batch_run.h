@@ -146,6 +146,8 @@ struct RunOutcome {
     long records = 0;
     long worker_records = 0;      // records written by worker processes
     bool went_on_alone = false;   // a worker's part could not be joined: the run went on in its process
+    std::string alone_reason;     // went on alone: why the part was not joined
+    bool alone_state_mismatch = false;  // went on alone: a part started from another state
     bool cancelled = false;       // the user cancelled it (a window's Cancel)
     long cancelled_after = 0;     // cancelled: the line of the last stand in the output
     bool output_written = false;  // the run emptied the output and wrote what it holds
