@@ -30,8 +30,7 @@ constexpr uint64_t kHeader = 2 + kText + 2 + 8 * 8 + 4 * 2 + 2 + 2 * 2 + 2;
 constexpr uint64_t kRun = 2 + uint64_t{0xFFFF} * 16;
 constexpr uint64_t kCurve = 2 + 6 * kText + 2 + 2 + uint64_t{0xFFFF} * kRun + 2;
 }  // namespace plot_file_limits
-constexpr uint64_t kLargestPlotFile =
-    plot_file_limits::kHeader + 8 * plot_file_limits::kCurve + 8 * 2;
+constexpr uint64_t kLargestPlotFile = plot_file_limits::kHeader + 8 * plot_file_limits::kCurve + 8 * 2;
 
 // The CSV text of a plot: per curve in draw order and per run, a line of x
 // values and a line of y values, each ended by CR LF.

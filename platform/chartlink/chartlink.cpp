@@ -96,8 +96,7 @@ std::shared_ptr<std::atomic<bool>> StartPlotProgram(const std::string& directory
     // the program is collected, and the id is never asked after again.
     std::thread([child, ended] {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         ended->store(true);
     }).detach();
     return ended;

@@ -246,7 +246,7 @@ long Folds(const std::string& t) {
 long NamedTens(const std::string& t) {
     int base{10};
     long v = 0;
-    for (const char c : t) v = v * TEN + (c - '0');  // caught
+    for (const char c : t) v = v * TEN + (c - '0');   // caught
     for (const char c : t) v = base * v + (c - '0');  // caught
     return v;
 }

@@ -376,8 +376,9 @@ std::string SpeciesListModel::MakeReference() {
         const bool own = sp.si_ref_status == 0 || sp.si_ref_status == 3;
         if (own && std::fabs(si - sp.site_index) > 0.01f)
             replaced += appkit::StatedText("\n%s: %.2f %s is now %.2f %s", FieldString(sp.Identity).c_str(),
-                             units::TimesInImperial(sp.site_index, units::kMToFt, metric), metric ? "m" : "ft",
-                             units::TimesInImperial(si, units::kMToFt, metric), metric ? "m" : "ft");
+                                           units::TimesInImperial(sp.site_index, units::kMToFt, metric),
+                                           metric ? "m" : "ft", units::TimesInImperial(si, units::kMToFt, metric),
+                                           metric ? "m" : "ft");
         sp.site_index = si;
     }
     for (int i = 0; i < count_; ++i) ComputeStatus(i);
