@@ -841,6 +841,8 @@ bool BatchRun::RunStands(long lineCount) {
             outcome_.records += wr.records;
             outcome_.worker_records = wr.worker_records;
             outcome_.went_on_alone = wr.went_on_alone;
+            outcome_.alone_reason = wr.alone_reason;
+            outcome_.alone_state_mismatch = wr.state_mismatch;
             return !wr.read_failed;
         }
         // No share ran: the run goes on here.

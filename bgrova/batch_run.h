@@ -144,11 +144,13 @@ struct RunOutcome {
     RunStatus status = RunStatus::CouldNotRun;
     std::string message;  // why the run could not run or failed to write
     long records = 0;
-    long worker_records = 0;      // records written by worker processes
-    bool went_on_alone = false;   // a worker's part could not be joined: the run went on in its process
-    bool cancelled = false;       // the user cancelled it (a window's Cancel)
-    long cancelled_after = 0;     // cancelled: the line of the last stand in the output
-    bool output_written = false;  // the run emptied the output and wrote what it holds
+    long worker_records = 0;            // records written by worker processes
+    bool went_on_alone = false;         // a worker's part could not be joined: the run went on in its process
+    std::string alone_reason;           // went on alone: why the part was not joined
+    bool alone_state_mismatch = false;  // went on alone: a part started from another state
+    bool cancelled = false;             // the user cancelled it (a window's Cancel)
+    long cancelled_after = 0;           // cancelled: the line of the last stand in the output
+    bool output_written = false;        // the run emptied the output and wrote what it holds
     // Cancelled while the run waited for its input's first bytes, before
     // it wrote any file: that input (CancelledWaitBox); "" otherwise.
     std::string waited_on;

@@ -490,6 +490,7 @@ private:
     void JoinTakenChunks(int q, int& joined, bool& broken);
     void StopWorkers();
     void GoOnAlone(int owned, int joined);
+    bool NotJoined(const std::string& why, bool mismatch = false);
     void Finish();
 
     bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg, long& records,
@@ -851,7 +852,8 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
     running_ = children;
     endState_ = fingerprint_(state_);
     int joined = owned;
-    bool broken = result_.read_failed || RunFilesFailed() || children.empty();
+    bool broken = result_.read_failed || RunFilesFailed();
+    if (!broken && children.empty()) broken = !NotJoined("no worker could be started");
     for (int q = 0; q < w_ && !broken; ++q) {
         // The chunks the share's owner ran (this process's are in already).
         if (q > 0 && !JoinShare(q, joined)) break;
@@ -868,8 +870,10 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
 // chain).
 bool WorkerRun::JoinShare(int q, int& joined) {
     const ShareSlot& share = shareSlots_[q];
+    const std::string which = "share " + std::to_string(q + 1) + " of " + std::to_string(w_);
     auto done = [&] { return __atomic_load_n(&share.done, __ATOMIC_ACQUIRE) != 0; };
-    if (!WaitUntil([&] { return done() || OwnerTookNone(q); })) return false;
+    if (!WaitUntil([&] { return done() || OwnerTookNone(q); }))
+        return NotJoined(which + ": its worker ended before its part was done");
     const int first = q * per_;
     if (!done()) {
         joined = first;  // nothing of its own: the chunks others took follow
@@ -878,8 +882,10 @@ bool WorkerRun::JoinShare(int q, int& joined) {
     const int last = first + share.owned;
     // A part the worker could not write (a full temporary folder) is not
     // joined: the run goes on from there itself.
-    if (!share.output_ok) return false;
-    if (last > first && slots_[first].start_state != endState_) return false;
+    if (!share.output_ok) return NotJoined(which + ": its worker could not write its part");
+    if (last > first && slots_[first].start_state != endState_)
+        return NotJoined(which + ": its first chunk starts from another state than the chunk before it ended with",
+                         true);
     bool readFailed = false, chunksOk = true;
     long records = 0;
     for (int c = first; c < last; ++c) {
@@ -902,9 +908,18 @@ bool WorkerRun::JoinShare(int q, int& joined) {
 void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
     for (int c = joined; c < (q + 1) * per_ && !broken; ++c) {
         const ChunkSlot& slot = slots_[c];
-        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; }) || !slot.ran ||
-            !slot.output_ok || slot.start_state != endState_) {
-            broken = true;
+        const std::string which = "chunk " + std::to_string(c + 1) + " (taken over from share " +
+                                  std::to_string(q + 1) + ")";
+        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; })) {
+            broken = !NotJoined(which + ": its worker ended before it was done");
+            return;
+        }
+        if (!slot.ran || !slot.output_ok) {
+            broken = !NotJoined(which + ": its worker could not write it");
+            return;
+        }
+        if (slot.start_state != endState_) {
+            broken = !NotJoined(which + ": it starts from another state than the chunk before it ended with", true);
             return;
         }
         endState_ = slot.end_state;
@@ -924,6 +939,16 @@ void WorkerRun::StopWorkers() {
         if (!ReapIfEnded(pid)) ::kill(pid, SIGKILL);
     for (pid_t pid : running_) WaitForEnd(pid);
     running_.clear();
+}
+
+// Notes why a part is not joined (the first such part's reason is kept);
+// false, to be returned by the join that gives up.
+bool WorkerRun::NotJoined(const std::string& why, bool mismatch) {
+    if (result_.alone_reason.empty()) {
+        result_.alone_reason = why;
+        result_.state_mismatch = mismatch;
+    }
+    return false;
 }
 
 // A chunk that could not be joined: this process runs the stands of the

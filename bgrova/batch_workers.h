@@ -83,6 +83,12 @@ struct WorkerResult {
     long records = 0;
     long worker_records = 0;     // of them, written by workers
     bool went_on_alone = false;  // a part could not be joined
+    // Why the first part that was not joined was not: its worker ended
+    // first, could not write it, or it started from another state than the
+    // part before it ended with (`state_mismatch`: the warm-up before it did
+    // not rebuild what the stands before it left, which no timing explains).
+    std::string alone_reason;
+    bool state_mismatch = false;
 };
 using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
 // A fingerprint of what a stand's run may read of what the stands before

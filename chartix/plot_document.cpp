@@ -34,8 +34,10 @@ bool PlotDocument::Load(std::string* message, std::string* reason) {
     InitDoc();
     dirty_ = false;
     Plot loaded;
-    if (!loaded.LoadFromFile(path_, reason)) {
-        if (message) *message = UnableToOpenMessage(path_);
+    std::string why;
+    if (!loaded.LoadFromFile(path_, &why)) {
+        if (message) *message = UnableToOpenMessage(path_, why);
+        if (reason) *reason = why;
         return false;
     }
     plot_ = std::move(loaded);

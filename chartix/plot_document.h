@@ -59,7 +59,8 @@ public:
     // A fresh plot with the default axes and options.
     void InitDoc();
     // Loads the plot file at Path(); on failure the empty plot stays and
-    // *message holds "Unable to open '<path>'" (*reason the cause).
+    // *message holds "Unable to open '<path>'" with the reason beneath it
+    // (*reason the cause alone).
     bool Load(std::string* message = nullptr, std::string* reason = nullptr);
     // Saves to Path() when changed, or always with force (an explicit Save);
     // on failure *message holds "Unable to open '<path>'" with the cause

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -26,8 +27,6 @@ constexpr int16_t kFileVersion = 1;
 constexpr int16_t kAxesVersion = 2;
 constexpr int16_t kOptionsVersion = 1;
 constexpr int16_t kCurveVersion = 3;
-// Files beyond this are not plot files this program wrote.
-constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 
 class Writer {
 public:
@@ -55,20 +54,27 @@ public:
     }
 };
 
+// Reads an image held in memory, or a file through its descriptor a piece at
+// a time as the fields ask for it: a file that is not a plot is refused at
+// its first bad field, whatever its size, and a plot file takes no more
+// memory than its plot.
 class Reader {
 public:
-    Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
+    Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n), total_(n) {}
+    Reader(int fd, uint64_t size) : total_(size), fd_(fd) {}
     bool ok = true;
-    std::size_t Left() const { return n_ - pos_; }
+    bool readError = false;
+    int readErrno = 0;
+    uint64_t Left() const { return total_ - (base_ + pos_); }
     uint16_t U16() {
-        if (Left() < 2) return Fail();
+        if (!Have(2)) return Fail();
         uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
         pos_ += 2;
         return v;
     }
     int16_t I16() { return static_cast<int16_t>(U16()); }
     double F64() {
-        if (Left() < 8) return Fail();
+        if (!Have(8)) return Fail();
         uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
         pos_ += 8;
@@ -78,7 +84,7 @@ public:
     }
     std::string Text() {
         std::size_t len = U16();
-        if (!ok || Left() < len) {
+        if (!ok || !Have(len)) {
             Fail();
             return {};
         }
@@ -88,14 +94,51 @@ public:
     }
 
 private:
+    // Whether k more bytes are there, reading them from the file if need be.
+    bool Have(std::size_t k) {
+        if (n_ - pos_ >= k) return true;
+        if (fd_ < 0 || Left() < k) return false;
+        return Refill(k);
+    }
+    bool Refill(std::size_t k) {
+        std::vector<uint8_t> next(p_ + pos_, p_ + n_);
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(Left(), std::max<std::size_t>(k, 65536)));
+        const std::size_t kept = next.size();
+        next.resize(want);
+        std::size_t got = kept;
+        while (got < want) {
+            const ssize_t r = ::read(fd_, next.data() + got, want - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                // Shorter than it was when it was opened, or unreadable.
+                readError = r < 0;
+                readErrno = errno;
+                return false;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        base_ += pos_;
+        buffer_ = std::move(next);
+        p_ = buffer_.data();
+        n_ = buffer_.size();
+        pos_ = 0;
+        return true;
+    }
     uint16_t Fail() {
         ok = false;
-        pos_ = n_;
+        base_ += n_;
+        pos_ = 0;
+        n_ = 0;
+        total_ = base_;
         return 0;
     }
-    const uint8_t* p_;
-    std::size_t n_;
+    const uint8_t* p_ = nullptr;
+    std::size_t n_ = 0;
     std::size_t pos_ = 0;
+    uint64_t base_ = 0;  // the offset in the image of p_[0]
+    uint64_t total_;
+    int fd_ = -1;
+    std::vector<uint8_t> buffer_;
 };
 
 void SetError(std::string* error, const std::string& text) {
@@ -155,8 +198,9 @@ std::optional<std::vector<uint8_t>> EncodePlotFile(const Plot& plot, std::string
     return std::move(w.out);
 }
 
-std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size, std::string* error) {
-    Reader r(data, size);
+namespace {
+
+std::optional<Plot> DecodeFrom(Reader& r, std::string* error) {
     Plot plot;
     auto truncated = [&]() -> std::optional<Plot> {
         SetError(error, "the file is truncated");
@@ -254,6 +298,32 @@ std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size, std::s
     return plot;
 }
 
+// What a file is, for the refusal of one that is not a regular file.
+std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Why the open file cannot be read as a plot file, or nothing.
+std::string RefusalOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return "it is " + KindOf(st.st_mode) + ", not a plot file";
+    if (static_cast<uint64_t>(st.st_size) > kLargestPlotFile)
+        return "it is " + std::to_string(st.st_size) + " bytes, more than the largest plot file (" +
+               std::to_string(kLargestPlotFile) + " bytes)";
+    return {};
+}
+
+}  // namespace
+
+std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size, std::string* error) {
+    Reader r(data, size);
+    return DecodeFrom(r, error);
+}
+
 std::string PlotCsvText(const Plot& plot) {
     auto field = [](const PlotText& t) {
         std::string s = t.value_or(std::string());
@@ -293,30 +363,26 @@ bool Plot::SaveToFile(const std::string& path, std::string* error) const {
 }
 
 bool Plot::LoadFromFile(const std::string& path, std::string* error) {
-    // Read-only files open as well: the plot is only read here.
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Read-only files open as well: the plot is only read here. Opened
+    // without waiting, so that a FIFO or a device named like a plot file
+    // never holds the window or the plotting service; what it is and how
+    // large is judged on the open descriptor before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         SetError(error, "cannot open " + path + ": " + std::strerror(errno));
         return false;
     }
-    std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    std::size_t k;
-    bool tooBig = false;
-    while ((k = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        data.insert(data.end(), buf, buf + k);
-        if (data.size() > kMaxFileSize) {
-            tooBig = true;
-            break;
-        }
-    }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError || tooBig) {
-        SetError(error, readError ? "cannot read " + path : path + " is too large for a plot file");
+    struct stat st {};
+    std::string refusal = ::fstat(fd, &st) == 0 ? RefusalOf(st) : "cannot read " + path + ": " + std::strerror(errno);
+    if (!refusal.empty()) {
+        ::close(fd);
+        SetError(error, refusal);
         return false;
     }
-    auto plot = DecodePlotFile(data.data(), data.size(), error);
+    Reader r(fd, static_cast<uint64_t>(st.st_size));
+    auto plot = DecodeFrom(r, error);
+    ::close(fd);
+    if (r.readError) SetError(error, "cannot read " + path + ": " + std::strerror(r.readErrno));
     if (!plot) return false;
     *this = std::move(*plot);
     return true;

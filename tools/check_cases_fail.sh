@@ -17,28 +17,33 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=check_common.sh
+. "$here/check_common.sh"
 failures=0
 
 # The first planted line of the tree in the current folder whose only
-# comment is the mark: "file<TAB>line".
+# comment is the mark (the comment's opening given, "//" or "#"):
+# "file<TAB>line".
 first_marked_line() {
-  local mark="$1"
-  grep -rnE --exclude-dir=tests -- "^[^/]*// $mark\$" . | sort | head -1 | sed -E 's/^\.\/([^:]+):([0-9]+):.*/\1\t\2/'
+  local mark="$1" opening="$2"
+  grep -rnE --exclude-dir=tests -- "^[^/#]*$opening $mark\$" . | sort | first_line \
+    | sed -E 's/^\.\/([^:]+):([0-9]+):.*/\1\t\2/'
 }
 
 # Takes the mark off one planted line of the copy in the current folder.
 unmark() {
-  local check="$1" place file line mark=caught
+  local check="$1" place file line mark=caught opening=//
   if [ "$check" = include_circles ]; then
     sed -i '1d' expected
     return
   fi
   [ "$check" = dialog_census ] && mark=unwalked
-  place=$(first_marked_line "$mark")
-  [ -n "$place" ] || { echo "no planted line marked \"// $mark\""; return 1; }
+  [ "$check" = early_stops ] && opening='#'
+  place=$(first_marked_line "$mark" "$opening")
+  [ -n "$place" ] || { echo "no planted line marked \"$opening $mark\""; return 1; }
   file=${place%%$'\t'*}
   line=${place##*$'\t'}
-  sed -i -E "${line}s# *// $mark\$##" "$file"
+  sed -i -E "${line}s@ *$opening $mark\$@@" "$file"
 }
 
 # Marks one more line of the copy in the current folder, one its check
@@ -49,13 +54,17 @@ mark_passing() {
     include_circles)
       echo "app/model/a.h:3 -> app/model/none.h:2 -> app/model/a.h" >> expected
       ;;
+    early_stops)
+      file=$(find . -name '*.sh' | sort | first_line)
+      echo "# a comment, nothing for the check to find  # caught" >> "$file"
+      ;;
     dialog_census)
-      file=$(find . -name '*.h' ! -path '*/tests/*' | sort | head -1)
+      file=$(find . -name '*.h' ! -path '*/tests/*' | sort | first_line)
       printf '%s\n' "class PlantedWithoutBox : public appkit::Dialog {  // unwalked" "};" >> "$file"
       ;;
     *)
       file=$(find . -type f \( -name '*.cpp' -o -name '*.cpp.in' \) ! -path '*/tests/*' ! -path '*/bench/*' \
-        | sort | head -1)
+        | sort | first_line)
       echo "// a comment, nothing for the check to find  // caught" >> "$file"
       ;;
   esac
@@ -75,7 +84,19 @@ run_case() {
   return 1
 }
 
-for check in unit_factors number_readers standard_streams function_length include_circles dialog_census; do
+# Every check of tools/ with planted cases: each script that has a --cases
+# mode and the folder of its cases beside it.
+checks_with_cases() {
+  local script check
+  for script in "$here"/*.sh; do
+    check=$(basename "$script" .sh)
+    if grep -qE -- '^ *--cases\)' "$script" && [ -d "$here/${check}_cases" ]; then echo "$check"; fi
+  done
+}
+
+ran=()
+for check in $(checks_with_cases); do
+  ran+=("$check")
   cases="$here/${check}_cases"
   for variant in as_planted unmarked marked; do
     copy="$work/$check-$variant"
@@ -96,6 +117,20 @@ for check in unit_factors number_readers standard_streams function_length includ
         ;;
     esac
   done
+done
+
+# A check left out of the run above would pass with nothing tried: each
+# script with a --cases mode, and each planted folder, must have run.
+for script in "$here"/*.sh; do
+  check=$(basename "$script" .sh)
+  grep -qE -- '^ *--cases\)' "$script" || [ -d "$here/${check}_cases" ] || continue
+  case " ${ran[*]} " in
+    *" $check "*) ;;
+    *)
+      echo "$check: has planted cases and was not run (its script and tools/${check}_cases go together)"
+      failures=$((failures + 1))
+      ;;
+  esac
 done
 
 if [ "$failures" != 0 ]; then

@@ -11,6 +11,14 @@ cpp_tree_sources() {
     | sort -z
 }
 
+# The first line of the standard input, read to its end. A step that stops
+# reading early ("head -1", "grep -q", "sed 1q") leaves the step before it
+# writing into a closed pipe: it dies of SIGPIPE, and under pipefail the
+# whole pipeline fails with status 141, or not, by the timing of the two.
+first_line() {
+  sed -n '1p'
+}
+
 # The files given as arguments, NUL-separated (nothing for none).
 listed_files() {
   local f

@@ -23,7 +23,9 @@ update_once() {
     updated=1
   fi
 }
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# Each pipeline reads its input to the end: under pipefail a step that
+# stopped early ("grep -q", "head") would fail the writer before it by SIGPIPE.
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
 install_missing() {
   local missing=() p
   for p in "$@"; do
@@ -41,7 +43,7 @@ install_missing "${packages[@]}"
 # The runtime libraries (sanitizers, libFuzzer) of the clang just installed,
 # whichever its version: libclang-rt-<major>-dev where the release packs
 # them apart (Debian 12 on), else they come with libclang-common-<major>-dev.
-major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | sed -n '1p')"
 if [ -z "$major" ]; then
   echo "tools/deps.sh: cannot tell the version of the installed clang" >&2
   exit 1

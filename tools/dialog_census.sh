@@ -282,8 +282,10 @@ FNR == 1 {
 {
   code = code_of($0)
   if (istest) { walk_line(code, $0); next }
-  # A class or struct defined at the top level of a file, with its bases.
-  if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /;[ \t]*$/) {
+  # A class or struct defined at the top level of a file, with its bases;
+  # one written on one line ("class B : public A {};") too, for a chain of
+  # bases goes on through it. A declaration alone ("class A;") defines none.
+  if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /^[^{]*;[ \t]*$/) {
     name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
     inclass = prog ":" name; classes[inclass] = name
     where[inclass] = file ":" FNR
@@ -303,6 +305,7 @@ FNR == 1 {
     t = code
     cdepth = gsub(/\{/, "", t) - gsub(/\}/, "", t)
     imember = ""; ipending = ""
+    if (cdepth == 0 && code ~ /\}[ \t]*;[ \t]*$/) inclass = ""
     next
   }
   if (inclass != "" && code ~ /^};/) { inclass = ""; next }

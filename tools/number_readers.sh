@@ -62,7 +62,11 @@
 # does a reason of two words, nor one made of words that say nothing of the
 # text (ok, fine, safe, trusted, checked, needed, intended, known, works,
 # because, here, this, that and the like, with articles and the marker's
-# own words).
+# own words). Nor does a reason that says the text is a box's, one the
+# user typed or entered ("// number-reader: the rate text the user typed in
+# the box"): a box's number is read through ReadTypedNumber whatever the
+# comment says; a text the program wrote itself into a control (a slider's
+# text written from its value) may keep its reason.
 # Tests (folders named tests) and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -235,8 +239,14 @@ function hollow(word) {
   return word ~ /^(a|an|the|of|to|in|on|is|it|its|it's|and|or|for|as|at|by|be|so|ok|okay|fine|safe|trusted|checked|needed|intended|known|works|working|because|here|this|that|these|those|reason|number|reader|number-reader|todo|fixme|later|legacy|temporary|allowed|approved|good|valid|sure)$/
 }
 
+# The words that say a text is a box's: what the user typed or entered.
+function boxed(word) {
+  return word ~ /^(box|boxes|box's|typed|types|type|typing|user|user's|users|entered|enters|edit|edits|edited|keyed)$/
+}
+
 # Whether the line's comment gives a reason: "number-reader:", then three
-# words or more, two of them saying something of the text.
+# words or more, two of them saying something of the text, none saying the
+# text is a box's.
 function excused(text,    k, why, n, i, words, telling, all) {
   if (mode == "cases") sub(/[ \t]*\/\/[ \t]*caught[ \t]*$/, "", text)
   k = index(text, "number-reader:")
@@ -248,6 +258,7 @@ function excused(text,    k, why, n, i, words, telling, all) {
   telling = 0
   for (i = 1; i <= n; i++) {
     if (words[i] !~ /[a-z]/) continue
+    if (boxed(words[i])) return 0
     all++
     if (!hollow(words[i])) telling++
   }

@@ -19,6 +19,7 @@
 
 #include "as_user.h"
 #include "batch_file.h"
+#include "run_watchdog.h"
 #include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
@@ -212,6 +213,8 @@ TEST(CommandLineTest, AnInstalledProgramUsesTheUsersOwnSettingsFile) {
 
 class WindowlessTest : public ::testing::Test {
 protected:
+    // A run that hangs fails here, within the test's own time.
+    bgrovatest::RunWatchdog watchdog_{300};
     void SetUp() override {
         dir = fs::temp_directory_path() / ("bgrova_cl_test_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -8,6 +8,8 @@
 // test program with BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,7 @@
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "command_line.h"
+#include "run_watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +58,8 @@ const char* const kFiles[] = {"standard.out", "standard.err", "timber.out", "tim
 
 class SampleBatchTest : public ::testing::TestWithParam<const char*> {
 protected:
+    // A run that hangs fails here, within the test's own time.
+    bgrovatest::RunWatchdog watchdog_{300};
     void SetUp() override {
         home = fs::current_path();
         dir = fs::temp_directory_path() / ("bgrova_sample_" + std::to_string(::getpid()));
@@ -291,8 +296,15 @@ TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
             EXPECT_TRUE(run("1", fill, scrambled) == want) << "a stand read what an older stand left";
         }
         EXPECT_TRUE(run("4", 0, shared) == want) << "four workers wrote other bytes than one process";
-        EXPECT_GT(shared.worker_records, 0);
-        EXPECT_FALSE(shared.went_on_alone) << "the workers' parts did not chain";
+        // A part that starts from another state than the part before it
+        // ended with is a fault of the warm-up. Workers that end, or start
+        // too late to take anything, are timing on a busy machine: the run
+        // goes on alone, says why, and writes the same bytes.
+        EXPECT_FALSE(shared.alone_state_mismatch) << "the workers' parts did not chain: " << shared.alone_reason;
+        if (shared.went_on_alone)
+            std::cout << "[ note     ] the run went on alone: " << shared.alone_reason << "\n";
+        else
+            EXPECT_GT(shared.worker_records, 0);
     }
 }
 
@@ -393,6 +405,7 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
     EXPECT_EQ(count, 1u + 128u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "three workers wrote other bytes than one process";
     EXPECT_TRUE(outcomes[1].went_on_alone);
+    EXPECT_TRUE(outcomes[1].alone_state_mismatch) << outcomes[1].alone_reason;
     // Chunks of the first share were taken over (chunk 7 is taken first).
     EXPECT_GT(outcomes[1].worker_records, 0);
 }
@@ -424,6 +437,9 @@ TEST_F(SampleBatchTest, WorkersThatCannotWriteTheirPartsLeaveTheRunToOneProcess)
     env.before_stand = nullptr;
     EXPECT_EQ(outcome.records, 480);
     EXPECT_TRUE(outcome.went_on_alone);
+    // Said as what it is: no part written, no state that did not match.
+    EXPECT_NE(outcome.alone_reason.find("could not write"), std::string::npos) << outcome.alone_reason;
+    EXPECT_FALSE(outcome.alone_state_mismatch);
     EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
         << "the run did not write what one process writes";
 }

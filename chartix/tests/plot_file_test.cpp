@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +250,73 @@ TEST_F(PlotFileOnDisk, CorruptOrMissingFileLoadsNothing) {
     EXPECT_EQ(plot.title, "kept");
     EXPECT_FALSE(plot.LoadFromFile(dir + "/none.plt", &error));
     EXPECT_EQ(UnableToOpenMessage("/x/bad.plt"), "Unable to open '/x/bad.plt'");
+}
+
+// The largest file the layout can hold, by hand: the header 2 + (2 + 65535)
+// + 2 + 64 + 8 + 2 + 4 + 2 = 65621 bytes; a curve 2 + 6 x 65537 + 2 + 2 +
+// 65535 x (2 + 65535 x 16) + 2 = 68,717,903,900 bytes; eight of them and 16
+// bytes of drawing order.
+TEST(PlotFileLimits, LargestFileIsWhatTheLayoutHolds) {
+    EXPECT_EQ(kLargestPlotFile, 65621u + 8u * 68717903900u + 16u);
+    EXPECT_EQ(kLargestPlotFile, 549743296837u);
+}
+
+// The peak memory of this process, in KiB.
+long PeakKiB() {
+    struct rusage use {};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
+}
+
+// Files that are no plot file are refused at once with what they are, the
+// plot kept: a FIFO no one writes to (never waited on), a folder, a file
+// larger than the layout holds, and a large file of zeros (refused at its
+// first field, read no further).
+TEST_F(PlotFileOnDisk, NoPlotFileIsWaitedOnOrReadWhole) {
+    const std::string fifo = dir + "/pipe.plt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir + "/folder.plt";
+    std::filesystem::create_directory(folder);
+    const std::string huge = dir + "/huge.plt";
+    const std::string zeros = dir + "/zeros.plt";
+    // Sparse: their sizes take no room on the disk.
+    auto sparse = [](const std::string& path, uint64_t size) {
+        std::ofstream{path};
+        return ::truncate(path.c_str(), static_cast<off_t>(size));
+    };
+    ASSERT_EQ(sparse(huge, kLargestPlotFile + 1), 0);
+    ASSERT_EQ(sparse(zeros, uint64_t{3} << 30), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {fifo, "it is a FIFO (named pipe), not a plot file"},
+        {folder, "it is a folder, not a plot file"},
+        {huge, "it is 549743296838 bytes, more than the largest plot file (549743296837 bytes)"},
+        {zeros, "unknown file version 0"},
+    };
+    const long peakBefore = PeakKiB();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Plot plot;
+        plot.SetTitle(std::string("kept"));
+        std::string error;
+        auto load = std::async(std::launch::async, [&] { return plot.LoadFromFile(c.path, &error); });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Held by the file: a writer lets the load go so the test can end.
+            const int w = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+            load.wait();
+            ADD_FAILURE() << "the load waited on the file";
+            continue;
+        }
+        EXPECT_FALSE(load.get());
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(plot.title, "kept");
+    }
+    // Not the 3 GiB of zeros, nor a large part of them, held in memory.
+    EXPECT_LT(PeakKiB() - peakBefore, 64 * 1024);
 }
 
 TEST_F(PlotFileOnDisk, CsvExport) {

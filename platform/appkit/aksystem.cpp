@@ -138,7 +138,7 @@ SingleInstance::SingleInstance(const std::string& key, QObject* parent) : QObjec
 
 SingleInstance::~SingleInstance() = default;
 
-int SingleInstance::refused() const { return tooLong_ + (listener_ ? listener_->ForeignCallers() : 0); }
+int SingleInstance::refused() const { return tooLong_ + unreadable_ + (listener_ ? listener_->ForeignCallers() : 0); }
 
 std::string SingleInstance::serverName(const std::string& key) {
     std::string name = key + "-instance";
@@ -178,21 +178,36 @@ void SingleInstance::take(QLocalSocket* s) {
     serve(s);  // the line may have come with the connection
 }
 
+void SingleInstance::drop(QLocalSocket* s) {
+    QObject::disconnect(s, nullptr, this, nullptr);
+    s->abort();
+    s->deleteLater();
+}
+
 void SingleInstance::serve(QLocalSocket* s) {
     if (!s->canReadLine()) {
         if (s->bytesAvailable() >= kMaxLine) {
             ++tooLong_;
-            QObject::disconnect(s, nullptr, this, nullptr);
-            s->abort();
-            s->deleteLater();
+            drop(s);
         }
         return;
     }
     QByteArray line = s->readLine().trimmed();
     QByteArray payload;
     if (line.startsWith("activate ")) {
-        payload = QByteArray::fromBase64(line.mid(9));
+        // Base64 throughout, or the line is not one this channel speaks.
+        auto decoded = QByteArray::fromBase64Encoding(line.mid(9), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            ++unreadable_;
+            drop(s);
+            return;
+        }
+        payload = *decoded;
     } else if (line != "activate") {
+        // A line this channel does not speak: closed unanswered, as no
+        // sender of this suite writes one.
+        ++unreadable_;
+        drop(s);
         return;
     }
     if (window_) {

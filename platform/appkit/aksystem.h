@@ -54,8 +54,8 @@ std::string FindOnPath(const std::string& name);
 // (platform/dde/listener.h): only this user can reach it, both sides check
 // the other's user id, and only an endpoint whose owner has gone is taken
 // over. The protocol is one line ("activate" or "activate <base64>") and
-// the answer "ok"; a line longer than kMaxLine closes the connection
-// unanswered.
+// the answer "ok"; a line longer than kMaxLine, any other line, and an
+// "activate" whose text is not base64 close the connection unanswered.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -88,7 +88,8 @@ public:
                                 int timeoutMs = 1000);
     // The window that "activate" restores and raises.
     void setWindow(QWidget* window) { window_ = window; }
-    // Connections closed unanswered: another user's, or a line too long.
+    // Connections closed unanswered: another user's, a line too long, or a
+    // line the channel cannot read.
     int refused() const;
 
 signals:
@@ -102,10 +103,12 @@ private:
     static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
     void take(QLocalSocket* s);
     void serve(QLocalSocket* s);
+    void drop(QLocalSocket* s);
     std::string key_;
     std::unique_ptr<EndpointListener> listener_;
     QWidget* window_ = nullptr;
     int tooLong_ = 0;
+    int unreadable_ = 0;
 };
 
 }  // namespace appkit

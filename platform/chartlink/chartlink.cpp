@@ -3,6 +3,7 @@
 #include "dde.h"
 #include "plot_packet_bytes.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,9 @@ struct ClientState {
     std::vector<Graph> graphs;  // append-only: the index is the handle
     std::string titles;         // last Plot_GetGraphTitles answer
     std::string title;          // last Plot_GetGraphTitle answer
-    pid_t started = -1;         // the plotting program this library started
+    // The plotting program this library started: whether it has ended,
+    // told by the thread that waits for it (none when none was started).
+    std::shared_ptr<std::atomic<bool>> started;
 };
 
 ClientState& State() {
@@ -73,10 +76,12 @@ std::optional<std::string> RequestOn(int graph, const std::string& item) {
 }
 
 // Starts the plotting program in a session of its own, without a shell;
-// its process id, or -1.
-pid_t StartPlotProgram(const std::string& directory) {
+// whether it has ended, told by a thread that waits for it and collects it
+// the moment it ends (so that it never lingers as a zombie, however long
+// until the next plot); none when it could not be started.
+std::shared_ptr<std::atomic<bool>> StartPlotProgram(const std::string& directory) {
     std::string path = directory + "/" + kProgramName;
-    if (::access(path.c_str(), X_OK) != 0) return -1;
+    if (::access(path.c_str(), X_OK) != 0) return nullptr;
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t child = ::fork();
     if (child == 0) {
@@ -85,16 +90,20 @@ pid_t StartPlotProgram(const std::string& directory) {
         ::execv(path.c_str(), argv);
         ::_exit(127);
     }
-    return child;
+    if (child < 0) return nullptr;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    // Only this thread waits for the child, by its id: no other child of
+    // the program is collected, and the id is never asked after again.
+    std::thread([child, ended] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        ended->store(true);
+    }).detach();
+    return ended;
 }
 
-// True when the started program has ended (and collects it).
-bool ProgramEnded(pid_t pid) {
-    if (pid <= 0) return true;
-    int status = 0;
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-}
+// True when the started program has ended.
+bool ProgramEnded(const std::shared_ptr<std::atomic<bool>>& started) { return !started || started->load(); }
 
 }  // namespace
 
@@ -107,20 +116,19 @@ int InitializePlotDDE(PlotAppContext, const char* directory, int) {
         return 1;
     }
     s.app.reset();
-    // A program started earlier that has ended is collected.
-    if (s.started > 0 && ProgramEnded(s.started)) s.started = -1;
+    // A program started earlier that has ended was collected when it ended.
+    if (s.started && ProgramEnded(s.started)) s.started.reset();
     DdeClientConversation::ConnectResult res;
     s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
     if (!s.app && res == DdeClientConversation::ConnectResult::NoServer && directory && directory[0]) {
-        pid_t pid = StartPlotProgram(directory);
-        if (pid > 0) s.started = pid;
+        s.started = StartPlotProgram(directory);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
         // Wait for its service while it runs, at most the deadline.
-        while (pid > 0 && !s.app && std::chrono::steady_clock::now() < deadline) {
+        while (s.started && !s.app && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kStartPollMs));
             s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
-            if (!s.app && ProgramEnded(pid)) {
-                s.started = -1;
+            if (!s.app && ProgramEnded(s.started)) {
+                s.started.reset();
                 // A second start hands over to a running one and ends at once.
                 s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
                 break;

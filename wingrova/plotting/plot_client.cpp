@@ -460,7 +460,7 @@ double StemMapMostTrees() {
 }
 
 std::string StemMapTooDenseText() {
-    return appkit::cfmt("GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
+    return appkit::StatedText("GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
 }
 
 void StemMapSide(float est, int* side, float* trees) {

@@ -312,7 +312,18 @@ TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {
     frame().routeCommand(CmFileOpen);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Plot Error");
-    EXPECT_EQ(ui.messages[0].text, "Unable to open '" + dir + "/bad.plt'");
+    // "no" read as the version: 0x6F6E.
+    EXPECT_EQ(ui.messages[0].text, "Unable to open '" + dir + "/bad.plt'\n\nUnknown file version 28526");
+    EXPECT_EQ(frame().children().size(), 1u);
+
+    // A FIFO named like a plot file: refused at once with what it is, the
+    // window never waiting on a writer.
+    const std::string fifo = dir + "/pipe.plt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ui.answerFile(fifo);
+    frame().routeCommand(CmFileOpen);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Unable to open '" + fifo + "'\n\nIt is a FIFO (named pipe), not a plot file");
     EXPECT_EQ(frame().children().size(), 1u);
 }
 

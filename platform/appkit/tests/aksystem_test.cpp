@@ -280,6 +280,61 @@ TEST(SingleInstance, ALineBeyondTheBoundEndsTheConnectionUnanswered) {
     EXPECT_EQ(activations, 1);
 }
 
+// The answer to one line sent on a fresh connection, read until the channel
+// answers or closes: "closed" when it closed unanswered.
+std::string AnswerTo(const std::string& key, const std::string& line) {
+    int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un a = AddressOf(SingleInstance::serverName(key));
+    if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "no connection";
+    ::send(c, line.data(), line.size(), MSG_NOSIGNAL);
+    std::string answer;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        char b[16];
+        ssize_t r = ::recv(c, b, sizeof b, 0);
+        if (r > 0) answer.append(b, static_cast<std::size_t>(r));
+        if (r == 0 || (r < 0 && errno != EAGAIN)) {
+            answer += "closed";
+            break;
+        }
+        if (answer.find('\n') != std::string::npos) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ::close(c);
+    return answer;
+}
+
+// A line the channel cannot read closes the connection unanswered and is
+// counted; the channel goes on serving.
+TEST(SingleInstance, ALineItCannotReadEndsTheConnectionUnanswered) {
+    const std::string key = InstanceKey("unread");
+    SingleInstance first(key);
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
+    ASSERT_TRUE(first.listen());
+    struct Case {
+        const char* line;
+        const char* answer;
+        int activations;
+        int refused;
+    };
+    const Case cases[] = {
+        {"activate !!!notbase64\n", "closed", 0, 1},
+        {"activate YWJj*\n", "closed", 0, 2},
+        {"hello\n", "closed", 0, 3},
+        {"activatex\n", "closed", 0, 4},
+        {"activate\n", "ok\n", 1, 4},
+        {"activate YWJjAGQA\n", "ok\n", 2, 4},  // "abc", then "d": a folder and one argument
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(AnswerTo(key, c.line), c.answer);
+        EXPECT_EQ(activations, c.activations);
+        EXPECT_EQ(first.refused(), c.refused);
+    }
+}
+
 TEST(SingleInstance, KeepsListeningAfterAFailedAccept) {
     const std::string key = InstanceKey("fds");
     SingleInstance first(key);

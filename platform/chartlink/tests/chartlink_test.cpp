@@ -11,6 +11,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
 #include <map>
 #include <mutex>
 
@@ -185,6 +191,46 @@ TEST(ChartlinkNoService, FailsAtOnceWithoutChartix) {
     EXPECT_EQ(Plot_AllowAutoRedraw(0, 0), 1);
     // Waiting for Chartix to start would take 15 s, a connection's 5 s.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000));
+}
+
+// A plotting program this library started, that served and then ended, is
+// collected when it ends, not left a zombie until the next plot.
+TEST(ChartlinkStart, AStartedProgramThatEndsIsCollectedAtOnce) {
+    ddetest::UsePrivateRuntimeDir();
+    ddetest::TempFolder folder("chartlink-start");
+    ASSERT_FALSE(folder.path().empty());
+    // The stand-in says its process id, then lives a second.
+    const std::string program = folder.path() + "/Chartix";
+    const std::string pidFile = folder.path() + "/pid";
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec sleep 1\n";
+    ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+    // Its service is this test's, offered once it has started.
+    Record rec;
+    rec.answers["GETVERSION()"] = "v";
+    ddetest::ServerThread worker;
+    std::unique_ptr<RecServer> server;
+    std::thread offer([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(pidFile) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        worker.Run([&] {
+            server = std::make_unique<RecServer>(&rec);
+            server->RegisterService("CHARTIX");
+        });
+    });
+    const int opened = InitializePlotDDE(nullptr, folder.path().c_str(), 0);
+    offer.join();
+    ASSERT_NE(opened, 0);
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    // Gone, not a zombie: a zombie still takes signal 0.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(::kill(pid, 0), 0) << "the started program lingers as a zombie";
+    CleanupPlotDDE(nullptr);
+    worker.Run([&] { server.reset(); });
 }
 
 }  // namespace

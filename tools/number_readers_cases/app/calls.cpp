@@ -91,6 +91,9 @@ void Reasons(const char* text, char** end, int& i) {
     i = std::atoi(text);  // number-reader: trusted, checked, safe // caught
     i = std::atoi(text);  // number-reader: ok ok ok ok // caught
     i = std::atoi(text);  // number-reader: the line this program writes
+    i = std::atoi(text);  // number-reader: the rate text the user typed in the box // caught
+    i = std::atoi(text);  // number-reader: the figure entered, its edit kept // caught
+    i = std::atoi(text);  // number-reader: the slider's text, written from its value
     (void)n;
 }
 
@@ -236,6 +239,16 @@ long Folds(const std::string& t) {
     const long grown = kTen * place;
     const int tens = 10;
     return v + w + r + h + grown + tens;
+}
+
+// Ten named by a brace and by the preprocessor.
+#define TEN 10
+long NamedTens(const std::string& t) {
+    int base{10};
+    long v = 0;
+    for (const char c : t) v = v * TEN + (c - '0');   // caught
+    for (const char c : t) v = base * v + (c - '0');  // caught
+    return v;
 }
 
 // The two steps three lines apart are caught; four lines apart, the line

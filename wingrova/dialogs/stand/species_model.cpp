@@ -375,9 +375,10 @@ std::string SpeciesListModel::MakeReference() {
         // from the old reference is simply worked again.
         const bool own = sp.si_ref_status == 0 || sp.si_ref_status == 3;
         if (own && std::fabs(si - sp.site_index) > 0.01f)
-            replaced += cfmt("\n%s: %.2f %s is now %.2f %s", FieldString(sp.Identity).c_str(),
-                             units::TimesInImperial(sp.site_index, units::kMToFt, metric), metric ? "m" : "ft",
-                             units::TimesInImperial(si, units::kMToFt, metric), metric ? "m" : "ft");
+            replaced += appkit::StatedText("\n%s: %.2f %s is now %.2f %s", FieldString(sp.Identity).c_str(),
+                                           units::TimesInImperial(sp.site_index, units::kMToFt, metric),
+                                           metric ? "m" : "ft", units::TimesInImperial(si, units::kMToFt, metric),
+                                           metric ? "m" : "ft");
         sp.site_index = si;
     }
     for (int i = 0; i < count_; ++i) ComputeStatus(i);

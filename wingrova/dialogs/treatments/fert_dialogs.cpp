@@ -207,7 +207,7 @@ void FertCustResp::AddStep() {
     const double rounded = RoundTenth(age);
     const std::vector<std::string> texts = ResponseTexts(rounded, response);
     if (m.FindLine(0, texts[0]) >= 0) {
-        Tell(this, cfmt("A response already exists for age %.1f.  Response will not be added", rounded),
+        Tell(this, appkit::StatedText("A response already exists for age %.1f.  Response will not be added", rounded),
              "Response Step Exists");
         return;
     }

@@ -285,7 +285,9 @@ void OAFAgent::AddStep() {
     const double rounded = RoundTenth(x);
     const std::vector<std::string> texts = AgentStepTexts(rounded, f[0], f[1], f[2]);
     if (m.FindLine(0, texts[0]) >= 0) {
-        Tell(this, cfmt("%s of %.1f already exists.  Response will not be added", age ? "An age" : "A height", rounded),
+        Tell(this,
+             appkit::StatedText("%s of %.1f already exists.  Response will not be added", age ? "An age" : "A height",
+                                rounded),
              "Response Step Exists");
         return;
     }

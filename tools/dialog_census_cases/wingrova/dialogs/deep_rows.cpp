@@ -19,3 +19,7 @@ void RateBase::AddRate(int id) { AddSlider(id); }
 RateWalked::RateWalked() { AddRate(101); }
 
 RateUnwalked::RateUnwalked() { AddRate(103); }
+
+PlantedRowsC::PlantedRowsC() { AddPlantedRow(109); }
+
+PlantedRowsWalked::PlantedRowsWalked() { AddPlantedRow(111); }

@@ -65,3 +65,21 @@ class RateUnwalked : public RateBase {  // unwalked
 public:
     RateUnwalked();
 };
+
+// A chain through a class written on one line: PlantedRowsC makes its rows
+// by PlantedRowsA's helper, two bases up through PlantedRowsB.
+class PlantedRowsA : public EconDialog {
+protected:
+    void AddPlantedRow(int id) { AddSlider(id); }
+};
+class PlantedRowsB : public PlantedRowsA {};
+
+class PlantedRowsC : public PlantedRowsB {  // unwalked
+public:
+    PlantedRowsC();
+};
+
+class PlantedRowsWalked : public PlantedRowsB {
+public:
+    PlantedRowsWalked();
+};

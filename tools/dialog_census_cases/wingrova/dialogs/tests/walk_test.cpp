@@ -24,6 +24,7 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
     RowWalkedDialog r;
     DeepRowsA deep;
     RateWalked rate;
+    PlantedRowsWalked planted;
     const char* other = "BgrovaOnlyDialog";
     for (const WalkedDialog& d : AllRows()) WalkDialog(d);  // not "CommentedDialog" either
 }

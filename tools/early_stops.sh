@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Refuses a pipeline in the scripts of tools/ whose later step stops
+# reading before its input ends.
+#
+#   tools/early_stops.sh [source folder]   the scripts of tools/ (CTest runs
+#                                          it as early_stops)
+#   tools/early_stops.sh --cases FOLDER    the check's own planted scripts
+#                                          (CTest's early_stops_cases)
+#   tools/early_stops.sh --writer          shows a step that stops early
+#                                          failing a large, slow writer
+#                                          under pipefail, and first_line
+#                                          (tools/check_common.sh) not
+#                                          (CTest's early_stops_writer)
+#
+# The scripts run under "set -euo pipefail". A step that has what it wants
+# and ends while the step before it is still writing leaves that writer on
+# a closed pipe: the writer dies of SIGPIPE, the pipeline ends with status
+# 141, and the script stops without a word; whether the writer was done in
+# time is chance, so such a script fails on a busy machine and passes on an
+# idle one. A script's line is named, and the check fails, where its code
+# (not a comment) hands a pipe (a "|", not "||") to
+#   - head, in any form ("head -1", "head -n 1", "head -c 10");
+#   - grep told to stop at its first find or after a count (-q, --quiet,
+#     --silent, -l, --files-with-matches, -m N, --max-count), alone or in
+#     a cluster of options ("grep -qE");
+#   - sed with a quit command ("sed 1q", "sed -n '/x/{p;q}'", "sed 2Q");
+#   - awk that exits ("awk 'NR == 1 { print; exit }'").
+# A bar inside single quotes is no pipe (grep -E 'a|b'); one inside double
+# quotes is read as one (it may be in "$(a | b)").
+# A pipeline that starts on the line before (a line ending in "|", or one
+# starting with "|") is read as one with it. Read the whole input instead:
+# first_line of tools/check_common.sh ("sed -n 1p"), grep's count or its
+# output compared, an awk that remembers its first find.
+#
+# A line may keep such a step when a comment on it gives the reason after
+# "early-stop:" (the check's own showing of the fault does).
+#
+# In --cases mode a planted line ends in "# caught"; the check fails when a
+# planted line is not caught or a line not planted is.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=check_common.sh
+. "$here/check_common.sh"
+
+read -r -d '' scanner << 'AWK' || true
+# The line's code: its text before a comment ("#" at the start or after a
+# blank, outside quotes), a bar inside single quotes (a pattern's "a|b")
+# kept apart as no pipe.
+function code_of(line,    i, c, q, out) {
+  q = ""
+  out = ""
+  for (i = 1; i <= length(line); i++) {
+    c = substr(line, i, 1)
+    if (q == "" && c == "#" && (i == 1 || substr(line, i - 1, 1) ~ /[ \t]/)) break
+    if (q == "" && (c == "'" || c == "\"")) q = c
+    else if (q != "" && c == q) q = ""
+    else if (q == "'" && c == "|") c = "\002"
+    out = out c
+  }
+  return out
+}
+# Whether a step of a pipeline stops reading early.
+function stops_early(step) {
+  sub(/^[ \t]*(\(|\{)?[ \t]*/, "", step)
+  if (step ~ /^(command[ \t]+)?head([ \t]|$)/) return 1
+  if (step ~ /^(command[ \t]+)?e?grep[ \t]/ &&
+      step ~ /[ \t](-[A-Za-z]*[qlm][A-Za-z0-9]*|--quiet|--silent|--files-with-matches|--max-count)([ \t=]|$)/) return 1
+  if (step ~ /^(command[ \t]+)?sed[ \t]/ && step ~ /([0-9$\/}]|;|\{)[ \t]*[qQ]([ \t;}'"]|$)/) return 1
+  if (step ~ /^(command[ \t]+)?g?awk[ \t]/ && step ~ /(^|[^A-Za-z0-9_])exit([^A-Za-z0-9_]|$)/) return 1
+  return 0
+}
+FNR == 1 { carried = 0 }
+{
+  text = $0
+  if (mode == "cases") sub(/[ \t]*# caught[ \t]*$/, "", text)
+  code = code_of(text)
+  # Split on single bars; "||" is no pipe.
+  gsub(/\|\|/, "\001\001", code)
+  n = split(code, steps, "|")
+  named = 0
+  for (i = 1; i <= n; i++) {
+    piped = (i > 1) || carried
+    if (piped && stops_early(steps[i])) named = 1
+  }
+  if (named && text ~ /#[ \t]*early-stop:[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+[^ \t]+/) named = 0
+  if (named) printf "  %s:%d: %s\n", FILENAME, FNR, $0
+  carried = (code ~ /\|[ \t]*\\?[ \t]*$/) && code !~ /\|\|[ \t]*\\?[ \t]*$/
+}
+AWK
+
+# The scripts of the tree in the current folder, NUL-separated and sorted,
+# but for the planted trees of the checks.
+scripts() {
+  find . \( -path ./build -o -path ./.git -o -name '*_cases' \) -prune -o -type f -name '*.sh' -print0 | sort -z
+}
+
+scan() {
+  xargs -0 -r awk -v mode="$1" "$scanner" | sed -E 's#^  \./#  #'
+}
+
+# The "file:line" of every line ending in "# caught".
+planted_shell_places() {
+  xargs -0 -r grep -HnE '# caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true
+}
+
+# A writer of a first line and then a good deal more than a pipe holds,
+# slow to finish: under pipefail, "head -1" after it fails the pipeline
+# whatever the timing (the writer is still writing when head ends), and a
+# step that reads all does not.
+show_writer() {
+  local writer='printf "first\n"; sleep 0.2; yes "more" | dd bs=64k count=16 iflag=fullblock status=none'
+  local old=0 new=0 out
+  out=$(bash -c "set -o pipefail; { $writer; } | head -1") || old=$?  # early-stop: the fault shown on purpose
+  if [ "$old" = 0 ]; then
+    echo "head -1 after a writer of 1 MiB ended with status 0: the writer does not show the fault"
+    exit 1
+  fi
+  out=$(set -o pipefail; { bash -c "$writer"; } | first_line) || new=$?
+  if [ "$new" != 0 ] || [ "$out" != first ]; then
+    echo "first_line after a writer of 1 MiB ended with status $new, giving \"$out\""
+    exit 1
+  fi
+  echo "head -1 fails a slow writer of 1 MiB under pipefail (status $old); first_line reads it all and gives its first line"
+}
+
+case "${1:-}" in
+  --cases)
+    cd "$2"
+    found=$(scripts | scan cases | named_places)
+    planted=$(scripts | planted_shell_places)
+    status=0
+    report_planted_differences "$found" "$planted" "planted and not caught:" "caught and not planted:"
+    end_planted_cases "$planted" "planted pipelines are caught and every other line passes"
+    ;;
+  --writer)
+    show_writer
+    ;;
+  *)
+    cd "${1:-$here/..}/tools"
+    found=$(scripts | scan tree)
+    report_found "$found" "no pipeline in tools/ stops reading before its input ends" \
+      "These pipelines end reading early, which fails the step before them by SIGPIPE under pipefail" \
+      "(read the whole input: first_line of tools/check_common.sh, grep's output compared, awk without exit):"
+    ;;
+esac
