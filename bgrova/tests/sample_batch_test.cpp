@@ -759,8 +759,9 @@ Written OneProcessFirstLines(const fs::path& dir, StartupEnv env, long lines) {
 // file opened, the run's folder made) leaves the old files untouched, or
 // the files as the run opened them (the error file's banner and the format
 // file's messages, which begin a whole run's) with the abort line of a run
-// that did no stand, and no run folder; in parameter mode, in a batch file
-// run, and a refused run, whose refusal is then whole.
+// that did no stand, and no run folder; in parameter mode and in a batch
+// file run. A refused batch file run opens no file for writing: it reaches
+// no such point, and both files are as they were.
 TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
@@ -789,7 +790,6 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
                  {"batch file refused, error file opened", RunStage::ErrorFileEmptied, "1", true}};
     const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's messages\r\n";
     const std::string bare = "***** Batch Operation Aborted\r\n";
-    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool refused = std::strstr(c.what, "refused") != nullptr;
@@ -814,18 +814,16 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         if (refused) fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
         const std::string output = ReadAll(outputFile), errors = ReadAll(errorFile);
         EXPECT_TRUE(Entries(tmp).empty()) << "the run folder was left";
-        if (output == oldOutput && errors == oldErrors) continue;
         if (refused) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == BGROVA_EXIT_COULD_NOT_RUN) << status;
             EXPECT_EQ(output, oldOutput);
-            EXPECT_TRUE(errors.size() > refusal.size() &&
-                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0)
-                << "the error file does not hold the whole refusal:\n"
-                << errors;
+            EXPECT_EQ(errors, oldErrors);
             continue;
         }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+        if (output == oldOutput && errors == oldErrors) continue;
         EXPECT_EQ(output, "") << "the output is neither the old one nor the whole records of no stand";
         ASSERT_EQ(AbortedAfter(errors), -1) << "the error file does not end with the abort line:\n" << errors;
         const std::size_t kept = errors.size() - bare.size();
