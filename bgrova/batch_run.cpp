@@ -719,8 +719,8 @@ bool BatchRun::Open() {
     }
 
     setActiveDatabase(doc_.Database());
-    const std::string outputRefused =
-        paths_.output.empty() ? std::string("no output file is named") : WhyNotWritable(paths_.output);
+    const std::string outputRefused = paths_.output.empty() ? std::string("no output file is named")
+                                                            : WhyNotWritable(paths_.output);
     if (!outputRefused.empty()) {
         CloseInput();
         return Refuse(CouldNotOpenBecause(BATCH_MSG_OUTPUT_OPEN, paths_.output, outputRefused), true);
@@ -786,8 +786,8 @@ bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
 std::string BatchRun::OpenErrorLog() {
     if (!errorOn_) return std::string();
     if (!OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
-        const std::string cause =
-            log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure();
+        const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named")
+                                                             : log_.OpenFailure();
         log_.Close();
         return CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, paths_.error, cause);
     }

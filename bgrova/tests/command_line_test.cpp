@@ -512,11 +512,15 @@ TEST_F(WindowlessTest, AnErrorFileThatCannotBeOpenedRefusesEveryRun) {
         std::string errorFile;
         std::string cause;
     } cases[] = {
-        {{P("run.gvx"), "/NO_UI"}, P("none/w.err"),
+        {{P("run.gvx"), "/NO_UI"},
+         P("none/w.err"),
          "the folder " + P("none") + " does not exist; choose an existing folder"},
         {{P("run.gvx"), "/NO_UI"}, P("plain/w.err"), P("plain") + " is not a folder; choose an existing folder"},
-        {{P("run.gvx"), "/NO_UI"}, P("out.err"), std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
-        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err"),
+        {{P("run.gvx"), "/NO_UI"},
+         P("out.err"),
+         std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"},
+         P("out.err"),
          std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
     };
     for (const auto& c : cases) {
@@ -1152,8 +1156,8 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(fs::path(env.program_folder) / db, dir / db);
     env.program_folder = dir.string();
     std::map<std::string, std::string> bytes;
-    for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt",
-                          "bgrova.ini", "YieldTbl.Dbf", "SpecTrt.Dbf"})
+    for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt", "bgrova.ini",
+                          "YieldTbl.Dbf", "SpecTrt.Dbf"})
         bytes[f] = ReadAll(dir / f);
     auto changed = [&] {
         std::string out;

@@ -323,8 +323,7 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     const bool fallback = pdf.empty() && qp.outputFileName().isEmpty() && !installed;
     if (fallback) pdf = PdfBesideProject(path);
     // The PDF is never one of the files the printing reads, by any name.
-    if (const fileio::WriteResult clash = fileio::OutputClash(pdf, "the PDF",
-                                                              PrintReadFiles(path, iniPath));
+    if (const fileio::WriteResult clash = fileio::OutputClash(pdf, "the PDF", PrintReadFiles(path, iniPath));
         !clash.ok()) {
         std::fprintf(stderr, "GROVA: %s\nGROVA: %s could not be printed\n", clash.message.c_str(), path.c_str());
         return 1;

@@ -274,8 +274,8 @@ bool WinGrovaView::PrintToPdf(const std::string& path) {
 }
 
 std::string WinGrovaView::ExportRefusal(const std::string& path) const {
-    const fileio::WriteResult clash =
-        fileio::OutputClash(path, "the export", {{doc_.path(), "the stand open in this window"}});
+    const fileio::WriteResult clash = fileio::OutputClash(path, "the export",
+                                                          {{doc_.path(), "the stand open in this window"}});
     return clash.ok() ? std::string() : fileio::SaveFailureText("Unable to open file.", clash.message);
 }
 
@@ -332,10 +332,10 @@ bool WinGrovaView::ExportTable() {
     }
     std::error_code ec;
     if (std::filesystem::exists(spec.fileName, ec) &&
-        MessageBox(MainWindow(app),
-                   std::filesystem::path(spec.fileName).filename().string() +
-                       " already exists.\nDo you want to replace it?",
-                   spec.title, Icon::Warning, Buttons::YesNo) != IDYES)
+        MessageBox(
+            MainWindow(app),
+            std::filesystem::path(spec.fileName).filename().string() + " already exists.\nDo you want to replace it?",
+            spec.title, Icon::Warning, Buttons::YesNo) != IDYES)
         return false;
     return ExportTo(spec.fileName, delimiter, headers, description);
 }

@@ -2780,9 +2780,10 @@ TEST_F(FileIo, AnOutputIsNeverAFileTheProgramNotedAsRead) {
               "cannot write the PDF link.ini: it is the settings file (wingrova.ini); choose another name for the PDF");
     {
         const fileio::ReadFileNote open("stand.grv", "a stand open in this program");
-        EXPECT_EQ(fileio::OutputClash("stand.grv", "the PDF", {{"./stand.grv", "the stand open in this window"}}).message,
-                  "cannot write the PDF stand.grv: it is the stand open in this window (./stand.grv); choose another "
-                  "name for the PDF");
+        EXPECT_EQ(
+            fileio::OutputClash("stand.grv", "the PDF", {{"./stand.grv", "the stand open in this window"}}).message,
+            "cannot write the PDF stand.grv: it is the stand open in this window (./stand.grv); choose another "
+            "name for the PDF");
         EXPECT_EQ(fileio::OutputClash("./stand.grv", "the PDF", {}).message,
                   "cannot write the PDF ./stand.grv: it is a stand open in this program (stand.grv); choose another "
                   "name for the PDF");

@@ -1346,9 +1346,8 @@ TEST_F(GrovaAppTest, ExportAndPrintToFileNeverWriteOverAFileTheProgramReads) {
         app->printer().qprinter().setOutputFileName(QString());
         ASSERT_EQ(ui.messages.size(), 1u) << r.output;
         const std::string printed = ui.messages[0].text;
-        EXPECT_EQ(printed.rfind("The file " + r.output + " could not be written.\n\nCannot write the PDF " + r.output +
-                                    ": ",
-                                0),
+        EXPECT_EQ(printed.rfind(
+                      "The file " + r.output + " could not be written.\n\nCannot write the PDF " + r.output + ": ", 0),
                   0u)
             << printed;
         EXPECT_NE(printed.find(printSaid + "; choose another name for the PDF"), std::string::npos) << printed;
