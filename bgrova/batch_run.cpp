@@ -334,8 +334,14 @@ std::string WhyNotWritable(const std::string& path) {
         if (folder.empty()) folder = ".";
         if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
         error = errno;
-        if (error == ENOENT || error == ENOTDIR)
+        if (error == ENOENT || error == ENOTDIR) {
+            // The first folder on the way that is not there, as the open names it.
+            std::error_code ec;
+            while (!folder.parent_path().empty() && folder.parent_path() != folder &&
+                   !std::filesystem::exists(folder.parent_path(), ec))
+                folder = folder.parent_path();
             return "the folder " + folder.string() + " does not exist; choose an existing folder";
+        }
     }
     return std::string(std::strerror(error)) + "; choose another name or folder";
 }
