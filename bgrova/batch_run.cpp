@@ -312,6 +312,13 @@ namespace {
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
+// The text of error number `error` in the C form, whatever the user's
+// language.
+std::string ErrorText(int error) {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c ? ::strerror_l(error, c) : BatchFormat("error %d", error);
+}
+
 // Why `path` could not be opened for writing ("" when it could), checked
 // without creating or emptying it: an existing file opens for writing as it
 // is, a new one needs a folder it can be made in.
@@ -327,8 +334,14 @@ std::string WhyNotWritable(const std::string& path) {
         if (folder.empty()) folder = ".";
         if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
         error = errno;
-        if (error == ENOENT || error == ENOTDIR)
+        if (error == ENOENT || error == ENOTDIR) {
+            // The first folder on the way that is not there, as the open names it.
+            std::error_code ec;
+            while (!folder.parent_path().empty() && folder.parent_path() != folder &&
+                   !std::filesystem::exists(folder.parent_path(), ec))
+                folder = folder.parent_path();
             return "the folder " + folder.string() + " does not exist; choose an existing folder";
+        }
     }
     return std::string(std::strerror(error)) + "; choose another name or folder";
 }
@@ -614,8 +627,10 @@ public:
 private:
     bool OpenInput();
     bool Open();
+    void CloseInput();
     bool Refuse(const std::string& message, bool errorFileUsable);
-    void OpenErrorLog();
+    std::string OpenErrorLog();
+    void ReportMappingFiles();
     void GuardFiles();
     bool MarkWholeRecords(long lineNumber, const std::string& table);
     bool WriteFailed() const { return outBuf_.Failed() || log_.Failed(); }
@@ -667,15 +682,16 @@ RunOutcome BatchRun::Run() {
 // its first bytes (or its end) have come, while the ending signals still
 // end the program at once and leave every file as it was, and while a
 // window's events run and its Cancel ends the run with no file written
-// (false, the outcome set). A run its paths or its output refuse is not
-// kept waiting: the refusal follows at once.
+// (false, the outcome set). A run its paths, its output or its error file
+// refuse is not kept waiting: the refusal follows at once.
 bool BatchRun::OpenInput() {
     std::optional<RunInput> own;
     RunInput* input = options_.input;
     if (!input) {
         input = &own.emplace(paths_.input);
         const bool refused = !FindPathClash(doc_, options_, paths_, errorOn_).message.empty() ||
-                             paths_.output.empty() || !WhyNotWritable(paths_.output).empty();
+                             paths_.output.empty() || !WhyNotWritable(paths_.output).empty() ||
+                             (errorOn_ && (paths_.error.empty() || !WhyNotWritable(paths_.error).empty()));
         if (!refused && !input->WaitForFirstBytes(WhileWaitingForInput())) {
             outcome_.status = RunStatus::ErrorsOrWarnings;
             outcome_.cancelled = true;
@@ -689,61 +705,76 @@ bool BatchRun::OpenInput() {
 }
 
 // The run's files opened and handed to the signal handler; false (the
-// outcome set) when the run is refused or cannot start. From before the
-// first file is opened for writing until the handler knows them, the
-// ending signals wait (run_signals.h): one that comes finds the old files
-// untouched, or whole records and the abort line.
+// outcome set) when the run is refused or cannot start. Nothing is written
+// before every file of the run has been found good: its paths, then the
+// output (checked first, so that it is the one named when several fail),
+// the input, and the error file, opened before the output is emptied, so
+// that a run whose error file cannot be opened or written (a full disk)
+// keeps the last run's output. From before the first file is opened for
+// writing until the handler knows them, the ending signals wait
+// (run_signals.h): one that comes finds the old files untouched, or whole
+// records and the abort line.
 bool BatchRun::Open() {
     if (!OpenInput()) return false;
     const runsignals::Postponement postponed;
     runsignals::Hold();
     const PathClash clash = FindPathClash(doc_, options_, paths_, errorOn_);
     if (!clash.message.empty()) {
-        if (in_) std::fclose(in_);
-        in_ = nullptr;
+        CloseInput();
         return Refuse(clash.message, clash.error_file_usable);
     }
 
     setActiveDatabase(doc_.Database());
-    // The input is opened before the output is emptied: a run that cannot
-    // start leaves the results of the last one as they were. The output is
-    // still checked first, so that it is the one named when both fail.
-    std::string outputRefused;
-    if (paths_.output.empty())
-        outputRefused = "no output file is named";
-    else if (in_ && !outBuf_.Open(paths_.output, "w"))
-        outputRefused = outBuf_.OpenFailure();
-    else if (!in_)
-        outputRefused = WhyNotWritable(paths_.output);
+    const std::string outputRefused = paths_.output.empty() ? std::string("no output file is named")
+                                                            : WhyNotWritable(paths_.output);
     if (!outputRefused.empty()) {
-        if (in_) std::fclose(in_);
+        CloseInput();
         return Refuse(CouldNotOpenBecause(BATCH_MSG_OUTPUT_OPEN, paths_.output, outputRefused), true);
-    }
-    if (in_) {
-        outcome_.output_written = true;
-        Reached(RunStage::OutputEmptied);
     }
     setActiveVexlorEngine(doc_.Engine());
     s_.run_done = 0;
     if (options_.window || !options_.parameter_mode) s_.run_ok = 1;
-
     if (!in_) return Refuse(BatchFormat(BATCH_MSG_INPUT_OPEN, paths_.input.c_str()), true);
+
+    if (const std::string refused = OpenErrorLog(); !refused.empty()) {
+        CloseInput();
+        return Refuse(refused, false);
+    }
+    if (!outBuf_.Open(paths_.output, "w")) {
+        CloseInput();
+        return Refuse(CouldNotOpenBecause(BATCH_MSG_OUTPUT_OPEN, paths_.output, outBuf_.OpenFailure()), true);
+    }
+    outcome_.output_written = true;
+    Reached(RunStage::OutputEmptied);
     if (options_.observer) options_.observer->SetProgress(1);
 
     state_ = FirstRunState(doc_, options_);
-    OpenErrorLog();
+    ReportMappingFiles();
     GuardFiles();
     return true;
 }
 
-// A failure before the stands are read: the error file, when its path is
-// known and safe to write, says why. False.
+void BatchRun::CloseInput() {
+    if (in_) std::fclose(in_);
+    in_ = nullptr;
+}
+
+// A run that cannot start. One refused before its error file is open
+// leaves every file as it was: the error file keeps the last run's
+// messages, which belong with the output it kept, and the reason goes to
+// the caller (stderr, the window's box). Where this run has begun its
+// error file (opened, and the output then refused; a parameter run
+// without a window, whose format file's messages began it) and that file
+// is not itself refused, the reason ends it. False.
 bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
     outcome_.status = RunStatus::CouldNotRun;
     outcome_.message = message;
-    if (errorOn_ && errorFileUsable) {
+    if (log_.IsOpen()) {
+        log_.Message("Error: " + message + "\n", -1, std::string());
+        log_.Close();
+    } else if (errorOn_ && errorFileUsable && appendErrors_) {
         ErrorLog log;
-        if (OpenErrorFile(log, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
+        if (OpenErrorFile(log, s_, true, options_.format_path, doc_.Path(), false, false)) {
             Reached(RunStage::ErrorFileEmptied);
             log.Message("Error: " + message + "\n", -1, std::string());
         }
@@ -754,14 +785,29 @@ bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
     return false;
 }
 
-void BatchRun::OpenErrorLog() {
-    if (errorOn_ && !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
-        outcome_.message = CouldNotOpenBecause(
-            BATCH_MSG_ERROR_OPEN, paths_.error,
-            log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure());
-        if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
+// Opens the error file (a new one, or, for a parameter run without a
+// window, the one its format file's messages began) and writes its banner
+// through to the file; the refusal when it cannot be opened or written
+// ("" when it is open, or off).
+std::string BatchRun::OpenErrorLog() {
+    if (!errorOn_) return std::string();
+    if (!OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
+        const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named")
+                                                             : log_.OpenFailure();
+        log_.Close();
+        return CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, paths_.error, cause);
     }
-    if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);
+    Reached(RunStage::ErrorFileEmptied);
+    if (log_.Commit()) return std::string();
+    const int reason = log_.Reason();
+    log_.Close();
+    return BatchFormat("The error file \"%s\" could not be written (%s); the run is refused.", paths_.error.c_str(),
+                       reason != 0 ? ErrorText(reason).c_str() : "a write failed");
+}
+
+// Mappings the list had no room for, and a mapping file read only in part,
+// in the error file.
+void BatchRun::ReportMappingFiles() {
     ReportDroppedMappings(doc_, log_);
     // A mapping file read only in part leaves its later mappings out: the
     // run cannot end without errors.
@@ -908,13 +954,6 @@ bool BatchRun::RunInThisProcess(long lineCount) {
     if (!outcome_.cancelled && inputIsPipe_ && options_.observer && options_.observer->IsCancelled())
         Cancel(lastLine, lastTable);
     return read;
-}
-
-// The text of error number `error` in the C form, whatever the user's
-// language.
-std::string ErrorText(int error) {
-    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c ? ::strerror_l(error, c) : BatchFormat("error %d", error);
 }
 
 // A write failed (a full disk, a quota, an I/O error): the run stops at

@@ -43,8 +43,6 @@ public:
     virtual ~RunObserver() = default;
     virtual void SetProgress(int /*percent*/) {}
     virtual bool IsCancelled() { return false; }
-    // The error file could not be opened; the run goes on without it.
-    virtual void ErrorFileNotOpened(const std::string& /*message*/) {}
 };
 
 // The points of a run's opening and of its worker run that a test may

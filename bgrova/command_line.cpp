@@ -434,6 +434,8 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     keepOffDatabase(dbFolder);
     if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
     const std::string iniPath = FindIniPath(env, dbFolder);
+    // Nor over the settings file.
+    if (NamesAnyOf(errorPath, {iniPath})) errorPath.clear();
     if (!GetSpecies(dbFolder.c_str())) {
         // The message names the file that was refused.
         const char* why = SpecLastError();

@@ -2075,6 +2075,142 @@ TEST_F(ConvertTest, CancelEndsAWindowWaitOnAFifoFormatFile) {
 }
 
 // ---------------------------------------------------------------------------
+// The files of a run: what it reads is never an output, and a refused run
+// writes nothing.
+
+// A parameter-mode document (as a window opens one from a command line)
+// whose format and mapping files lie in the test's folder, with one good
+// stand to run.
+class RunFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/siconv.dat", dir / "siconv.dat");
+        fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat", dir / "grvconv.dat");
+        WriteFile(dir / "f.fmt", "TABLENUM 1 - 8\n");
+        WriteFile(dir / "in.dat", LineBuilder::Standard().line + "\n");
+        BatchDocContext context;
+        context.parameter_mode = true;
+        context.mapping_folder = dir.path().string();
+        context.app_engine = BatchEnvironment::engine.get();
+        doc = std::make_unique<BatchDocumentCore>(context);
+        ASSERT_EQ(doc->InitDoc(), BatchInitResult::Ready);
+        Layout::Apply(doc->Settings());
+        doc->Settings().error_file_on = 1;
+        SetPaths("in.dat", "out.dat", "out.err");
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    void SetPaths(const std::string& in, const std::string& out, const std::string& err) {
+        BatchRcd& s = doc->Settings();
+        std::strcpy(s.input_path, P(in).c_str());
+        std::strcpy(s.output_path, P(out).c_str());
+        std::strcpy(s.error_path, P(err).c_str());
+    }
+    RunOutcome Run(bool window, RunObserver* observer = nullptr) {
+        RunOptions options;
+        options.window = window;
+        options.parameter_mode = true;
+        options.format_path = P("f.fmt");
+        options.date_text = kDate;
+        options.observer = observer;
+        return RunBatch(*doc, options);
+    }
+    // The bytes of every file in the folder.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.is_regular_file()) files[e.path().filename().string()] = ReadAll(e.path());
+        return files;
+    }
+    TempDir dir;
+    std::unique_ptr<BatchDocumentCore> doc;
+};
+
+// From the window and without one, an output or error file that is the
+// run's format file or one of its mapping files is refused, naming it,
+// and every file keeps its bytes: the last good run's output and error
+// file too. Where both the output and the error file are refused, the
+// refusal is written into neither (a parameter run without a window adds
+// its refusal to an error file it may write).
+TEST_F(RunFilesTest, ARefusedRunAfterAGoodOneKeepsEveryFile) {
+    ASSERT_EQ(Run(true).status, RunStatus::NoErrors);
+    const std::map<std::string, std::string> good = Files();
+    ASSERT_FALSE(good.at("out.dat").empty());
+    ASSERT_FALSE(good.at("out.err").empty());
+    const struct {
+        const char* file;
+        const char* role;
+    } read[] = {{"f.fmt", "the format file"},
+                {"siconv.dat", "the site index mapping file"},
+                {"grvconv.dat", "the volume mapping file"},
+                {"in.dat", "the input file"}};
+    for (const bool window : {true, false}) {
+        for (const auto& r : read) {
+            for (const char* written : {"out", "err", "both"}) {
+                const std::string what = std::string(window ? "window, " : "no window, ") + written + " " + r.file;
+                const std::string w = written;
+                SetPaths("in.dat", w == "err" ? "out.dat" : r.file, w == "out" ? "out.err" : r.file);
+                const RunOutcome outcome = Run(window);
+                EXPECT_EQ(outcome.status, RunStatus::CouldNotRun) << what;
+                EXPECT_NE(outcome.message.find(std::string(" is ") + r.role), std::string::npos)
+                    << what << ": " << outcome.message;
+                EXPECT_FALSE(outcome.output_written) << what;
+                std::map<std::string, std::string> want = good;
+                if (!window && w == "out") want["out.err"] += "Error: " + outcome.message + "\r\n";
+                EXPECT_TRUE(Files() == want) << what;
+                WriteFile(dir / "out.err", good.at("out.err"));
+            }
+        }
+    }
+}
+
+// A run refused for its files is refused before a FIFO input is waited on:
+// the window is never asked to wait, and no file is touched.
+TEST_F(RunFilesTest, ARefusedRunNeverWaitsOnAFifoInput) {
+    struct AskedToWait : RunObserver {
+        int asked = 0;
+        bool IsCancelled() override { return ++asked > 0; }
+    } observer;
+    ASSERT_EQ(::mkfifo(P("in.fifo").c_str(), 0600), 0);
+    WriteFile(dir / "out.err", "the last run's messages");
+    SetPaths("in.fifo", "f.fmt", "out.err");
+    const std::map<std::string, std::string> before = Files();
+    const RunOutcome outcome = Run(true, &observer);
+    EXPECT_EQ(observer.asked, 0);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.status, RunStatus::CouldNotRun);
+    EXPECT_NE(outcome.message.find("is the format file"), std::string::npos) << outcome.message;
+    EXPECT_TRUE(Files() == before);
+}
+
+// An error file that cannot be opened refuses the run, from the window and
+// without one, before the output is emptied: the last run's output keeps
+// its bytes and the reason names the error file. (A regular file where its
+// folder should be, and a folder at its name: a folder that may not be
+// written stops no test that runs as root.)
+TEST_F(RunFilesTest, AnErrorFileThatCannotBeOpenedRefusesTheRunAndKeepsTheOutput) {
+    WriteFile(dir / "out.dat", "the last run's output");
+    WriteFile(dir / "plain", "a file");
+    fs::create_directory(dir / "folder.err");
+    const struct {
+        const char* errorFile;
+        std::string cause;
+    } cases[] = {{"plain/out.err", P("plain") + " is not a folder; choose an existing folder"},
+                 {"folder.err", std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
+                 {"none/out.err", "the folder " + P("none") + " does not exist; choose an existing folder"}};
+    for (const bool window : {true, false}) {
+        for (const auto& c : cases) {
+            SetPaths("in.dat", "out.dat", c.errorFile);
+            const RunOutcome outcome = Run(window);
+            EXPECT_EQ(outcome.status, RunStatus::CouldNotRun) << c.errorFile;
+            EXPECT_EQ(outcome.message, "Could Not Open Error File \"" + P(c.errorFile) + "\": " + c.cause + ".");
+            EXPECT_FALSE(outcome.output_written) << c.errorFile;
+            EXPECT_EQ(ReadAll(dir / "out.dat"), "the last run's output") << c.errorFile;
+        }
+    }
+    EXPECT_EQ(ReadAll(dir / "plain"), "a file");
+}
+
+// ---------------------------------------------------------------------------
 // Output formats, byte for byte, over hand-filled tables.
 
 class OutputTest : public ::testing::Test {

@@ -501,13 +501,41 @@ TEST_F(WindowlessTest, ARunThatCannotStartKeepsTheOldOutput) {
     EXPECT_FALSE(fs::exists(dir / "new.dat"));
 }
 
-// A clean run whose error file could not be opened does not report success.
-TEST_F(WindowlessTest, ARunWithoutItsErrorFileIsNoCleanRun) {
+// A run whose error file cannot be opened is refused with the reason, from
+// the command line and from a parameter file alike, and the last run's
+// output keeps its bytes: its folder missing, a regular file where its
+// folder should be (a folder that may not be written stops no test run as
+// root; this stops everyone), a folder by its name.
+TEST_F(WindowlessTest, AnErrorFileThatCannotBeOpenedRefusesEveryRun) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
-    MakeBatchFile("w.gvx", P("in.dat"), P("out.dat"), P("none/w.err"));
-    EXPECT_EQ(Run({P("w.gvx"), "/NO_UI"}), BGROVA_EXIT_MESSAGES);
-    EXPECT_NE(err.str().find("Could Not Open Error File"), std::string::npos) << err.str();
-    EXPECT_NE(ReadAll(dir / "out.dat").find("RECORD  : 3 "), std::string::npos);
+    WriteFile(dir / "plain", "a file, not a folder");
+    fs::create_directories(dir / "out.err");
+    const struct {
+        std::vector<std::string> args;
+        std::string errorFile;
+        std::string cause;
+    } cases[] = {
+        {{P("run.gvx"), "/NO_UI"},
+         P("none/w.err"),
+         "the folder " + P("none") + " does not exist; choose an existing folder"},
+        {{P("run.gvx"), "/NO_UI"}, P("plain/w.err"), P("plain") + " is not a folder; choose an existing folder"},
+        {{P("run.gvx"), "/NO_UI"},
+         P("out.err"),
+         std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"},
+         P("out.err"),
+         std::string(std::strerror(EISDIR)) + "; choose another name or folder"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "out.dat", "the last output");
+        MakeBatchFile("run.gvx", P("in.dat"), P("out.dat"), c.errorFile);
+        EXPECT_EQ(Run(c.args), BGROVA_EXIT_COULD_NOT_RUN) << c.args[0] << " " << c.errorFile;
+        EXPECT_NE(err.str().find("Could Not Open Error File \"" + c.errorFile + "\": " + c.cause + "."),
+                  std::string::npos)
+            << err.str();
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last output") << c.args[0] << " " << c.errorFile;
+    }
+    EXPECT_EQ(ReadAll(dir / "plain"), "a file, not a folder");
 }
 
 TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
@@ -523,15 +551,16 @@ TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
     EXPECT_EQ(Run({P("x.err"), P("x.out"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_EQ(ReadAll(dir / "x.err"), input);
 
-    // A parameter file whose output or error path names its input or itself.
+    // A parameter file whose output or error path names its input or
+    // itself: refused with the reason, and its error file keeps the last
+    // run's messages.
+    WriteFile(dir / "a.err", "the last run's messages");
     MakeBatchFile("a.gvx", P("in.dat"), P("in.dat"), P("a.err"));
     EXPECT_EQ(Run({P("a.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_EQ(ReadAll(dir / "in.dat"), input);
-    EXPECT_NE(ReadAll(dir / "a.err")
-                  .find("Error: Cannot write the output file " + P("in.dat") + ": " + P("in.dat") +
-                        " is the input file; choose another name for the output file. The run "
-                        "is refused."),
-              std::string::npos);
+    EXPECT_EQ(err.str(), "bgrova: Cannot write the output file " + P("in.dat") + ": " + P("in.dat") +
+                             " is the input file; choose another name for the output file. The run is refused.\n");
+    EXPECT_EQ(ReadAll(dir / "a.err"), "the last run's messages");
     MakeBatchFile("b.gvx", P("in.dat"), P("b.out"), P("in.dat"));
     EXPECT_EQ(Run({P("b.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_EQ(ReadAll(dir / "in.dat"), input);
@@ -1085,20 +1114,21 @@ TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
         {P("in.dat"), P("folder"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
          "The output file \"" + P("folder") + "\" could not be opened: " + std::strerror(EISDIR) +
              "; choose another name or folder."},
-        {P("in.dat"), P("out.dat"), P("none/a.err"), BGROVA_EXIT_MESSAGES,
+        {P("in.dat"), P("out.dat"), P("none/a.err"), BGROVA_EXIT_COULD_NOT_RUN,
          "Could Not Open Error File \"" + P("none/a.err") + "\": " + noFolder + "."},
-        {P("in.dat"), P("out.dat"), P("folder"), BGROVA_EXIT_MESSAGES,
+        {P("in.dat"), P("out.dat"), P("folder"), BGROVA_EXIT_COULD_NOT_RUN,
          "Could Not Open Error File \"" + P("folder") + "\": " + std::strerror(EISDIR) +
              "; choose another name or folder."},
     };
+    // None is written: the error file is not made, an output kept.
     for (const Case& c : cases) {
         fs::remove(dir / "a.err");
+        WriteFile(dir / "out.dat", "the last output");
         MakeBatchFile("run.gvx", c.in, c.out, c.err);
         EXPECT_EQ(Run({P("run.gvx"), "/NO_UI"}), c.status) << c.out << " " << c.err;
         EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
-        if (c.status == BGROVA_EXIT_COULD_NOT_RUN) {
-            EXPECT_NE(ReadAll(dir / "a.err").find("Error: " + c.said + "\r\n"), std::string::npos) << c.out;
-        }
+        EXPECT_FALSE(fs::exists(dir / "a.err")) << c.out;
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last output") << c.out << " " << c.err;
     }
 }
 
@@ -1112,9 +1142,10 @@ using fileio::testing::SpellingsOf;
 }  // namespace
 
 // Neither the output nor the error file may be a file the run reads (its
-// input, format, mapping or parameter file) nor the other output, by any
-// name: the run is refused before either is touched, naming the file's
-// role, and every file keeps its bytes. A descriptor the user opened on
+// input, format, mapping or parameter file, the program's settings file,
+// the species database) nor the other output, by any name: the run is
+// refused before either is touched, naming the file's role, and every
+// file keeps its bytes, the last run's error file too. A descriptor the user opened on
 // another file, and a new file, are written.
 TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     const InFolder here(dir);
@@ -1123,15 +1154,18 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     WriteFile(dir / "out.dat", "the last output");
     WriteFile(dir / "err.txt", "the last errors");
     MakeBatchFile("run.gvx", "in.dat", "out.dat", "err.txt");
+    // The program's settings file and species database, in the folder.
+    WriteFile(dir / "bgrova.ini", "[BatchGROVA]\n");
+    for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(fs::path(env.program_folder) / db, dir / db);
+    env.program_folder = dir.string();
     std::map<std::string, std::string> bytes;
-    for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt"})
+    for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt", "bgrova.ini",
+                          "YieldTbl.Dbf", "SpecTrt.Dbf"})
         bytes[f] = ReadAll(dir / f);
-    // The files changed, but for `told` (the error file a refused run may
-    // tell why).
-    auto changed = [&](const std::string& told) {
+    auto changed = [&] {
         std::string out;
         for (const auto& [f, b] : bytes)
-            if (f != told && ReadAll(dir / f) != b) out += f + " ";
+            if (ReadAll(dir / f) != b) out += f + " ";
         return out;
     };
     struct Row {
@@ -1149,6 +1183,12 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
         {false, "err", "in.dat", "the input file"},
         {false, "err", "run.gvx", "the batch parameter file"},
         {false, "err", "out.dat", "the output file"},
+        {true, "out", "bgrova.ini", "the settings file"},
+        {false, "out", "bgrova.ini", "the settings file"},
+        {false, "err", "bgrova.ini", "the settings file"},
+        {true, "out", "YieldTbl.Dbf", "the species database"},
+        {false, "out", "SpecTrt.Dbf", "the species database"},
+        {false, "err", "YieldTbl.Dbf", "the species database"},
     };
     std::map<std::string, std::vector<std::string>> spellings;
     for (const Row& r : rows)
@@ -1173,8 +1213,7 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
             }
             EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN) << what << ": " << err.str();
             EXPECT_NE(err.str().find(r.role), std::string::npos) << what << ": " << err.str();
-            const bool errorFileTells = !r.parameters && std::string(r.written) == "out";
-            EXPECT_EQ(changed(errorFileTells ? "err.txt" : ""), "") << what << ": " << err.str();
+            EXPECT_EQ(changed(), "") << what << ": " << err.str();
         }
     }
     // The control rows: a descriptor on the user's notes, a new file.

@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "batch_file.h"
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "command_line.h"
@@ -775,8 +776,9 @@ Written OneProcessFirstLines(const fs::path& dir, StartupEnv env, long lines) {
 // file opened, the run's folder made) leaves the old files untouched, or
 // the files as the run opened them (the error file's banner and the format
 // file's messages, which begin a whole run's) with the abort line of a run
-// that did no stand, and no run folder; in parameter mode, in a batch file
-// run, and a refused run, whose refusal is then whole.
+// that did no stand, and no run folder; in parameter mode and in a batch
+// file run. A refused batch file run opens no file for writing: it reaches
+// no such point, and both files are as they were.
 TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
@@ -805,7 +807,6 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
                  {"batch file refused, error file opened", RunStage::ErrorFileEmptied, "1", true}};
     const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's messages\r\n";
     const std::string bare = "***** Batch Operation Aborted\r\n";
-    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool refused = std::strstr(c.what, "refused") != nullptr;
@@ -830,18 +831,16 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         if (refused) fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
         const std::string output = ReadAll(outputFile), errors = ReadAll(errorFile);
         EXPECT_TRUE(Entries(tmp).empty()) << "the run folder was left";
-        if (output == oldOutput && errors == oldErrors) continue;
         if (refused) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == BGROVA_EXIT_COULD_NOT_RUN) << status;
             EXPECT_EQ(output, oldOutput);
-            EXPECT_TRUE(errors.size() > refusal.size() &&
-                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0)
-                << "the error file does not hold the whole refusal:\n"
-                << errors;
+            EXPECT_EQ(errors, oldErrors);
             continue;
         }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+        if (output == oldOutput && errors == oldErrors) continue;
         EXPECT_EQ(output, "") << "the output is neither the old one nor the whole records of no stand";
         ASSERT_EQ(AbortedAfter(errors), -1) << "the error file does not end with the abort line:\n" << errors;
         const std::size_t kept = errors.size() - bare.size();
@@ -1062,6 +1061,40 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
         EXPECT_EQ(ReadAll(dir / "seen.txt"), "bgrova: The output file \"" + output + "\" could not be written (" +
                                                  reason + "); the run stopped before its first stand.\noutput size 0");
     }
+}
+
+// An error file on a full file system refuses a parameter file's run
+// before its output, on another disk, is emptied: the reason names the
+// error file, and the last run's output keeps its bytes.
+TEST_F(SampleBatchTest, AnErrorFileOnAFullDiskRefusesTheRunBeforeTheOutputIsEmptied) {
+    fs::current_path(dir);
+    BatchRcd rec = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(rec, "data/stands/sample.gvx").ok());
+    const std::string output(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
+    std::memset(rec.error_path, 0, BATCH_PATH_SIZE);
+    std::strcpy(rec.error_path, "full/x.err");
+    rec.error_file_on = 1;
+    ASSERT_EQ(WriteBatchRecord(rec, "data/stands/full.gvx"), 0);
+    std::ofstream(output, std::ios::binary) << "the last run's output";
+    const pid_t run = ::fork();
+    if (run == 0) {
+        if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
+        std::ofstream fill(dir / "full/fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), block.size()) && fill.flush()) {}
+        fill.close();
+        std::ostringstream err;
+        const int status = RunWindowless(ParseCommandLine({"data/stands/full.gvx", "/NO_UI"}), env, err, "Dec 14/2026");
+        std::ofstream(dir / "seen.txt", std::ios::binary) << err.str();
+        ::_exit(status);
+    }
+    bool skipped = false;
+    ASSERT_NO_FATAL_FAILURE(ExpectCouldNotRun(run, "full file system", skipped));
+    if (skipped) return;
+    EXPECT_EQ(ReadAll(dir / "seen.txt"),
+              "bgrova: The error file \"full/x.err\" could not be written (No space left on "
+              "device); the run is refused.\n");
+    EXPECT_EQ(ReadAll(dir / output), "the last run's output");
 }
 
 // A handler the caller installed (SA_SIGINFO) for a signal that would end

@@ -44,13 +44,6 @@ void BusyDialog::SetProgress(int value) {
     if (step.events) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void BusyDialog::ErrorFileNotOpened(const std::string& message) {
-    const bool wasShown = isVisible();
-    if (wasShown) hide();
-    MessageBox(parentWidget(), message, "ERROR", Icon::Error);
-    if (wasShown && !closed_) show();
-}
-
 void BusyDialog::CloseWindow(int id) {
     if (closed_) return;
     closed_ = true;

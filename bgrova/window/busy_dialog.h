@@ -27,8 +27,6 @@ public:
 
     void SetProgress(int value) override;
     bool IsCancelled() override { return cancel_; }
-    // The error-file box, shown over the run; the dialog stays.
-    void ErrorFileNotOpened(const std::string& message) override;
 
     // Closes the dialog (before a box of the run); once only.
     void CloseWindow(int id);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "akframe.h"
+#include "fileio.h"
 
 namespace appkit {
 
@@ -41,10 +42,13 @@ bool CommandTarget::enableCommand(int id, CommandState& state) {
 // --- Document -------------------------------------------------------------------
 
 Document::Document() = default;
-Document::~Document() = default;
+Document::~Document() { fileio::ForgetFileRead(path_, notedRole_); }
 
 void Document::setPath(const std::string& path) {
+    fileio::ForgetFileRead(path_, notedRole_);
     path_ = path;
+    notedRole_ = fileRole();
+    fileio::NoteFileRead(path_, notedRole_);
     if (!titleSet_) title_ = path.empty() ? std::string() : QFileInfo(q(path)).fileName().toStdString();
     for (size_t i = 0; i < views_.size(); ++i)
         views_[i]->SetDocTitle(title_, views_.size() > 1 ? static_cast<int>(i + 1) : 0);

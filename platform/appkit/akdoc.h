@@ -65,6 +65,9 @@ public:
     ~Document() override;
 
     const std::string& path() const { return path_; }
+    // The document's file: from here until the document is closed or
+    // given another, no output of the program may be it
+    // (fileio::NoteFileRead, as `fileRole()`).
     void setPath(const std::string& path);
     // The title: set by the document, else the file name of the path.
     const std::string& title() const { return title_; }
@@ -107,6 +110,9 @@ public:
     // Asks about a changed document (the manager's FlushDoc).
     virtual bool CanClose();
     virtual bool Close() { return true; }
+    // What the document's file is to the user, where an output would write
+    // over it: "a stand open in this program".
+    virtual std::string fileRole() const { return "a document open in this program"; }
 
     // Marks this InitDoc's false answer as the user's cancel.
     void CancelInit() { initCancelled_ = true; }
@@ -124,6 +130,7 @@ private:
     void detachView(View* v);
 
     std::string path_;
+    std::string notedRole_;  // the role path_ was noted with as a file the program reads
     std::string title_;
     bool titleSet_ = false;
     bool dirty_ = false;

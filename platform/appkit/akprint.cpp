@@ -127,6 +127,10 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
         *saveError = fileio::SaveFailureText("The file " + named.toStdString() + " could not be written.", reason);
         return false;
     };
+    // Never over a file the program reads (a document open in it, its
+    // settings file, its database), by any name; nothing is printed.
+    if (const fileio::WriteResult clash = fileio::OutputClash(path, "the PDF", {}); !clash.ok())
+        return unsaved(clash.message);
     // A folder of this process alone (0700): nobody can place a link or a
     // file where the pages are written.
     QTemporaryDir folder;

@@ -255,12 +255,39 @@ struct RunFile {
 // file as anything: what two writers send there harms no file.
 bool WritesOver(const std::string& output, const std::string& file);
 
+// The files the program reads, gathered where they are opened: every
+// reader of the suite (the settings file, the species database, a stand
+// open in a window, a batch run's input, format, mapping and parameter
+// files) notes the file it reads here, with what it is to the user ("the
+// settings file"), for as long as the program holds it (a document until
+// it is closed, the settings file and the database for the program's
+// life). OutputClash refuses every output that would write over one of
+// them, whatever list its caller gives. A note is forgotten by the same
+// path and role; a file noted twice is held until it is forgotten twice.
+// ReadFileNote notes a file for its own lifetime. The record is one for the whole process.
+void NoteFileRead(const std::string& path, const std::string& role);
+void ForgetFileRead(const std::string& path, const std::string& role);
+std::vector<RunFile> FilesRead();
+
+class ReadFileNote {
+public:
+    ReadFileNote(std::string path, std::string role);
+    ~ReadFileNote();
+    ReadFileNote(const ReadFileNote&) = delete;
+    ReadFileNote& operator=(const ReadFileNote&) = delete;
+
+private:
+    std::string path_, role_;
+};
+
 // The refusal of an output (`role`: "the PDF", "the output file") that
 // would write over one of the files of its run (WritesOver), naming both
 // ("cannot write the PDF stand.grv: stand.grv is the stand being printed;
-// choose another name for the PDF"); an empty result where it clashes with none. Every program checks
-// each output it writes while it reads files with this before it opens or
-// empties any of them.
+// choose another name for the PDF"); an empty result where it clashes with
+// none. The files are those `files` names (the run's own, first: also
+// those it is about to read) and every file the program has noted as read
+// (FilesRead). Every program checks each output it writes with this before
+// it opens or empties any of them.
 WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& files);
 
 // The same as a stdio stream ("wb" or "ab"); null on failure, with the

@@ -442,9 +442,64 @@ bool WritesOver(const std::string& output, const std::string& file) {
     return written.known && written == identityOf(file);
 }
 
-WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& files) {
+namespace {
+
+// The files the program has open for reading or holds what it read of
+// (NoteFileRead), in the order they were first noted, each with the number
+// of its notes not yet forgotten.
+struct NotedFile {
+    RunFile file;
+    long notes = 0;
+};
+std::mutex gFilesReadLock;
+std::vector<NotedFile>& filesRead() {
+    static std::vector<NotedFile> files;
+    return files;
+}
+
+}  // namespace
+
+void NoteFileRead(const std::string& path, const std::string& role) {
+    if (path.empty()) return;
+    const std::lock_guard<std::mutex> hold(gFilesReadLock);
+    std::vector<NotedFile>& files = filesRead();
+    for (NotedFile& f : files)
+        if (f.file.path == path && f.file.role == role) {
+            ++f.notes;
+            return;
+        }
+    files.push_back({{path, role}, 1});
+}
+
+void ForgetFileRead(const std::string& path, const std::string& role) {
+    const std::lock_guard<std::mutex> hold(gFilesReadLock);
+    std::vector<NotedFile>& files = filesRead();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it->file.path == path && it->file.role == role) {
+            if (--it->notes == 0) files.erase(it);
+            return;
+        }
+}
+
+std::vector<RunFile> FilesRead() {
+    const std::lock_guard<std::mutex> hold(gFilesReadLock);
+    std::vector<RunFile> out;
+    for (const NotedFile& f : filesRead()) out.push_back(f.file);
+    return out;
+}
+
+ReadFileNote::ReadFileNote(std::string path, std::string role) : path_(std::move(path)), role_(std::move(role)) {
+    NoteFileRead(path_, role_);
+}
+
+ReadFileNote::~ReadFileNote() { ForgetFileRead(path_, role_); }
+
+WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& given) {
     const FileIdentity written = identityOf(output);
     if (!written.known) return {};
+    std::vector<RunFile> files = given;
+    const std::vector<RunFile> read = FilesRead();
+    files.insert(files.end(), read.begin(), read.end());
     for (const RunFile& f : files) {
         if (f.path.empty() || !(written == identityOf(f.path))) continue;
         const std::string which = f.path == output ? output + " is " + f.role : "it is " + f.role + " (" + f.path + ")";

@@ -193,7 +193,9 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
     if (st.st_size > kMaxSettingsFileSize)
         return refusedRead(head + "at " + std::to_string(static_cast<long long>(st.st_size)) +
                            " bytes it is larger than a settings file can be (" + limit + " bytes).");
-    // What is there now, never more than the limit (the file may grow).
+    // What is there now, never more than the limit (the file may grow);
+    // from here no output of the program may be this file.
+    fileio::NoteFileRead(path, "the settings file");
     SettingsFileRead r;
     r.state = SettingsFileRead::Read;
     char buffer[65536];

@@ -31,6 +31,7 @@
 
 #include "aktext.h"
 #include "akcase.h"
+#include "fileio.h"
 
 char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
 char HelpFilePath[SPECBASE_HELPFILE_SIZE];
@@ -827,6 +828,8 @@ int GetSpecies(const char* folder) {
         gLastErrorFile.clear();
         return 0;
     }
+    // What the program holds of them: no output of it may be either file.
+    for (const std::string& file : db->files) fileio::NoteFileRead(file, "the species database");
     db->serial = ++gSerial;
     db->folder = dir;
     gLastError.clear();

@@ -292,15 +292,12 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
 }
 
 namespace {
-// The files printing `project` reads (and the settings file, written at
-// the end), which the PDF must never be.
-std::vector<fileio::RunFile> PrintReadFiles(const std::string& project, const std::string& settings,
-                                            const std::string& databaseFolder) {
-    std::vector<fileio::RunFile> files = {{project, "the stand being printed"}, {settings, "the settings file"}};
-    if (!databaseFolder.empty())
-        for (const char* table : {kSpeciesFile, kYieldTableFile})
-            files.push_back({(std::filesystem::path(databaseFolder) / table).string(), "the species database"});
-    return files;
+// The files of printing `project` that the PDF must never be, besides
+// every file the program has read (fileio::OutputClash: the species
+// database, another stand open): the stand and the settings file, written
+// at the end whether or not it was there to be read.
+std::vector<fileio::RunFile> PrintReadFiles(const std::string& project, const std::string& settings) {
+    return {{project, "the stand being printed"}, {settings, "the settings file"}};
 }
 }  // namespace
 
@@ -326,8 +323,7 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     const bool fallback = pdf.empty() && qp.outputFileName().isEmpty() && !installed;
     if (fallback) pdf = PdfBesideProject(path);
     // The PDF is never one of the files the printing reads, by any name.
-    if (const fileio::WriteResult clash = fileio::OutputClash(pdf, "the PDF",
-                                                              PrintReadFiles(path, iniPath, databaseDir));
+    if (const fileio::WriteResult clash = fileio::OutputClash(pdf, "the PDF", PrintReadFiles(path, iniPath));
         !clash.ok()) {
         std::fprintf(stderr, "GROVA: %s\nGROVA: %s could not be printed\n", clash.message.c_str(), path.c_str());
         return 1;

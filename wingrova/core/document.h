@@ -63,6 +63,7 @@ public:
     bool Open(int mode) override;
     bool Commit(bool force) override;
     bool Revert(bool clear) override;
+    std::string fileRole() const override { return "a stand open in this program"; }
 
     // Every species in use, its options and their values are in the active
     // species database.

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -272,7 +273,19 @@ bool WinGrovaView::PrintToPdf(const std::string& path) {
     return printer.PrintToPdf(path, printout, 300);
 }
 
+std::string WinGrovaView::ExportRefusal(const std::string& path) const {
+    const fileio::WriteResult clash = fileio::OutputClash(path, "the export",
+                                                          {{doc_.path(), "the stand open in this window"}});
+    return clash.ok() ? std::string() : fileio::SaveFailureText("Unable to open file.", clash.message);
+}
+
 bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool headers, bool description) {
+    // Never over a file the program reads: the stand itself, another one
+    // open, the settings file, the species database, by any name.
+    if (const std::string refused = ExportRefusal(path); !refused.empty()) {
+        MessageBox(MainWindow(doc_.context()), refused, "GROVA Error", Icon::Error);
+        return false;
+    }
     ExportOptions opt;
     opt.delimiter = delimiter;
     opt.columnHeaders = headers;
@@ -309,8 +322,21 @@ bool WinGrovaView::ExportTable() {
     spec.defaultExt = "TXT";
     spec.fileName = SuggestedExportName(doc_.title());
     spec.save = true;
-    spec.overwritePrompt = true;
+    // The name is judged before the question whether to replace a file:
+    // a file the program reads is refused, not offered for replacing.
+    spec.overwritePrompt = false;
     if (!ui().fileDialog(MainWindow(app), spec) || spec.fileName.empty()) return false;
+    if (const std::string refused = ExportRefusal(spec.fileName); !refused.empty()) {
+        MessageBox(MainWindow(app), refused, "GROVA Error", Icon::Error);
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(spec.fileName, ec) &&
+        MessageBox(
+            MainWindow(app),
+            std::filesystem::path(spec.fileName).filename().string() + " already exists.\nDo you want to replace it?",
+            spec.title, Icon::Warning, Buttons::YesNo) != IDYES)
+        return false;
     return ExportTo(spec.fileName, delimiter, headers, description);
 }
 

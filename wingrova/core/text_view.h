@@ -89,6 +89,9 @@ public:
     // Writes the export text to a file; false (message 2109 or the write
     // error) when it cannot be written.
     bool ExportTo(const std::string& path, char delimiter, bool headers, bool description);
+    // Why the export may not be written at `path` (a file the program
+    // reads), as the box says it; "" when it may.
+    std::string ExportRefusal(const std::string& path) const;
 
     // Edit commands 410-413.
     void EditTitle();

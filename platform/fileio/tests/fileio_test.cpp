@@ -2876,3 +2876,34 @@ TEST_F(FileIo, AnOutputIsComparedWithTheFilesOfItsRunByWhatItIs) {
     ::close(onNotes);
     EXPECT_EQ(get("stand.grv"), "the stand");
 }
+
+// A file the program noted as read is refused as every output, by any
+// name, with what it is, though no caller lists it; once each of its notes
+// is forgotten it may be written. A caller's own list is said first.
+TEST_F(FileIo, AnOutputIsNeverAFileTheProgramNotedAsRead) {
+    const InFolder here(dir_);
+    put("wingrova.ini", "[Preferences]\n");
+    put("stand.grv", "the stand");
+    fs::create_symlink("wingrova.ini", "link.ini");
+    fileio::NoteFileRead("wingrova.ini", "the settings file");
+    fileio::NoteFileRead("wingrova.ini", "the settings file");
+    EXPECT_EQ(fileio::OutputClash("link.ini", "the PDF", {}).message,
+              "cannot write the PDF link.ini: it is the settings file (wingrova.ini); choose another name for the PDF");
+    {
+        const fileio::ReadFileNote open("stand.grv", "a stand open in this program");
+        EXPECT_EQ(
+            fileio::OutputClash("stand.grv", "the PDF", {{"./stand.grv", "the stand open in this window"}}).message,
+            "cannot write the PDF stand.grv: it is the stand open in this window (./stand.grv); choose another "
+            "name for the PDF");
+        EXPECT_EQ(fileio::OutputClash("./stand.grv", "the PDF", {}).message,
+                  "cannot write the PDF ./stand.grv: it is a stand open in this program (stand.grv); choose another "
+                  "name for the PDF");
+    }
+    EXPECT_TRUE(fileio::OutputClash("stand.grv", "the PDF", {}).ok());
+    fileio::ForgetFileRead("wingrova.ini", "the settings file");
+    EXPECT_FALSE(fileio::OutputClash("wingrova.ini", "the PDF", {}).ok()) << "noted twice, forgotten once";
+    fileio::ForgetFileRead("wingrova.ini", "the settings file");
+    EXPECT_TRUE(fileio::OutputClash("wingrova.ini", "the PDF", {}).ok());
+    EXPECT_TRUE(fileio::FilesRead().empty());
+    EXPECT_EQ(get("wingrova.ini"), "[Preferences]\n");
+}

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fcntl.h>
@@ -464,11 +465,12 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     const std::string txt = planted("table.txt");
     ui.answerDialogs({IDOK});
     ui.answerFile(txt);
+    ui.answerMessages({IDYES});  // (the name leads to a file: replace it?)
     ui.messages.clear();
     EXPECT_FALSE(HeaderView(doc)->ExportTable());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file." + why(txt));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[1].text, "Unable to open file." + why(txt));
 
     EXPECT_EQ(ReadFile(notes), "the user's notes");
 }
@@ -879,24 +881,27 @@ TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     tiny.rlim_cur = 4;
     ui.answerDialogs({IDOK});
     ui.answerFile(out);
+    ui.answerMessages({IDYES});
     ui.messages.clear();
     ::setrlimit(RLIMIT_FSIZE, &tiny);
     const bool exported = view->ExportTable();
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_FALSE(exported);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to write the file " + out + ".\n\nCannot write " + out + ": File too large");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "table.txt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ui.messages[1].text, "Unable to write the file " + out + ".\n\nCannot write " + out + ": File too large");
     EXPECT_EQ(ReadFile(out), old);
 
     // A read-only file is left alone.
     fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ui.answerDialogs({IDOK});
     ui.answerFile(out);
+    ui.answerMessages({IDYES});
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out +
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Unable to open file.\n\n" + out +
                                        " is read-only: it is yours, and its permissions do not let you write it; save "
                                        "a copy under another name, or give yourself permission to write it first");
     EXPECT_EQ(ReadFile(out), old);
@@ -1287,6 +1292,91 @@ TEST_F(GrovaAppTest, PrintModeNeverWritesOverAFileItReads) {
     EXPECT_EQ(ReadFile(path), stand);
     ::close(onFolder);
     std::filesystem::current_path(back);
+}
+
+// Neither an export nor a print to a file writes over a file the program
+// reads: the stand open in the window (by its name and through a link),
+// another stand open, the settings file, the species database. Each is
+// refused with a box that names the file and what it is, asked before any
+// question whether to replace it, and every file keeps its bytes. Print
+// mode (/p) refuses the species database as its PDF too. A new file is
+// written by each.
+TEST_F(GrovaAppTest, ExportAndPrintToFileNeverWriteOverAFileTheProgramReads) {
+    namespace fs = std::filesystem;
+    const std::string program = dir + "/program";
+    fs::create_directory(program);
+    for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(kBin + "/" + db, program + "/" + db);
+    ASSERT_EQ(Start({}, program), -1);
+    const std::string other = SavedStand("other.grv");
+    const std::string stand = SavedStand("stand.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_EQ(doc->path(), stand);
+    fs::create_symlink(stand, dir + "/link.grv");
+    const std::string ini = dir + "/wingrova.ini", yield = program + "/YieldTbl.Dbf";
+    std::map<std::string, std::string> bytes;
+    for (const std::string& f : {stand, other, ini, yield, program + "/SpecTrt.Dbf"}) bytes[f] = ReadFile(f);
+    ASSERT_FALSE(bytes[stand].empty());
+    const struct {
+        std::string output;
+        std::string exportSaid, printSaid;  // after "<output>: " ("" where each says the same)
+    } rows[] = {
+        {stand, stand + " is the stand open in this window", stand + " is a stand open in this program"},
+        {dir + "/link.grv", "it is the stand open in this window (" + stand + ")",
+         "it is a stand open in this program (" + stand + ")"},
+        {other, other + " is a stand open in this program", ""},
+        {ini, "the settings file", ""},
+        {yield, "the species database", ""},
+    };
+    for (const auto& r : rows) {
+        const std::string printSaid = r.printSaid.empty() ? r.exportSaid : r.printSaid;
+        ui.answerDialogs({IDOK});
+        ui.answerFile(r.output);
+        ui.messages.clear();
+        EXPECT_FALSE(HeaderView(doc)->ExportTable()) << r.output;
+        ASSERT_EQ(ui.messages.size(), 1u) << r.output << ": the refusal alone, no question to replace";
+        EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+        const std::string exported = ui.messages[0].text;
+        EXPECT_EQ(exported.rfind("Unable to open file.\n\nCannot write the export " + r.output + ": ", 0), 0u)
+            << exported;
+        EXPECT_NE(exported.find(r.exportSaid + "; choose another name for the export"), std::string::npos) << exported;
+
+        app->printer().qprinter().setOutputFileName(QString::fromStdString(r.output));
+        ui.messages.clear();
+        EXPECT_FALSE(HeaderView(doc)->PrintView(false)) << r.output;
+        app->printer().qprinter().setOutputFileName(QString());
+        ASSERT_EQ(ui.messages.size(), 1u) << r.output;
+        const std::string printed = ui.messages[0].text;
+        EXPECT_EQ(printed.rfind(
+                      "The file " + r.output + " could not be written.\n\nCannot write the PDF " + r.output + ": ", 0),
+                  0u)
+            << printed;
+        EXPECT_NE(printed.find(printSaid + "; choose another name for the PDF"), std::string::npos) << printed;
+        for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after " << r.output;
+    }
+    // A new file is written by each.
+    ui.answerDialogs({IDOK});
+    ui.answerFile(dir + "/table.txt");
+    EXPECT_TRUE(HeaderView(doc)->ExportTable());
+    EXPECT_FALSE(ReadFile(dir + "/table.txt").empty());
+    app->printer().qprinter().setOutputFileName(QString::fromStdString(dir + "/pages.pdf"));
+    EXPECT_TRUE(HeaderView(doc)->PrintView(false));
+    app->printer().qprinter().setOutputFileName(QString());
+    EXPECT_EQ(ReadFile(dir + "/pages.pdf").substr(0, 4), "%PDF");
+    app.reset();
+
+    // Print mode, its PDF the species database. (The settings file is the
+    // program's own to write as it ends.)
+    bytes.erase(ini);
+    GrovaApp::Environment e = Env(program);
+    e.printerInstalled = false;
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", stand, yield}), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    app.reset();
+    EXPECT_NE(err.find("GROVA: cannot write the PDF " + yield + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find("the species database; choose another name for the PDF"), std::string::npos) << err;
+    for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after /p";
 }
 
 // Names that are not UTF-8 (Latin-1 "\xE9t\xE9" and "\xE0t\xE0") keep their
