@@ -119,7 +119,9 @@ TEST(Conversions, FiguresHoldTheirRecordsDecimals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(boundedNumber(c.text, *c.bound).has_value(), c.ok) << c.text;
-        EXPECT_EQ(boundProblem(c.text, *c.bound), c.ok ? "" : "Type at most 4 decimals: " + boundMessage(*c.bound))
+        // Each refused text has 5 decimals, which the reason names.
+        EXPECT_EQ(boundProblem(c.text, *c.bound),
+                  c.ok ? "" : "Type at most 4 decimals (" + std::string(c.text) + " has 5): " + boundMessage(*c.bound))
             << c.text;
     }
     EXPECT_EQ(writtenDecimals("12.50", EntryRules::Plain), 1);
