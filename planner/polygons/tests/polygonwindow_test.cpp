@@ -647,13 +647,13 @@ TEST(PolygonWindows, ASiteIndexThatFollowsTheZoneIsAskedAboutBeforeItsRun) {
     m.ws.CurProject.Interior = 0;
     m.ui.messages.clear();
     m.editPolygon(1, [&](PolygonForm& f) {
-        type(&f, "txtSiteIndex_0", "30");
+        type(&f, "txtSiteIndex_0", "31");  // neither zone's MEDIUM
         m.ui.answerModal(Main::runCalc);
         f.done();
         EXPECT_NE(f.result(), 0);
     });
     EXPECT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
-    EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, 30.0f);
+    EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, 31.0f);
 }
 
 // The common coastal mix at its form defaults: Douglas-fir 50 / redcedar

@@ -372,6 +372,13 @@ TEST(RecentFiles, AddLastOrderAndPersist) {
     again.GetLastFiles(store);
     EXPECT_EQ(again.slots, r.slots);
     EXPECT_EQ(store.values["FILES"]["FILE0"], "/e");
+    // A slot emptied since the start is saved empty: it does not come
+    // back at the next start.
+    again.slots[1].clear();
+    again.OrderINISave(store);
+    RecentFiles next;
+    next.GetLastFiles(store);
+    EXPECT_EQ(next.slots, (std::array<std::string, 4>{"/e", "", "/c", "/a"}));
 }
 
 TEST(Settings, IniFileRoundTrip) {
