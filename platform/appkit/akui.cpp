@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -152,6 +153,9 @@ int QtUiServices::messageBox(QWidget* owner, const std::string& caption, const s
     QMessageBox box(owner);
     box.setWindowTitle(q(caption));
     box.setText(q(text));
+    // A long line (a product's notes) wraps inside the box rather than
+    // running off its right edge; Qt wraps only rich text of itself.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) label->setWordWrap(true);
     switch (icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Error: box.setIcon(QMessageBox::Critical); break;

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -421,4 +423,36 @@ TEST(FileFilters, TheFileDialogShowsOnePatternListEach) {
     poll.start(10);
     EXPECT_FALSE(services.fileDialog(nullptr, spec));
     EXPECT_EQ(shown.join(" | ").toStdString(), "Data Files (*.dat *.DAT) | All Files (*)");
+}
+
+// A message of a long line (a product's notes quoted in a box) wraps
+// inside the box: the box fits the screen and its text's lines fit the box.
+TEST(MessageBoxes, ALongLineWrapsInsideTheBox) {
+    QtUiServices services;
+    std::string text = "Product 11 \"Maple syrup\": the notes:";
+    for (int i = 0; i < 60; ++i) text += " sap run in early spring";
+    bool wraps = false;
+    int boxWidth = 0, labelWidth = 0, screenWidth = 0;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (b) {
+            auto* label = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            wraps = label && label->wordWrap();
+            boxWidth = b->width();
+            labelWidth = label ? label->width() : 0;
+            screenWidth = b->screen()->availableGeometry().width();
+        }
+        if (b || ++tries > 500) {
+            poll.stop();
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        }
+    });
+    poll.start(10);
+    services.messageBox(nullptr, "Products of this project", text, Icon::Warning, Buttons::Ok);
+    EXPECT_TRUE(wraps);
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, screenWidth);
+    EXPECT_LT(labelWidth, boxWidth);
 }
