@@ -30,8 +30,8 @@ bool decimalsHeld(std::string_view text, const FieldBound& bound) {
 // has 3): ...".
 std::string decimalsProblem(std::string_view text, const FieldBound& bound) {
     if (bound.decimals == kWhole) return "Type a whole number: ";
-    const std::string most =
-        bound.decimals == 1 ? std::string("one decimal") : std::to_string(bound.decimals) + " decimals";
+    const std::string most = bound.decimals == 1 ? std::string("one decimal")
+                                                 : std::to_string(bound.decimals) + " decimals";
     const auto d = writtenDecimals(text, bound.rules);
     const std::string has = d ? " (" + TrimFixStr(text) + " has " + std::to_string(*d) + ")" : std::string();
     return "Type at most " + most + has + ": ";
@@ -61,7 +61,8 @@ std::string boundMessage(const FieldBound& bound) {
     const std::string unit = *bound.unit ? std::string(" ") + bound.unit : std::string();
     const std::string low = formatNumber(bound.low, "#,##0"), high = formatNumber(bound.high, "#,##0");
     switch (bound.ends) {
-        case BoundEnds::High: return std::string(bound.what) + " must be greater than " + low + " and at most " + high + unit;
+        case BoundEnds::High:
+            return std::string(bound.what) + " must be greater than " + low + " and at most " + high + unit;
         case BoundEnds::Neither:
             return std::string(bound.what) + " must be greater than " + low + " and less than " + high + unit;
         default: return std::string(bound.what) + " must lie between " + low + " and " + high + unit;

@@ -672,12 +672,10 @@ TEST(NtfpCatalogueEditor, TheNotesLimitCountsCharactersAndLineBreaks) {
         std::string refusal;
     } cases[] = {
         {"512 letters", std::string(512, 'x'), ""},
-        {"513 letters", std::string(513, 'x'),
-         "The notes hold at most 512 characters; these have 513: shorten them."},
+        {"513 letters", std::string(513, 'x'), "The notes hold at most 512 characters; these have 513: shorten them."},
         {"300 accented letters (600 bytes)", times(e, 300), ""},
         {"512 accented letters", times(e, 512), ""},
-        {"513 accented letters", times(e, 513),
-         "The notes hold at most 512 characters; these have 513: shorten them."},
+        {"513 accented letters", times(e, 513), "The notes hold at most 512 characters; these have 513: shorten them."},
         {"300, a line break and 210", std::string(300, 'x') + "\r\n" + std::string(210, 'x'), ""},
         {"300, a line break and 211", std::string(300, 'x') + "\r\n" + std::string(211, 'x'),
          "The notes hold at most 512 characters, a line break counting as 2; these have 513: shorten them."},

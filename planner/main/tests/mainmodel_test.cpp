@@ -1159,25 +1159,29 @@ TEST(ZoneChange, TheBoxNamesEachFollowerWithBothFigures) {
     for (const SpeciesAliasRec& a : ws.SpeciesAlias) {
         const std::string code = a.Code.trimmed();
         const bool first = std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.second == code; });
-        const bool fresh = std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == a.SpeciesNo; });
+        const bool fresh = std::none_of(found.begin(), found.end(),
+                                        [&](const auto& f) { return f.first == a.SpeciesNo; });
         if (first && fresh && a.SpeciesNo >= 1 && a.SpeciesNo <= ws.SpeciesCount) found.emplace_back(a.SpeciesNo, code);
     }
     ASSERT_GE(found.size(), 3u);
-    auto species = [&](std::size_t k) -> SpeciesRec& { return ws.SpeciesTable.at(static_cast<std::size_t>(found[k].first)); };
+    auto species = [&](std::size_t k) -> SpeciesRec& {
+        return ws.SpeciesTable.at(static_cast<std::size_t>(found[k].first));
+    };
     for (std::size_t k = 0; k < 3; ++k) {
         species(k).Price = {Money::fromDouble(20), Money::fromDouble(18)};
         species(k).GROVACode = "FD";
         species(k).SiteIndex = {30, 25, 24, 20, 18, 15, 12, 9};  // GOOD .. LOW, coast then interior
     }
-    species(1).GROVACode = "-";                // no managed-stand model
-    species(2).Price[1] = Money();             // not offered in the interior
+    species(1).GROVACode = "-";     // no managed-stand model
+    species(2).Price[1] = Money();  // not offered in the interior
     ws.CurProject.Interior = 1;
     const struct {
         const char* name;
         LandKind kind;
         int siteClass;
         float stored;
-    } stands[] = {{"Low Bench", LandKind::Unmanaged, 4, 12}, {"Alder Flat", LandKind::Managed, 1, 30},
+    } stands[] = {{"Low Bench", LandKind::Unmanaged, 4, 12},
+                  {"Alder Flat", LandKind::Managed, 1, 30},
                   {"Dry Knoll", LandKind::Unmanaged, 1, 30}};
     for (int p = 1; p <= ws.PolyCount; ++p) {
         PolygonRec& poly = ws.Polygons[static_cast<std::size_t>(p)];

@@ -732,7 +732,7 @@ TEST(PolygonForm, TheVafRunsAsTypedOrIsRefused) {
     const std::string range = "The VAF must be greater than 0 and less than 10";
     const struct {
         const char* typed;
-        const char* reason;  // "" when taken
+        const char* reason;   // "" when taken
         const char* carried;  // columns 93-96 of the run's line
     } cases[] = {
         {"0.004", "Type at most 2 decimals (0.004 has 3): ", ""},
@@ -769,8 +769,9 @@ TEST(PolygonForm, TheVafRunsAsTypedOrIsRefused) {
     EXPECT_EQ(f.m.vaf.text, "0.006");
     EXPECT_EQ(f.m.vaf.tip, "keeps 0.006, which cannot be typed here");
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
-    EXPECT_EQ(f.m.vaf.tip, "This polygon's VAF 0.006 would run as 0.01: the MORV run takes at most 2 decimals. "
-                           "Type the VAF to run.");
+    EXPECT_EQ(f.m.vaf.tip,
+              "This polygon's VAF 0.006 would run as 0.01: the MORV run takes at most 2 decimals. "
+              "Type the VAF to run.");
     f.m.vaf.type("0.01");
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
     EXPECT_EQ(f.ws().CurPolyRec.VAF, 0.01f);

@@ -561,8 +561,8 @@ TEST_F(Sample, ACellWrapsInsideItsColumn) {
         const char* text;
         int right, y;
     } lines[] = {
-        {"Northwest", 4450, 1525},   {" facing upper", 4450, 1650}, {" slope above", 4450, 1775},
-        {" the creek", 4450, 1900},  {"Abcdefghijklmn", 5550, 1525}, {"opqrstuvwxyz", 5550, 1650},
+        {"Northwest", 4450, 1525},  {" facing upper", 4450, 1650},  {" slope above", 4450, 1775},
+        {" the creek", 4450, 1900}, {"Abcdefghijklmn", 5550, 1525}, {"opqrstuvwxyz", 5550, 1650},
     };
     for (const auto& l : lines) {
         const PageCommand* c = findText(p, l.text);

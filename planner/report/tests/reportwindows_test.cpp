@@ -570,8 +570,7 @@ TEST(PrintPreview, AnOpenPreviewFollowsEveryChangeOfTheProject) {
     } changes[] = {
         {"the zone", [](Workspace& ws) { ws.CurProject.Interior = ws.CurProject.Interior ? 0 : 1; }},
         {"a polygon's name", [](Workspace& ws) { ws.Polygons[1].Name = "Renamed Slope"; }},
-        {"the catalogue without the products the project names",
-         [](Workspace& ws) { ws.NTPCatalogue.clear(); }},
+        {"the catalogue without the products the project names", [](Workspace& ws) { ws.NTPCatalogue.clear(); }},
     };
     int printed = 0;
     for (const auto& c : changes) {
