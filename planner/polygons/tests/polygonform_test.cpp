@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace bkf;
 
@@ -745,20 +746,28 @@ TEST(PolygonForm, TheVafRunsAsTypedOrIsRefused) {
         {"9.99", "", "9.99"},
         {"1.5", "", "1.50"},
     };
-    for (const auto& c : cases) {
-        Form f;
-        f.unmanaged();
-        f.m.vaf.type(c.typed);
-        const auto a = f.m.done();
-        if (*c.reason) {
-            EXPECT_EQ(a, PolygonFormModel::DoneAction::Invalid) << c.typed;
-            EXPECT_EQ(f.m.vaf.colour, FieldColour::Error) << c.typed;
-            EXPECT_EQ(f.m.vaf.tip, c.reason + range) << c.typed;
-            continue;
+    // Read and written in the C form, also under a decimal-comma locale.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::optional<appkit::testing::CommaLocaleScope> comma;
+        if (pass == 1) {
+            comma.emplace();
+            if (!comma->active()) break;
         }
-        ASSERT_EQ(a, PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
-        const std::string line = buildMorvLine(f.ws().CurPolyRec, f.ws().CurProject, 1);
-        EXPECT_EQ(line.substr(92, 4), c.carried) << c.typed;
+        for (const auto& c : cases) {
+            Form f;
+            f.unmanaged();
+            f.m.vaf.type(c.typed);
+            const auto a = f.m.done();
+            if (*c.reason) {
+                EXPECT_EQ(a, PolygonFormModel::DoneAction::Invalid) << c.typed;
+                EXPECT_EQ(f.m.vaf.colour, FieldColour::Error) << c.typed;
+                EXPECT_EQ(f.m.vaf.tip, c.reason + range) << c.typed;
+                continue;
+            }
+            ASSERT_EQ(a, PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
+            const std::string line = buildMorvLine(f.ws().CurPolyRec, f.ws().CurProject, 1);
+            EXPECT_EQ(line.substr(92, 4), c.carried) << c.typed;
+        }
     }
     // Held by an older file: shown as held, refused when Done would run it.
     Form f;
