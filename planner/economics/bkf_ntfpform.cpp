@@ -536,8 +536,11 @@ ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
     e.name = fileTextFromTyped(t.name).refusal;
     e.unit = fileTextFromTyped(t.unit).refusal;
     e.notes = fileTextFromTyped(t.notes, 0, TextLines::Many).refusal;
+    // The catalogue keeps a line break as CR LF: it takes two of the field's
+    // characters, which the message says where the notes hold one.
     if (const std::size_t n = characterCount(t.notes); e.notes.empty() && n > kNotesMax)
-        e.notes = "The notes hold at most " + std::to_string(kNotesMax) + " characters; these have " +
+        e.notes = "The notes hold at most " + std::to_string(kNotesMax) + " characters" +
+                  (t.notes.find('\n') != std::string::npos ? ", a line break counting as 2" : "") + "; these have " +
                   std::to_string(n) + ": shorten them.";
     e.web = fileTextFromTyped(t.web).refusal;
     e.pdf = fileTextFromTyped(t.pdf).refusal;

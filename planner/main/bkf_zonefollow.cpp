@@ -66,7 +66,9 @@ std::optional<int> siteIndexInZone(const Workspace& ws, int p, int zone) {
     const int c = managed ? poly.GROVASiteClass : poly.MORVSiteClass;
     if (c < 1 || c > 4) return std::nullopt;
     const int s = formSpecies(ws, managed ? poly.GROVASpecies[0].raw() : poly.MORVSpecies[0].raw(), zone, managed);
-    if (static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) return std::nullopt;
+    // No species of the zone's list (no price there, or no managed-stand
+    // model for managed land): the form gives no site index.
+    if (s < 1 || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) return std::nullopt;
     return ws.SpeciesTable[static_cast<std::size_t>(s)].siteIndex(c, zone);
 }
 

@@ -80,6 +80,8 @@ std::string lineDefText() {
     return text;
 }
 
+std::string morvVafText(float vaf) { return formatNumber(vaf, "0.00"); }
+
 std::string buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
     std::string line(110, ' ');
     put(line, 1, 7, "BKF    ");
@@ -93,7 +95,7 @@ std::string buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, in
     put(line, 78, 1, p.StockingClass == 2 ? "R" : "0");
     put(line, 81, 4, TrimFixStr(project.PSYU.raw()));
     put(line, 87, 4, formatNumber(project.Utilization, "0.0"));
-    put(line, 93, 4, formatNumber(p.VAF, "0.00"));
+    put(line, 93, 4, morvVafText(p.VAF));
     put(line, 99, 4, formatNumber(p.MORVSiteIndex, "0.0"));
     for (char& c : line)
         if (c == '\0') c = ' ';

@@ -18,6 +18,10 @@ namespace bkf {
 // linedef.txt: 48 lines, each ended by CR LF.
 std::string lineDefText();
 
+// The VAF as the input line carries it: two decimals in 4 columns
+// ("0.01" for 0.006). The polygon form refuses a VAF this would change.
+std::string morvVafText(float vaf);
+
 // The input line of a polygon: 110 characters and CR LF.
 std::string buildMorvLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
 

@@ -9,6 +9,7 @@
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
+#include "bkf_morvrun.h"
 #include "bkf_recordbounds.h"
 #include "bkf_valuation.h"
 #include "units.h"
@@ -85,14 +86,21 @@ constexpr EntryRules kPlain = EntryRules::Plain;
 constexpr EntryRules kTrees = EntryRules::Amounts;
 
 // How the boxes checked by their own messages are read: the densities and
-// the crown closure hold whole numbers, the site index and the VAF any.
+// the crown closure hold whole numbers, the managed site index any.
 constexpr FieldBound kDensityEntry{0, 32767, "The density", "stems/ha", kTrees, kWhole};
 constexpr FieldBound kCrownClosureEntry{0, 100, "The crown closure", "%", kPlain, kWhole};
 constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain};
-// The unmanaged stand's site index as the MORV line carries it: one
-// decimal, up to the model's 70 m.
-constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1};
-constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain};
+// The unmanaged stand's site index and VAF as the MORV line carries them:
+// one decimal, above 0 and up to the model's 70 m; two decimals, above 0
+// and below 10.
+constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1, BoundEnds::High};
+constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain, 2, BoundEnds::Neither};
+
+// The VAF of a polygon whose run would carry another figure.
+std::string vafRunProblem(float vaf) {
+    return "This polygon's VAF " + floatText(vaf, 2) + " would run as " + morvVafText(vaf) +
+           ": the MORV run takes at most 2 decimals. Type the VAF to run.";
+}
 
 int16_t to16(double v) {
     const double r = roundHalfEven(v);
@@ -949,6 +957,8 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
             markOk(stocking);
         if (!kept(vaf) && !(p.VAF > 0 && p.VAF < 10))
             markError(vaf, kMsgVAF, ok);
+        else if (kept(vaf) && morvVafText(p.VAF) != floatText(p.VAF, 2))
+            markError(vaf, vafRunProblem(p.VAF), ok);  // a figure of an older file the run would round
         else
             markOk(vaf);
         // A text that is no number is not taken as 0.
@@ -1001,10 +1011,11 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
     else
         markOk(siteClass[b]);
     const std::string firstCode = (t == LandKind::Unmanaged ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
-    if (!firstCode.empty() && si == 0)
-        markError(siteIndex[b], kMsgSiteIndex, ok);
-    else if (t == LandKind::Unmanaged && !withinBound(si, kMorvSiteIndexEntry))
+    const bool missing = !firstCode.empty() && si == 0;
+    if (t == LandKind::Unmanaged && (missing || (si != 0 && !withinBound(si, kMorvSiteIndexEntry))))
         markError(siteIndex[b], boundMessage(kMorvSiteIndexEntry), ok);  // before the run refuses it
+    else if (missing)
+        markError(siteIndex[b], kMsgSiteIndex, ok);
     else
         markOk(siteIndex[b]);
     if (t != LandKind::Managed) return;

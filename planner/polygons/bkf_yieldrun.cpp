@@ -86,6 +86,7 @@ bool YieldRun::write(const char* name, const std::string& data) {
 bool YieldRun::runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
     const RunOutcome r = ui_.runProgram(program, args, f_.work, f_.timeout);
     exitCode_ = r.exitCode;
+    ended_ = r;
     if (finished_) return false;  // cancelled from the window meanwhile
     if (r.cancelled) {
         cancel();
@@ -263,7 +264,9 @@ void YieldRun::tickMorv() {
         return;
     }
     if (length < 0) {
-        fail("The MORV program ended without writing its output " + outPath + ".");
+        // Nor an error file: how it ended is all there is to say why.
+        fail("The MORV program ended without writing its output " + outPath + ", and wrote no error report: it " +
+             "ended with " + endingText(ended_) + ".");
         return;
     }
     loadMorv();

@@ -121,6 +121,7 @@ private:
     int16_t calcCancelled_ = 0;
     long long lastLength_ = -1;
     int exitCode_ = -1;  // the batch program's exit status
+    RunOutcome ended_;   // how it ended
 };
 
 // bgrova's exit status when it could not run at all (no database, no

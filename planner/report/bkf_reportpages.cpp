@@ -121,12 +121,57 @@ std::vector<std::string> labelLines(const PageRecorder& pr, const std::string& l
     return lines;
 }
 
-// The widest line of a value cell as printed (a text with a blank prints
-// on two lines).
+// The room of a value cell: its column less the gap to the one before.
+constexpr double kCellRoom = 1100 - kLabelGap;
+
+// The longest start of `line` that is no wider than `width`, cut between
+// characters; at least one character.
+std::size_t fittingCut(const PageRecorder& pr, const std::string& line, double width) {
+    std::size_t cut = 0;
+    for (std::size_t at = 1; at <= line.size(); ++at) {
+        if (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) continue;  // inside a character
+        if (cut != 0 && pr.textWidth(line.substr(0, at)) > width) break;
+        cut = at;
+    }
+    return cut;
+}
+
+// A value cell's lines as printed: its first word, then the rest below it
+// (" Slope"), broken at blanks so that no line is wider than `width`, and a
+// word wider than that broken between characters.
+std::vector<std::string> cellLines(const PageRecorder& pr, const std::string& text, double width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        const bool firstWord = lines.empty() && line.empty();
+        std::string longer = firstWord ? word : line + " " + word;
+        // The first word stands alone on the first line.
+        if (!line.empty() && (lines.empty() || pr.textWidth(longer) > width)) {
+            lines.push_back(line);
+            longer = " " + word;
+        }
+        line = longer;
+        while (pr.textWidth(line) > width) {
+            const std::size_t cut = fittingCut(pr, line, width);
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The widest line of a value cell as printed.
 double cellWidth(const PageRecorder& pr, const std::string& text) {
-    const auto q = text.find(' ');
-    if (q == std::string::npos) return pr.textWidth(text);
-    return std::max(pr.textWidth(text.substr(0, q)), pr.textWidth(text.substr(q)));
+    double widest = 0;
+    for (const std::string& line : cellLines(pr, text, kCellRoom)) widest = std::max(widest, pr.textWidth(line));
+    return widest;
 }
 
 }  // namespace
@@ -180,23 +225,19 @@ PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryG
             const std::vector<std::string> lines = labelLines(pr, d.text(r, 1), room);
             for (std::size_t k = 0; k < lines.size(); ++k)
                 pr.prnText(g.x0, y + E + kLine * static_cast<int>(k), 0, lines[k]);
-            bool twoLines = false;
+            std::size_t cellRows = 1;
             for (int c = first; c <= last; ++c) {
                 const int x = valueColumnX(g, c - first);
                 pr.prnFont("Arial", 7, heading || c == 2, false);
                 if (c > 2 && excluded(page.ws, c - 2)) pr.setForeColour(kGrey);
-                const std::string& text = d.text(r, c);
-                const auto q = text.find(' ');
-                if (q != std::string::npos) {
-                    pr.prnText(x, y + E, 1, text.substr(0, q));
-                    pr.prnText(x, y + E + kLine, 1, text.substr(q));
-                    twoLines = true;
-                } else {
-                    pr.prnText(x, y + E, 1, text);
-                }
+                // Every line of the cell inside its column.
+                const std::vector<std::string> cell = cellLines(pr, d.text(r, c), kCellRoom);
+                for (std::size_t k = 0; k < cell.size(); ++k)
+                    pr.prnText(x, y + E + kLine * static_cast<int>(k), 1, cell[k]);
+                cellRows = std::max(cellRows, cell.size());
                 pr.setForeColour(kBlack);
             }
-            L += std::max(twoLines ? 1 : 0, static_cast<int>(lines.size()) - 1);
+            L += static_cast<int>(std::max(cellRows, lines.size())) - 1;
         }
     }
     if (pr.preview()) res.tooShort = false;

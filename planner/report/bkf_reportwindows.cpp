@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -594,6 +595,11 @@ void PrintForm::showPreviewPage(int index) {
     picPrev_->setPixmap(QPixmap::fromImage(previewImage_));
 }
 
+void PrintForm::projectChanged() {
+    if (loading_ || laying_ || !isVisible()) return;
+    printCommand(1);
+}
+
 void PrintForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_PageDown)
         showPreviewPage(previewPage_ + 1);
@@ -613,7 +619,8 @@ PageResult PrintForm::drawPage(PageRecorder& pr, int page, const ReportPage& rp)
 }
 
 void PrintForm::printCommand(int mode) {
-    if (!src_.ws || !src_.printer) return;
+    if (!src_.ws || !src_.printer || laying_) return;
+    const QScopedValueRollback<bool> busy(laying_, true);
     const bool preview = mode == 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPrinter& printer = *src_.printer;
@@ -687,6 +694,9 @@ void PrintForm::printCommand(int mode) {
 ReportForms::ReportForms(BkfMainWindow& main) : QObject(&main), main_(main) {
     connect(&main, &BkfMainWindow::synced, this, [this] {
         if (silvi_) silvi_->projectChanged();
+        // An open preview shows the project as it now is: the page shown
+        // is the page printed.
+        if (print_) print_->projectChanged();
     });
 }
 

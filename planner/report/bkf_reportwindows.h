@@ -125,6 +125,9 @@ public:
 
     // The print command: mode 1 previews, anything else prints.
     void printCommand(int mode);
+    // The project changed: a shown preview is laid out again, on the
+    // sheet it shows.
+    void projectChanged();
     // The page chosen in the list (-1 none).
     int pageIndex() const;
     void setPageIndex(int i);
@@ -161,6 +164,7 @@ private:
 
     ReportSources src_;
     bool loading_ = true;
+    bool laying_ = false;  // a print command is under way
     QWidget* picTool_ = nullptr;
     QWidget* picStatus_ = nullptr;
     QComboBox* cmbPage_ = nullptr;

@@ -26,17 +26,22 @@ bool decimalsHeld(std::string_view text, const FieldBound& bound) {
     return d && *d <= bound.decimals;
 }
 
-std::string decimalsProblem(const FieldBound& bound) {
+// The reason names the figure as typed: "Type at most 2 decimals (0.004
+// has 3): ...".
+std::string decimalsProblem(std::string_view text, const FieldBound& bound) {
     if (bound.decimals == kWhole) return "Type a whole number: ";
-    if (bound.decimals == 1) return "Type at most one decimal: ";
-    return "Type at most " + std::to_string(bound.decimals) + " decimals: ";
+    const std::string most = bound.decimals == 1 ? std::string("one decimal")
+                                                 : std::to_string(bound.decimals) + " decimals";
+    const auto d = writtenDecimals(text, bound.rules);
+    const std::string has = d ? " (" + TrimFixStr(text) + " has " + std::to_string(*d) + ")" : std::string();
+    return "Type at most " + most + has + ": ";
 }
 
 }  // namespace
 
 std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound) {
     const auto v = typedNumber(text, bound.rules);
-    if (!v || !(*v >= bound.low && *v <= bound.high) || !decimalsHeld(text, bound)) return std::nullopt;
+    if (!v || !withinBound(*v, bound) || !decimalsHeld(text, bound)) return std::nullopt;
     return v;
 }
 
@@ -54,8 +59,14 @@ double heldFigure(double v, const FieldBound& bound) {
 
 std::string boundMessage(const FieldBound& bound) {
     const std::string unit = *bound.unit ? std::string(" ") + bound.unit : std::string();
-    return std::string(bound.what) + " must lie between " + formatNumber(bound.low, "#,##0") + " and " +
-           formatNumber(bound.high, "#,##0") + unit;
+    const std::string low = formatNumber(bound.low, "#,##0"), high = formatNumber(bound.high, "#,##0");
+    switch (bound.ends) {
+        case BoundEnds::High:
+            return std::string(bound.what) + " must be greater than " + low + " and at most " + high + unit;
+        case BoundEnds::Neither:
+            return std::string(bound.what) + " must be greater than " + low + " and less than " + high + unit;
+        default: return std::string(bound.what) + " must lie between " + low + " and " + high + unit;
+    }
 }
 
 std::string entryProblem(std::string_view text, const FieldBound& bound) {
@@ -63,7 +74,7 @@ std::string entryProblem(std::string_view text, const FieldBound& bound) {
     std::string reason;
     const auto v = typedNumber(text, bound.rules, &reason);
     if (v && decimalsHeld(text, bound)) return {};
-    if (v) return decimalsProblem(bound) + boundMessage(bound);
+    if (v) return decimalsProblem(text, bound) + boundMessage(bound);
     if (text.find(',') != std::string_view::npos) {
         // A comma in a whole number is no decimal mark to be written as a
         // point: the whole-number reader says how to write it ("with no
@@ -81,7 +92,7 @@ std::string boundProblem(std::string_view text, const FieldBound& bound) {
     if (TrimFixStr(text).empty()) return "Type a number: " + boundMessage(bound);
     if (std::string why = entryProblem(text, bound); !why.empty()) return why;
     const auto v = typedNumber(text, bound.rules);
-    if (v && *v >= bound.low && *v <= bound.high) return {};
+    if (v && withinBound(*v, bound)) return {};
     return boundMessage(bound);
 }
 

@@ -31,12 +31,17 @@ inline constexpr int kAnyDecimals = -1;
 inline constexpr int kMoneyDecimals = 4;
 inline constexpr int kWhole = 0;
 
+// Which ends of a bound a figure may take: both (0 to 100), all but the
+// low one (above 0, up to 70) or neither (above 0, below 10).
+enum class BoundEnds { Both, High, Neither };
+
 struct FieldBound {
     double low, high;
     const char* what;  // the field in the message: "The haul distance"
     const char* unit;  // written after the numbers: "km", "$/m\u00b3"; "" for none
     EntryRules rules = EntryRules::Plain;
     int decimals = kAnyDecimals;  // the most decimals the field holds
+    BoundEnds ends = BoundEnds::Both;
 };
 
 // The polygon form.
@@ -93,7 +98,13 @@ constexpr FieldBound harvestYearsBound(int most) {
 }
 
 // Whether v lies within the bound (NaN never does).
-constexpr bool withinBound(double v, const FieldBound& bound) { return v >= bound.low && v <= bound.high; }
+constexpr bool withinBound(double v, const FieldBound& bound) {
+    switch (bound.ends) {
+        case BoundEnds::High: return v > bound.low && v <= bound.high;
+        case BoundEnds::Neither: return v > bound.low && v < bound.high;
+        default: return v >= bound.low && v <= bound.high;
+    }
+}
 
 // A figure the program works out (a curve's increment, a rate times a
 // distance) as a field of this bound holds it: rounded to its decimals (a

@@ -544,7 +544,16 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
     return out;
+}
+
+std::string endingText(const RunOutcome& r) {
+    if (r.signal != 0) {
+        const char* name = ::strsignal(r.signal);
+        return "signal " + std::to_string(r.signal) + (name ? std::string(" (") + name + ")" : std::string());
+    }
+    return "exit status " + std::to_string(r.exitCode);
 }
 
 // ---------------------------------------------------------------- association

@@ -185,8 +185,12 @@ struct RunOutcome {
     bool timedOut = false;
     bool cancelled = false;
     int exitCode = -1;  // -1 when not started, killed or ended by a signal
+    int signal = 0;     // the signal that ended it, 0 for none
     std::string error;  // why it did not start
 };
+// How a program that ran ended, for a message: "exit status 3" or "signal
+// 11 (Segmentation fault)".
+std::string endingText(const RunOutcome& r);
 RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workingFolder, std::chrono::milliseconds timeout,
                       const std::function<bool()>& poll = {},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <cmath>
 
+#include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_recordbounds.h"
 
@@ -415,11 +416,18 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
             if (p < -1 || p > polyCount) p = 0;
         // A custom case's increment with more decimals than its box holds
         // (the previous release kept a deleted polygon's worked-out one,
-        // 9.38333320617676) is read as the box shows it (9.3833).
+        // 9.38333320617676) is read as the box shows it (9.3833), and said
+        // once: the next save stores it so.
         for (std::size_t c = 0; c < 2; ++c) {
             double& mai = ws.SilviInfo.MAI[c];
-            if (ws.SilviInfo.PolyIndex[c] <= 0 && std::isfinite(mai) && mai >= kMaiBound.low && mai <= kMaiBound.high)
-                mai = heldFigure(mai, kMaiBound);
+            if (ws.SilviInfo.PolyIndex[c] > 0 || !std::isfinite(mai) || !withinBound(mai, kMaiBound)) continue;
+            const double held = heldFigure(mai, kMaiBound);
+            if (held == mai) continue;
+            out.notes.push_back(std::string("The silviculture analysis's MAI of the ") +
+                                (c == 0 ? "base case" : "alternative") + ": the file holds " +
+                                formatNumber(mai, "0.##############") + "; " + formatNumber(held, "0.####") +
+                                " is used, and a save stores it.");
+            mai = held;
         }
         // A figure no form accepts (a file changed outside the program, an
         // older release's) is kept as the file holds it and named; the

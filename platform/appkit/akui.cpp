@@ -147,11 +147,34 @@ std::string FileFilterText(const FileFilter& filter) {
 
 // --- Qt services -----------------------------------------------------------
 
+namespace {
+
+// A message's text that wraps inside its box: a run of characters without
+// a blank longer than a line (a pasted note, a path) gets a zero-width
+// break opportunity every 40 characters, which shows nothing.
+QString wrappable(const QString& text) {
+    constexpr int kRun = 40;
+    QString out;
+    out.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 int QtUiServices::messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
                              Buttons buttons) {
     QMessageBox box(owner);
     box.setWindowTitle(q(caption));
-    box.setText(q(text));
+    box.setText(wrappable(q(text)));
     switch (icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Error: box.setIcon(QMessageBox::Critical); break;

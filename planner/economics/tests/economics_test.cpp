@@ -370,7 +370,8 @@ TEST(HarvestCosts, AReopenedFormKeepsTheFiguresAsTyped) {
     EXPECT_EQ(m.text(H::Field(3)), "");
     EXPECT_EQ(m.text(H::DolM6), "");
     EXPECT_FALSE(m.validate());
-    EXPECT_EQ(m.error(H::Dist), "Type at most 4 decimals: The haul distance must lie between 0 and 2,000 km");
+    EXPECT_EQ(m.error(H::Dist),
+              "Type at most 4 decimals (12.55555 has 5): The haul distance must lie between 0 and 2,000 km");
 }
 
 // Done refuses what a woodlot cannot hold: negative or absurd costs,

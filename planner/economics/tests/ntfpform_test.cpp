@@ -655,3 +655,73 @@ TEST(NtfpCatalogueEditor, LongNotesAndControlCharactersAreRefusedWithTheReason) 
     EXPECT_EQ(e.unit, oneLine);
     EXPECT_EQ(e.otherDesc, oneLine);
 }
+
+// The notes hold 512 characters as the catalogue keeps them: one a
+// character whatever its bytes in the box (an accented letter is two), a
+// line break two (CR LF), which the refusal then says.
+TEST(NtfpCatalogueEditor, TheNotesLimitCountsCharactersAndLineBreaks) {
+    const std::string e = "\xC3\xA9";  // "é" as typed
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string notes;
+        std::string refusal;
+    } cases[] = {
+        {"512 letters", std::string(512, 'x'), ""},
+        {"513 letters", std::string(513, 'x'), "The notes hold at most 512 characters; these have 513: shorten them."},
+        {"300 accented letters (600 bytes)", times(e, 300), ""},
+        {"512 accented letters", times(e, 512), ""},
+        {"513 accented letters", times(e, 513), "The notes hold at most 512 characters; these have 513: shorten them."},
+        {"300, a line break and 210", std::string(300, 'x') + "\r\n" + std::string(210, 'x'), ""},
+        {"300, a line break and 211", std::string(300, 'x') + "\r\n" + std::string(211, 'x'),
+         "The notes hold at most 512 characters, a line break counting as 2; these have 513: shorten them."},
+    };
+    for (const auto& c : cases) {
+        ProductFormTexts t = initialProductTexts();
+        t.name = "Salal";
+        t.notes = c.notes;
+        EXPECT_EQ(checkProductTexts(t).notes, c.refusal) << c.what;
+    }
+}
+
+// Notes of several lines pass Update and are stored as typed: the
+// catalogue's bytes hold them in Windows-1252 with CR LF, and reopened
+// they read as typed, byte for byte.
+TEST(NtfpCatalogueEditor, NotesOfSeveralLinesAreStoredAndReopenedAsTyped) {
+    ProductFormTexts t = ProductToForm(cepes());
+    t.notes = "Bolets \xC3\xA0 pied fort\r\n\r\nEn automne, sous les pins.\r\n";
+    ASSERT_FALSE(checkProductTexts(t).any());
+    NTPProductRec r = cepes();
+    FormToProduct(t, r);
+    EXPECT_EQ(r.Notes, "Bolets \xE0 pied fort\r\n\r\nEn automne, sous les pins.\r\n");
+    CollectingSink sink;
+    const std::string bytes = serializeNTPCatalogue({r});
+    const std::vector<NTPProductRec> back = parseNTPCatalogue(bytes, sink);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(ProductToForm(back[0]).notes, t.notes);
+    EXPECT_EQ(serializeNTPCatalogue(back), bytes);
+}
+
+// A slot whose product is not the program's reads "missing", naming the
+// program's product of that number (product 1 too); a product picked for
+// it is the program's from then on.
+TEST(NtfpForm, AProductPickedForAMissingSlotIsTheProgramsProduct) {
+    Form t;
+    t.slot(0).Product = 1;
+    t.slot(0).ProductForeign = true;
+    F m(t.ws);
+    m.load();
+    EXPECT_EQ(m.products().pos, -1);
+    EXPECT_EQ(m.field(F::Info).text, missingProductText(1, "Salal"));
+    m.chooseProduct(Form::pos(m.products(), "Salal"));
+    EXPECT_FALSE(t.slot(0).ProductForeign);
+    m.done();
+    const PolyNTPRec& stored = t.ws.ntpSlot(t.ws.CurPolyIndex, 0);
+    EXPECT_EQ(stored.Product, 1);
+    EXPECT_FALSE(stored.ProductForeign);
+    EXPECT_FALSE(slotProductMissing(stored, t.ws.NTPCount()));
+}

@@ -5,8 +5,10 @@
 #include <bit>
 #include <filesystem>
 
+#include "bkf_harvest.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
+#include "bkf_zonefollow.h"
 #include "fileio.h"
 #include "fake_ui.h"
 
@@ -1139,4 +1141,83 @@ TEST(OpenProject, AProductChangedInNtpDatBetweenSaveAndOpenIsNamedAndCanBeTaken)
             EXPECT_EQ(pl.cell(g.rowTotalProfit(), north + 2), "missing");
         }
     }
+}
+
+// The "Zone Changed" box as a whole, coast to interior, over three timber
+// polygons whose species are set up here: a LOW-class unmanaged stand is
+// named with both site indexes; a managed stand whose species has no
+// managed model in the zone is named for its yield tables only; an
+// unmanaged stand whose species has no price in the interior is not named
+// (its form has no such species there). With nobody to name, the box holds
+// the zone's sentences alone.
+TEST(ZoneChange, TheBoxNamesEachFollowerWithBothFigures) {
+    Planner pl;
+    pl.startSample();
+    Workspace& ws = pl.ws;
+    // Species the polygon form finds by their code: the first alias of it.
+    std::vector<std::pair<int, std::string>> found;
+    for (const SpeciesAliasRec& a : ws.SpeciesAlias) {
+        const std::string code = a.Code.trimmed();
+        const bool first = std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.second == code; });
+        const bool fresh = std::none_of(found.begin(), found.end(),
+                                        [&](const auto& f) { return f.first == a.SpeciesNo; });
+        if (first && fresh && a.SpeciesNo >= 1 && a.SpeciesNo <= ws.SpeciesCount) found.emplace_back(a.SpeciesNo, code);
+    }
+    ASSERT_GE(found.size(), 3u);
+    auto species = [&](std::size_t k) -> SpeciesRec& {
+        return ws.SpeciesTable.at(static_cast<std::size_t>(found[k].first));
+    };
+    for (std::size_t k = 0; k < 3; ++k) {
+        species(k).Price = {Money::fromDouble(20), Money::fromDouble(18)};
+        species(k).GROVACode = "FD";
+        species(k).SiteIndex = {30, 25, 24, 20, 18, 15, 12, 9};  // GOOD .. LOW, coast then interior
+    }
+    species(1).GROVACode = "-";     // no managed-stand model
+    species(2).Price[1] = Money();  // not offered in the interior
+    ws.CurProject.Interior = 1;
+    const struct {
+        const char* name;
+        LandKind kind;
+        int siteClass;
+        float stored;
+    } stands[] = {{"Low Bench", LandKind::Unmanaged, 4, 12},
+                  {"Alder Flat", LandKind::Managed, 1, 30},
+                  {"Dry Knoll", LandKind::Unmanaged, 1, 30}};
+    for (int p = 1; p <= ws.PolyCount; ++p) {
+        PolygonRec& poly = ws.Polygons[static_cast<std::size_t>(p)];
+        if (p > 3) {
+            poly.ManagementType = managementKind(LandKind::NoTimber);
+            continue;
+        }
+        const auto& s = stands[p - 1];
+        poly.Name = s.name;
+        poly.ManagementType = managementKind(s.kind);
+        if (s.kind == LandKind::Managed) {
+            poly.GROVASpecies[0] = found[static_cast<std::size_t>(p - 1)].second;
+            poly.GROVASiteClass = static_cast<int16_t>(s.siteClass);
+            poly.GROVASiteIndex = s.stored;
+        } else {
+            poly.MORVSpecies[0] = found[static_cast<std::size_t>(p - 1)].second;
+            poly.MORVSiteClass = static_cast<int16_t>(s.siteClass);
+            poly.MORVSiteIndex = s.stored;
+        }
+        // The harvest costs as the interior's tables give them: they do not follow.
+        const auto i = static_cast<std::size_t>(p);
+        HarvestCostModel h(ws.PolyHarvCost[i], ws.ref, 1,
+                           computeV(poly, ws.PolyCruise[i], ws.PolyCurve[i], ws.HarvestYears), poly.AreaHa);
+        h.load();
+        ws.PolyHarvCost[i] = h.rec();
+    }
+    const std::string zone =
+        "The project's zone is now the interior (it was the coast). The grid and the report value the timber at the "
+        "interior's selling prices.";
+    EXPECT_EQ(zoneChangeText(0, 1, zoneFollowers(ws, 1, 0)),
+              zone +
+                  "\r\n\r\nThese polygons keep the figures worked out for the coast until their forms are next "
+                  "confirmed with Done; until then the grid and the report value them as stored:"
+                  "\r\n\r\nPolygon 1 \"Low Bench\": Site index 12, LOW gives 9 in the interior; its yield is worked "
+                  "out again on it (Timber Land)."
+                  "\r\n\r\nPolygon 2 \"Alder Flat\": Its yield is worked out again on the interior's yield tables "
+                  "(Timber Land).");
+    EXPECT_EQ(zoneChangeText(0, 1, {}), zone);
 }

@@ -2,6 +2,7 @@
 // marks, the cruised curve and the partial-cut form. Driven by the sample
 // species table (coast zone unless said).
 #include "../../main/tests/fake_ui.h"
+#include "bkf_morvrun.h"
 #include "bkf_polygonform.h"
 #include "comma_locale.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace bkf;
 
@@ -315,8 +317,13 @@ TEST(PolygonForm, ValidationMarks) {
          kMsgStocking},
         {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false,
          [](F f) { return markOf(f.m.siteClass[0]); }, kMsgSiteClass},
+        // The unmanaged site index's refusals state the range the run takes.
         {"site index 0", 2, [](F f) { f.m.siteIndex[0].type("0"); }, false,
-         [](F f) { return markOf(f.m.siteIndex[0]); }, kMsgSiteIndex},
+         [](F f) { return markOf(f.m.siteIndex[0]); }, "The site index must be greater than 0 and at most 70 m"},
+        {"site index 70", 2, [](F f) { f.m.siteIndex[0].type("70"); }, true,
+         [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
+        {"site index 70.1", 2, [](F f) { f.m.siteIndex[0].type("70.1"); }, false,
+         [](F f) { return markOf(f.m.siteIndex[0]); }, "The site index must be greater than 0 and at most 70 m"},
         {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false,
          [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
         {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, kMsgArea},
@@ -675,7 +682,7 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.numberChanged(11, "12.34567");
          },
          false, [](F f) { return markOf(f.m.number[11]); },
-         "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+         "Type at most 4 decimals (12.34567 has 5): A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
     };
     for (const Case& c : cases) {
         Form f;
@@ -717,6 +724,82 @@ TEST(PolygonForm, ValidationMarks) {
 // The densities are the program's while Advanced is unticked: they follow
 // the regeneration and the species to what the yield tables hold, so
 // Natural runs. The district's default wins when the tables hold it.
+// The MORV input line carries the VAF with two decimals: a typed VAF it
+// would change is refused, naming what was typed, and stores nothing; one
+// it carries runs as typed. An older file's VAF of more decimals is shown
+// as held and refused at Done, which would run it, with the figure the run
+// would take.
+TEST(PolygonForm, TheVafRunsAsTypedOrIsRefused) {
+    const std::string range = "The VAF must be greater than 0 and less than 10";
+    const struct {
+        const char* typed;
+        const char* reason;   // "" when taken
+        const char* carried;  // columns 93-96 of the run's line
+    } cases[] = {
+        {"0.004", "Type at most 2 decimals (0.004 has 3): ", ""},
+        {"0.005", "Type at most 2 decimals (0.005 has 3): ", ""},
+        {"0.006", "Type at most 2 decimals (0.006 has 3): ", ""},
+        {"1.236", "Type at most 2 decimals (1.236 has 3): ", ""},
+        {"9.996", "Type at most 2 decimals (9.996 has 3): ", ""},
+        {"0.01", "", "0.01"},
+        {"1.24", "", "1.24"},
+        {"9.99", "", "9.99"},
+        {"1.5", "", "1.50"},
+    };
+    // Read and written in the C form, also under a decimal-comma locale.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::optional<appkit::testing::CommaLocaleScope> comma;
+        if (pass == 1) {
+            comma.emplace();
+            if (!comma->active()) break;
+        }
+        for (const auto& c : cases) {
+            Form f;
+            f.unmanaged();
+            f.m.vaf.type(c.typed);
+            const auto a = f.m.done();
+            if (*c.reason) {
+                EXPECT_EQ(a, PolygonFormModel::DoneAction::Invalid) << c.typed;
+                EXPECT_EQ(f.m.vaf.colour, FieldColour::Error) << c.typed;
+                EXPECT_EQ(f.m.vaf.tip, c.reason + range) << c.typed;
+                continue;
+            }
+            ASSERT_EQ(a, PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
+            const std::string line = buildMorvLine(f.ws().CurPolyRec, f.ws().CurProject, 1);
+            EXPECT_EQ(line.substr(92, 4), c.carried) << c.typed;
+        }
+    }
+    // Held by an older file: shown as held, refused when Done would run it.
+    Form f;
+    f.unmanaged();
+    ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
+    f.ws().CurPolyRec.VAF = 0.006f;
+    f.m.load();
+    EXPECT_EQ(f.m.vaf.text, "0.006");
+    EXPECT_EQ(f.m.vaf.tip, "keeps 0.006, which cannot be typed here");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.vaf.tip,
+              "This polygon's VAF 0.006 would run as 0.01: the MORV run takes at most 2 decimals. "
+              "Type the VAF to run.");
+    f.m.vaf.type("0.01");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
+    EXPECT_EQ(f.ws().CurPolyRec.VAF, 0.01f);
+}
+
+// The zone's site index is asked about only while the box shows it: a
+// figure the user typed over it, even before leaving the box, is no
+// longer the zone's.
+TEST(PolygonForm, TheZoneQuestionFollowsOnlyTheShownFigure) {
+    Form f;
+    f.unmanaged();  // Douglas-fir GOOD on the coast
+    ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
+    f.ws().CurProject.Interior = 1;
+    f.m.load();
+    ASSERT_NE(f.m.siteIndexFollowQuestion(), "");
+    f.m.siteIndex[0].type("30");
+    EXPECT_EQ(f.m.siteIndexFollowQuestion(), "");
+}
+
 TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     Form f;
     f.ws().BlankPolyRec.InitialDensity = 1600;  // a planting district, thinning to 700
@@ -1154,12 +1237,12 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 27.25f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", true,
          "keeps 27.25, which cannot be typed here",
-         "Type at most one decimal: The site index must lie between 0 and 70 m"},
+         "Type at most one decimal (27.25 has 2): The site index must be greater than 0 and at most 70 m"},
         // The run carries one decimal up to 70 m: beyond, it cannot run.
         {"an unmanaged site index beyond what the run carries", 1,
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 75.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "75.5", false,
-         "keeps 75.5, which cannot be typed here", "The site index must lie between 0 and 70 m"},
+         "keeps 75.5, which cannot be typed here", "The site index must be greater than 0 and at most 70 m"},
         // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 runs on 40.
         {"a managed site index beyond the tables by a fraction", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
@@ -1182,11 +1265,11 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
 
          [](PolygonFormModel& m) -> TextCtl& { return m.number[11]; }, "300.12345", true,
          "keeps 300.12345, which cannot be typed here",
-         "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+         "Type at most 4 decimals (300.12345 has 5): A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
         {"a typed MAI of five decimals", 3, [](Workspace& ws) { ws.CurCruise.MAI = 2.12345; },
          [](PolygonFormModel& m) -> TextCtl& { return m.mai; }, "2.12345", true,
          "keeps 2.12345, which cannot be typed here",
-         "Type at most 4 decimals: The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+         "Type at most 4 decimals (2.12345 has 5): The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
     };
     for (const Case& c : cases) {
         Form f;

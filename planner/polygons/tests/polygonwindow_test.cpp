@@ -625,7 +625,10 @@ TEST(PolygonWindows, ASiteIndexThatFollowsTheZoneIsAskedAboutBeforeItsRun) {
 
     m.ws.CurProject.Interior = 1;
     const std::string inInterior = serializeProject(m.ws, 0.0);
+    auto runs = [&] { return std::count(m.ui.modals.begin(), m.ui.modals.end(), "frmCalc"); };
+    const auto runsBefore = runs();
     doneWith({appkit::IDCANCEL}, false);
+    EXPECT_EQ(runs(), runsBefore);  // Cancel starts no run
     ASSERT_EQ(m.ui.messages.size(), 1u);
     EXPECT_EQ(m.ui.messages[0].text,
               "The site class MEDIUM gives Douglas-fir a site index of " + std::to_string(interior) +
@@ -638,6 +641,19 @@ TEST(PolygonWindows, ASiteIndexThatFollowsTheZoneIsAskedAboutBeforeItsRun) {
     doneWith({appkit::IDOK}, true);
     EXPECT_EQ(m.ui.messages.size(), 1u);
     EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, static_cast<float>(interior));
+
+    // Back on the coast, a figure the user types is run without the
+    // question: it no longer follows the zone.
+    m.ws.CurProject.Interior = 0;
+    m.ui.messages.clear();
+    m.editPolygon(1, [&](PolygonForm& f) {
+        type(&f, "txtSiteIndex_0", "31");  // neither zone's MEDIUM
+        m.ui.answerModal(Main::runCalc);
+        f.done();
+        EXPECT_NE(f.result(), 0);
+    });
+    EXPECT_TRUE(m.ui.messages.empty()) << m.ui.messages[0].text;
+    EXPECT_FLOAT_EQ(m.ws.Polygons[1].MORVSiteIndex, 31.0f);
 }
 
 // The common coastal mix at its form defaults: Douglas-fir 50 / redcedar

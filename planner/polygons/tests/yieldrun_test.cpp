@@ -580,14 +580,24 @@ TEST(YieldRunSteps, MorvRoad) {
     EXPECT_NE(e.ui.reports[0].find("SiteIndex -5.0"), std::string::npos);
     EXPECT_EQ(e.ui.reportPrograms, std::vector<std::string>{"MORV"});
     EXPECT_FLOAT_EQ(e.ws.CurCurve.Volume[100][6], -1.0f);
-    // No output at all.
-    RunFixture n(2);
-    n.ui.program = [](const std::string&) {
-        RunOutcome r;
-        r.started = true;
-        return r;
-    };
-    EXPECT_EQ(n.go().calcCancelled(), -1);
-    ASSERT_EQ(n.ui.messages.size(), 1u);
-    EXPECT_NE(n.ui.messages[0].find("without writing its output"), std::string::npos);
+    // No output at all, nor a report: the message says how the program
+    // ended.
+    const struct {
+        int exitCode, signal;
+        const char* ending;
+    } endings[] = {{2, 0, "exit status 2"}, {0, 0, "exit status 0"}, {-1, 11, "signal 11 (Segmentation fault)"}};
+    for (const auto& e : endings) {
+        RunFixture n(2);
+        n.ui.program = [&](const std::string&) {
+            RunOutcome r;
+            r.started = true;
+            r.exitCode = e.exitCode;
+            r.signal = e.signal;
+            return r;
+        };
+        EXPECT_EQ(n.go().calcCancelled(), -1);
+        ASSERT_EQ(n.ui.messages.size(), 1u);
+        EXPECT_EQ(n.ui.messages[0], "The MORV program ended without writing its output " + n.work +
+                                        "morvout.dat, and wrote no error report: it ended with " + e.ending + ".");
+    }
 }

@@ -544,3 +544,41 @@ TEST_F(Sample, SilviculturePageCellsAndGutter) {
 }
 
 }  // namespace
+
+// A cell prints inside its column: a long polygon name's words after the
+// first wrap at blanks within the column's 1,040 units (14 characters of
+// the test metrics' 70), a word wider than that breaks between characters,
+// and the rows below move down by the lines the names took.
+TEST_F(Sample, ACellWrapsInsideItsColumn) {
+    ws.Polygons[1].Name = "Northwest facing upper slope above the creek";
+    ws.Polygons[2].Name = "Abcdefghijklmnopqrstuvwxyz";
+    grid->RebuildGrid();
+    PageRecorder pr(metrics, true);
+    PrintSummary(pr, page(), *grid);
+    ASSERT_FALSE(pr.pages().empty());
+    const RecordedPage& p = pr.pages()[0];
+    const struct {
+        const char* text;
+        int right, y;
+    } lines[] = {
+        {"Northwest", 4450, 1525},  {" facing upper", 4450, 1650},  {" slope above", 4450, 1775},
+        {" the creek", 4450, 1900}, {"Abcdefghijklmn", 5550, 1525}, {"opqrstuvwxyz", 5550, 1650},
+    };
+    for (const auto& l : lines) {
+        const PageCommand* c = findText(p, l.text);
+        ASSERT_NE(c, nullptr) << l.text;
+        EXPECT_EQ(rightOf(c), l.right) << l.text;
+        EXPECT_EQ(c->y, l.y) << l.text;
+    }
+    EXPECT_EQ(findText(p, "TIMBER PRODUCTS")->y, 500 + 900 + 5 * 125 + 50);
+    // Every text of a value column lies inside it.
+    int cells = 0;
+    for (const PageCommand& c : p) {
+        if (c.kind != PageCommand::Text || c.y < 1500 || c.x <= 500) continue;
+        const int right = rightOf(&c);
+        if ((right - (500 + 2850)) % 1100 != 0) continue;
+        ++cells;
+        EXPECT_GE(c.x, right - 1040) << c.text;
+    }
+    EXPECT_GT(cells, 40);
+}

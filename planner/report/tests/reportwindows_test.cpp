@@ -546,3 +546,43 @@ TEST(PrintPreview, MainWindowPrintBringsAnOpenPreviewToTheFront) {
     EXPECT_EQ(p->pageIndex(), 2);  // its page choice kept
     p->close();
 }
+
+// An open preview follows the project: after a zone change, a polygon edit
+// and a catalogue change in the main window it shows the figures of the
+// project as it now is, the ones its Print button then prints.
+TEST(PrintPreview, AnOpenPreviewFollowsEveryChangeOfTheProject) {
+    Sample s;
+    s.main.showForm(FormId::Silvi);
+    forms::findAction(s.forms->silviForm(), "mnuPrint")->trigger();
+    QPointer<PrintForm> p = s.forms->printForm();
+    ASSERT_FALSE(p.isNull());
+    p->setPageIndex(1);  // the summary
+    auto texts = [&] {
+        std::vector<std::string> t;
+        for (const RecordedPage& page : p->lastPages())
+            for (const PageCommand& c : page)
+                if (!c.text.empty()) t.push_back(c.text);
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Workspace&)> change;
+    } changes[] = {
+        {"the zone", [](Workspace& ws) { ws.CurProject.Interior = ws.CurProject.Interior ? 0 : 1; }},
+        {"a polygon's name", [](Workspace& ws) { ws.Polygons[1].Name = "Renamed Slope"; }},
+        {"the catalogue without the products the project names", [](Workspace& ws) { ws.NTPCatalogue.clear(); }},
+    };
+    int printed = 0;
+    for (const auto& c : changes) {
+        const std::vector<std::string> before = texts();
+        s.command([&](PlannerMain& m) {
+            c.change(s.ws);
+            m.RebuildGrid();
+        });
+        const std::vector<std::string> shown = texts();
+        EXPECT_NE(shown, before) << c.what;
+        s.printTo(*p, s.home.file("printed-" + std::to_string(++printed) + ".pdf"));
+        EXPECT_EQ(texts(), shown) << c.what;  // what is printed is what was shown
+    }
+    p->close();
+}

@@ -117,12 +117,19 @@ std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, 
     if (b.decimals == kWhole)
         out.push_back({scaledText(mid * 10 + 5, 1), false, scaledValue(mid * 10 + 5, 1), "a fraction",
                        "Type a whole number: " + unheld});
+    // The reason names the text typed and its decimals.
     if (b.decimals == kMoneyDecimals)
         out.push_back({scaledText(mid * 100000 + 12345, 5), false, scaledValue(mid * 100000 + 12345, 5),
-                       "one decimal more than held", "Type at most 4 decimals: " + unheld});
+                       "one decimal more than held",
+                       "Type at most 4 decimals (" + scaledText(mid * 100000 + 12345, 5) + " has 5): " + unheld});
+    if (b.decimals == 2)
+        out.push_back({scaledText(mid * 1000 + 255, 3), false, scaledValue(mid * 1000 + 255, 3),
+                       "one decimal more than held",
+                       "Type at most 2 decimals (" + scaledText(mid * 1000 + 255, 3) + " has 3): " + unheld});
     if (b.decimals == 1)
         out.push_back({scaledText(mid * 100 + 55, 2), false, scaledValue(mid * 100 + 55, 2),
-                       "one decimal more than held", "Type at most one decimal: " + unheld});
+                       "one decimal more than held",
+                       "Type at most one decimal (" + scaledText(mid * 100 + 55, 2) + " has 2): " + unheld});
     if (b.rules == EntryRules::Amounts && b.low <= 1500 && b.high >= 1500)
         out.push_back({"1,500", true, 1500, "thousands marked", ""});
     return out;
@@ -424,11 +431,11 @@ const std::vector<WalkedForm>& walkedForms() {
                   for (double v : c.Volume) c.TotalVolume += v;
               },
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, 360.123456, "360.123456",
-              "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+              "Type at most 4 decimals (360.123456 has 6): A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
              {"txtMAI", "a typed MAI of six decimals",
               [](Workspace& ws) { ws.PolyCruise.at(kCruised).MAI = 5.123456; },
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, 5.123456, "5.123456",
-              "Type at most 4 decimals: The MAI must lie between 0 and 100 m\u00b3/ha/yr", advanced},
+              "Type at most 4 decimals (5.123456 has 6): The MAI must lie between 0 and 100 m\u00b3/ha/yr", advanced},
          }},
         {"frmPolygon (managed)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kManaged, 3, std::move(s)); },
@@ -507,16 +514,21 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVAge); }, false,
               level("cmbAgeClass_0", "Custom Age ->")},
              // One decimal up to 70 m, as the unmanaged stand's model takes it.
-             {"txtSiteIndex_0", FieldBound{0, 70, "", "", EntryRules::Plain, 1}, "The site index must lie between 0 and 70 m",
+             {"txtSiteIndex_0", FieldBound{0, 70, "", "", EntryRules::Plain, 1},
+              "The site index must be greater than 0 and at most 70 m",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, true,
-              level("cmbSiteClass_0", "Custom Site Index ->"), {.lowRefused = "The site index must be greater than 0", .belowLow = "The site index must lie between 0 and 70 m"}},
+              level("cmbSiteClass_0", "Custom Site Index ->"),
+              {.lowRefused = "The site index must be greater than 0 and at most 70 m"}},
              {"txtCrownClosure", FieldBound{0, 100, "", "", EntryRules::Plain, kWhole},
               "The Crown Closure must be greater than 0 and less than 100",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).CrownClosure); }, false,
               advanced, {.unheld = "The crown closure must lie between 0 and 100 %"}},
-             {"txtVAF", FieldBound{0, 10, "", ""}, "The VAF must be greater than 0 and Less than 10",
+             // Two decimals, as the unmanaged stand's model takes it.
+             {"txtVAF", FieldBound{0, 10, "", "", EntryRules::Plain, 2}, "The VAF must be greater than 0 and Less than 10",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).VAF); }, true, advanced,
-              {"The VAF must be greater than 0 and Less than 10", "The VAF must be greater than 0 and Less than 10"}},
+              {.lowRefused = "The VAF must be greater than 0 and Less than 10",
+               .highRefused = "The VAF must be greater than 0 and Less than 10",
+               .unheld = "The VAF must be greater than 0 and less than 10"}},
          },
          false,
          true,
@@ -528,7 +540,7 @@ const std::vector<WalkedForm>& walkedForms() {
                   ws.Polygons.at(kUnmanaged).MORVSiteIndex = 27.25f;
               },
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, 27.25,
-              "27.25", "Type at most one decimal: The site index must lie between 0 and 70 m"},
+              "27.25", "Type at most one decimal (27.25 has 2): The site index must be greater than 0 and at most 70 m"},
          }},
         {"frmPolygon (no timber)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 3, std::move(s)); },

@@ -119,7 +119,9 @@ TEST(Conversions, FiguresHoldTheirRecordsDecimals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(boundedNumber(c.text, *c.bound).has_value(), c.ok) << c.text;
-        EXPECT_EQ(boundProblem(c.text, *c.bound), c.ok ? "" : "Type at most 4 decimals: " + boundMessage(*c.bound))
+        // Each refused text has 5 decimals, which the reason names.
+        EXPECT_EQ(boundProblem(c.text, *c.bound),
+                  c.ok ? "" : "Type at most 4 decimals (" + std::string(c.text) + " has 5): " + boundMessage(*c.bound))
             << c.text;
     }
     EXPECT_EQ(writtenDecimals("12.50", EntryRules::Plain), 1);
@@ -370,6 +372,13 @@ TEST(RecentFiles, AddLastOrderAndPersist) {
     again.GetLastFiles(store);
     EXPECT_EQ(again.slots, r.slots);
     EXPECT_EQ(store.values["FILES"]["FILE0"], "/e");
+    // A slot emptied since the start is saved empty: it does not come
+    // back at the next start.
+    again.slots[1].clear();
+    again.OrderINISave(store);
+    RecentFiles next;
+    next.GetLastFiles(store);
+    EXPECT_EQ(next.slots, (std::array<std::string, 4>{"/e", "", "/c", "/a"}));
 }
 
 TEST(Settings, IniFileRoundTrip) {

@@ -1049,6 +1049,9 @@ TEST(ProjectFile, ACustomCaseIncrementOfManyDecimalsOpensAsItsBoxShowsIt) {
     EXPECT_TRUE(r.breaches.empty()) << r.breaches.front();
     EXPECT_EQ(ws.SilviInfo.MAI[0], 9.3833);
     EXPECT_EQ(ws.SilviInfo.MAI[1], 9.38333320617676);
+    // Said once, on opening, where the next save changes it.
+    EXPECT_EQ(r.notes, std::vector<std::string>{"The silviculture analysis's MAI of the base case: the file holds "
+                                                "9.38333320617676; 9.3833 is used, and a save stores it."});
     src.SilviInfo.PolyIndex = {-1, 0};
     src.SilviInfo.MAI = {120.123456, 4.5};
     Workspace beyond = openProgram();
@@ -1056,6 +1059,7 @@ TEST(ProjectFile, ACustomCaseIncrementOfManyDecimalsOpensAsItsBoxShowsIt) {
     ASSERT_TRUE(b.ok) << b.error;
     EXPECT_EQ(beyond.SilviInfo.MAI[0], 120.123456);
     EXPECT_EQ(b.breaches.size(), 1u);
+    EXPECT_TRUE(b.notes.empty()) << b.notes.front();  // 4.5 is held as the file holds it
 }
 
 TEST(ProjectFile, TheSavedCatalogueIsReadNotPutInForce) {

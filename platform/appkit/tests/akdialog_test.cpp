@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -421,4 +423,40 @@ TEST(FileFilters, TheFileDialogShowsOnePatternListEach) {
     poll.start(10);
     EXPECT_FALSE(services.fileDialog(nullptr, spec));
     EXPECT_EQ(shown.join(" | ").toStdString(), "Data Files (*.dat *.DAT) | All Files (*)");
+}
+
+// A message of a long line wraps inside the box, also where a quoted
+// note is one run of characters without a blank: the box fits the screen
+// and its text fits the box.
+TEST(MessageBoxes, ALongLineWrapsInsideTheBox) {
+    QtUiServices services;
+    std::string words = "Product 11 \"Maple syrup\": the notes:";
+    for (int i = 0; i < 60; ++i) words += " sap run in early spring";
+    const std::string run = "Product 11 \"Maple syrup\": the notes: \"" + std::string(600, 'X') + "\".";
+    for (const std::string& text : {words, run}) {
+        int boxWidth = 0, labelWidth = 0, textWidth = 0, screenWidth = 0;
+        QTimer poll;
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (b) {
+                auto* label = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                boxWidth = b->width();
+                // The widest piece the text cannot break.
+                textWidth = label ? label->minimumSizeHint().width() : 0;
+                labelWidth = label ? label->width() : 0;
+                screenWidth = b->screen()->availableGeometry().width();
+            }
+            if (b || ++tries > 500) {
+                poll.stop();
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            }
+        });
+        poll.start(10);
+        services.messageBox(nullptr, "Products of this project", text, Icon::Warning, Buttons::Ok);
+        EXPECT_GT(textWidth, 0) << text;
+        EXPECT_LE(boxWidth, screenWidth) << text;
+        EXPECT_LE(textWidth, labelWidth) << text;
+        EXPECT_LT(labelWidth, boxWidth) << text;
+    }
 }
