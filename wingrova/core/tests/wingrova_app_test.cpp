@@ -1746,4 +1746,23 @@ TEST_F(GrovaAppTest, AStoredThinningHeightIsPlacedByItsSideOrRemovedAndSaid) {
             app.reset();
         }
     }
+    if (const char* shots = std::getenv("WINGROVA_HEIGHT_SHOTS")) {
+        // For a look by eye: the real warning box of 13.99 m opened in
+        // imperial, then the frame with the stand's description.
+        QtUiServices real;
+        UiServices* scripted = setUi(&real);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->grab().save(QString::fromStdString(std::string(shots) + "/height_note.png"));
+                box->accept();
+            }
+        });
+        poll.start(200);
+        ASSERT_EQ(Start({path(2)}), -1);
+        appkit::testing::processEvents();
+        app->frame()->grab().save(QString::fromStdString(std::string(shots) + "/height_description.png"));
+        app.reset();
+        setUi(scripted);
+    }
 }

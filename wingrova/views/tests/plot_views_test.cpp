@@ -12,6 +12,9 @@
 #include <sstream>
 #include <tuple>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "server_thread.h"
 #include "aktesting.h"
 #include "comma_locale.h"
@@ -498,8 +501,14 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
                                              {"0", "999", "0 to 999"},
                                              {"5", "999", "5 to 999"},
                                              {"5", "3x", ""}}) {
-            d.setText(IdCwdFrom, from);
-            d.setText(IdCwdTo, to);
+            for (const auto& [id, text] : {std::pair<int, const char*>{IdCwdFrom, from}, {IdCwdTo, to}}) {
+                auto* edit = qobject_cast<QLineEdit*>(d.ctl(id));
+                if (!edit) ADD_FAILURE() << "no box " << id;
+                if (!edit) continue;
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);  // typed, as a user does
+            }
             appkit::testing::processEvents();
             EXPECT_EQ(d.text(IdCwdExplain), said.empty() ? said : window + said + " years earlier.") << to;
         }
