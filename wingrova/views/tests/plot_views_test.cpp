@@ -507,9 +507,12 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
                 if (!edit) continue;
                 edit->setFocus();
                 edit->selectAll();
-                QTest::keyClicks(edit, text);  // typed, as a user does
+                // Typed key by key, as a user does, the dialog hearing each.
+                for (const char* c = text; *c; ++c) {
+                    QTest::keyClicks(edit, QString(QChar(*c)));
+                    appkit::testing::processEvents();
+                }
             }
-            appkit::testing::processEvents();
             EXPECT_EQ(d.text(IdCwdExplain), said.empty() ? said : window + said + " years earlier.") << to;
         }
         d.setText(IdCwdFrom, "10");
