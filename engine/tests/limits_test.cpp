@@ -216,14 +216,18 @@ TEST_F(LimitsTest, AStoredThinningHeightOutsideTheDatabaseIsPlacedByItsSide) {
     db.ctHeights[0] = 24.0f;
     db.ctHeights[1] = 14.0f;
     db.ctHeights[2] = 19.0f;
-    const std::string below = " lies below the database's thinning heights (14.0m to 24.0m); the thinning is "
-                              "modelled at the lowest, 14.0m";
-    const std::string above = " lies above the database's thinning heights (14.0m to 24.0m); the thinning is "
-                              "modelled at the highest, 24.0m";
-    const std::string belowFt = " lies below the database's thinning heights (45.9ft to 78.7ft); the thinning is "
-                                "modelled at the lowest, 45.9ft";
-    const std::string aboveFt = " lies above the database's thinning heights (45.9ft to 78.7ft); the thinning is "
-                                "modelled at the highest, 78.7ft";
+    const std::string below =
+        " lies below the database's thinning heights (14.0m to 24.0m); the thinning is "
+        "modelled at the lowest, 14.0m";
+    const std::string above =
+        " lies above the database's thinning heights (14.0m to 24.0m); the thinning is "
+        "modelled at the highest, 24.0m";
+    const std::string belowFt =
+        " lies below the database's thinning heights (45.9ft to 78.7ft); the thinning is "
+        "modelled at the lowest, 45.9ft";
+    const std::string aboveFt =
+        " lies above the database's thinning heights (45.9ft to 78.7ft); the thinning is "
+        "modelled at the highest, 78.7ft";
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {

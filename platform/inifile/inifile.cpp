@@ -413,9 +413,13 @@ long long Profile::GetLeadingWhole(const char* key, long long def, long long oth
         // The number at the start, whatever follows it, is the one outside.
         const std::optional<long long> leading = appkit::ReadFileWholeNumber(text).Leading();
         const std::string figure = leading ? appkit::cfmt("%lld", *leading) : std::string("a number");
-        NoteSettingsValue({path_, section_, trim(key), text,
+        NoteSettingsValue({path_,
+                           section_,
+                           trim(key),
+                           text,
                            appkit::cfmt("%s is outside %s (%lld to %lld)", figure.c_str(), limits, lowest, highest),
-                           static_cast<double>(used), {}});
+                           static_cast<double>(used),
+                           {}});
     } else if (n.outcome != appkit::FileRead::Whole) {
         noteValue(trim(key), text, static_cast<int>(n.outcome), static_cast<double>(used));
     }

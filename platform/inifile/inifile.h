@@ -108,12 +108,12 @@ void TellSettingsNotice(const std::string& path, const std::string& text);
 // (the library is shared): those the site-index curves make are taken by
 // the program and by a window module it loads alike.
 struct SettingsValueNote {
-    std::string path;     // the settings file
-    std::string section;  // as the reader named it
-    std::string key;      // as the reader named it
-    std::string text;     // the value as the file holds it
-    std::string problem;  // what was wrong, in words (appkit::FileReadProblem)
-    double used = 0;      // the number the program used instead
+    std::string path;      // the settings file
+    std::string section;   // as the reader named it
+    std::string key;       // as the reader named it
+    std::string text;      // the value as the file holds it
+    std::string problem;   // what was wrong, in words (appkit::FileReadProblem)
+    double used = 0;       // the number the program used instead
     std::string usedWord;  // or, for a word of a fixed set, the word used
 };
 // Adds the note unless one of the same file, section and key (case aside)

@@ -274,7 +274,8 @@ std::string DropUnplacedThinningHeight(InRcd& in, bool metric) {
     const float height = in.CTHt;
     if (height == 0.0f || (std::isfinite(height) && height > 0.0f)) return std::string();
     const float shown = units::TimesInImperial(height, units::kMToFtF, metric);
-    const std::string figure = appkit::StatedFigure("%.1f", shown) + (std::isfinite(shown) ? (metric ? "m" : "ft") : "");
+    const std::string figure = appkit::StatedFigure("%.1f", shown) +
+                               (std::isfinite(shown) ? (metric ? "m" : "ft") : "");
     in.CTrt = 0;
     in.CTHt = 0;
     return "The commercial thinning height (" + figure +

@@ -615,7 +615,7 @@ TEST(FiguresApartInTenths, SaysTheOtherAsATenthWhereTheTwoStillReadApart) {
         {0.04f, 14.0f, "0.04", "14.0", true},
         {0.04f * 3.28f, 14.0f * 3.28f, "0.1", "45.9", true},
         {45.91f, 14.0f * 3.28f, "45.9", "45.92", false},  // a tenth of 45.92 would lie below 45.91
-        {45.9f, 14.0f * 3.28f, "45.9", "45.92", false},    // "45.9" would be the figure itself
+        {45.9f, 14.0f * 3.28f, "45.9", "45.92", false},   // "45.9" would be the figure itself
         {14.0f, 14.0f, "14.0", "14.0", false},
     };
     appkit::testing::CommaLocaleScope comma;

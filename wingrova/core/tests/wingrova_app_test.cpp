@@ -1722,8 +1722,8 @@ TEST_F(GrovaAppTest, AStoredThinningHeightIsPlacedByItsSideOrRemovedAndSaid) {
             const std::string description = ViewText(doc);
             const std::string usedSaid = c.used == 14 ? (metric ? "14m" : "45.9ft") : (metric ? "24m" : "78.7ft");
             if (c.used > 0) {
-                const std::string thinning =
-                    "Commercial thinning @ " + usedSaid + (metric ? " to 500 trees/ha" : " to 202 trees/a");
+                const std::string thinning = "Commercial thinning @ " + usedSaid +
+                                             (metric ? " to 500 trees/ha" : " to 202 trees/a");
                 EXPECT_NE(description.find(thinning), std::string::npos) << description;
             } else {
                 EXPECT_EQ(description.find("Commercial thinning"), std::string::npos) << description;

@@ -495,8 +495,9 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
         EXPECT_TRUE(d.isEnabled(IdCwdFrom));
         // The explanation follows what is typed, a year beyond the table's
         // (which OK refuses) included; with no whole number it says nothing.
-        const std::string window = "Each row in your table (as specified in 'Table Specifications') will report the "
-                                   "cumulative volume of CWD less decay, only for trees that became CWD ";
+        const std::string window =
+            "Each row in your table (as specified in 'Table Specifications') will report the "
+            "cumulative volume of CWD less decay, only for trees that became CWD ";
         for (const auto& [from, to, said] : {std::tuple<const char*, const char*, std::string>{"0", "30", "0 to 30"},
                                              {"0", "999", "0 to 999"},
                                              {"5", "999", "5 to 999"},
