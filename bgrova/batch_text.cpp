@@ -88,18 +88,6 @@ appkit::FileRead SeenInField(appkit::FileRead read, std::string_view number, con
     return read;
 }
 
-// Whether a number's text has more significant figures than a float
-// keeps (7): "4294967298" has, "1e38" and "2.5" have not.
-bool MoreFiguresThanAFloat(std::string_view number) {
-    const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return false;
-    std::size_t figures = 0;
-    for (char c : mantissa.substr(first))
-        if (c != '.') ++figures;
-    return figures > 7;
-}
-
 // A whole-number field read within [lowest, highest].
 FieldRead WholeField(std::string_view line, const ColumnRange& range, long long lowest, long long highest,
                      long long& value) {
@@ -145,8 +133,12 @@ FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& val
         return {FieldOutcome::Invalid, n.outcome, trimmed};
     }
     value = static_cast<float>(*leading);
-    const bool rounded = MoreFiguresThanAFloat(v.substr(0, n.end)) &&
-                         std::fabs(static_cast<double>(value) - *leading) >= 0.5;
+    // Told where the float is another whole number than the one typed and
+    // its figure says so ("123456789" is held as 123456792, "1e15" as
+    // 999999986991104); a fraction's last binary places ("0.1") are not,
+    // nor a figure that reads as typed ("1e38", said "1e+38").
+    const bool rounded = std::fabs(static_cast<double>(value) - *leading) >= 0.5 &&
+                         appkit::ReadFileNumber(FloatFigure(value)).Whole() != leading;
     return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed, rounded};
 }
 

@@ -431,24 +431,29 @@ void ReadVariableRetention(LineConversion& c) {
     float* vr = c.vr;
     c.rec.vraf = 1;
     const int type = s.VRAF_EDGE_TPYE;
-    c.Real(s.VRAF_EDGE1, "VRAF_EDGE1", vr[0]);
+    // Missing: a blank field; a typed figure, -1 too, is given and checked
+    // against its range (text that is no number is warned about with the
+    // 0 used).
+    auto given = [](FieldOutcome o) { return o != FieldOutcome::Blank; };
+    bool has[5] = {};
+    has[0] = given(c.Real(s.VRAF_EDGE1, "VRAF_EDGE1", vr[0]));
     bool needEdge2 = false, needEdge3 = false;
     if (type == VRAF_EDGE_FORMULA) {
         needEdge2 = needEdge3 = true;
-        c.Real(s.VRAF_EDGE2, "VRAF_EDGE2", vr[1]);
-        c.Real(s.VRAF_EDGE3, "VRAF_EDGE3", vr[2]);
+        has[1] = given(c.Real(s.VRAF_EDGE2, "VRAF_EDGE2", vr[1]));
+        has[2] = given(c.Real(s.VRAF_EDGE3, "VRAF_EDGE3", vr[2]));
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         needEdge2 = true;
         if (!IsBlankText(FieldText(c.line, s.VRAF_EDGE2))) {
             c.edgeLetter = c.Letter(s.VRAF_EDGE2, "VRAF_EDGE2");
             vr[1] = 0;
+            has[1] = true;
         }
     }
-    c.Real(s.VRAF_PERC, "VRAF_PERC", vr[3]);
-    c.Real(s.VRAF_HT, "VRAF_HT", vr[4]);
+    has[3] = given(c.Real(s.VRAF_PERC, "VRAF_PERC", vr[3]));
+    has[4] = given(c.Real(s.VRAF_HT, "VRAF_HT", vr[4]));
     const int wanted = 3 + (needEdge2 ? 1 : 0) + (needEdge3 ? 1 : 0);
-    const int missing = (vr[0] == -1) + (vr[3] == -1) + (vr[4] == -1) + (needEdge2 && vr[1] == -1) +
-                        (needEdge3 && vr[2] == -1);
+    const int missing = !has[0] + !has[3] + !has[4] + (needEdge2 && !has[1]) + (needEdge3 && !has[2]);
     if (missing == wanted)
         c.rec.vraf = 0;
     else if (missing > 0)

@@ -51,15 +51,23 @@ ThinningHeightPlace PlaceThinningHeight(const InRcd& in) {
     std::sort(std::begin(heights), std::end(heights));
     place.lowest = heights[0];
     place.highest = heights[2];
-    float nearest = heights[0];
     for (float h : heights) {
         if (h == ct) return place;
-        if (std::fabs(h - ct) < std::fabs(nearest - ct)) nearest = h;
     }
-    place.used = nearest;
-    place.where = ct < heights[0]   ? ThinningHeightPlace::Below
-                  : ct > heights[2] ? ThinningHeightPlace::Above
-                                    : ThinningHeightPlace::Between;
+    // Outside the heights by its side alone: a distance to a height far
+    // away (5e8 m, infinity) is the same float for every height.
+    if (ct < heights[0]) {
+        place.used = heights[0];
+        place.where = ThinningHeightPlace::Below;
+    } else if (ct > heights[2]) {
+        place.used = heights[2];
+        place.where = ThinningHeightPlace::Above;
+    } else {
+        const double below = ct < heights[1] ? heights[0] : heights[1];
+        const double above = ct < heights[1] ? heights[1] : heights[2];
+        place.used = static_cast<float>(above - ct < ct - below ? above : below);
+        place.where = ThinningHeightPlace::Between;
+    }
     return place;
 }
 
@@ -248,12 +256,20 @@ char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
     if (place.where == ThinningHeightPlace::Kept) return buf;
     const bool metric = Metric != 0;
     auto shown = [metric](float m) { return units::TimesInImperial(m, units::kMToFtF, metric); };
-    const float usedShown = shown(place.used);
+    // The height used as the tables and the description say it (to a
+    // tenth), the stored one apart from it; the database's other end of its
+    // range in the same way.
+    const float stored = shown(rec->input.CTHt);
+    const appkit::FiguresApart heights = appkit::FiguresApartInTenths(stored, shown(place.used));
+    auto rangeEnd = [&](float m) {
+        if (m == place.used) return heights.other;
+        return heights.tenths ? appkit::FigureApartFrom(shown(m), stored) : appkit::StatedFigure("%.1f", shown(m));
+    };
     const char* unit = metric ? "m" : "ft";
     char* out = buf;
     char* end = buf + STANDSIM_CT_MOVED_TEXT_SIZE - 1;
     out = PutText(out, end, "Commercial thinning height of ");
-    out = PutText(out, end, appkit::FigureApartFrom(shown(rec->input.CTHt), usedShown).c_str());
+    out = PutText(out, end, heights.value.c_str());
     out = PutText(out, end, unit);
     if (place.where == ThinningHeightPlace::Between) {
         out = PutText(out, end,
@@ -262,16 +278,16 @@ char* GetCTHeightMovedWarning(char* buf, const Document_Output_Tables* rec) {
         const bool below = place.where == ThinningHeightPlace::Below;
         out = PutText(out, end, below ? " lies below" : " lies above");
         out = PutText(out, end, " the database's thinning heights (");
-        out = PutText(out, end, appkit::StatedFigure("%.1f", shown(place.lowest)).c_str());
+        out = PutText(out, end, rangeEnd(place.lowest).c_str());
         out = PutText(out, end, unit);
         out = PutText(out, end, " to ");
-        out = PutText(out, end, appkit::StatedFigure("%.1f", shown(place.highest)).c_str());
+        out = PutText(out, end, rangeEnd(place.highest).c_str());
         out = PutText(out, end, unit);
         out = PutText(
             out, end,
             below ? "); the thinning is modelled at the lowest, " : "); the thinning is modelled at the highest, ");
     }
-    out = PutText(out, end, appkit::StatedFigure("%.1f", usedShown).c_str());
+    out = PutText(out, end, heights.other.c_str());
     out = PutText(out, end, unit);
     *out = '\0';
     return buf;

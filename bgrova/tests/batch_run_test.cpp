@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 #include <sys/mman.h>
@@ -857,6 +858,18 @@ TEST_F(ConvertTest, VariableRetention) {
          p + "Error: Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("  400", "   ", "   ", "   ", " 25"),
          p + "Error: At least one input missing from variable retention\r\n", CONVERT_FAILED},
+        // A typed -1 is a figure out of its range, never a missing one (the
+        // cover and the height are held to theirs with the database's
+        // limits, below).
+        {VRAF_EDGE_USER, vr("  400", "   ", "   ", " -1", " 25"), "", CONVERT_OK},
+        {VRAF_EDGE_USER, vr("  400", "   ", "   ", " 20", " -1"), "", CONVERT_OK},
+        {VRAF_EDGE_GEOMETRIC, vr("   -1", "S  ", "   ", " 20", " 25"),
+         p + "Error: Average patch size of -1.0 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
+        {VRAF_EDGE_FORMULA, vr("  500", " -1", " 50", " 20", " 25"),
+         p + "Error: Avg. crown area of dispersed trees of -1.0 is out of range (Valid ranges: 1-50m2\r\n",
+         CONVERT_FAILED},
+        {VRAF_EDGE_USER, vr("   -1", "   ", "   ", " 20", " 25"),
+         p + "Error: Edge length of -1.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("     ", "   ", "   ", "   ", "   "), "", CONVERT_OK},
     };
     for (const Case& c : cases) {
@@ -864,6 +877,24 @@ TEST_F(ConvertTest, VariableRetention) {
         int result = -1;
         EXPECT_EQ(Convert(c.line.line, &result), c.messages) << c.line.line;
         EXPECT_EQ(result, c.result) << c.line.line;
+    }
+    // A typed cover or height of -1 reaches the record as -1 and is refused
+    // with the database's limits.
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    for (const auto& [pct, ht, said] :
+         {std::tuple<const char*, const char*, std::string>{
+              " -1", " 25", "Error: specified variable retention percentage (-1) is out of bounds (0 - 100)\r\n"},
+          {" 20", " -1", "Error: specified variable retention height (-1) is out of bounds (0 - 100)\r\n"}}) {
+        SCOPED_TRACE(std::string(pct) + ht);
+        int result = -1;
+        EXPECT_EQ(Convert(vr("  400", "   ", "   ", pct, ht).line, &result), "");
+        ASSERT_EQ(result, CONVERT_OK);
+        const fs::path path = dir / "limits.err";
+        ErrorLog log;
+        ASSERT_TRUE(log.Open(path.string(), true));
+        CheckDatabaseLimits(nullptr, Rec(), 1, "T1", &log, LastResults().edge_worked_from);
+        log.Close();
+        EXPECT_EQ(ReadAll(path), p + said);
     }
     // Geometric, square patches of 400 m2 covering 20 %: 20 x 100 / 400 x 80 m.
     s.VRAF_EDGE_TPYE = VRAF_EDGE_GEOMETRIC;
@@ -1240,6 +1271,16 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
         {oaf1, "4294967298",
          p + "Warning: OAF1 \"4294967298\" has more figures than the field holds; 4294967296 used.\r\n" + e +
              "OAF1 of 4294967296% leaves no yield: the percent must be below 100\r\n"},
+        // A figure in few figures that a float holds as another number is
+        // told as a long one is: 1e15 is held as 999,999,986,991,104, 1e14
+        // as 100,000,000,376,832.
+        {oaf1, "1e15",
+         p + "Warning: OAF1 \"1e15\" has more figures than the field holds; 999999986991104 used.\r\n" + e +
+             "OAF1 of 999999986991104% leaves no yield: the percent must be below 100\r\n"},
+        {oaf1, "1e14",
+         p + "Warning: OAF1 \"1e14\" has more figures than the field holds; 100000000376832 used.\r\n" + e +
+             "OAF1 of 100000000376832% leaves no yield: the percent must be below 100\r\n"},
+        {oaf1, "1e10", e + "OAF1 of 10000000000% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "99.9", ""},
         // Genetic Worth expected gain of %3.1f ( %3.1f, %3.1f )
         {gain1, "35",

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "engine_internal.h"
 #include "fake_libraries.h"
 #include "standsim.h"
 
@@ -159,8 +162,8 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         {16.04f, 500.0f, 1, true, "Commercial thinning height of 16.04m" + between + "16.0m"},
         {19.0f, 500.0f, 1, false, "Commercial thinning height of 62.3ft" + between + "65.6ft"},
         // 18 x 3.28 = 59.04 ft moved to 16 x 3.28 = 52.48 ft: the height used
-        // as it is, where one decimal would say another.
-        {18.0f, 500.0f, 1, false, "Commercial thinning height of 59.0ft" + between + "52.48ft"},
+        // to a tenth, as the rows and the description say it.
+        {18.0f, 500.0f, 1, false, "Commercial thinning height of 59.0ft" + between + "52.5ft"},
         {19.999f, 500.0f, 1, true, "Commercial thinning height of 19.999m" + between + "20.0m"},  // never "20.00m"
         {12.0f, 500.0f, 1, true, "Commercial thinning height of 12.0m" + below},
         {5.0f, 500.0f, 1, true, "Commercial thinning height of 5.0m" + below},
@@ -169,8 +172,8 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         {90.0f, 500.0f, 1, true, "Commercial thinning height of 90.0m" + above},
         {24.04f, 500.0f, 1, true, "Commercial thinning height of 24.04m" + above},
         {5.0f, 500.0f, 1, false,
-         "Commercial thinning height of 16.4ft lies below the database's thinning heights (52.48ft to 78.72ft); "
-         "the thinning is modelled at the lowest, 52.48ft"},
+         "Commercial thinning height of 16.4ft lies below the database's thinning heights (52.5ft to 78.7ft); "
+         "the thinning is modelled at the lowest, 52.5ft"},
         {20.0f, 500.0f, 1, true, ""},
         {16.0f, 500.0f, 1, true, ""},
         {24.0f, 500.0f, 1, true, ""},
@@ -200,6 +203,69 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         in.CTHt = h;
         char text[STANDSIM_CT_MOVED_TEXT_SIZE] = "x";
         EXPECT_STREQ(GetCTHeightMovedWarning(text, &rec), "") << h;
+    }
+}
+
+// A stored height from a damaged or hand-made stand, against a database
+// that lists its heights out of order (24, 14, 19 m; in feet 78.72, 45.92,
+// 62.32): below them the lowest, above them the highest, whatever the
+// height's size; the height used said to a tenth as the rows say it, the
+// stored one apart from it and never "0.0". A height that is not above 0
+// (-5, not a number) is no thinning and is left unsaid.
+TEST_F(LimitsTest, AStoredThinningHeightOutsideTheDatabaseIsPlacedByItsSide) {
+    db.ctHeights[0] = 24.0f;
+    db.ctHeights[1] = 14.0f;
+    db.ctHeights[2] = 19.0f;
+    const std::string below =
+        " lies below the database's thinning heights (14.0m to 24.0m); the thinning is "
+        "modelled at the lowest, 14.0m";
+    const std::string above =
+        " lies above the database's thinning heights (14.0m to 24.0m); the thinning is "
+        "modelled at the highest, 24.0m";
+    const std::string belowFt =
+        " lies below the database's thinning heights (45.9ft to 78.7ft); the thinning is "
+        "modelled at the lowest, 45.9ft";
+    const std::string aboveFt =
+        " lies above the database's thinning heights (45.9ft to 78.7ft); the thinning is "
+        "modelled at the highest, 78.7ft";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float stored, used;
+        std::string metric, imperial;  // after "Commercial thinning height of "
+    } cases[] = {
+        {0.04f, 14.0f, "0.04m" + below, "0.1ft" + belowFt},  // 0.1312 ft
+        {1e-7f, 14.0f, "0.0000001m" + below, "0.0000003ft" + belowFt},
+        {5.0f, 14.0f, "5.0m" + below, "16.4ft" + belowFt},
+        // 45.8872 ft beside 45.92 ft said "45.9"
+        {13.99f, 14.0f, "13.99m" + below, "45.89ft" + belowFt},
+        {24.01f, 24.0f, "24.01m" + above, "78.8ft" + aboveFt},  // 78.7528 ft
+        {30.0f, 24.0f, "30.0m" + above, "98.4ft" + aboveFt},
+        {5e8f, 24.0f, "500000000.0m" + above, "1640000000.0ft" + aboveFt},
+        // The float nearest 1e15 is 999,999,986,991,104; in feet 3.28e15.
+        {1e15f, 24.0f, "999999986991104.0m" + above, "3.28e+15ft" + aboveFt},
+        {inf, 24.0f, "infm" + above, "infft" + aboveFt},
+        {-5.0f, -5.0f, "", ""},
+        {nan, nan, "", ""},
+    };
+    fake::SetSpecies(rec, 1, "PLI", 20.0f, 30.0f);
+    in.num_species = 1;
+    in.CTrt = 500.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        in.CTHt = c.stored;
+        const float used = standsim::PlaceThinningHeight(in).used;
+        if (std::isnan(c.used))
+            EXPECT_TRUE(std::isnan(used));
+        else
+            EXPECT_EQ(used, c.used);
+        for (const bool metric : {true, false}) {
+            Metric = metric ? 1 : 0;
+            const std::string& said = metric ? c.metric : c.imperial;
+            char text[STANDSIM_CT_MOVED_TEXT_SIZE] = "x";
+            GetCTHeightMovedWarning(text, &rec);
+            EXPECT_EQ(std::string(text), said.empty() ? said : "Commercial thinning height of " + said);
+        }
     }
 }
 

@@ -294,16 +294,20 @@ template <typename T> std::string StatedFigureOf(const char* form, T value) {
     return InWidth(ShortestFigure(value), f);
 }
 
+template <typename T> int SideOf(T figure, T mark) { return (figure > mark) - (figure < mark); }
+
 template <typename T> std::string FigureApartFromOf(T value, T other) {
     value = value + T(0);
     if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed) return ShortestFigure(value);
-    const auto side = [&](T figure) { return (figure > other) - (figure < other); };
-    const int wanted = side(value);
-    if (wanted == 0) return cfmt("%.1f", static_cast<double>(value));
+    const int wanted = SideOf(value, other);
+    const int sign = SideOf(value, T(0));
+    if (wanted == 0 && sign == 0) return cfmt("%.1f", static_cast<double>(value));
     for (int decimals = 1; decimals <= 20; ++decimals) {
         const std::string text = cfmt("%.*f", decimals, static_cast<double>(value));
         const std::optional<T> back = ReadBack<T>(text);
-        if (back && side(*back) == wanted) return text;
+        // On the value's side of the other figure, and never "0.0" for a
+        // figure that is not 0.
+        if (back && SideOf(*back, other) == wanted && SideOf(*back, T(0)) == sign) return text;
     }
     return ShortestFigure(value);
 }
@@ -379,6 +383,22 @@ std::string StatedText(const char* format, ...) {
 
 std::string FigureApartFrom(float value, float other) { return FigureApartFromOf(value, other); }
 std::string FigureApartFrom(double value, double other) { return FigureApartFromOf(value, other); }
+
+FiguresApart FiguresApartInTenths(float value, float other) {
+    FiguresApart texts;
+    texts.other = cfmt("%.1f", static_cast<double>(other + 0.0f));
+    const std::optional<float> shown = ReadBack<float>(texts.other);
+    const int side = SideOf(value, other);
+    if (std::isfinite(other) && shown && side != 0 && SideOf(value, *shown) == side &&
+        SideOf(*shown, 0.0f) == SideOf(other, 0.0f)) {
+        texts.value = FigureApartFromOf(value, *shown);
+        texts.tenths = true;
+        return texts;
+    }
+    texts.other = StatedFigureOf("%.1f", other);
+    texts.value = FigureApartFromOf(value, other);
+    return texts;
+}
 
 long WrittenDecimals(const TypedNumber& n) {
     const std::string digits = n.WholeDigits() + n.FractionDigits();

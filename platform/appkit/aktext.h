@@ -124,12 +124,28 @@ std::string StatedText(const char* format, ...) __attribute__((format(printf, 1,
 // shown to lie on the same side of `other` as `value` does: the figures are
 // compared as values, never as texts, so a message never rounds one figure
 // across the other (16.04 beside 16 is "16.04"; 18.999 beside 19 "18.999",
-// never "19.00"; 100.51 beside a bound of 100.5 "100.51"). Equal figures
-// have one decimal. A float is compared as a float. The other figure of
+// never "19.00"; 100.51 beside a bound of 100.5 "100.51"). A figure that is
+// not 0 never reads as 0 (0.04 beside 16 is "0.04", never "0.0"). Equal
+// figures have one decimal. A float is compared as a float. The other figure of
 // the message is written as it is (StatedFigure), so that the two read in
 // the order of the figures. Past 1e15 in the exponent form ("1e+39").
 std::string FigureApartFrom(float value, float other);
 std::string FigureApartFrom(double value, double other);
+
+// Two figures of one message where `other` is said elsewhere to one
+// decimal (a table's column, a list): `other` to one decimal, `value`
+// apart from the figure that text reads as (FigureApartFrom), so that the
+// message names `other` as the rest of the program does and the two read
+// apart, in the order of the figures (a stored 45.8872ft beside 45.92ft
+// said "45.9ft" is "45.89ft"). Where one decimal of `other` would lie on
+// `value` or on its side of it (45.91 beside 45.92: "45.9"), `other` is
+// written as it is (StatedFigure) and `tenths` is false.
+struct FiguresApart {
+    std::string value;
+    std::string other;
+    bool tenths = false;  // `other` is written to one decimal
+};
+FiguresApart FiguresApartInTenths(float value, float other);
 
 // The decimals a number read by ReadTypedNumber is written with: its
 // digits up to the last that is not 0, counted from the decimal point the

@@ -266,7 +266,7 @@ std::string SettingsValueNotesText(const std::vector<SettingsValueNote>& notes) 
     std::string text = "These settings are not read as they are written:";
     for (const SettingsValueNote& note : notes)
         text += "\n" + note.path + ", [" + note.section + "] " + note.key + "=" + note.text + ": " + note.problem +
-                "; " + numberText(note.used) + " is used.";
+                "; " + (note.usedWord.empty() ? numberText(note.used) : note.usedWord) + " is used.";
     return text;
 }
 
@@ -393,7 +393,7 @@ int Profile::GetInt(const char* key, int def) const {
 
 void Profile::noteValue(const std::string& key, const std::string& text, int outcome, double used) const {
     NoteSettingsValue(
-        {path_, section_, key, text, appkit::FileReadProblem(static_cast<appkit::FileRead>(outcome)), used});
+        {path_, section_, key, text, appkit::FileReadProblem(static_cast<appkit::FileRead>(outcome)), used, {}});
 }
 
 double Profile::GetLeadingReal(const char* key, double def, double otherwise, double lowest, double highest) const {
@@ -415,9 +415,13 @@ long long Profile::GetLeadingWhole(const char* key, long long def, long long oth
         // The number at the start, whatever follows it, is the one outside.
         const std::optional<long long> leading = appkit::ReadFileWholeNumber(text).Leading();
         const std::string figure = leading ? appkit::cfmt("%lld", *leading) : std::string("a number");
-        NoteSettingsValue({path_, section_, trim(key), text,
+        NoteSettingsValue({path_,
+                           section_,
+                           trim(key),
+                           text,
                            appkit::cfmt("%s is outside %s (%lld to %lld)", figure.c_str(), limits, lowest, highest),
-                           static_cast<double>(used)});
+                           static_cast<double>(used),
+                           {}});
     } else if (n.outcome != appkit::FileRead::Whole) {
         noteValue(trim(key), text, static_cast<int>(n.outcome), static_cast<double>(used));
     }

@@ -98,7 +98,9 @@ void TellSettingsNotice(const std::string& path, const std::string& text);
 
 // The settings value notes: a number of a settings file not read as it is
 // written (more text after the number, no number, or one beyond what the
-// setting holds), with the number the program used instead. The readers
+// setting holds), with the number the program used instead; or a word that
+// is none of the words a setting takes, with the word used instead (the
+// caller that reads such a setting notes it). The readers
 // fill them (once per file, section and key in a session); the program
 // takes them and shows them once: a warning box in a window, lines on the
 // error stream without one. Free of windows; safe from any thread. The
@@ -106,12 +108,13 @@ void TellSettingsNotice(const std::string& path, const std::string& text);
 // (the library is shared): those the site-index curves make are taken by
 // the program and by a window module it loads alike.
 struct SettingsValueNote {
-    std::string path;     // the settings file
-    std::string section;  // as the reader named it
-    std::string key;      // as the reader named it
-    std::string text;     // the value as the file holds it
-    std::string problem;  // what was wrong, in words (appkit::FileReadProblem)
-    double used = 0;      // the number the program used instead
+    std::string path;      // the settings file
+    std::string section;   // as the reader named it
+    std::string key;       // as the reader named it
+    std::string text;      // the value as the file holds it
+    std::string problem;   // what was wrong, in words (appkit::FileReadProblem)
+    double used = 0;       // the number the program used instead
+    std::string usedWord;  // or, for a word of a fixed set, the word used
 };
 // Adds the note unless one of the same file, section and key (case aside)
 // was made in this session.

@@ -210,7 +210,8 @@ bool WinGrovaDocument::Open(int mode) {
     if (!held.empty()) MessageBox(owner, held, kProjectWarningCaption, Icon::Warning);
     // A stand of several species keeps no commercial thinning (the engine
     // would drop it at the first run without a word).
-    const std::string dropped = DropMixedStandThinning(in, Metric != 0);
+    std::string dropped = DropUnplacedThinningHeight(in, Metric != 0);
+    if (dropped.empty()) dropped = DropMixedStandThinning(in, Metric != 0);
     if (!dropped.empty()) MessageBox(owner, dropped, kProjectWarningCaption, Icon::Warning);
     std::string changed;
     for (int i = 0; i < n; ++i) {

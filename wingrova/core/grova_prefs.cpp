@@ -5,6 +5,7 @@
 #include <climits>
 
 #include <filesystem>
+#include <utility>
 
 #include "fileio.h"
 #include "inifile.h"
@@ -75,6 +76,19 @@ const PreferenceKey kPreferenceKeys[] = {
     Whole("TableSpec Precision", &GrovaPreferences::tablePrecision, 0, 4, "the precisions of the table specifications"),
 };
 
+// Notes a switch or the units written as none of the words the key takes
+// (a trailing "; comment" is part of the value), with the word used.
+void NoteWord(const Profile& p, const char* key, const std::string& text, const char* problem, const char* used) {
+    SettingsValueNote note;
+    note.path = p.Path();
+    note.section = kPreferencesSection;
+    note.key = key;
+    note.text = text;
+    note.problem = problem;
+    note.usedWord = used;
+    NoteSettingsValue(std::move(note));
+}
+
 // Reads key `k` into `r`; a missing key keeps the default `r` holds. A
 // whole number is the one at the start of the value, as the C library's
 // integer conversion reads it ("13.7" gives 13); the default where the
@@ -82,8 +96,19 @@ const PreferenceKey kPreferenceKeys[] = {
 // read whole is noted for the user.
 void ReadKey(const Profile& p, const PreferenceKey& k, GrovaPreferences& r) {
     switch (k.form) {
-        case Form::Switch: r.*k.flag = p.GetString(k.name, OnOff(r.*k.flag)) == "ON"; break;
-        case Form::Units: r.*k.flag = appkit::EqualNoCase(p.GetString(k.name, "METRIC"), "METRIC"); break;
+        case Form::Switch: {
+            const std::string text = p.GetString(k.name, OnOff(r.*k.flag));
+            r.*k.flag = text == "ON";
+            if (text != "ON" && text != "OFF") NoteWord(p, k.name, text, "it is neither ON nor OFF", "OFF");
+            break;
+        }
+        case Form::Units: {
+            const std::string text = p.GetString(k.name, "METRIC");
+            r.*k.flag = appkit::EqualNoCase(text, "METRIC");
+            if (!(r.*k.flag) && !appkit::EqualNoCase(text, "IMPERIAL"))
+                NoteWord(p, k.name, text, "it is neither Metric nor Imperial", "Imperial");
+            break;
+        }
         case Form::Whole:
         case Form::Size: {
             const int def = r.*k.whole;

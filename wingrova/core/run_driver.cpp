@@ -270,6 +270,18 @@ std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
         height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
 }
 
+std::string DropUnplacedThinningHeight(InRcd& in, bool metric) {
+    const float height = in.CTHt;
+    if (height == 0.0f || (std::isfinite(height) && height > 0.0f)) return std::string();
+    const float shown = units::TimesInImperial(height, units::kMToFtF, metric);
+    const std::string figure = appkit::StatedFigure("%.1f", shown) +
+                               (std::isfinite(shown) ? (metric ? "m" : "ft") : "");
+    in.CTrt = 0;
+    in.CTHt = 0;
+    return "The commercial thinning height (" + figure +
+           ") is not a height above 0; the commercial thinning has been removed from this stand.";
+}
+
 std::string DropMixedStandThinning(InRcd& in, bool metric) {
     if (in.num_species <= 1 || in.CTrt == 0) return std::string();
     std::string text = CommercialThinningDroppedText(in, metric);

@@ -49,6 +49,13 @@ const RunDriverCalls& RunDriverCallsInUse();
 // corrected, in the display units ("" when nothing was).
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric);
 
+// An opened project's commercial thinning height that is neither 0 (no
+// thinning) nor a finite height above 0 (-5, not a number, infinity: a
+// damaged or hand-made file) thins nothing: the thinning's density and
+// height are cleared and the words that say so answered ("" for any other
+// height, which is left as it is).
+std::string DropUnplacedThinningHeight(InRcd& in, bool metric);
+
 // The engine models a commercial thinning for stands of one species only
 // (it drops the thinning of any other stand at each run). The words that
 // tell the user a stand lost its thinning: the thinning as the stand

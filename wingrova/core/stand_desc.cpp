@@ -47,11 +47,16 @@ struct Writer {
     const char* AreaUnit() const { return metric ? "ha" : "a"; }
     const char* LenUnit() const { return metric ? "m" : "ft"; }
     // A thinning height as the thinning dialog lists it, to a tenth in the
-    // session's units, without the tenth where it is whole (16 m, 52.5 ft).
+    // session's units, without the tenth where it is whole (16 m, 52.5 ft);
+    // a height under a twentieth with the decimals that keep it from 0
+    // (0.04 m, never "0").
     std::string ThinningHeight(float m) const {
-        const std::string tenths = cfmt("%.1f", static_cast<double>(Len(m)));
+        const std::string tenths = appkit::FigureApartFrom(Len(m), 0.0f);
         return tenths.ends_with(".0") ? tenths.substr(0, tenths.size() - 2) : tenths;
     }
+    // The run thins only at a height above 0 (0 is no thinning; a negative
+    // height or one that is not a number thins nothing either).
+    bool Thinned() const { return rec->input.CTHt > 0.0f; }
 
     int SpeciesCount() const {
         const int n = rec->input.num_species;
@@ -213,14 +218,14 @@ struct Writer {
                      (d > 0 ? cfmt("%.2f", static_cast<double>(d)) : std::string("undefined")));
             }
         }
-        if (in.Trt > 0 || in.CTHt != 0 || in.fert_status > 0) {
+        if (in.Trt > 0 || Thinned() || in.fert_status > 0) {
             std::string t;
             auto add = [&t](const char* s) {
                 if (!t.empty()) t += "; ";
                 t += s;
             };
             if (in.Trt > 0) add("PCT");
-            if (in.CTHt != 0) add("CT");
+            if (Thinned()) add("CT");
             if (in.fert_status > 0) add("Fertilization");
             Line(cfmt("%sTREATMENTS: ", kIndent) + t);
         }
@@ -275,7 +280,7 @@ struct Writer {
                 Line(cfmt("%s  Combined Operational Yield Adjustment @ 100 years: %.2f", kIndent,
                           static_cast<double>(all)));
         }
-        if (in.Trt > 0 || in.CTHt != 0 || in.fert_status > 0) {
+        if (in.Trt > 0 || Thinned() || in.fert_status > 0) {
             const bool fertPart = in.fert_status > 0 && in.stand_breakdown[5];
             if (in.stand_breakdown[3] || fertPart) Line(cfmt("%sTREATMENTS:", kIndent));
             if (in.stand_breakdown[3]) {
@@ -285,7 +290,7 @@ struct Writer {
                     Line(cfmt("%s  Pre-commercial thinning to %.0f trees/%s%s", kIndent,
                               static_cast<double>(Area(in.Trt)), AreaUnit(), rep.c_str()));
                 }
-                if (in.CTHt != 0)
+                if (Thinned())
                     Line(cfmt("%s  Commercial thinning @ %s%s to %.0f trees/%s", kIndent,
                               ThinningHeight(in.CTHt).c_str(), LenUnit(), static_cast<double>(Area(in.CTrt)),
                               AreaUnit()));

@@ -326,10 +326,14 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
         Pick(IdCwdWindow, {IdCwdAll});
         Refresh();
     });
-    for (TessSlider* s : {fromSlider_.get(), toSlider_.get()})
+    // The explanation follows what is typed, also a year the slider does
+    // not take (OK refuses it with its reason).
+    for (TessSlider* s : {fromSlider_.get(), toSlider_.get()}) {
         QObject::connect(s, &TessSlider::changed, this, [this] {
             if (!TessSliderLockFocus) Explain();
         });
+        QObject::connect(s, &TessSlider::unread, this, [this] { Explain(); });
+    }
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         long from = savedFrom_, to = savedTo_;
@@ -399,10 +403,13 @@ void CWDDialog::Explain() {
     else if (isChecked(IdCwdVolume) && isChecked(IdCwdPeriodic))
         text = "Each row in your table will display the volume that has fallen since the previous age step.";
     else {
-        // The years as OK reads them; while one is no whole number the
-        // explanation stays as it was.
+        // The years as typed (a year OK refuses as out of range included);
+        // while one is no whole number there is nothing to explain.
         const std::optional<long> from = WholeYears(*fromSlider_), to = WholeYears(*toSlider_);
-        if (!from || !to) return;
+        if (!from || !to) {
+            setText(IdCwdExplain, "");
+            return;
+        }
         text = cfmt(
             "Each row in your table (as specified in 'Table Specifications') will report the cumulative "
             "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",

@@ -573,6 +573,11 @@ TEST(FigureApartFrom, NeverRoundsAFigureOntoOrAcrossTheOther) {
         {62.26f, 62.27f, "62.26"},                 // "62.3" would cross it
         {20.0f, 20.0f, "20.0"},
         {1e30f, 1.0f, "1e+30"},
+        // A figure that is not 0 never reads as 0.
+        {0.04f, 16.0f, "0.04"},
+        {1e-7f, 14.0f, "0.0000001"},
+        {-0.04f, 16.0f, "-0.04"},
+        {0.0f, 16.0f, "0.0"},
     };
     const struct {
         double value, other;
@@ -591,6 +596,36 @@ TEST(FigureApartFrom, NeverRoundsAFigureOntoOrAcrossTheOther) {
     for (const auto& c : doubles) {
         SCOPED_TRACE(c.figure);
         EXPECT_EQ(FigureApartFrom(c.value, c.other), c.figure);
+    }
+}
+
+// A figure beside one said elsewhere to a tenth: the other to a tenth, the
+// figure apart from what that tenth reads as; where the tenth would lie on
+// the figure or on its side, the other as it is.
+TEST(FiguresApartInTenths, SaysTheOtherAsATenthWhereTheTwoStillReadApart) {
+    const struct {
+        float value, other;
+        const char* value_text;
+        const char* other_text;
+        bool tenths;
+    } cases[] = {
+        {13.99f * 3.28f, 14.0f * 3.28f, "45.89", "45.9", true},  // 45.8872 beside 45.92
+        {5.0f, 14.0f, "5.0", "14.0", true},
+        {24.01f * 3.28f, 24.0f * 3.28f, "78.8", "78.7", true},  // 78.7528 beside 78.72
+        {0.04f, 14.0f, "0.04", "14.0", true},
+        {0.04f * 3.28f, 14.0f * 3.28f, "0.1", "45.9", true},
+        {45.91f, 14.0f * 3.28f, "45.9", "45.92", false},  // a tenth of 45.92 would lie below 45.91
+        {45.9f, 14.0f * 3.28f, "45.9", "45.92", false},   // "45.9" would be the figure itself
+        {14.0f, 14.0f, "14.0", "14.0", false},
+    };
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value_text);
+        const appkit::FiguresApart texts = appkit::FiguresApartInTenths(c.value, c.other);
+        EXPECT_EQ(texts.value, c.value_text);
+        EXPECT_EQ(texts.other, c.other_text);
+        EXPECT_EQ(texts.tenths, c.tenths);
     }
 }
 

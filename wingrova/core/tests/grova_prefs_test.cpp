@@ -184,6 +184,52 @@ TEST_F(PrefsFile, NumbersNotReadWholeAreNotedAndKeptAtExit) {
     EXPECT_NE(saved.find("\nPlot Axis 1=2x\n"), std::string::npos) << saved;
 }
 
+// A switch or the units written as none of the words the key takes is
+// read as before (a switch on only for "ON", the units metric only for
+// "METRIC" in any case; a trailing "; comment" is part of the value) and
+// noted once, with the word used; the words the keys take, in any case
+// for the units, are not noted.
+TEST_F(PrefsFile, WordsNotReadAsWrittenAreNotedOnce) {
+    const struct {
+        const char* key;
+        const char* text;
+        const char* problem;  // "" when read as written
+        const char* used;
+    } cases[] = {
+        {"Units", "metric ; mine", "it is neither Metric nor Imperial", "Imperial"},
+        {"Units", "Metrisch", "it is neither Metric nor Imperial", "Imperial"},
+        {"Units", "imperial", "", ""},
+        {"Units", "METRIC", "", ""},
+        {"Tool Bar", "on", "it is neither ON nor OFF", "OFF"},
+        {"Tool Bar", "ON ; shown", "it is neither ON nor OFF", "OFF"},
+        {"Display CT", "yes", "it is neither ON nor OFF", "OFF"},
+        {"Display CT", "", "it is neither ON nor OFF", "OFF"},
+        {"Single View", "OFF", "", ""},
+        {"Single View", "ON", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        ForgetSettingsValueNotes();
+        Write(std::string("[Preferences]\n") + c.key + "=" + c.text + "\n");
+        ReadPreferences(ini);
+        const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+        if (!*c.problem) {
+            EXPECT_TRUE(notes.empty());
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(SettingsValueNotesText(notes), "These settings are not read as they are written:\n" + ini +
+                                                     ", [Preferences] " + c.key + "=" + c.text + ": " + c.problem +
+                                                     "; " + c.used + " is used.");
+        ReadPreferences(ini);
+        EXPECT_TRUE(TakeSettingsValueNotes().empty()) << "noted once";
+    }
+    Write("[Preferences]\nUnits=metric ; mine\nTool Bar=on\n");
+    const GrovaPreferences p = ReadPreferences(ini);
+    EXPECT_FALSE(p.metric);
+    EXPECT_FALSE(p.toolBar);
+}
+
 // A preference the user wrote in a text of their own ("Units = metric",
 // a weight no font has) keeps that text at exit while the program runs
 // with it unchanged; a changed one is written in the program's form.

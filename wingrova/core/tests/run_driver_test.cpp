@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,42 @@ TEST(OpenedStandInputs, AStandOfSeveralSpeciesLosesItsCommercialThinning) {
         EXPECT_EQ(DropMixedStandThinning(*in, c.metric), c.said);
         const bool kept = c.said[0] == 0;
         EXPECT_EQ(records::ValueOf(in->CTrt), kept ? c.trees : 0.0f);
+        EXPECT_EQ(records::ValueOf(in->CTHt), kept ? c.height : 0.0f);
+    }
+}
+
+// An opened stand's thinning height that is neither 0 (no thinning) nor a
+// finite height above 0 thins nothing: the thinning goes, said with the
+// height as the file holds it (in feet -5 x 3.28 = -16.4); any other
+// height stays, unsaid.
+TEST(OpenedStandInputs, AThinningHeightThatIsNoHeightLosesTheThinning) {
+    const std::string removed = ") is not a height above 0; the commercial thinning has been removed from this stand.";
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float height;
+        bool metric;
+        std::string said;  // "" when the stand keeps what it has
+    } cases[] = {
+        {-5.0f, true, "The commercial thinning height (-5.0m" + removed},
+        {-5.0f, false, "The commercial thinning height (-16.4ft" + removed},
+        {std::numeric_limits<float>::quiet_NaN(), true, "The commercial thinning height (nan" + removed},
+        {inf, true, "The commercial thinning height (inf" + removed},
+        {-inf, false, "The commercial thinning height (-inf" + removed},
+        {-1e-7f, true, "The commercial thinning height (-0.0000001m" + removed},
+        {0.0f, true, ""},
+        {0.04f, true, ""},
+        {5e8f, true, ""},
+        {16.0f, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.height << (c.metric ? " m" : " ft"));
+        auto in = std::make_unique<InRcd>();
+        in->num_species = 1;
+        in->CTrt = 450.0f;
+        in->CTHt = c.height;
+        EXPECT_EQ(DropUnplacedThinningHeight(*in, c.metric), c.said);
+        const bool kept = c.said.empty();
+        EXPECT_EQ(records::ValueOf(in->CTrt), kept ? 450.0f : 0.0f);
         EXPECT_EQ(records::ValueOf(in->CTHt), kept ? c.height : 0.0f);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -111,6 +112,46 @@ TEST_F(StandDesc, TheThinningHeightAsTheDialogHoldsIt) {
     EXPECT_NE(Text().find("\r\n    Commercial thinning @ 16m to 500 trees/ha\r\n"), std::string::npos) << Text();
     Metric = 0;
     EXPECT_NE(Text().find("\r\n    Commercial thinning @ 52.5ft to 202 trees/a\r\n"), std::string::npos) << Text();
+}
+
+// The description names the thinning the run makes: a height above 0 with
+// the decimals that keep a small one from 0 (0.04 m; in feet 0.04 x 3.28 =
+// 0.1312, "0.1"; 14 m is 45.92 ft, "45.9"), and no thinning for 0, a
+// negative height or one that is not a number, which thin nothing.
+TEST_F(StandDesc, TheThinningSaidIsTheOneTheRunMakes) {
+    InRcd& in = rec->input;
+    in.CTrt = 500.0f;
+    in.stand_breakdown[3] = 1;
+    const struct {
+        float height;
+        bool metric;
+        const char* said;  // the thinning's words, "" for none
+    } cases[] = {
+        {0.04f, true, "@ 0.04m to 500 trees/ha"},
+        {0.04f, false, "@ 0.1ft to 202 trees/a"},
+        {1e-7f, true, "@ 0.0000001m to 500 trees/ha"},
+        {14.0f, false, "@ 45.9ft to 202 trees/a"},
+        {24.0f, true, "@ 24m to 500 trees/ha"},
+        {0.0f, true, ""},
+        {-5.0f, true, ""},
+        {std::numeric_limits<float>::quiet_NaN(), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.height << (c.metric ? " m" : " ft"));
+        in.CTHt = c.height;
+        Metric = c.metric ? 1 : 0;
+        const bool thinned = *c.said != 0;
+        in.stand_summary = 0;
+        const std::string full = Text();
+        if (thinned)
+            EXPECT_NE(full.find(std::string("\r\n    Commercial thinning ") + c.said + "\r\n"), std::string::npos)
+                << full;
+        else
+            EXPECT_EQ(full.find("TREATMENTS"), std::string::npos) << full;
+        in.stand_summary = 1;
+        const std::string summary = Text();
+        EXPECT_EQ(summary.find("  TREATMENTS: CT\r\n") != std::string::npos, thinned) << summary;
+    }
 }
 
 TEST_F(StandDesc, TwoSpeciesImperialWithCurveCodeAndNote) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -124,6 +125,38 @@ protected:
     }
     WinGrovaView* HeaderView(WinGrovaDocument* doc) {
         return dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
+    }
+    // A new stand of lodgepole pine at site index 20, 1,600 planted and
+    // thinned commercially to 500, with the long stand section of the
+    // description (its treatments); the record's input.
+    InRcd* ThinnedPineStand() {
+        WinGrovaDocument* doc = NewStand();
+        EXPECT_NE(doc, nullptr);
+        if (!doc) return nullptr;
+        InRcd& in = doc->record().input;
+        SPECIES_DESC& sp = in.species[0];
+        auto setText = [](char* field, std::size_t size, const char* text) {
+            std::memset(field, 0, size);
+            std::memcpy(field, text, std::min(size, std::strlen(text)));
+        };
+        setText(sp.code, sizeof sp.code, "PLI ");
+        setText(sp.SCd, sizeof sp.SCd, "PLI ");
+        setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("PLI "));
+        sp.options = SpeciesOptions{};
+        GetOptName("PLI ", &sp.options);
+        sp.version = static_cast<int16_t>(GetSpeciesVersion("PLI "));
+        sp.comp = 100;
+        sp.site_index = 20;
+        sp.regen = 'P';
+        sp.stock_height = GetDefaultStockHeight("PLI ");
+        in.regen_type = 'P';
+        in.num_species = 1;
+        in.Est = 1600;
+        in.Trt = 0;
+        in.CTrt = 500;
+        in.stand_summary = 0;  // the long stand section, with its treatments
+        in.stand_breakdown[3] = 1;
+        return &in;
     }
     std::string SavedStand(const std::string& name) {
         WinGrovaDocument* doc = NewStand();
@@ -1619,31 +1652,9 @@ TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAl
 // opens without a word.
 TEST_F(GrovaAppTest, AThinningHeightOffTheDatabaseHeightsIsMovedAloud) {
     ASSERT_EQ(Start({}), -1);
-    WinGrovaDocument* doc = NewStand();
-    ASSERT_NE(doc, nullptr);
-    InRcd& in = doc->record().input;
-    SPECIES_DESC& sp = in.species[0];
-    auto setText = [](char* field, std::size_t size, const char* text) {
-        std::memset(field, 0, size);
-        std::memcpy(field, text, std::min(size, std::strlen(text)));
-    };
-    setText(sp.code, sizeof sp.code, "PLI ");
-    setText(sp.SCd, sizeof sp.SCd, "PLI ");
-    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("PLI "));
-    sp.options = SpeciesOptions{};
-    GetOptName("PLI ", &sp.options);
-    sp.version = static_cast<int16_t>(GetSpeciesVersion("PLI "));
-    sp.comp = 100;
-    sp.site_index = 20;
-    sp.regen = 'P';
-    sp.stock_height = GetDefaultStockHeight("PLI ");
-    in.regen_type = 'P';
-    in.num_species = 1;
-    in.Est = 1600;
-    in.Trt = 0;
-    in.CTrt = 500;
-    in.stand_summary = 0;  // the long stand section, with its treatments
-    in.stand_breakdown[3] = 1;
+    InRcd* stand = ThinnedPineStand();
+    ASSERT_NE(stand, nullptr);
+    InRcd& in = *stand;
     const std::string range = " the database's thinning heights (14.0m to 24.0m); the thinning is modelled at the ";
     const std::string between =
         " lies between the database's thinning heights; the thinning is modelled at the nearest, ";
@@ -1721,5 +1732,127 @@ TEST_F(GrovaAppTest, AThinningHeightOffTheDatabaseHeightsIsMovedAloud) {
             EXPECT_NE(err.find("GROVA Warning: " + c.moved + "\n"), std::string::npos) << err;
         }
         app.reset();
+    }
+}
+
+// A stored thinning height from a damaged or hand-made file, opened in
+// both unit systems. Off the database's heights (14, 19, 24 m; in feet
+// 45.92, 62.32, 78.72, said 45.9, 62.3, 78.7 as the rows and the
+// description say them) it is placed by its side however large, and the
+// note names it apart from the height used (13.99 m is 45.8872 ft,
+// "45.89"; 0.04 m is 0.1312 ft, "0.1", never "0.0"); a height that is no
+// height above 0 loses the thinning with a word. The description and the
+// table's thinning rows then show what the run does.
+TEST_F(GrovaAppTest, AStoredThinningHeightIsPlacedByItsSideOrRemovedAndSaid) {
+    ASSERT_EQ(Start({}), -1);
+    InRcd* stand = ThinnedPineStand();
+    ASSERT_NE(stand, nullptr);
+    const std::string range = " the database's thinning heights (14.0m to 24.0m); the thinning is modelled at the ";
+    const std::string rangeFt = " the database's thinning heights (45.9ft to 78.7ft); the thinning is modelled at the ";
+    const std::string removed = ") is not a height above 0; the commercial thinning has been removed from this stand.";
+    const struct {
+        float stored, used;  // used 0: no thinning
+        std::string metric, imperial;
+    } cases[] = {
+        {0.04f, 14, "Commercial thinning height of 0.04m lies below" + range + "lowest, 14.0m.",
+         "Commercial thinning height of 0.1ft lies below" + rangeFt + "lowest, 45.9ft."},
+        {5, 14, "Commercial thinning height of 5.0m lies below" + range + "lowest, 14.0m.",
+         "Commercial thinning height of 16.4ft lies below" + rangeFt + "lowest, 45.9ft."},
+        {13.99f, 14, "Commercial thinning height of 13.99m lies below" + range + "lowest, 14.0m.",
+         "Commercial thinning height of 45.89ft lies below" + rangeFt + "lowest, 45.9ft."},
+        {24.01f, 24, "Commercial thinning height of 24.01m lies above" + range + "highest, 24.0m.",
+         "Commercial thinning height of 78.8ft lies above" + rangeFt + "highest, 78.7ft."},
+        {30, 24, "Commercial thinning height of 30.0m lies above" + range + "highest, 24.0m.",
+         "Commercial thinning height of 98.4ft lies above" + rangeFt + "highest, 78.7ft."},
+        {5e8f, 24, "Commercial thinning height of 500000000.0m lies above" + range + "highest, 24.0m.",
+         "Commercial thinning height of 1640000000.0ft lies above" + rangeFt + "highest, 78.7ft."},
+        {1e15f, 24, "Commercial thinning height of 999999986991104.0m lies above" + range + "highest, 24.0m.",
+         "Commercial thinning height of 3.28e+15ft lies above" + rangeFt + "highest, 78.7ft."},
+        {std::numeric_limits<float>::infinity(), 0, "The commercial thinning height (inf" + removed,
+         "The commercial thinning height (inf" + removed},
+        {-5, 0, "The commercial thinning height (-5.0m" + removed, "The commercial thinning height (-16.4ft" + removed},
+        {std::numeric_limits<float>::quiet_NaN(), 0, "The commercial thinning height (nan" + removed,
+         "The commercial thinning height (nan" + removed},
+    };
+    auto path = [&](std::size_t i) { return dir + "/stored" + std::to_string(i) + ".grv"; };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        stand->CTHt = cases[i].stored;
+        ui.answerFile(path(i));
+        app->frame()->routeCommand(CmFileSaveAs);
+        ASSERT_TRUE(std::filesystem::exists(path(i)));
+    }
+    app.reset();
+
+    for (const bool metric : {true, false}) {
+        WriteIni(metric ? "[Preferences]\nSkip Preface=ON\nUnits=Metric\n"
+                        : "[Preferences]\nSkip Preface=ON\nUnits=Imperial\n");
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(::testing::Message() << c.stored << (metric ? " m" : " m, imperial"));
+            ui.messages.clear();
+            ASSERT_EQ(Start({path(i)}), -1);
+            ASSERT_EQ(Metric, metric ? 1 : 0);
+            ASSERT_EQ(app->documents().size(), 1u);
+            auto* doc = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+            ASSERT_NE(doc, nullptr);
+            // Said once, as a warning.
+            std::vector<std::string> said;
+            for (const auto& m : ui.messages) {
+                if (m.text.find("ommercial thinning") == std::string::npos) continue;
+                said.push_back(m.text);
+                EXPECT_EQ(m.caption, "GROVA Warning");
+            }
+            EXPECT_EQ(said, std::vector<std::string>{metric ? c.metric : c.imperial});
+            EXPECT_TRUE(doc->isDirty());
+            const Document_Output_Tables& rec = doc->record();
+            EXPECT_EQ(records::ValueOf(rec.input.CTHt), c.used);
+            EXPECT_EQ(records::ValueOf(rec.input.CTrt), c.used > 0 ? 500.0f : 0.0f);
+            // The description: the thinning at the height used, as the note
+            // says it, or none.
+            const std::string description = ViewText(doc);
+            const std::string usedSaid = c.used == 14 ? (metric ? "14m" : "45.9ft") : (metric ? "24m" : "78.7ft");
+            if (c.used > 0) {
+                const std::string thinning = "Commercial thinning @ " + usedSaid +
+                                             (metric ? " to 500 trees/ha" : " to 202 trees/a");
+                EXPECT_NE(description.find(thinning), std::string::npos) << description;
+            } else {
+                EXPECT_EQ(description.find("Commercial thinning"), std::string::npos) << description;
+            }
+            // The table's thinning rows: before and at the height used, the
+            // trees falling to the residual; without a thinning no such pair.
+            EXPECT_EQ(rec.ct_height_overflow, 0);
+            int at = -1;
+            for (int r = 1; r < rec.num_rows; ++r)
+                if (rec.row_height[r] == c.used) at = r;
+            if (c.used > 0) {
+                ASSERT_GT(at, 0);
+                EXPECT_NEAR(rec.row_height[at - 1], c.used, 1e-4f);
+                EXPECT_GT(rec.rows[at - 1][7], 800.0f);
+                EXPECT_NEAR(rec.rows[at][7], 500.0f, 3.0f);
+            } else {
+                for (int r = 1; r < rec.num_rows; ++r)
+                    EXPECT_FALSE(rec.row_height[r] == rec.row_height[r - 1] && rec.row_height[r] > 0) << r;
+            }
+            app.reset();
+        }
+    }
+    if (const char* shots = std::getenv("WINGROVA_HEIGHT_SHOTS")) {
+        // For a look by eye: the real warning box of 13.99 m opened in
+        // imperial, then the frame with the stand's description.
+        QtUiServices real;
+        UiServices* scripted = setUi(&real);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->grab().save(QString::fromStdString(std::string(shots) + "/height_note.png"));
+                box->accept();
+            }
+        });
+        poll.start(200);
+        ASSERT_EQ(Start({path(2)}), -1);
+        appkit::testing::processEvents();
+        app->frame()->grab().save(QString::fromStdString(std::string(shots) + "/height_description.png"));
+        app.reset();
+        setUi(scripted);
     }
 }

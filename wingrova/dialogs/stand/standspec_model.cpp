@@ -20,13 +20,14 @@ int SpeciesCount(const InRcd& in) { return std::clamp<int>(in.num_species, 0, MA
 }  // namespace
 
 std::string CtHeightReplacedNote(float replaced, float used, bool metric) {
-    const double hunit = units::LengthFactor(metric);
-    const double usedShown = used * hunit;
+    const float hunit = units::LengthFactorF(metric);
     const char* unit = metric ? "m" : "ft";
+    // The height used as the thinning list says it, the replaced one apart.
+    const appkit::FiguresApart heights = appkit::FiguresApartInTenths(replaced * hunit, used * hunit);
     return appkit::StatedText(
         "Commercial thinning height of %s%s is not one of the database's thinning heights; the lowest of "
-        "them, %.1f%s, is used.",
-        appkit::FigureApartFrom(replaced * hunit, usedShown).c_str(), unit, usedShown, unit);
+        "them, %s%s, is used.",
+        heights.value.c_str(), unit, heights.other.c_str(), unit);
 }
 
 bool CombinedOafWarning(float oaf1, float oaf2) {

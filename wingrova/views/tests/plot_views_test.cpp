@@ -10,6 +10,10 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <tuple>
+
+#include <QLineEdit>
+#include <QTest>
 
 #include "server_thread.h"
 #include "aktesting.h"
@@ -489,6 +493,29 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
         EXPECT_FALSE(d.isEnabled(IdCwdFrom));
         d.command(IdCwdWindow);
         EXPECT_TRUE(d.isEnabled(IdCwdFrom));
+        // The explanation follows what is typed, a year beyond the table's
+        // (which OK refuses) included; with no whole number it says nothing.
+        const std::string window =
+            "Each row in your table (as specified in 'Table Specifications') will report the "
+            "cumulative volume of CWD less decay, only for trees that became CWD ";
+        for (const auto& [from, to, said] : {std::tuple<const char*, const char*, std::string>{"0", "30", "0 to 30"},
+                                             {"0", "999", "0 to 999"},
+                                             {"5", "999", "5 to 999"},
+                                             {"5", "3x", ""}}) {
+            for (const auto& [id, text] : {std::pair<int, const char*>{IdCwdFrom, from}, {IdCwdTo, to}}) {
+                auto* edit = qobject_cast<QLineEdit*>(d.ctl(id));
+                if (!edit) ADD_FAILURE() << "no box " << id;
+                if (!edit) continue;
+                edit->setFocus();
+                edit->selectAll();
+                // Typed key by key, as a user does, the dialog hearing each.
+                for (const char* c = text; *c; ++c) {
+                    QTest::keyClicks(edit, QString(QChar(*c)));
+                    appkit::testing::processEvents();
+                }
+            }
+            EXPECT_EQ(d.text(IdCwdExplain), said.empty() ? said : window + said + " years earlier.") << to;
+        }
         d.setText(IdCwdFrom, "10");
         d.setText(IdCwdTo, "10");
         ui.answerMessages({IDOK});

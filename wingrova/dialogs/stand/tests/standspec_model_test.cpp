@@ -63,8 +63,11 @@ TEST_F(StandSpecModelTest, CaptionsOfTheDensitiesAndThinnings) {
 // Planted Douglas-fir thins at the database's 16, 21 and 26 m. A stored
 // thinning height that is one of them stays; any other (a default stand's,
 // an older file's) becomes the lowest, 16 m, and the note names both
-// heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft (the height used as
-// it is, where one decimal would say another).
+// heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft, said 52.5 as the
+// thinning list says it, the stored height apart from that (15.99 m is
+// 52.4472 ft, "52.4"); where a tenth would not read apart (16.005 m is
+// 52.4964 ft, above 52.48 but below 52.5) the height used as it is. A small
+// height is never said "0.0".
 TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestAndIsSaid) {
     const std::string is = " is not one of the database's thinning heights; the lowest of them, ";
     const struct {
@@ -80,7 +83,10 @@ TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestA
         {16.04f, true, 16, "Commercial thinning height of 16.04m" + is + "16.0m, is used."},
         {30, true, 16, "Commercial thinning height of 30.0m" + is + "16.0m, is used."},
         {10, true, 16, "Commercial thinning height of 10.0m" + is + "16.0m, is used."},
-        {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.48ft, is used."},  // never "52.5"
+        {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.5ft, is used."},
+        {15.99f, false, 16, "Commercial thinning height of 52.4ft" + is + "52.5ft, is used."},
+        {16.005f, false, 16, "Commercial thinning height of 52.5ft" + is + "52.48ft, is used."},
+        {0.04f, true, 16, "Commercial thinning height of 0.04m" + is + "16.0m, is used."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
