@@ -75,7 +75,7 @@ run_case() {
   return 1
 }
 
-for check in unit_factors number_readers standard_streams function_length include_circles dialog_census; do
+for check in unit_factors number_readers standard_streams function_length include_circles dialog_census cp1252_writers; do
   cases="$here/${check}_cases"
   for variant in as_planted unmarked marked; do
     copy="$work/$check-$variant"
