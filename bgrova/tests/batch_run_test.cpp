@@ -1524,8 +1524,12 @@ TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
         {"abc\nd\xC3", 0},
         {"abc\nd\xC3\xA9\n", 2},
         {"\xF0\x9F\x8C\xB2", 1},
-        {"\xEF\xBB\xBF" "abc\n", 0},
-        {"\xEF\xBB\xBF" "abc\n\xC3\xA9", 2},
+        {"\xEF\xBB\xBF"
+         "abc\n",
+         0},
+        {"\xEF\xBB\xBF"
+         "abc\n\xC3\xA9",
+         2},
         // 65536 bytes are read at a time: "é" across the first block's end.
         {[&] {
              std::string t;
@@ -1535,9 +1539,7 @@ TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
          656},
     };
     for (const auto& c : cases) {
-        {
-            std::ofstream(path, std::ios::binary) << c.text;
-        }
+        { std::ofstream(path, std::ios::binary) << c.text; }
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(FirstUtf8Line(f), c.want) << c.text.size();

@@ -156,8 +156,8 @@ bool locationDone(Workspace& ws, const LocationFields& f) {
     storeTyped(p.LocationDesc, f.locDesc);
     // The figure the read-only box stands for, never its rounded text read back.
     p.Utilization = f.utilization;
-    p.PSYU = cp1252FromUtf8(f.psyu);    // cp1252: shown from the zone's file bytes
-    p.NCSpec = cp1252FromUtf8(f.sc);    // cp1252: shown from the zone's file bytes
+    p.PSYU = cp1252FromUtf8(f.psyu);  // cp1252: shown from the zone's file bytes
+    p.NCSpec = cp1252FromUtf8(f.sc);  // cp1252: shown from the zone's file bytes
     storeTyped(p.UserName, f.name);
     // The date as typed; a text left as shown keeps the stored date (and
     // its time of day) bit for bit.

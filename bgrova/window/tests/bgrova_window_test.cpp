@@ -503,8 +503,8 @@ TEST_F(BatchWindowTest, TitleShowsTheFileNamesAsTheSystemNamesThem) {
     ASSERT_NE(doc, nullptr);
     TBGrovaView* view = ViewOf(doc);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->windowTitle(), QString::fromUtf8("u8\u00E9.gvx : ") + QString::fromStdString(dir) +
-                                       QString::fromUtf8("/u8\u00E9.out"));
+    EXPECT_EQ(view->windowTitle(),
+              QString::fromUtf8("u8\u00E9.gvx : ") + QString::fromStdString(dir) + QString::fromUtf8("/u8\u00E9.out"));
 }
 
 TEST_F(BatchWindowTest, OpenRunAndShowTheOutput) {

@@ -453,8 +453,9 @@ TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
 // one: a character the code page lacks, or one past the box's limit. A
 // text the user did not touch stays byte for byte.
 TEST_F(PlotDialogsTest, TitleAndCurveNameBoxesStoreWindows1252OrRefuse) {
-    const std::string lacks = "cannot be stored: the plot file holds only the characters of Windows-1252 (Western "
-                              "European).";
+    const std::string lacks =
+        "cannot be stored: the plot file holds only the characters of Windows-1252 (Western "
+        "European).";
     const struct {
         std::string typed;
         std::string bytes;  // "" when refused

@@ -509,7 +509,8 @@ TEST(Cp1252, TypedTextIsStoredByteForByteOrRefusedWithItsReason) {
         {"a\xC3", 0, "",
          "A byte that is no character cannot be stored: the plot file holds only the characters of Windows-1252 "
          "(Western European)."},
-        {"a\tb", 0, "", "A line break, tab or other control character cannot be stored: this box holds one line of text."},
+        {"a\tb", 0, "",
+         "A line break, tab or other control character cannot be stored: this box holds one line of text."},
     };
     for (const auto& c : cases) {
         const TypedCp1252 t = cp1252FromTyped(c.typed, "the plot file", c.limit);

@@ -53,12 +53,13 @@ TEST_F(TextExport, FileLineHoldsTheNameInWindows1252PaddedByCharacters) {
         {"x\xC3\xA9pinette.grv", "x\xE9pinette.grv"},
         {"\xC5\x92uvre.grv", "\x8Cuvre.grv"},
         {"\xE2\x82\xAC.grv", "\x80.grv"},
-        {"x\xC5\x81.grv", "x?.grv"},                  // no such character in the code page
+        {"x\xC5\x81.grv", "x?.grv"},  // no such character in the code page
         {"\xF0\x9F\x8C\xB2.grv", "?.grv"},
     };
     for (const auto& c : cases) {
         const std::string line = FileLine(c.name, Utc(2004, 10, 5));
-        EXPECT_EQ(line, "FILE    : " + std::string(c.bytes) + std::string(35 - std::strlen(c.bytes), ' ') + "Oct  5/2004")
+        EXPECT_EQ(line,
+                  "FILE    : " + std::string(c.bytes) + std::string(35 - std::strlen(c.bytes), ' ') + "Oct  5/2004")
             << c.name;
         // The date stands where it stands for a name of plain letters.
         EXPECT_EQ(line.find("Oct"), 45u) << c.name;
@@ -97,8 +98,7 @@ TEST_F(TextExport, ComposesWithDelimiterHeadingsAndDescription) {
     std::strcpy(rec->input.project_description, "\x8Cuvre \xE9pinette");
     ComposeExport(out, rec.get(), opt, "\xC5\x92uvre \xC3\xA9pinette.grv", Utc(2004, 10, 5), writer);
     const std::string text = out.str();
-    EXPECT_EQ(text.substr(0, text.find("\r\n")),
-              "FILE    : \x8Cuvre \xE9pinette.grv                 Oct  5/2004");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "FILE    : \x8Cuvre \xE9pinette.grv                 Oct  5/2004");
     EXPECT_NE(text.find("PROJECT : \x8Cuvre \xE9pinette "), std::string::npos);
     EXPECT_NE(text.find("\r\nAGENCY  : "), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 9), "\r\n\r\nrow\r\n");

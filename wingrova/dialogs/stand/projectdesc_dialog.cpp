@@ -49,8 +49,8 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
     district_ = geo_.district;
     zone_ = geo_.bgc_zone;
     ShowGeography();
-    setText(2870,
-            cp1252ToUtf8(std::string(rec_.input.project_description, strnlen(rec_.input.project_description, kProjectTitleLimit))));
+    setText(2870, cp1252ToUtf8(std::string(rec_.input.project_description,
+                                           strnlen(rec_.input.project_description, kProjectTitleLimit))));
     // What the economics held at this location, to tell its defaults.
     before_ = RememberGeography(econ_, geo_);
 
@@ -133,8 +133,8 @@ void ProjectDescDialog::OnOk() {
     // in Windows-1252, or the reason it cannot be stored.
     const size_t stored = strnlen(rec_.input.project_description, kProjectTitleLimit);
     const std::string before(rec_.input.project_description, stored);
-    const std::optional<std::string> title =
-        acceptedCp1252(2870, "the stand file", kProjectTitleLimit, "GROVA Error", &before);
+    const std::optional<std::string> title = acceptedCp1252(2870, "the stand file", kProjectTitleLimit, "GROVA Error",
+                                                            &before);
     if (!title) return;
     geo_.region = static_cast<int16_t>(std::max(0, selIndex(2103)));
     geo_.district = static_cast<int16_t>(std::max(0, selIndex(2101)));

@@ -239,7 +239,7 @@ TEST_F(PlotClientTest, ANewGraphTakesATitleNoOpenGraphHas) {
     ASSERT_TRUE(SendCurveToPlot(data, 0, 10, 1, 0, &b, false));
     EXPECT_EQ(b.graph, 4);
     EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2 (2)\"",
-                                                                       "GraphWithTitle \"GROVA Version 3.2 (4)\""}));
+                                                                      "GraphWithTitle \"GROVA Version 3.2 (4)\""}));
     // A table of another scale than the window title's graph holds.
     ResetPlotClientState();
     link.calls.clear();
@@ -251,7 +251,7 @@ TEST_F(PlotClientTest, ANewGraphTakesATitleNoOpenGraphHas) {
     data.title = "large";
     SendTableToPlot(data, 0, 10, 1, 0);
     EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2\"",
-                                                                       "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
+                                                                      "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
     EXPECT_TRUE(link.curves.count({2, "large1"}));
 }
 

@@ -748,8 +748,9 @@ TEST_F(PlotViewsTest, CurveNamesReachChartixAsTheUserTypedThem) {
     ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
     ASSERT_NE(doc->ShowView(1), nullptr);
     auto* view = View<TMSYTView>(1);
-    const std::string refusedChar = "cannot be stored: the plot file holds only the characters of Windows-1252 "
-                                    "(Western European).";
+    const std::string refusedChar =
+        "cannot be stored: the plot file holds only the characters of Windows-1252 "
+        "(Western European).";
     enum Route { FileName, ProjectTitle, Typed };
     const struct Case {
         Route route;
@@ -760,7 +761,12 @@ TEST_F(PlotViewsTest, CurveNamesReachChartixAsTheUserTypedThem) {
         {FileName, "x\xC3\xA9pinette.grv", "x\xE9pinette.grv", ""},
         {FileName, "\xC5\x92uvre.grv", "\x8Cuvre.grv", ""},
         {FileName, "x\xC5\x81.grv", "", "The character \"\xC5\x81\" " + refusedChar},
-        {ProjectTitle, "\x8Cuvre \xE9pinette na\xEFve\x97\x80" "5", "\x8Cuvre \xE9pinette na\xEFve\x97\x80" "5", ""},
+        {ProjectTitle,
+         "\x8Cuvre \xE9pinette na\xEFve\x97\x80"
+         "5",
+         "\x8Cuvre \xE9pinette na\xEFve\x97\x80"
+         "5",
+         ""},
         {Typed, "\xC3\xA9", "\xE9", ""},
         {Typed, "\xC5\x92uvre", "\x8Cuvre", ""},
         {Typed, "\xE2\x82\xAC", "\x80", ""},
@@ -776,7 +782,8 @@ TEST_F(PlotViewsTest, CurveNamesReachChartixAsTheUserTypedThem) {
             const std::string title = doc->title();
             if (c.route == FileName) doc->setTitle(c.text);
             std::memset(doc->record().input.project_description, 0, sizeof doc->record().input.project_description);
-            if (c.route == ProjectTitle) std::memcpy(doc->record().input.project_description, c.text.data(), c.text.size());
+            if (c.route == ProjectTitle)
+                std::memcpy(doc->record().input.project_description, c.text.data(), c.text.size());
             const size_t before = OnServer([&] { return CurvesHeld(docs).size(); });
             const size_t messages = ui.messages.size();
             ui.answerDialog([&](Dialog& d) {
@@ -827,14 +834,18 @@ TEST_F(PlotViewsTest, TargetGraphsAreListedAndFoundByTheirOwnBytes) {
     // "xéclaircie" in Chartix.
     OnServer([&] {
         docs.CreateDocument()->GetPlot().SetTitle("GROVA Version 3.2 (1)");
-        docs.CreateDocument()->GetPlot().SetTitle("x\xE9" "claircie");
+        docs.CreateDocument()->GetPlot().SetTitle(
+            "x\xE9"
+            "claircie");
         return 0;
     });
     ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.count(IdPlotGraphs), 3);
         EXPECT_EQ(d.itemText(IdPlotGraphs, 1), "GROVA Version 3.2 (1)");
-        EXPECT_EQ(d.itemText(IdPlotGraphs, 2), "x\xC3\xA9" "claircie");
+        EXPECT_EQ(d.itemText(IdPlotGraphs, 2),
+                  "x\xC3\xA9"
+                  "claircie");
         dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
         d.setSelIndex(IdPlotGraphs, 2);
         return Answer(d, IdOk);
@@ -906,8 +917,11 @@ TEST_F(PlotViewsTest, PlotDialogNamingRules) {
         // 32 characters ending in "é": refused with the limit; 31 taken.
         dynamic_cast<PlotAxesDialog&>(d).SelectEntries({0});
         d.setText(IdPlotCurveName, Repeat('a', 31) + "\xC3\xA9");
+        const size_t before = ui.messages.size();
         ui.answerMessages({IDOK});
         EXPECT_EQ(Answer(d, IdOk), 0);
+        EXPECT_EQ(ui.messages.size(), before + 1);
+        if (ui.messages.size() != before + 1) return IdCancel;
         EXPECT_EQ(ui.messages.back().text, "The text is 32 characters long: this box holds at most 31.");
         d.setText(IdPlotCurveName, Repeat('a', 30) + "\xC3\xA9");
         return Answer(d, IdOk);
@@ -916,6 +930,7 @@ TEST_F(PlotViewsTest, PlotDialogNamingRules) {
     EXPECT_EQ(PlotPreferences().plotCurve, 1);
     EXPECT_EQ(ThePlotCurveData().title, Repeat('a', 30) + "\xE9");
     // No plotting program runs here: the user is told.
+    ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, PlotNotDeliveredText({Repeat('a', 30) + "\xE9"}));
     EXPECT_EQ(ui.messages.back().text, "The curve \"" + Repeat('a', 30) +
                                            "\xC3\xA9\" could not be delivered to Chartix: it is not running and could "

@@ -131,8 +131,9 @@ TEST_F(ProjectDescDialogTest, AStoredSlopeLeftAsWrittenIsKept) {
 // geography); a title read from the file and not touched stays byte for
 // byte.
 TEST_F(ProjectDescDialogTest, TitleIsStoredInWindows1252OrRefused) {
-    const std::string lacks = "cannot be stored: the stand file holds only the characters of Windows-1252 (Western "
-                              "European).";
+    const std::string lacks =
+        "cannot be stored: the stand file holds only the characters of Windows-1252 (Western "
+        "European).";
     const struct {
         std::string typed, bytes, refusal;
     } cases[] = {

@@ -127,8 +127,9 @@ TEST(OafModel, AddNamesCommitAndTheStepRule) {
     // A character Windows-1252 lacks is refused with its reason.
     w.SetEntryName(e, "Budworm \xC5\x81");
     int refused = -1;
-    EXPECT_EQ(w.NameRefusal(&refused), "The character \"\xC5\x81\" cannot be stored: the stand file holds only the "
-                                       "characters of Windows-1252 (Western European).");
+    EXPECT_EQ(w.NameRefusal(&refused),
+              "The character \"\xC5\x81\" cannot be stored: the stand file holds only the "
+              "characters of Windows-1252 (Western European).");
     EXPECT_EQ(refused, e);
     w.SetEntryName(e, "A very long agent name beyond 24 characters");
     w.SetEntryName(2, "Renamed");  // protected: keeps its name
