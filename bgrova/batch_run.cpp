@@ -819,6 +819,13 @@ void BatchRun::ReportMappingFiles() {
                      -1, std::string());
         s_.run_ok = 0;
     }
+    // The input's texts are read one byte a character (Windows-1252): an
+    // input written in UTF-8 would run with its names turned into other
+    // characters and its fields cut inside one, so the run says so once.
+    if (const long line = FirstUtf8Line(in_); line > 0) {
+        log_.Message(BatchFormat(BATCH_MSG_INPUT_UTF8, paths_.input.c_str(), line), -1, std::string());
+        s_.run_ok = 0;
+    }
 }
 
 // From here to the end of the run a signal that ends it leaves the files

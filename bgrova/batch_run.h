@@ -170,6 +170,11 @@ std::string WarningRunBox(const RunOutcome& outcome, const std::string& outputPa
 // The text of the output file could not be opened, etc. (for boxes).
 inline constexpr const char* BATCH_MSG_OUTPUT_OPEN = "The output file \"%s\" could not be opened!";
 inline constexpr const char* BATCH_MSG_INPUT_OPEN = "The input file \"%s\" could not be opened!";
+// An input whose text is UTF-8 (its name, the first line showing it).
+inline constexpr const char* BATCH_MSG_INPUT_UTF8 =
+    "Warning: The input file \"%s\" is written in UTF-8 (line %ld is the first to show it), but its texts are read "
+    "as Windows-1252, one byte a character: an accented letter reads as two other characters, and a field may end "
+    "inside one. Save the input file as Windows-1252 (Western European).\n";
 inline constexpr const char* BATCH_MSG_ERROR_OPEN = "Could Not Open Error File \"%s\"!";
 
 // One of the messages above with its cause as a sentence: the "!" becomes

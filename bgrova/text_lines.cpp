@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 // Up to `n` bytes; 0 at the end of the file, after a failed read (error_)
 // or once the wait stopped the reading (stopped_).
 std::size_t TextLineReader::Read(char* into, std::size_t n) {
@@ -102,6 +104,47 @@ std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe) {
 bool IsRegularFile(std::FILE* in) {
     struct stat st {};
     return ::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// The length of the UTF-8 character `p` starts (of at most `n` bytes): 2
+// to 4, or 0 when it starts none.
+int Utf8CharacterAt(const unsigned char* p, std::size_t n) {
+    const unsigned char b = p[0];
+    const int len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (len == 0 || static_cast<std::size_t>(len) > n) return 0;
+    for (int k = 1; k < len; ++k)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+}  // namespace
+
+long FirstUtf8Line(std::FILE* in) {
+    if (!in || !IsRegularFile(in)) return 0;
+    const int fd = ::fileno(in);
+    std::vector<unsigned char> buf(1 << 16);
+    long line = 1;
+    // A byte-order mark at the start is passed over, as the reader does.
+    unsigned char mark[3] = {};
+    off_t at = ::pread(fd, mark, 3, 0) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF ? 3 : 0;
+    std::size_t kept = 0;  // bytes of a character cut by the block's end
+    for (;;) {
+        const ssize_t got = ::pread(fd, buf.data() + kept, buf.size() - kept, at);
+        if (got <= 0) return 0;
+        at += got;
+        const std::size_t n = kept + static_cast<std::size_t>(got);
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            if (buf[i] == '\n') ++line;
+            if (buf[i] < 0xC2) continue;
+            if (n - i < 4 && Utf8CharacterAt(&buf[i], n - i) == 0) break;  // read on first
+            if (Utf8CharacterAt(&buf[i], n - i) > 0) return line;
+        }
+        kept = n - i;
+        std::memmove(buf.data(), buf.data() + i, kept);
+    }
 }
 
 bool WaitForBytes(int fd, const std::function<bool()>& whileWaiting) {

@@ -80,6 +80,13 @@ std::FILE* OpenWithoutWaiting(const std::string& path, bool& pipe);
 // from any place).
 bool IsRegularFile(std::FILE* in);
 
+// The number of the first line of the regular file `in` that holds a
+// character written in UTF-8 (a lead byte and its continuation bytes, as
+// Windows-1252 text almost never has them; a byte-order mark at the start
+// is none), 0 when none does or `in` is no regular file. Read beside the
+// stream: its place and buffer stay.
+long FirstUtf8Line(std::FILE* in);
+
 // Waits until the pipe `fd` has bytes or has ended; true then. With no
 // `whileWaiting` it waits as long as that takes (an ending signal ends the
 // program meanwhile); with one, that is called after every 50 ms of the

@@ -24,6 +24,7 @@
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "carried_state.h"
+#include "text_lines.h"
 #include "batch_catalogue.h"
 #include "command_line.h"
 #include "input_record.h"
@@ -1504,6 +1505,89 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     }
     EXPECT_GT(doc->Record().num_rows, 0);
     EXPECT_NE(ReadAll(err).find("   *** No errors ***"), std::string::npos);
+}
+
+// The input's texts are Windows-1252: an input written in UTF-8 (here a
+// table number ending in "é", two bytes) is said once in the error file,
+// with the first line that shows it, and the run does not end with "No
+// errors"; a Windows-1252 "é" says nothing.
+TEST_F(ConvertTest, AnInputWrittenInUtf8IsSaidOnce) {
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    auto stand = [](const char* table) {
+        return LineBuilder::Standard().At(1, table).At(10, "SW").At(34, "  20").At(50, " 1600").At(73, "I").line + "\n";
+    };
+    const struct {
+        std::string input;
+        long line;  // the line said; 0: nothing said
+    } cases[] = {
+        {stand("PLAIN") + stand("x\xE9pin"), 0},
+        {stand("PLAIN") + stand("x\xC3\xA9pin") + stand("\xC3\xA9t\xC3\xA9"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::filesystem::remove(err);
+        WriteFile(in, c.input);
+        std::strcpy(s.input_path, in.c_str());
+        std::strcpy(s.output_path, out.c_str());
+        std::strcpy(s.error_path, err.c_str());
+        RunOptions options;
+        options.date_text = kDate;
+        const RunOutcome outcome = RunBatch(*doc, options);
+        const std::string log = ReadAll(err);
+        const std::string said = "Warning: The input file \"" + in + "\" is written in UTF-8 (line " +
+                                 std::to_string(c.line) + " is the first to show it)";
+        EXPECT_EQ(outcome.records, 3 - (c.line == 0)) << log;
+        if (c.line == 0) {
+            EXPECT_EQ(outcome.status, RunStatus::NoErrors) << log;
+            EXPECT_EQ(log.find("UTF-8"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, RunStatus::ErrorsOrWarnings) << log;
+        const size_t at = log.find(said);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("is written in UTF-8", at + said.size()), std::string::npos) << log;
+        EXPECT_EQ(log.find("   *** No errors ***"), std::string::npos) << log;
+    }
+}
+
+// The first line showing UTF-8, wherever the file's reading in blocks cuts
+// the character; Windows-1252 letters and a cut sequence show none.
+TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "first_utf8_line.txt";
+    const std::string line(99, 'a');  // 100 bytes with its line break
+    const struct {
+        std::string text;
+        long want;
+    } cases[] = {
+        {"abc\n\xE9t\xE9\n\x80 5\n", 0},
+        {"abc\nd\xC3", 0},
+        {"abc\nd\xC3\xA9\n", 2},
+        {"\xF0\x9F\x8C\xB2", 1},
+        {"\xEF\xBB\xBF"
+         "abc\n",
+         0},
+        {"\xEF\xBB\xBF"
+         "abc\n\xC3\xA9",
+         2},
+        // 65536 bytes are read at a time: "é" across the first block's end.
+        {[&] {
+             std::string t;
+             for (int i = 0; i < 655; ++i) t += line + "\n";
+             return t + std::string(35, 'b') + "\xC3\xA9\n";
+         }(),
+         656},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream(path, std::ios::binary) << c.text; }
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FirstUtf8Line(f), c.want) << c.text.size();
+        EXPECT_EQ(std::ftell(f), 0L);
+        std::fclose(f);
+    }
+    std::filesystem::remove(path);
 }
 
 // Interior Douglas-fir at site index 20 is thinned in the database at 14,

@@ -1,5 +1,6 @@
 #include "bgrova_view.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
@@ -140,7 +141,8 @@ bool TBGrovaView::SetDocTitle(const std::string& title, int index) {
     const std::string output = Field(doc_.Settings().output_path);
     std::string caption = title.empty() ? output : title + " : " + output;
     if (index > 0) caption += ":" + std::to_string(index);
-    const QString text = QString::fromStdString(cp1252ToUtf8(caption));
+    // File names, shown as the system names them.
+    const QString text = QFile::decodeName(QByteArray::fromStdString(caption));
     setWindowTitle(text);
     if (MdiChild* c = child()) c->setWindowTitle(text);
     return true;

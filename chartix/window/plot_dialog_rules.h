@@ -60,6 +60,10 @@ constexpr int kHelpCurves = 1029;
 constexpr int kCmHelpF1 = 2012;
 
 constexpr const char* kErrorCaption = "ERROR";
+// The most characters of the plot's title, and of a curve's (the plot
+// file counts a text's bytes in 16 bits).
+constexpr std::size_t kTitleLimit = 255;
+constexpr std::size_t kCurveTitleLimit = 65535;
 // Decimals fields are kept within 0..kMaxDecimals.
 constexpr int kMaxDecimals = 9;
 

@@ -63,7 +63,9 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
     QLabel* titleLabel = addStatic(-1, "&Title", {0, 0});
     QLineEdit* title = addEdit(IdTitle, {0, 1});
     titleLabel->setBuddy(title);
-    title->setMaxLength(255);
+    // No length set on the box: it would cut a longer title from a file or
+    // packet when shown, and a pasted one without a word; OK refuses a
+    // title past its limit with the reason.
     title->setMinimumWidth(320);
 
     struct GroupIds {
@@ -212,7 +214,10 @@ bool PlotPropertiesDialog::JoinKept(const AxisSliders& axis, double from, double
 
 void PlotPropertiesDialog::Ok() {
     if (!TessSliderFocusOk(this)) return;
-    const std::string title = utf8ToCp1252(text(IdTitle)).substr(0, 255);
+    const std::string stored = plot_.title.value_or(std::string());
+    const std::optional<std::string> title = acceptedCp1252(IdTitle, "the plot file", kTitleLimit, kErrorCaption,
+                                                            &stored);
+    if (!title) return;
     AxesEntry e;
     // The sliders' texts are numbers once TessSliderFocusOk passed; the
     // join and decimals entries are read here, each refused in a box.
@@ -247,7 +252,7 @@ void PlotPropertiesDialog::Ok() {
     axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
     axes_.xDecimals = static_cast<int16_t>(*xDecimals);
     axes_.yDecimals = static_cast<int16_t>(*yDecimals);
-    plot_.SetTitle(title);
+    plot_.SetTitle(*title);
     EndDialog(IdOk);
 }
 
@@ -256,7 +261,11 @@ void PlotPropertiesDialog::Ok() {
 CurveDialog::CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId)
     : Dialog(parent, 12024, "Curve Properties"), plot_(plot), id_(curveId) {
     QGroupBox* name = addGroup(-1, "&Name of curve", {0, 0, 1, 2});
-    addEdit(IdCurveTitle, {0, 0, 1, 1, name})->setMinimumWidth(280);
+    QLineEdit* curveName = addEdit(IdCurveTitle, {0, 0, 1, 1, name});
+    curveName->setMinimumWidth(280);
+    // Room past the limit (Qt's own is 32767): a name from a file is shown
+    // whole, and one typed past the limit is refused on OK with the reason.
+    curveName->setMaxLength(static_cast<int>(kCurveTitleLimit) + 1);
     addCheck(IdDisplay, "&Display Curve", {1, 0});
     QGroupBox* style = addGroup(-1, "Style", {1, 1});
     addRadio(IdLine, "&Line", 1, {0, 0, 1, 1, style});
@@ -274,8 +283,12 @@ CurveDialog::CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId)
 
 void CurveDialog::Ok() {
     if (PlotCurve* c = FindCurveById(plot_, id_)) {
+        const std::string stored = c->title.value_or(std::string());
+        const std::optional<std::string> title = acceptedCp1252(IdCurveTitle, "the plot file", kCurveTitleLimit,
+                                                                kErrorCaption, &stored);
+        if (!title) return;
         c->style = StyleFromEntry(c->style, isChecked(IdDisplay), checkedRadio(1));
-        c->title = utf8ToCp1252(text(IdCurveTitle));
+        c->title = *title;
     }
     EndDialog(IdOk);
 }

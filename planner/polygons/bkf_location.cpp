@@ -110,7 +110,7 @@ void zoneStep(Workspace& ws, LocationFields& f, int p) {
     if (p < 0 || p > ws.ref.FIZCount()) return;
     f.zonePos = p;
     const FIZRec& z = ws.ref.FIZTable[static_cast<std::size_t>(p)];
-    ws.CurProject.FIZ = cp1252FromUtf8(f.zones[static_cast<std::size_t>(p)]);
+    ws.CurProject.FIZ = cp1252FromUtf8(f.zones[static_cast<std::size_t>(p)]);  // cp1252: zone shown from file bytes
     ws.CurProject.Interior = z.CoastInterior.raw() == "I" ? 1 : 0;
     f.util = formatNumber(z.Utilization, "0.0");
     f.utilization = z.Utilization;
@@ -152,12 +152,12 @@ bool locationDone(Workspace& ws, const LocationFields& f) {
     if (!date || !locationTextProblem(f.name).empty() || !locationTextProblem(f.locDesc).empty()) return false;
     ProjectInfoRec& p = ws.CurProject;
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
-    p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));
+    p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));  // cp1252: zone shown from file bytes
     storeTyped(p.LocationDesc, f.locDesc);
     // The figure the read-only box stands for, never its rounded text read back.
     p.Utilization = f.utilization;
-    p.PSYU = cp1252FromUtf8(f.psyu);
-    p.NCSpec = cp1252FromUtf8(f.sc);
+    p.PSYU = cp1252FromUtf8(f.psyu);  // cp1252: shown from the zone's file bytes
+    p.NCSpec = cp1252FromUtf8(f.sc);  // cp1252: shown from the zone's file bytes
     storeTyped(p.UserName, f.name);
     // The date as typed; a text left as shown keeps the stored date (and
     // its time of day) bit for bit.
@@ -227,7 +227,7 @@ MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x,
     p.MapX = round16(x * t - 60);
     p.MapY = round16(y * t - 60);
     p.FIZIndex = static_cast<int16_t>(at.zone);
-    p.LocationDesc = cp1252FromUtf8(name);
+    p.LocationDesc = cp1252FromUtf8(name);  // cp1252: the location's name shown from file bytes
     f.desc = locationDescription(ws);
     const auto [cx, cy] = keepInside(x, y, shownWidth, shownHeight);
     out.located = true;

@@ -18,7 +18,8 @@ constexpr int kRowTop = 720, kRowStep = 345;
 constexpr int kRightLabel = 5160, kRightCtl = 6960;
 
 QString qs(const std::string& cp1252) { return QString::fromStdString(utf8FromCp1252(cp1252)); }
-std::string cp(const QString& s) { return cp1252FromUtf8(s.toStdString()); }
+// The text of a number box, or of a box the form checks itself.
+std::string cp(const QString& s) { return cp1252FromUtf8(s.toStdString()); }  // cp1252: number texts, read whole
 
 QColor colourOf(FieldColour c) {
     switch (c) {

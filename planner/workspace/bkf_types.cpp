@@ -98,14 +98,12 @@ std::string TrimFixStr(std::string_view s) {
 }
 
 namespace {
-// The five byte values Windows-1252 leaves undefined. The shared conversion
+// The five byte values Windows-1252 leaves undefined: the shared conversion
 // passes them through as C1 controls; the planner's files treat them as
 // characters it cannot show, so they become '?' both ways.
-bool undefinedInCp1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
-
 std::string undefinedToQuestionMark(std::string s) {
     for (char& ch : s)
-        if (undefinedInCp1252(static_cast<unsigned char>(ch))) ch = '?';
+        if (appkit::undefinedInCp1252(static_cast<unsigned char>(ch))) ch = '?';
     return s;
 }
 }  // namespace
@@ -114,55 +112,13 @@ std::string utf8FromCp1252(std::string_view s) { return appkit::cp1252ToUtf8(und
 
 std::string cp1252FromUtf8(std::string_view s) { return undefinedToQuestionMark(appkit::utf8ToCp1252(s)); }
 
-namespace {
-
-// The length of the UTF-8 sequence its lead byte starts (1 for a byte that
-// starts none, which the conversion then refuses).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// A control character the text cannot hold: any in one line; in several,
-// all but the line breaks and the tab.
-bool controlRefused(unsigned char b, TextLines lines) {
-    if (b >= 0x20 && b != 0x7F) return false;
-    return lines == TextLines::One || !(b == '\r' || b == '\n' || b == '\t');
-}
-
-}  // namespace
-
 FileText fileTextFromTyped(std::string_view utf8, std::size_t width, TextLines lines) {
-    FileText out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-        const std::string_view ch = utf8.substr(i, n);
-        if (n == 1 && controlRefused(static_cast<unsigned char>(ch[0]), lines)) {
-            out.bytes.clear();
-            out.refusal = lines == TextLines::One
-                              ? "A line break, tab or other control character cannot be stored: this box holds one "
-                                "line of text."
-                              : "A control character other than a line break or tab cannot be stored.";
-            return out;
-        }
-        const std::string byte = appkit::utf8ToCp1252(ch);
-        // One byte that stands for the character: '?' only for a '?', and
-        // none of the five code points Windows-1252 leaves undefined.
-        const bool held = byte.size() == 1 && (byte != "?" || ch == "?") &&
-                          !undefinedInCp1252(static_cast<unsigned char>(byte[0]));
-        if (!held) {
-            const bool character = n > 1 || static_cast<unsigned char>(ch[0]) < 0x80;
-            out.bytes.clear();
-            out.refusal = (character ? "The character \"" + std::string(ch) + "\" cannot be stored"
-                                     : std::string("A byte that is no character cannot be stored")) +
-                          ": the project file holds only the characters of Windows-1252 (Western European).";
-            return out;
-        }
-        if (width == 0 || out.bytes.size() < width) out.bytes += byte;
-        i += n;
-    }
+    const appkit::TypedCp1252 t = appkit::cp1252FromTyped(
+        utf8, "the project file", 0, lines == TextLines::One ? appkit::TypedLines::One : appkit::TypedLines::Many);
+    FileText out{t.bytes, t.refusal};
+    // The box refuses typing past its width; a longer text set otherwise is
+    // cut, one byte being one character.
+    if (width != 0 && out.bytes.size() > width) out.bytes.resize(width);
     return out;
 }
 

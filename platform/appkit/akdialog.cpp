@@ -345,6 +345,18 @@ bool Dialog::acceptTyped(int id, const TypedNumber& read, const std::string& cap
     return false;
 }
 
+std::optional<std::string> Dialog::acceptedCp1252(int id, std::string_view holder, std::size_t limit,
+                                                  const std::string& caption, const std::string* stored) {
+    const std::string shown = text(id);
+    if (stored && shown == cp1252ToUtf8(*stored)) return *stored;
+    TypedCp1252 read = cp1252FromTyped(shown, holder, limit);
+    if (read.taken()) return std::move(read.bytes);
+    MessageBox(this, read.refusal, caption, Icon::Error, Buttons::Ok);
+    focus(id);
+    if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->selectAll();
+    return std::nullopt;
+}
+
 int Dialog::addString(int id, const std::string& text) {
     QWidget* w = ctl(id);
     if (auto* c = qobject_cast<QComboBox*>(w)) {

@@ -158,6 +158,14 @@ public:
     // acceptTyped, giving the number read with it: empty (after the box)
     // when the text was refused.
     std::optional<double> acceptedNumber(int id, const TypedNumber& read, const std::string& caption);
+    // The text of edit `id` for a field a file or packet keeps in
+    // Windows-1252 (cp1252FromTyped, `holder` naming the file): its bytes,
+    // or, for a character the code page cannot hold or a text past `limit`
+    // characters, the error box titled `caption` with the reason, the focus
+    // back on the edit, and nothing. An edit still showing the `stored`
+    // bytes (not edited) gives them back as they are.
+    std::optional<std::string> acceptedCp1252(int id, std::string_view holder, std::size_t limit,
+                                              const std::string& caption, const std::string* stored = nullptr);
     // List and combo boxes.
     int addString(int id, const std::string& text);
     void clearList(int id);

@@ -642,4 +642,71 @@ std::string utf8ToCp1252(std::string_view s) {
     return out;
 }
 
+bool undefinedInCp1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+
+namespace {
+
+// The length of the UTF-8 sequence its lead byte starts (1 for a byte that
+// starts none, which the conversion then refuses).
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// A control character the text cannot hold: any in one line; in several,
+// all but the line breaks and the tab.
+bool controlRefused(unsigned char b, TypedLines lines) {
+    if (b >= 0x20 && b != 0x7F) return false;
+    return lines == TypedLines::One || !(b == '\r' || b == '\n' || b == '\t');
+}
+
+// Why one character (its UTF-8 bytes) cannot be stored, or "" with its
+// byte put in `byte`.
+std::string characterRefusal(std::string_view ch, std::string_view holder, TypedLines lines, std::string& byte) {
+    if (ch.size() == 1 && controlRefused(static_cast<unsigned char>(ch[0]), lines))
+        return lines == TypedLines::One
+                   ? "A line break, tab or other control character cannot be stored: this box holds one line of text."
+                   : "A control character other than a line break or tab cannot be stored.";
+    byte = utf8ToCp1252(ch);
+    // One byte that stands for the character: '?' only for a '?', and none
+    // of the five code points Windows-1252 leaves undefined.
+    if (byte.size() == 1 && (byte != "?" || ch == "?") && !undefinedInCp1252(static_cast<unsigned char>(byte[0])))
+        return {};
+    const bool character = ch.size() > 1 || static_cast<unsigned char>(ch[0]) < 0x80;
+    return (character ? "The character \"" + std::string(ch) + "\" cannot be stored"
+                      : std::string("A byte that is no character cannot be stored")) +
+           ": " + std::string(holder) + " holds only the characters of Windows-1252 (Western European).";
+}
+
+}  // namespace
+
+std::size_t utf8Characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++n)
+        i += std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    return n;
+}
+
+TypedCp1252 cp1252FromTyped(std::string_view utf8, std::string_view holder, std::size_t limit, TypedLines lines) {
+    TypedCp1252 out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        std::string byte;
+        out.refusal = characterRefusal(utf8.substr(i, n), holder, lines, byte);
+        if (!out.refusal.empty()) {
+            out.bytes.clear();
+            return out;
+        }
+        out.bytes += byte;
+        i += n;
+    }
+    if (limit != 0 && out.bytes.size() > limit) {
+        out.refusal = cfmt("The text is %zu characters long: this box holds at most %zu.", out.bytes.size(), limit);
+        out.bytes.clear();
+    }
+    return out;
+}
+
 }  // namespace appkit

@@ -245,4 +245,27 @@ bool UseCNumbers();
 std::string cp1252ToUtf8(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8);
 
+// A text the user typed (UTF-8) for a text a file or a packet keeps in
+// Windows-1252: its bytes, one a character, or the reason it is refused.
+// A character Windows-1252 cannot hold (or one of its five undefined code
+// points) refuses the whole text, with the reason naming the character and
+// `holder` ("the project file", "the plot file", ...): it is never turned
+// into "?" or dropped. A text of more than `limit` characters (0: no limit)
+// is refused with its limit, never cut. A one-line text refuses control
+// characters; a text of several lines takes line breaks and tabs.
+// Every box whose text a file or packet keeps reads it through this.
+enum class TypedLines { One, Many };
+struct TypedCp1252 {
+    std::string bytes;    // Windows-1252, when taken
+    std::string refusal;  // why the text is refused; "" when taken
+    bool taken() const { return refusal.empty(); }
+};
+TypedCp1252 cp1252FromTyped(std::string_view utf8, std::string_view holder, std::size_t limit = 0,
+                            TypedLines lines = TypedLines::One);
+// The number of characters of a UTF-8 text (a byte that starts no
+// character counts as one).
+std::size_t utf8Characters(std::string_view utf8);
+// True for the five byte values Windows-1252 leaves undefined.
+bool undefinedInCp1252(unsigned char b);
+
 }  // namespace appkit

@@ -212,7 +212,7 @@ void TessSlider::ShowWorked(const std::string& text, double value, const std::st
 
 std::string TessSlider::GetText() const {
     QLineEdit* e = edit();
-    return e ? appkit::utf8ToCp1252(e->text().toStdString()) : std::string();
+    return e ? appkit::utf8ToCp1252(e->text().toStdString()) : std::string();  // cp1252: a number's text, read whole
 }
 
 void TessSlider::GetText(char* buffer, int size) const {

@@ -17,7 +17,11 @@ std::string GrovaDate(std::time_t t) {
 }
 
 std::string FileLine(const std::string& title, std::time_t t) {
-    return cfmt("FILE    : %-35s%s", title.c_str(), GrovaDate(t).c_str());
+    // The file's name as the system gives it (UTF-8) in the Windows-1252 of
+    // the rest of the text, one byte a character, so that the padding
+    // counts characters; a character the code page lacks shows as "?".
+    const std::string name = appkit::utf8ToCp1252(title);  // cp1252: a file name printed, "?" for what the page lacks
+    return cfmt("FILE    : %-35s%s", name.c_str(), GrovaDate(t).c_str());
 }
 
 std::string ExportDelimiter(char choice) { return choice ? std::string(1, choice) : std::string(); }

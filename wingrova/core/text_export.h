@@ -16,7 +16,9 @@
 
 // "Oct  5/2004": month abbreviation (English), the day padded to 2, the year.
 std::string GrovaDate(std::time_t t);
-// "FILE    : %-35s%s" with the title and the date (no line end).
+// "FILE    : %-35s%s" with the title and the date (no line end), in
+// Windows-1252 like the rest of a print or export: `title` is the file's
+// name as the system gives it (UTF-8).
 std::string FileLine(const std::string& title, std::time_t t);
 
 // The export delimiter of the export dialog's choice: '\0' for Space and for

@@ -568,7 +568,7 @@ FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* heade
     if (auto* e = ctl<QLineEdit>(2060)) e->setMaxLength(1);
     const char d = *delimiter_;
     setCheck(d == ',' ? 2101 : d == ';' ? 2102 : d == '\t' ? 2104 : d ? 2105 : 2103, true);
-    if (d && d != ',' && d != ';' && d != '\t') setText(2060, std::string(1, d));
+    if (d && d != ',' && d != ';' && d != '\t') setText(2060, cp1252ToUtf8(std::string(1, d)));
     setCheck(2061, *headers_);
     setCheck(2062, *description_);
     on(2105, Event::Clicked, [this] { focus(2060); });
@@ -585,8 +585,10 @@ FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* heade
         else if (isChecked(2104))
             c = '\t';
         else if (isChecked(2105)) {
-            const std::string t = utf8ToCp1252(text(2060));
-            c = t.empty() ? 0 : t[0];
+            const std::string kept(*delimiter_ ? 1 : 0, *delimiter_);
+            const std::optional<std::string> t = acceptedCp1252(2060, "the export file", 1, "GROVA Error", &kept);
+            if (!t) return;
+            c = t->empty() ? 0 : (*t)[0];
         }
         *delimiter_ = c;
         *headers_ = isChecked(2061);

@@ -68,6 +68,19 @@ int SetAttributes(PlotLink& link, int graph, const PlotControlPacket& p) {
 
 std::string Numbered(const std::string& text, int n, const char* form) { return text + appkit::cfmt(form, n); }
 
+// The title of a new graph: the window title and the next number of
+// `counter` that no graph open in the plotting program has, whoever sent
+// it (another copy of this program plots into the same graphs).
+std::string UnusedGraphTitle(PlotLink& link, const PlotClientSettings& st, int& counter) {
+    const char* answer = link.Plot_GetGraphTitles(st.app);
+    // Each title is ended by a line break.
+    const std::string open = "\n" + std::string(answer ? answer : "");
+    for (;;) {
+        const std::string title = st.windowTitle + appkit::cfmt(" (%d)", ++counter);
+        if (open.find("\n" + title + "\n") == std::string::npos) return title;
+    }
+}
+
 // The data title as a curve title: cut before its last "(".
 std::string DisplayTitle(const std::string& title) {
     size_t at = title.rfind('(');
@@ -239,10 +252,8 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
         EnsurePlotConnection();
         PlotControlPacket packet;
         if (curve->graph < 0) {
-            ++s.graphCounter;
-            const std::string suffix = appkit::cfmt(" (%d)", s.graphCounter);
-            const int graph = link.Plot_GetGraphWithTitle(PlotSettings().app,
-                                                          (PlotSettings().windowTitle + suffix).c_str());
+            const std::string title = UnusedGraphTitle(link, PlotSettings(), s.graphCounter);
+            const int graph = link.Plot_GetGraphWithTitle(PlotSettings().app, title.c_str());
             s.graphs.push_back(graph);
             curve->graph = graph;
         }
@@ -297,8 +308,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     }
     if (!found) {
         if (graph < 0) {
-            const std::string suffix = appkit::cfmt(" (%d)", ++s.tableGraphCounter);
-            graph = link.Plot_GetGraphWithTitle(st.app, (st.windowTitle + suffix).c_str());
+            graph = link.Plot_GetGraphWithTitle(st.app, UnusedGraphTitle(link, st, s.tableGraphCounter).c_str());
         }
         s.graphs.push_back(graph);
     }
@@ -322,8 +332,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
         // A new title from the counter of new graphs, past any graph that
         // holds curves of another scale.
         for (int tries = 0; other < 0 && tries < 100; ++tries) {
-            const std::string suffix = appkit::cfmt(" (%d)", ++s.graphCounter);
-            const int g = link.Plot_GetGraphWithTitle(st.app, (st.windowTitle + suffix).c_str());
+            const int g = link.Plot_GetGraphWithTitle(st.app, UnusedGraphTitle(link, st, s.graphCounter).c_str());
             if (g < 0) break;
             auto e = s.extents.find(g);
             if (e == s.extents.end() || SameYScale(e->second, extent)) other = g;
@@ -340,7 +349,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     // The axis covers this table and every one sent into the graph before.
     if (auto it = s.extents.find(graph); it != s.extents.end()) extent = Union(extent, it->second);
     BuildPlotControlPacket(packet, extent, xFrom, xTo, xStep);
-    if (SetAttributes(link, graph, packet) != 0) return 1;
+    if (SetAttributes(link, graph, packet) != 0) return 0;
     s.extents[graph] = extent;
     if (data.title != kSameCurveMarker && (data.title != s.tableLastName || graph != s.tableLastGraph)) {
         const std::string name = Numbered(data.title, s.tableNameCounter++, "%d");
@@ -349,9 +358,9 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
         link.Plot_AddLogicalCurve(graph, name.c_str(), data.title.c_str(), Str(data.xUnits), Str(data.yUnits),
                                   Str(data.xLabel), Str(data.yLabel), static_cast<short>(StyleOf(styleFlags)));
     }
-    link.Plot_AddData(graph, s.tableLastName.c_str(), static_cast<short>(std::clamp<int>(data.count, 0, 300)), data.x,
-                      data.y);
-    return 1;
+    const int taken = link.Plot_AddData(graph, s.tableLastName.c_str(),
+                                        static_cast<short>(std::clamp<int>(data.count, 0, 300)), data.x, data.y);
+    return taken == 0 ? 1 : 0;
 }
 
 std::string NextCurveName(const std::string& name) { return Numbered(name, TheClientState().curveCounter++, "(%d)"); }

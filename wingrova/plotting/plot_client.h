@@ -110,7 +110,8 @@ int EnsurePlotConnection();
 // Sends one curve (a new graph when the curve's graph is -1). styleFlags
 // bit 0 points, bit 1 bars, else lines. update: the curve's points are
 // replaced. The graph's y axis covers this curve and every curve sent into
-// it before. True when sent.
+// it before. A new graph's title is the window title and the next number
+// that no open graph has, whoever sent it. True when sent.
 bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags, SentCurve* curve,
                      bool update);
 // Plots a whole table's variable into the graph named after the window
@@ -118,7 +119,8 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
 // appended when the title is kSameCurveMarker. A table whose scale differs
 // from that graph's curves (SameYScale) goes into another tables' graph of
 // its scale, else a new "title (n)". The graph's y axis covers every table
-// sent into it. Always answers 1.
+// sent into it. Answers 1 when the plotting program took the points, 0
+// when it did not (not running, or the graph refused them).
 int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
 // "%s(%d)": a curve name with the next number of the curve-name counter
 // (process-wide, from 0).

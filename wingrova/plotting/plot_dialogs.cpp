@@ -78,7 +78,7 @@ PlotChoiceDialog::PlotChoiceDialog(QWidget* parent, int resourceId, const std::s
     : Dialog(parent, resourceId, caption),
       names_(std::move(names)),
       docTitle_(std::move(docTitle)),
-      projectDescription_(std::move(projectDescription)),
+      projectDescription_(cp1252ToUtf8(projectDescription)),
       multiple_(multiple) {
     // Left: the curve name, the axis labels, the list order (and in 10400
     // the style and the target graph); right: the variable and its lists.
@@ -276,6 +276,10 @@ void PlotChoiceDialog::UseDefaults() {
     ShowChoiceText();
 }
 
+std::optional<std::string> PlotChoiceDialog::CurveNameBytes(size_t limit) {
+    return acceptedCp1252(IdPlotCurveName, "the plot file", limit, "GROVA Error");
+}
+
 int PlotChoiceDialog::StoredChoice() const {
     if (isChecked(IdPlotProjectTitle)) return 1;
     if (isChecked(IdPlotVariableName)) return 2;
@@ -331,13 +335,16 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
         while (at < all.size()) {
             size_t end = all.find('\n', at);
             if (end == std::string::npos) end = all.size();
-            if (end > at) addString(IdPlotGraphs, all.substr(at, end - at));
+            if (end > at) graphTitles_.push_back(all.substr(at, end - at));
             at = end + 1;
         }
     }
+    // Chartix keeps its titles in Windows-1252: shown as their characters,
+    // asked for again by their own bytes.
+    for (const std::string& t : graphTitles_) addString(IdPlotGraphs, cp1252ToUtf8(t));
     int graph = 0;
-    for (int i = 0; i < count(IdPlotGraphs); ++i)
-        if (itemText(IdPlotGraphs, i) == PlotSettings().windowTitle) graph = i;
+    for (size_t i = 0; i < graphTitles_.size(); ++i)
+        if (graphTitles_[i] == PlotSettings().windowTitle) graph = static_cast<int>(i) + 1;
     setSelIndex(IdPlotGraphs, graph);
     SetUp();
     on(IdOk, Event::Clicked, [this] { Ok(); });
@@ -365,7 +372,10 @@ void PlotAxesTitleDialog::Ok() {
         MessageBox(this, kNoPlotSelectionText, "GROVA Error", Icon::Error, Buttons::Ok);
         return;
     }
-    std::string curveName = text(IdPlotCurveName);
+    // The name travels to Chartix and its plot file in Windows-1252.
+    std::optional<std::string> typed = CurveNameBytes(kCurveNameLimit);
+    if (!typed) return;
+    std::string curveName = *typed;
     if (curveName == "Stem Map") curveName = StemMapCurveName(curveName, regen_, density_);
     // The choices remembered for the next plot.
     GrovaPreferences& p = PlotPreferences();
@@ -378,8 +388,9 @@ void PlotAxesTitleDialog::Ok() {
     // graph).
     const int graphRow = selIndex(IdPlotGraphs);
     int graph = -1;
-    if (graphRow > 0)
-        graph = ActivePlotLink().Plot_GetGraphWithTitle(PlotSettings().app, itemText(IdPlotGraphs, graphRow).c_str());
+    if (graphRow > 0 && static_cast<size_t>(graphRow) <= graphTitles_.size())
+        graph = ActivePlotLink().Plot_GetGraphWithTitle(PlotSettings().app,
+                                                        graphTitles_[static_cast<size_t>(graphRow - 1)].c_str());
     const short style = static_cast<short>(StyleChosen() == IdPlotBars ? 2 : StyleChosen() == IdPlotPoints ? 1 : 0);
     for (int entry : sel) {
         auto c = std::make_unique<SentCurve>();
@@ -387,7 +398,8 @@ void PlotAxesTitleDialog::Ok() {
         c->position = static_cast<short>(NameIndexForOccurrence(names_, names_[static_cast<size_t>(entry)], 0));
         c->graph = graph;
         c->styleFlags = style;
-        c->name = sel.size() == 1 ? curveName : names_[static_cast<size_t>(entry)];
+        const std::string variable = utf8ToCp1252(names_[static_cast<size_t>(entry)]);  // cp1252: program's own names
+        c->name = sel.size() == 1 ? curveName : variable;
         c->autoUpdate = isChecked(IdPlotUpdate) ? 1 : 0;
         curves_.push_back(std::move(c));
     }
@@ -418,6 +430,8 @@ void PlotAxesDialog::Ok() {
         MessageBox(this, kNoPlotSelectionText, "GROVA Error", Icon::Error, Buttons::Ok);
         return;
     }
+    const std::optional<std::string> curveName = CurveNameBytes(kTableCurveNameLimit);
+    if (!curveName) return;
     const int entry = sel.front();
     const std::string& chosen = names_[static_cast<size_t>(entry)];
     // The k-th of equal texts in the list shown is the k-th among the names.
@@ -429,7 +443,7 @@ void PlotAxesDialog::Ok() {
     }
     if (name_) *name_ = chosen;
     if (index_) *index_ = static_cast<short>(NameIndexForOccurrence(names_, chosen, k));
-    if (curveName_) *curveName_ = text(IdPlotCurveName).substr(0, 31);
+    if (curveName_) *curveName_ = *curveName;
     StorePreferences();
     EndDialog(IdOk);
 }
@@ -484,10 +498,24 @@ bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vecto
     return dlg.Execute() == IdOk;
 }
 
-int PlotTable(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags) {
+std::string PlotNotDeliveredText(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + cp1252ToUtf8(n) + "\"";
+    return (names.size() == 1 ? "The curve " : "The curves ") + list +
+           " could not be delivered to Chartix: it is not running and could not be started, or it refused the "
+           "points. Nothing of " +
+           (names.size() == 1 ? "it" : "them") + " is plotted.";
+}
+
+int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags) {
     SyncPlotSettings();
-    BusyCursor busy;
-    return SendTableToPlot(data, xFrom, xTo, xStep, styleFlags);
+    int taken;
+    {
+        BusyCursor busy;
+        taken = SendTableToPlot(data, xFrom, xTo, xStep, styleFlags);
+    }
+    if (!taken) MessageBox(parent, PlotNotDeliveredText({data.title}), "GROVA Error", Icon::Error, Buttons::Ok);
+    return taken;
 }
 
 bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve) {

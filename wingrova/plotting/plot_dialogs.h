@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ enum : int {
 };
 inline constexpr const char* kNoPlotSelectionText = "You must select a plot data from the list.";
 inline constexpr const char* kNewPlotGraph = "[New Plot Graph]";
+// The most characters of a curve name: of a curve of the column views
+// (10400), and of a table's curve (10030).
+inline constexpr size_t kCurveNameLimit = 79;
+inline constexpr size_t kTableCurveNameLimit = 31;
 
 // The part shared by 10400 and 10030: curve name, axis labels, the variable
 // edit over its two lists.
@@ -77,6 +82,8 @@ public:
     void SelectEntries(const std::vector<int>& indexes);
 
 protected:
+    // `docTitle` is the file's name as the system names it (UTF-8);
+    // `projectDescription` the record's Windows-1252 bytes.
     PlotChoiceDialog(QWidget* parent, int resourceId, const std::string& caption, std::vector<std::string> names,
                      std::string docTitle, std::string projectDescription, bool multiple);
     // Sets the controls from the plot preferences (curve name choice, list
@@ -95,6 +102,10 @@ protected:
     // the name follows it; a name the user typed stays otherwise.
     void FollowSelection();
     int ActiveList() const;
+    // The curve-name edit in the Windows-1252 bytes the plot keeps, or,
+    // for a character it cannot hold or a name past `limit` characters,
+    // the box with the reason and nothing.
+    std::optional<std::string> CurveNameBytes(size_t limit);
 
     std::vector<std::string> names_;
     std::string docTitle_, projectDescription_;
@@ -127,6 +138,7 @@ private:
     char regen_;
     float density_;
     bool stemMapSelected_ = false;
+    std::vector<std::string> graphTitles_;  // Chartix's graphs, its Windows-1252 bytes
     int rememberedStyle_ = IdPlotLines;
     std::vector<std::unique_ptr<SentCurve>> curves_;
 };
@@ -135,6 +147,8 @@ private:
 class PlotAxesDialog : public PlotChoiceDialog {
     Q_OBJECT
 public:
+    // On OK `curveName` gets the curve name in Windows-1252, as it goes to
+    // the plotting program.
     PlotAxesDialog(QWidget* parent, std::vector<std::string> names, std::string docTitle,
                    std::string projectDescription, short* index, std::string* name, std::string* curveName);
 
@@ -160,8 +174,12 @@ public:
 bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names, short* index,
                         std::string* name, std::string* curveName);
 // SendTableToPlot with the settings brought up to date, under the busy
-// cursor. Labels are cut by the caller.
-int PlotTable(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// cursor. Labels are cut by the caller. A table the plotting program did
+// not take is said in a box over `parent` (PlotNotDeliveredText); 0 then.
+int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// The box's text for curves (their Windows-1252 names) that did not reach
+// the plotting program.
+std::string PlotNotDeliveredText(const std::vector<std::string>& names);
 // The stem map of the stand into the curve's graph (a new one when -1);
 // the box "GROVA error" when the stand is too dense. False when refused.
 bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve);

@@ -30,6 +30,7 @@ void TCustomView::CmPlotCurve() {
     // the first one's axis or flatten it, starts a graph of its own.
     SentCurve* first = nullptr;
     std::vector<std::pair<PlotYExtent, SentCurve*>> scales;
+    std::vector<std::string> notDelivered;
     auto probe = std::make_unique<PlotCurveData>();
     for (std::unique_ptr<SentCurve>& c : dlg.TakeCurves()) {
         if (c->position == stemMap) c->position = -1;
@@ -52,19 +53,22 @@ void TCustomView::CmPlotCurve() {
         ThePlotCurveData().title = c->name;
         SentCurve& curve = curves_->AppendSentCurve(std::move(c));
         if (!first) first = &curve;
-        SendSentCurve(curve, false);
+        if (!SendSentCurve(curve, false)) notDelivered.push_back(curve.name);
         if (extent &&
             std::none_of(scales.begin(), scales.end(), [&](const auto& s) { return SameYScale(s.first, *extent); }))
             scales.emplace_back(*extent, &curve);
     }
+    if (!notDelivered.empty())
+        MessageBox(this, PlotNotDeliveredText(notDelivered), "GROVA Error", Icon::Error, Buttons::Ok);
 }
 
-void TCustomView::SendSentCurve(SentCurve& curve, bool update) {
+bool TCustomView::SendSentCurve(SentCurve& curve, bool update) {
+    // The stem map says its own refusal.
     if (curve.position == -1) {
         if (!update) SendStemMap(doc().rec(), curve);
-    } else if (curve.position >= 0) {
-        SendPlotCurve(doc().rec(), curve, update);
+        return true;
     }
+    return curve.position < 0 || SendPlotCurve(doc().rec(), curve, update);
 }
 
 bool TCustomView::SendPlotCurve(Document_Output_Tables* rec, SentCurve& curve, bool update) {

@@ -321,7 +321,7 @@ void PlotTableColumn(TCustomView& view, const std::vector<std::string>& items, s
     if (!fill(index, data, &range)) return;
     data.title = curveName;
     ApplyAxisLabelMode(data, PlotPreferences().plotAxis1, cut);
-    PlotTable(data, range.from, range.to, range.step, 0);
+    PlotTable(&view, data, range.from, range.to, range.step, 0);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ public:
     // Ends every table write: re-sends the auto-updating curves.
     void UpdateSentCurves();
     // Sends one of the view's curves (the stem map only when not an update).
-    void SendSentCurve(SentCurve& curve, bool update);
+    // False when the plotting program did not take the curve.
+    bool SendSentCurve(SentCurve& curve, bool update);
     bool SendPlotCurve(Document_Output_Tables* rec, SentCurve& curve, bool update);
     void SendStemMap(Document_Output_Tables* rec, SentCurve& curve);
     // Packs plottable variable `position` into ThePlotCurveData(); false

@@ -63,7 +63,7 @@ template <class Fill> void PlotOwnTable(WinGrovaView& view, const std::vector<st
     PlotXRange range;
     if (!fill(index, data, &range)) return;
     ApplyAxisLabelMode(data, PlotPreferences().plotAxis1, 30);
-    PlotTable(data, range.from, range.to, range.step, 0);
+    PlotTable(&view, data, range.from, range.to, range.step, 0);
 }
 
 bool HasRows(WinGrovaView& view) { return view.doc().rec() && view.doc().record().num_rows > 0; }

@@ -23,7 +23,7 @@
 //       ApplyAxisLabelMode(data, PlotPreferences().plotAxis1);
 //       data.count = 0;                                  // at most kPlotMaxPoints
 //       for (...) { data.x[data.count] = ...; data.y[data.count] = ...; ++data.count; }
-//       PlotTable(data, xFrom, xTo, xStep, PlotPreferences().plotType);
+//       PlotTable(this, data, xFrom, xTo, xStep, PlotPreferences().plotType);
 //   });
 //
 // More than 300 points go in runs: after the first run set data.title to

@@ -69,7 +69,7 @@ void TSSVPTView::CmPlot() {
         data.y[data.count] = curve.y[i];
         ++data.count;
     }
-    PlotTable(data, curve.xFrom, curve.xTo, curve.xStep, curve.style);
+    PlotTable(this, data, curve.xFrom, curve.xTo, curve.xStep, curve.style);
 }
 
 void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,

@@ -494,6 +494,19 @@ TEST_F(BatchWindowTest, ParameterModeNamesConflictsAndRefusesAnEmptyFormat) {
 
 // --- documents, runs and the output view ---------------------------------------------
 
+// File names in the window's title are the system's names of the files:
+// "u8é.out" shows its "é", not the two characters of its UTF-8 bytes.
+TEST_F(BatchWindowTest, TitleShowsTheFileNamesAsTheSystemNamesThem) {
+    const std::string gvx = WriteGvx("u8\xC3\xA9", false);
+    EXPECT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    TBGrovaView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(),
+              QString::fromUtf8("u8\u00E9.gvx : ") + QString::fromStdString(dir) + QString::fromUtf8("/u8\u00E9.out"));
+}
+
 TEST_F(BatchWindowTest, OpenRunAndShowTheOutput) {
     const std::string gvx = WriteGvx("sample", false);
     EXPECT_EQ(Start({gvx}), -1);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "aktesting.h"
@@ -445,4 +446,78 @@ TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
     EXPECT_GE(d.selIndex(IdCurveList), 0);
     EXPECT_TRUE(d.isEnabled(IdDelete));
     EXPECT_TRUE(d.isEnabled(IdCurveProperties));
+}
+
+// The title and curve-name boxes keep each character as its one
+// Windows-1252 byte, or refuse the text with the reason and keep the old
+// one: a character the code page lacks, or one past the box's limit. A
+// text the user did not touch stays byte for byte.
+TEST_F(PlotDialogsTest, TitleAndCurveNameBoxesStoreWindows1252OrRefuse) {
+    const std::string lacks =
+        "cannot be stored: the plot file holds only the characters of Windows-1252 (Western "
+        "European).";
+    const struct {
+        std::string typed;
+        std::string bytes;  // "" when refused
+        std::string refusal;
+    } texts[] = {
+        {"\xC3\xA9", "\xE9", ""},
+        {"\xC5\x92uvre", "\x8Cuvre", ""},
+        {"\xE2\x82\xAC", "\x80", ""},
+        {"x\xC5\x81", "", "The character \"\xC5\x81\" " + lacks},
+        {"\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + lacks},
+    };
+    struct Box {
+        int id;
+        size_t limit;
+    };
+    for (const Box box : {Box{IdTitle, 255}, Box{IdCurveTitle, 65535}}) {
+        std::vector<std::tuple<std::string, std::string, std::string>> all;
+        for (const auto& t : texts) all.emplace_back(t.typed, t.bytes, t.refusal);
+        all.emplace_back(std::string(box.limit - 1, 'a') + "\xC3\xA9", std::string(box.limit - 1, 'a') + "\xE9", "");
+        all.emplace_back(std::string(box.limit, 'a') + "\xC3\xA9", "",
+                         "The text is " + std::to_string(box.limit + 1) + " characters long: this box holds at most " +
+                             std::to_string(box.limit) + ".");
+        for (const auto& [typed, bytes, refusal] : all) {
+            SCOPED_TRACE(typed.substr(0, 12));
+            plot.title = "Old";
+            PlotCurve* c = plot.FindCurve("c");
+            c->title = "Old";
+            const size_t messages = ui.messages.size();
+            ui.answerDialog([&, typed = typed](Dialog& d) {
+                d.setText(box.id, typed);
+                d.command(IdOk);
+                if (d.result() != IdOk) d.command(IdCancel);
+                return d.result();
+            });
+            if (box.id == IdTitle) {
+                PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+                dlg.Execute();
+            } else {
+                CurveDialog dlg(nullptr, plot, c->Id());
+                dlg.Execute();
+            }
+            const std::string kept = box.id == IdTitle ? *plot.title : *c->title;
+            if (refusal.empty()) {
+                EXPECT_EQ(ui.messages.size(), messages);
+                EXPECT_EQ(kept, bytes);
+            } else {
+                ASSERT_EQ(ui.messages.size(), messages + 1);
+                EXPECT_EQ(ui.messages.back().text, refusal);
+                EXPECT_EQ(kept, "Old");
+            }
+        }
+    }
+    // Untouched, a title holding a byte the code page leaves undefined, or
+    // one longer than a typed title may be (from a file), stays as it was.
+    for (const std::string& kept : {std::string("a\x81z"), std::string(300, 't')}) {
+        plot.title = kept;
+        ui.answerDialog([](Dialog& d) {
+            d.command(IdOk);
+            return d.result();
+        });
+        PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+        EXPECT_EQ(dlg.Execute(), IdOk);
+        EXPECT_EQ(*plot.title, kept);
+    }
 }

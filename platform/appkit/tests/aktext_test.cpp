@@ -480,6 +480,54 @@ TEST(Cp1252, MapsTheSpecialRangeAndReplacesTheRest) {
     EXPECT_EQ(utf8ToCp1252("\xC3"), "?");  // cut sequence
 }
 
+// Typed texts for a field a file keeps: each character one byte, or the
+// text refused with the reason naming the character, the file, or the limit.
+TEST(Cp1252, TypedTextIsStoredByteForByteOrRefusedWithItsReason) {
+    const struct {
+        const char* typed;
+        std::size_t limit;
+        const char* bytes;
+        const char* refusal;
+    } cases[] = {
+        {"\xC3\xA9", 0, "\xE9", ""},
+        {"\xC5\x92uvre", 0, "\x8Cuvre", ""},
+        {"\xE2\x82\xAC", 0, "\x80", ""},
+        {"?", 0, "?", ""},
+        // 4 characters, 5 bytes of UTF-8, in a box of 4; one past it.
+        {"abc\xC3\xA9", 4, "abc\xE9", ""},
+        {"abcd\xC3\xA9", 4, "", "The text is 5 characters long: this box holds at most 4."},
+        {"x\xC5\x81y", 0, "",
+         "The character \"\xC5\x81\" cannot be stored: the plot file holds only the characters of Windows-1252 "
+         "(Western European)."},
+        {"\xF0\x9F\x8C\xB2", 0, "",
+         "The character \"\xF0\x9F\x8C\xB2\" cannot be stored: the plot file holds only the characters of "
+         "Windows-1252 (Western European)."},
+        // U+0081 is one of the five code points the code page leaves undefined.
+        {"\xC2\x81", 0, "",
+         "The character \"\xC2\x81\" cannot be stored: the plot file holds only the characters of Windows-1252 "
+         "(Western European)."},
+        {"a\xC3", 0, "",
+         "A byte that is no character cannot be stored: the plot file holds only the characters of Windows-1252 "
+         "(Western European)."},
+        {"a\tb", 0, "",
+         "A line break, tab or other control character cannot be stored: this box holds one line of text."},
+    };
+    for (const auto& c : cases) {
+        const TypedCp1252 t = cp1252FromTyped(c.typed, "the plot file", c.limit);
+        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        EXPECT_EQ(t.refusal, c.refusal) << c.typed;
+        EXPECT_EQ(t.taken(), std::string(c.refusal).empty()) << c.typed;
+    }
+    EXPECT_TRUE(cp1252FromTyped("a\r\nb\tc", "the plot file", 0, TypedLines::Many).taken());
+    EXPECT_FALSE(cp1252FromTyped("a\x01", "the plot file", 0, TypedLines::Many).taken());
+}
+
+TEST(Cp1252, CountsCharactersNotBytes) {
+    EXPECT_EQ(utf8Characters(""), 0u);
+    EXPECT_EQ(utf8Characters("x\xC3\xA9pinette"), 9u);
+    EXPECT_EQ(utf8Characters("\xF0\x9F\x8C\xB2\xE2\x82\xAC"), 2u);
+}
+
 // A float written as a user types it, with as many decimals as it takes to
 // read back as the same float, shown as it is or times a scale (a fraction
 // shown as a percent).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -42,6 +43,29 @@ TEST_F(TextExport, DateAndFileLine) {
     EXPECT_EQ(FileLine("stand.grv", Utc(2004, 10, 5)), "FILE    : stand.grv                          Oct  5/2004");
 }
 
+// The file's name (UTF-8 from the system) in the one encoding of the
+// print, one byte a character, padded by characters to 35.
+TEST_F(TextExport, FileLineHoldsTheNameInWindows1252PaddedByCharacters) {
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"x\xC3\xA9pinette.grv", "x\xE9pinette.grv"},
+        {"\xC5\x92uvre.grv", "\x8Cuvre.grv"},
+        {"\xE2\x82\xAC.grv", "\x80.grv"},
+        {"x\xC5\x81.grv", "x?.grv"},  // no such character in the code page
+        {"\xF0\x9F\x8C\xB2.grv", "?.grv"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = FileLine(c.name, Utc(2004, 10, 5));
+        EXPECT_EQ(line,
+                  "FILE    : " + std::string(c.bytes) + std::string(35 - std::strlen(c.bytes), ' ') + "Oct  5/2004")
+            << c.name;
+        // The date stands where it stands for a name of plain letters.
+        EXPECT_EQ(line.find("Oct"), 45u) << c.name;
+    }
+}
+
 TEST_F(TextExport, ComposesWithDelimiterHeadingsAndDescription) {
     std::vector<std::string> seen;
     int headingsSeen = -1;
@@ -66,13 +90,16 @@ TEST_F(TextExport, ComposesWithDelimiterHeadingsAndDescription) {
         EXPECT_EQ(headingsSeen, 1);
         EXPECT_EQ(int{rec->input.column_headings}, 0);  // the stored setting is kept
     }
-    // With the stand description: FILE line, header, empty line, titled table.
+    // With the stand description: FILE line, header, empty line, titled
+    // table; the file's name and the project title in one encoding.
     std::ostringstream out;
     ExportOptions opt;
     opt.standDescription = true;
-    ComposeExport(out, rec.get(), opt, "x.grv", Utc(2004, 10, 5), writer);
+    std::strcpy(rec->input.project_description, "\x8Cuvre \xE9pinette");
+    ComposeExport(out, rec.get(), opt, "\xC5\x92uvre \xC3\xA9pinette.grv", Utc(2004, 10, 5), writer);
     const std::string text = out.str();
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), FileLine("x.grv", Utc(2004, 10, 5)));
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "FILE    : \x8Cuvre \xE9pinette.grv                 Oct  5/2004");
+    EXPECT_NE(text.find("PROJECT : \x8Cuvre \xE9pinette "), std::string::npos);
     EXPECT_NE(text.find("\r\nAGENCY  : "), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 9), "\r\n\r\nrow\r\n");
     EXPECT_EQ(seen.back(), "+title");

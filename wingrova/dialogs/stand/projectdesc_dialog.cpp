@@ -26,7 +26,7 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
     : Dialog(parent, 10180, "Project Title and Stand Geography"), rec_(rec), econ_(econ), geo_(geo) {
     addStatic(-1, "Project Title:", {0, 0});
     QLineEdit* title = addEdit(2870, {0, 1, 1, 3});
-    title->setMaxLength(30);
+    title->setMaxLength(kProjectTitleLimit);
     title->setMinimumWidth(260);
     addStatic(-1, "Forest Region:", {1, 0});
     addCombo(2103, false, {1, 1, 1, 3});
@@ -49,8 +49,8 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
     district_ = geo_.district;
     zone_ = geo_.bgc_zone;
     ShowGeography();
-    setText(2870,
-            cp1252ToUtf8(std::string(rec_.input.project_description, strnlen(rec_.input.project_description, 30))));
+    setText(2870, cp1252ToUtf8(std::string(rec_.input.project_description,
+                                           strnlen(rec_.input.project_description, kProjectTitleLimit))));
     // What the economics held at this location, to tell its defaults.
     before_ = RememberGeography(econ_, geo_);
 
@@ -129,14 +129,22 @@ void ProjectDescDialog::OnZone() {
 
 void ProjectDescDialog::OnOk() {
     if (!TessSliderFocusOk(this)) return;
+    // The title as stored, unless the user changed it: then its characters
+    // in Windows-1252, or the reason it cannot be stored.
+    const size_t stored = strnlen(rec_.input.project_description, kProjectTitleLimit);
+    const std::string before(rec_.input.project_description, stored);
+    const std::optional<std::string> title = acceptedCp1252(2870, "the stand file", kProjectTitleLimit, "GROVA Error",
+                                                            &before);
+    if (!title) return;
     geo_.region = static_cast<int16_t>(std::max(0, selIndex(2103)));
     geo_.district = static_cast<int16_t>(std::max(0, selIndex(2101)));
     geo_.bgc_zone = static_cast<int16_t>(zone_);
     geo_.slope = static_cast<float>(slope_->TypedValue());
     // (The coastal state follows from the geography: IsCoastal.)
-    const std::string title = utf8ToCp1252(text(2870)).substr(0, 30);
-    std::memset(rec_.input.project_description, 0, sizeof rec_.input.project_description);
-    std::memcpy(rec_.input.project_description, title.data(), title.size());
+    if (*title != before) {
+        std::memset(rec_.input.project_description, 0, sizeof rec_.input.project_description);
+        std::memcpy(rec_.input.project_description, title->data(), title->size());
+    }
     RederiveEconomics(rec_, econ_, before_, geo_);
     EndDialog(IdOk);
 }

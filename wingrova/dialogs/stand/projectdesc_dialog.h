@@ -19,6 +19,9 @@ class TessSlider;
 // the program while it runs.
 bool& RegionalZoneChoice();
 
+// The most characters of the project title (its field keeps a NUL).
+inline constexpr int kProjectTitleLimit = 30;
+
 class ProjectDescDialog : public appkit::Dialog {
     Q_OBJECT
 public:

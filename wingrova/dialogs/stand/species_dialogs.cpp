@@ -86,7 +86,7 @@ void AddSpeciesDialog::Fill(bool all) {
 void AddSpeciesDialog::OnOk() {
     const int sel = selIndex(2846);
     if (sel < 0) return;
-    const std::string entry = utf8ToCp1252(itemText(2846, sel));
+    const std::string entry = utf8ToCp1252(itemText(2846, sel));  // cp1252: list entry shown from database bytes
     const char* alias = GetAliasSpeciesCode(entry.c_str());
     const std::string aliasCode = alias ? alias : "";
     const char* defName = GetSpeciesName(aliasCode.c_str());
@@ -121,7 +121,9 @@ SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, s
         setText(102, cp1252ToUtf8(n ? n : ""));
     });
     on(IdOk, Event::Clicked, [this, &name] {
-        name = utf8ToCp1252(text(102)).substr(0, 255);
+        const std::optional<std::string> typed = acceptedCp1252(102, "the stand file", 255, "GROVA Error", &name);
+        if (!typed) return;
+        name = *typed;
         EndDialog(IdOk);
     });
 }
@@ -196,7 +198,8 @@ void SpeciesOptionsDialog::FillList(int i) {
     if (match < 0) {
         match = 0;
         // The value field keeps its NUL: at most 39 characters.
-        SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, utf8ToCp1252(itemText(id, 0)));
+        const std::string first = utf8ToCp1252(itemText(id, 0));  // cp1252: list entry shown from database bytes
+        SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, first);
     }
     setSelIndex(id, match);
 }
@@ -205,7 +208,8 @@ void SpeciesOptionsDialog::Choose(int i) {
     const int id = 3102 + 2 * i;
     const int sel = selIndex(id);
     if (sel < 0) return;
-    SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, utf8ToCp1252(itemText(id, sel)));
+    const std::string chosen = utf8ToCp1252(itemText(id, sel));  // cp1252: list entry shown from database bytes
+    SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, chosen);
     for (int k = i + 1; k < std::clamp<int>(work_.count, 0, MAX_SPECIES_OPTIONS); ++k) FillList(k);
 }
 

@@ -146,6 +146,13 @@ OAFAgent::OAFAgent(QWidget* parent, int kind, InRcd* rec, SPECIES_DESC* species)
     on(117, Event::Clicked, [this] { DeleteStep(); });
     on(IdOk, Event::Clicked, [this] {
         TakeName();
+        int refused = -1;
+        if (const std::string why = work_.NameRefusal(&refused); !why.empty()) {
+            setSelIndex(114, refused);
+            ShowAgent();
+            Tell(this, why, "GROVA error", appkit::Icon::Error);
+            return;
+        }
         std::string missing;
         if (!work_.Commit(list_, &missing)) {
             Tell(this,

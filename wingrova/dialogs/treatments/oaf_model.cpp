@@ -95,11 +95,27 @@ bool AgentWorkingList::Delete(int entry) {
     return true;
 }
 
+std::string AgentWorkingList::NameRefusal(int* entry) const {
+    for (int e = 0; e < entries(); ++e) {
+        const Oaf& a = agents_[map_[e]];
+        if (OafProtected(a) || names_[e] == OafName(a)) continue;
+        std::string why = appkit::cp1252FromTyped(names_[e], "the stand file").refusal;
+        if (why.empty()) continue;
+        if (entry) *entry = e;
+        return why;
+    }
+    return {};
+}
+
 bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
-    // A name that reads as stored keeps its stored bytes.
+    // A name that reads as stored keeps its stored bytes; a typed one is
+    // stored when NameRefusal takes it.
     for (int e = 0; e < entries(); ++e) {
         Oaf& a = agents_[map_[e]];
-        if (!OafProtected(a) && names_[e] != OafName(a)) a.Name(appkit::utf8ToCp1252(names_[e]).c_str());
+        if (OafProtected(a) || names_[e] == OafName(a)) continue;
+        // Cut to the field's 24 characters, one byte each.
+        const appkit::TypedCp1252 typed = appkit::cp1252FromTyped(names_[e], "the stand file");
+        if (typed.taken()) a.Name(typed.bytes.c_str());
     }
     for (int i = 0; i < count_; ++i) {
         if (agents_[i].NumEntries() == 0) {

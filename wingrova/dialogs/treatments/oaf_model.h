@@ -77,6 +77,10 @@ public:
     // Deletes the agent of an entry: false for a protected one. Later
     // agents move up, child links are re-aimed, the entries renumbered.
     bool Delete(int entry);
+    // Why a typed name cannot be stored (a character Windows-1252 lacks),
+    // with its entry in *entry; "" when every name can. A name past the
+    // field's 24 characters is stored cut to them.
+    std::string NameRefusal(int* entry) const;
     // OK: the first agent without a step (composites count their
     // children's), its name in *missing; else every non-protected entry's
     // name stored, and count and agents 0..count-1 written over the list.

@@ -223,6 +223,38 @@ TEST_F(PlotClientTest, ANewGraphWhenTheTitleIsRefused) {
     EXPECT_EQ(refusing.Calls("Data"), std::vector<std::string>{"Data 0 \"t0\" 1"});
 }
 
+// Another copy of the program already holds "(1)" and "(3)": a new graph
+// of either kind gets a title none of the open graphs has, never theirs.
+TEST_F(PlotClientTest, ANewGraphTakesATitleNoOpenGraphHas) {
+    link.titles = {"GROVA Version 3.2 (1)", "GROVA Version 3.2 (3)", "GROVA Version 3.2"};
+    Fill({1, 2});
+    data.title = "a(0)";
+    SentCurve a;
+    a.name = "a(0)";
+    ASSERT_TRUE(SendCurveToPlot(data, 0, 10, 1, 0, &a, false));
+    EXPECT_EQ(a.graph, 3);
+    SentCurve b;
+    b.name = "b(1)";
+    data.title = "b(1)";
+    ASSERT_TRUE(SendCurveToPlot(data, 0, 10, 1, 0, &b, false));
+    EXPECT_EQ(b.graph, 4);
+    EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2 (2)\"",
+                                                                      "GraphWithTitle \"GROVA Version 3.2 (4)\""}));
+    // A table of another scale than the window title's graph holds.
+    ResetPlotClientState();
+    link.calls.clear();
+    link.titles = {"GROVA Version 3.2", "GROVA Version 3.2 (1)"};
+    Fill({1, 2});
+    data.title = "small";
+    SendTableToPlot(data, 0, 10, 1, 0);
+    Fill({1000, 2000});
+    data.title = "large";
+    SendTableToPlot(data, 0, 10, 1, 0);
+    EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2\"",
+                                                                      "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
+    EXPECT_TRUE(link.curves.count({2, "large1"}));
+}
+
 // A record with the species given as {code, comp, regen}.
 struct StandSpec {
     const char* code;

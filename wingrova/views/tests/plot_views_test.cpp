@@ -211,6 +211,8 @@ TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4500));
     EXPECT_EQ(view->sentCurves().Count(), 3u);
     EXPECT_EQ(view->sentCurves().Curves().back()->graph, -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, PlotNotDeliveredText({view->sentCurves().Curves().back()->name}));
 }
 
 TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
@@ -743,4 +745,221 @@ TEST_F(PlotViewsTest, AVolumeAndAnMaiChosenTogetherGetAGraphEach) {
         }
     }
     EXPECT_EQ(seen, 3);
+}
+
+// --- texts that cross to Chartix ---------------------------------------------------------
+
+namespace {
+
+// Every curve Chartix holds, as (name, title) bytes.
+std::vector<std::pair<std::string, std::string>> CurvesHeld(plotproto::PlotDocumentList& docs) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (PlotDocument* d : docs.Documents())
+        for (int i = 0; i < 10; ++i)
+            if (const PlotCurve* c = d->GetPlot().CurveInSlot(i))
+                out.emplace_back(c->name.value_or(""), c->title.value_or(""));
+    return out;
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+}  // namespace
+
+// A curve's name reaches Chartix in Windows-1252, one byte a character,
+// from each naming (the file's name, the project title, a typed name):
+// Chartix's legend shows what the user saw; a character the code page
+// cannot hold, or a name past its 79 characters, is refused with its
+// reason and nothing is sent. In C and in a decimal-comma locale.
+TEST_F(PlotViewsTest, CurveNamesReachChartixAsTheUserTypedThem) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    const std::string refusedChar =
+        "cannot be stored: the plot file holds only the characters of Windows-1252 "
+        "(Western European).";
+    enum Route { FileName, ProjectTitle, Typed };
+    const struct Case {
+        Route route;
+        std::string text;   // as the user sees it (UTF-8); the project title: its bytes
+        std::string bytes;  // what Chartix keeps; "" when refused
+        std::string refusal;
+    } cases[] = {
+        {FileName, "x\xC3\xA9pinette.grv", "x\xE9pinette.grv", ""},
+        {FileName, "\xC5\x92uvre.grv", "\x8Cuvre.grv", ""},
+        {FileName, "x\xC5\x81.grv", "", "The character \"\xC5\x81\" " + refusedChar},
+        {ProjectTitle,
+         "\x8Cuvre \xE9pinette na\xEFve\x97\x80"
+         "5",
+         "\x8Cuvre \xE9pinette na\xEFve\x97\x80"
+         "5",
+         ""},
+        {Typed, "\xC3\xA9", "\xE9", ""},
+        {Typed, "\xC5\x92uvre", "\x8Cuvre", ""},
+        {Typed, "\xE2\x82\xAC", "\x80", ""},
+        {Typed, Repeat('a', 78) + "\xC3\xA9", Repeat('a', 78) + "\xE9", ""},
+        {Typed, Repeat('a', 79) + "\xC3\xA9", "", "The text is 80 characters long: this box holds at most 79."},
+        {Typed, "x\xC5\x81", "", "The character \"\xC5\x81\" " + refusedChar},
+        {Typed, "\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + refusedChar},
+    };
+    auto run = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            ResetPlotClientState();
+            const std::string title = doc->title();
+            if (c.route == FileName) doc->setTitle(c.text);
+            std::memset(doc->record().input.project_description, 0, sizeof doc->record().input.project_description);
+            if (c.route == ProjectTitle)
+                std::memcpy(doc->record().input.project_description, c.text.data(), c.text.size());
+            const size_t before = OnServer([&] { return CurvesHeld(docs).size(); });
+            const size_t messages = ui.messages.size();
+            ui.answerDialog([&](Dialog& d) {
+                dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+                const int naming = c.route == ProjectTitle ? IdPlotProjectTitle : IdPlotFileName;
+                for (int id : {IdPlotFileName, IdPlotProjectTitle, IdPlotVariableName}) d.setCheck(id, id == naming);
+                d.command(naming);
+                // The dialog shows the text's characters.
+                const std::string shown = c.route == ProjectTitle ? cp1252ToUtf8(c.text) : c.text;
+                if (c.route == Typed)
+                    d.setText(IdPlotCurveName, c.text);
+                else
+                    EXPECT_EQ(d.text(IdPlotCurveName), shown);
+                const int ended = Answer(d, IdOk);
+                return ended == IdOk ? ended : Answer(d, IdCancel);
+            });
+            view->CmPlotCurve();
+            doc->setTitle(title);
+            const auto held = OnServer([&] { return CurvesHeld(docs); });
+            if (!c.refusal.empty()) {
+                ASSERT_EQ(ui.messages.size(), messages + 1);
+                EXPECT_EQ(ui.messages.back().text, c.refusal);
+                EXPECT_EQ(held.size(), before);
+                continue;
+            }
+            EXPECT_EQ(ui.messages.size(), messages);
+            ASSERT_EQ(held.size(), before + 1);
+            EXPECT_EQ(held.back().first, c.bytes + "(0)");
+            EXPECT_EQ(held.back().second, c.bytes);
+            // The legend: the characters the user saw.
+            EXPECT_EQ(cp1252ToUtf8(held.back().second), c.route == ProjectTitle ? cp1252ToUtf8(c.text) : c.text);
+        }
+    };
+    run();
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    run();
+}
+
+// Chartix's graph titles are listed by their characters and found by their
+// own bytes; a new graph takes a title no open graph has, whoever made it.
+TEST_F(PlotViewsTest, TargetGraphsAreListedAndFoundByTheirOwnBytes) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    // Another copy of the program already made "(1)"; a graph retitled
+    // "xéclaircie" in Chartix.
+    OnServer([&] {
+        docs.CreateDocument()->GetPlot().SetTitle("GROVA Version 3.2 (1)");
+        docs.CreateDocument()->GetPlot().SetTitle(
+            "x\xE9"
+            "claircie");
+        return 0;
+    });
+    ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.count(IdPlotGraphs), 3);
+        EXPECT_EQ(d.itemText(IdPlotGraphs, 1), "GROVA Version 3.2 (1)");
+        EXPECT_EQ(d.itemText(IdPlotGraphs, 2),
+                  "x\xC3\xA9"
+                  "claircie");
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+        d.setSelIndex(IdPlotGraphs, 2);
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(OnServer([&] { return docs.Documents().size(); }), 2u);
+    EXPECT_EQ(OnServer([&] { return docs.Documents()[1]->GetPlot().CurveCount(); }), 1);
+    // "[New Plot Graph]": not the other copy's "(1)".
+    ui.answerDialog([&](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+        d.setSelIndex(IdPlotGraphs, 0);
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(OnServer([&] { return docs.Documents().size(); }), 3u);
+    EXPECT_EQ(OnServer([&] { return docs.Documents()[2]->GetPlot().title.value_or(""); }), "GROVA Version 3.2 (2)");
+    EXPECT_EQ(OnServer([&] { return docs.Documents()[0]->GetPlot().CurveCount(); }), 0);
+}
+
+// The plot dialogs' own rules: each naming shows its own text, a typed
+// name survives going from several variables to several others, a
+// remembered "Project Title" stays remembered when a stand has none, a
+// partly typed variable is not taken as the choice, and dialog 10030's
+// name holds 31 characters.
+TEST_F(PlotViewsTest, PlotDialogNamingRules) {
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    doc->setTitle("stand.grv");
+    std::strcpy(doc->record().input.project_description, "Project X");
+    PlotPreferences().plotCurve = 0;
+    const std::string typed = "Mine";
+    ui.answerDialog([&](Dialog& d) {
+        auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+        if (dlg.entries().size() < 5u) return Answer(d, IdCancel);
+        EXPECT_EQ(d.text(IdPlotCurveName), "stand.grv");
+        d.setCheck(IdPlotFileName, false);
+        d.setCheck(IdPlotProjectTitle, true);
+        d.command(IdPlotProjectTitle);
+        EXPECT_EQ(d.text(IdPlotCurveName), "Project X");
+        d.setCheck(IdPlotProjectTitle, false);
+        d.setCheck(IdPlotFileName, true);
+        d.command(IdPlotFileName);
+        EXPECT_EQ(d.text(IdPlotCurveName), "stand.grv");
+        // Several, several others, then one: the typed name is back.
+        d.setText(IdPlotCurveName, typed);
+        dlg.SelectEntries({1, 2});
+        dlg.SelectEntries({3, 4});
+        EXPECT_EQ(d.text(IdPlotCurveName), dlg.entries()[3]);
+        dlg.SelectEntries({2});
+        EXPECT_EQ(d.text(IdPlotCurveName), typed);
+        // A prefix selects its entry but the edit keeps what was typed.
+        d.setText(IdPlotVariable, "Stem M");
+        d.notify(IdPlotVariable, Event::EditChange);
+        EXPECT_EQ(dlg.Selected(), std::vector<int>{static_cast<int>(dlg.entries().size()) - 1});
+        EXPECT_EQ(d.text(IdPlotVariable), "Stem M");
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    // "Project Title" remembered, a stand without one: shown as the file
+    // name, remembered as it was.
+    PlotPreferences().plotCurve = 1;
+    std::memset(doc->record().input.project_description, 0, sizeof doc->record().input.project_description);
+    ASSERT_NE(doc->ShowView(6), nullptr);
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_FALSE(d.isEnabled(IdPlotProjectTitle));
+        EXPECT_TRUE(d.isChecked(IdPlotFileName));
+        EXPECT_EQ(d.text(IdPlotCurveName), "stand.grv");
+        // 32 characters ending in "é": refused with the limit; 31 taken.
+        dynamic_cast<PlotAxesDialog&>(d).SelectEntries({0});
+        d.setText(IdPlotCurveName, Repeat('a', 31) + "\xC3\xA9");
+        const size_t before = ui.messages.size();
+        ui.answerMessages({IDOK});
+        EXPECT_EQ(Answer(d, IdOk), 0);
+        EXPECT_EQ(ui.messages.size(), before + 1);
+        if (ui.messages.size() != before + 1) return IdCancel;
+        EXPECT_EQ(ui.messages.back().text, "The text is 32 characters long: this box holds at most 31.");
+        d.setText(IdPlotCurveName, Repeat('a', 30) + "\xC3\xA9");
+        return Answer(d, IdOk);
+    });
+    View<TMortView>(6)->CmPlotTable();
+    EXPECT_EQ(PlotPreferences().plotCurve, 1);
+    EXPECT_EQ(ThePlotCurveData().title, Repeat('a', 30) + "\xE9");
+    // No plotting program runs here: the user is told.
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, PlotNotDeliveredText({Repeat('a', 30) + "\xE9"}));
+    EXPECT_EQ(ui.messages.back().text, "The curve \"" + Repeat('a', 30) +
+                                           "\xC3\xA9\" could not be delivered to Chartix: it is not running and could "
+                                           "not be started, or it refused the points. Nothing of it is plotted.");
 }

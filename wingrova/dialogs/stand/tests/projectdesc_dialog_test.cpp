@@ -124,3 +124,54 @@ TEST_F(ProjectDescDialogTest, AStoredSlopeLeftAsWrittenIsKept) {
 }
 
 }  // namespace
+
+// The project title is kept one Windows-1252 byte a character, the way the
+// stand file and every print and plot of it read it; a character the code
+// page lacks is refused with its reason and changes nothing (title and
+// geography); a title read from the file and not touched stays byte for
+// byte.
+TEST_F(ProjectDescDialogTest, TitleIsStoredInWindows1252OrRefused) {
+    const std::string lacks =
+        "cannot be stored: the stand file holds only the characters of Windows-1252 (Western "
+        "European).";
+    const struct {
+        std::string typed, bytes, refusal;
+    } cases[] = {
+        {"\xC3\xA9pinette", "\xE9pinette", ""},
+        {"\xC5\x92uvre", "\x8Cuvre", ""},
+        {"\xE2\x82\xAC 5", "\x80 5", ""},
+        {std::string(29, 'a') + "\xC3\xA9", std::string(29, 'a') + "\xE9", ""},
+        {"x\xC5\x81y", "", "The character \"\xC5\x81\" " + lacks},
+        {"x\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + lacks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedUi ui;
+        std::strcpy(rec->input.project_description, "Block 7");
+        const SiteGeography geoBefore = geo;
+        ProjectDescDialog d(nullptr, *rec, econ, geo);
+        d.setText(2870, c.typed);
+        Pick(d, 2103, 5);
+        d.command(IdOk);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(d.result(), IdOk);
+            EXPECT_EQ(std::string(rec->input.project_description), c.bytes);
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            EXPECT_NE(d.result(), IdOk);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages.back().text, c.refusal);
+            EXPECT_EQ(std::string(rec->input.project_description), "Block 7");
+            EXPECT_EQ(std::memcmp(&geo, &geoBefore, sizeof geo), 0);
+        }
+    }
+    // Untouched: a byte the code page leaves undefined, and the bytes after
+    // the title's end, stay.
+    ScriptedUi ui;
+    std::memcpy(rec->input.project_description, "a\x81z\0junk", 9);
+    const std::string before(rec->input.project_description, sizeof rec->input.project_description);
+    ProjectDescDialog d(nullptr, *rec, econ, geo);
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(std::string(rec->input.project_description, sizeof rec->input.project_description), before);
+}

@@ -124,11 +124,23 @@ TEST(OafModel, AddNamesCommitAndTheStepRule) {
 
     *w.agent(5).Entry(0) = kStep;
     w.agent(5).NumEntries(1);
+    // A character Windows-1252 lacks is refused with its reason.
+    w.SetEntryName(e, "Budworm \xC5\x81");
+    int refused = -1;
+    EXPECT_EQ(w.NameRefusal(&refused),
+              "The character \"\xC5\x81\" cannot be stored: the stand file holds only the "
+              "characters of Windows-1252 (Western European).");
+    EXPECT_EQ(refused, e);
     w.SetEntryName(e, "A very long agent name beyond 24 characters");
     w.SetEntryName(2, "Renamed");  // protected: keeps its name
+    EXPECT_EQ(w.NameRefusal(&refused), "");
     ASSERT_TRUE(w.Commit(f.list(), &missing));
     EXPECT_EQ(records::ValueOf(f.rec->num_oaf), 6);
     EXPECT_STREQ(f.rec->oaf_agent[5].name, "A very long agent name b");
+    // "é" is its one byte.
+    w.SetEntryName(e, "\xC3\xA9pinette");
+    ASSERT_TRUE(w.Commit(f.list(), &missing));
+    EXPECT_STREQ(f.rec->oaf_agent[5].name, "\xE9pinette");
     EXPECT_STREQ(f.rec->oaf_agent[3].name, "Combined");
 
     // The composite counts its children's steps.
