@@ -265,6 +265,9 @@ void takeProjectEntries(Workspace& ws, const std::vector<NTPProductRec>& saved,
     std::vector<int> taken;
     for (const ProductDifference& d : diffs)
         if (d.inProject && d.product >= 1 && d.product <= static_cast<int>(saved.size())) taken.push_back(d.product);
+    // The box lists every project entry past the catalogue's last, used or
+    // not, the used ones first: taken in number order, each extends the
+    // catalogue in turn.
     std::sort(taken.begin(), taken.end());
     auto& cat = ws.NTPCatalogue;
     for (const int p : taken) {
@@ -273,7 +276,8 @@ void takeProjectEntries(Workspace& ws, const std::vector<NTPProductRec>& saved,
             cat[k - 1] = saved[k - 1];
         else if (k == cat.size() + 1)
             cat.push_back(saved[k - 1]);
-        // else: a number past a gap the user was not offered stays out.
+        // else: a number past one the list does not hold (a list the box
+        // did not show) stays out.
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "aktext.h"
+#include "stand_desc.h"
 #include "stand_economics.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -262,12 +263,11 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 }
 
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
-    const double height = units::TimesInImperial(in.CTHt, units::kMToFt, metric);
     const double trees = units::OverInImperial(in.CTrt, units::kHaToAcres, metric);
     return appkit::cfmt(
         "GROVA models commercial thinning for stands of one species only.  The commercial "
-        "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",
-        height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
+        "thinning @ %s%s to %.0f trees/%s has been removed from this stand.",
+        ThinningHeightText(in.CTHt, metric).c_str(), metric ? "m" : "ft", trees, metric ? "ha" : "a");
 }
 
 std::string DropUnplacedThinningHeight(InRcd& in, bool metric) {

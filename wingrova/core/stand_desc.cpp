@@ -46,14 +46,7 @@ struct Writer {
     float Len(float m) const { return units::TimesInImperial(m, units::kMToFtF, metric); }
     const char* AreaUnit() const { return metric ? "ha" : "a"; }
     const char* LenUnit() const { return metric ? "m" : "ft"; }
-    // A thinning height as the thinning dialog lists it, to a tenth in the
-    // session's units, without the tenth where it is whole (16 m, 52.5 ft);
-    // a height under a twentieth with the decimals that keep it from 0
-    // (0.04 m, never "0").
-    std::string ThinningHeight(float m) const {
-        const std::string tenths = appkit::FigureApartFrom(Len(m), 0.0f);
-        return tenths.ends_with(".0") ? tenths.substr(0, tenths.size() - 2) : tenths;
-    }
+    std::string ThinningHeight(float m) const { return ThinningHeightText(m, metric); }
     // The run thins only at a height above 0 (0 is no thinning; a negative
     // height or one that is not a number thins nothing either).
     bool Thinned() const { return rec->input.CTHt > 0.0f; }
@@ -457,6 +450,11 @@ struct Writer {
 const char* RegionName(int r) { return r >= 0 && r < kRegionCount ? kRegions[r] : ""; }
 const char* DistrictName(int r, int d) { return r >= 0 && r < kRegionCount && d >= 0 && d < 10 ? kDistricts[d] : ""; }
 const char* ZoneName(int z) { return z >= 0 && z < kZoneCount ? kZones[z] : ""; }
+
+std::string ThinningHeightText(float m, bool metric) {
+    const std::string tenths = appkit::FigureApartFrom(units::TimesInImperial(m, units::kMToFtF, metric), 0.0f);
+    return tenths.ends_with(".0") ? tenths.substr(0, tenths.size() - 2) : tenths;
+}
 
 void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec) {
     if (!rec) return;

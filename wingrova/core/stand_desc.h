@@ -24,6 +24,13 @@ const char* ZoneName(int z);
 inline constexpr int kRegionCount = 6;
 inline constexpr int kZoneCount = 14;
 
+// A commercial thinning height (`m` metres) as the description and the
+// thinning dialog name it, in the display units, without the unit: to a
+// tenth, without the tenth where it is whole (16 m "16", 52.48 ft "52.5");
+// a height under a twentieth with the decimals that keep it from 0 (0.04 m
+// "0.04", never "0").
+std::string ThinningHeightText(float m, bool metric);
+
 // Writes the description of the record's stand. Reads the display flag
 // Metric. Not const: an agent's factor lookup sorts its steps in place.
 void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec);

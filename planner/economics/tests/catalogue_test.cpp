@@ -331,6 +331,65 @@ TEST(Catalogue, NothingIsPulledInThatWasNotListed) {
     EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.ws.ref.NTPDefaults));
 }
 
+// A project holding products 1-12, opened where the program holds 1-10,
+// with a slot naming only 12: the box lists 12 first (it is used) and the
+// unused 11 after it, so nothing lies past a gap. Yes takes both at their
+// numbers and the slot is valued as the "P12" the box named; No leaves it
+// missing, and the save writes the project's P12 right after the program's
+// catalogue, where the slot then names it.
+TEST(Catalogue, AProjectEntryPastAnUnusedOneIsTakenAtItsNumberOrKeptAfterTheCatalogue) {
+    struct Case {
+        bool take;
+        std::vector<std::string> catalogue;  // after the answer
+        std::string edits;                   // what the close box names
+        bool missing;                        // the slot reads "missing"
+        std::vector<std::string> file;       // the saved file's catalogue
+        int fileSlot;                        // the number the slot's record names
+    };
+    std::vector<std::string> ten, twelve;
+    for (int k = 1; k <= 12; ++k) (k <= 10 ? ten : twelve).push_back("P" + std::to_string(k));
+    twelve.insert(twelve.begin(), ten.begin(), ten.end());
+    std::vector<std::string> tenThen12 = ten;
+    tenThen12.push_back("P12");
+    const Case cases[] = {
+        {true, twelve, "P11 (new)\nP12 (new)\n", false, twelve, 12},
+        {false, ten, "", true, tenThen12, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.take ? "Yes" : "No");
+        std::vector<NTPProductRec> saved;
+        for (int k = 1; k <= 12; ++k) saved.push_back(product("P" + std::to_string(k), "kg", k));
+        Workspace ws;
+        ws.NTPCatalogue.assign(saved.begin(), saved.begin() + 10);
+        ws.ref.NTPDefaults = ws.NTPCatalogue;
+        ws.resizePolygons(1);
+        ws.Polygons[1].Name = "North Slope";
+        PolyNTPRec& slot = ws.ntpSlot(1, 0);
+        slot.Product = 12;
+        slot.PriceLevel = 2;
+        slot.UnitsLevel = 2;
+        slot.Units = 20;
+        slot.Area = 1.0f;
+        const std::vector<ProductDifference> diffs = projectCatalogueDifferences(ws, saved);
+        std::string lines;
+        for (const ProductDifference& d : diffs) lines += productDifferenceLine(d) + "\n";
+        EXPECT_EQ(lines,
+                  "Product 12 \"P12\" (used in North Slope) is not in the program's catalogue.\n"
+                  "Product 11 \"P11\" (used in no polygon) is not in the program's catalogue.\n");
+        settleProjectProducts(ws, saved, diffs, c.take);
+        EXPECT_EQ(names(ws.NTPCatalogue), c.catalogue);
+        EXPECT_EQ(joined(catalogueEditsNotSaved(ws)), c.edits);
+        EXPECT_EQ(slot.ProductForeign, c.missing);
+        EXPECT_EQ(CalcPolygonValues(ws, 1, -1).ProductMissing, c.missing);
+        const NTPProductRec* valuedAs = slotProduct(slot, ws.NTPCatalogue);
+        EXPECT_EQ(valuedAs ? valuedAs->Name : std::string("missing"), c.missing ? "missing" : "P12");
+        const FileProducts file = productsForFile(ws);
+        EXPECT_EQ(names(file.catalogue), c.file);
+        EXPECT_EQ(file.slotRecords[3].Product, c.fileSlot);
+        EXPECT_EQ(file.catalogue[static_cast<std::size_t>(c.fileSlot - 1)].Price[1], M(13));
+    }
+}
+
 // ntp.dat has one place, which the user does not choose.
 TEST(Catalogue, AFailedWriteOfTheProgramsCatalogueGivesNoAdviceToChooseAFolder) {
     EXPECT_EQ(catalogueWriteReason("cannot write /h/ntp.dat: you may not make files in its folder /h; choose another "

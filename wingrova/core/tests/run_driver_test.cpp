@@ -312,7 +312,10 @@ TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
 
 // A commercial thinning is kept by a stand of one species only; a stand of
 // several loses it and the words say which thinning went, in the units
-// shown (16 m x 3.28 = 52.48 ft; 450 / 2.471 = 182.1 trees/a).
+// shown, its height as the description says it: to a tenth, without a
+// whole number's tenth (16 m x 3.28 = 52.48 ft: "52.5ft", never "52ft";
+// 12.5 m x 3.28 = 41.0 ft: "41ft"; 0.04 m never "0m"; 450 / 2.471 = 182.1
+// trees/a).
 TEST(OpenedStandInputs, AStandOfSeveralSpeciesLosesItsCommercialThinning) {
     const struct {
         int species;
@@ -324,8 +327,17 @@ TEST(OpenedStandInputs, AStandOfSeveralSpeciesLosesItsCommercialThinning) {
          "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 16m to 450 "
          "trees/ha has been removed from this stand."},
         {3, 450, 16, false,
-         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52ft to 182 "
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52.5ft to 182 "
          "trees/a has been removed from this stand."},
+        {2, 450, 12.5f, true,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 12.5m to 450 "
+         "trees/ha has been removed from this stand."},
+        {2, 450, 12.5f, false,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 41ft to 182 "
+         "trees/a has been removed from this stand."},
+        {2, 450, 0.04f, true,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 0.04m to 450 "
+         "trees/ha has been removed from this stand."},
         {1, 450, 16, true, ""},
         {2, 0, 0, true, ""},
     };

@@ -362,9 +362,10 @@ TEST_F(SpeciesModelTest, ASecondSpeciesTakesTheCommercialThinningAwayWithAWarnin
         {true,
          "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 16m to 450 "
          "trees/ha has been removed from this stand."},
-        // 16 m x 3.28 = 52.48 ft; 450 / 2.471 = 182.1 trees/a.
+        // 16 m x 3.28 = 52.48 ft, said to a tenth as the description says
+        // it; 450 / 2.471 = 182.1 trees/a.
         {false,
-         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52ft to 182 "
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52.5ft to 182 "
          "trees/a has been removed from this stand."},
     };
     for (const Case& c : cases) {
