@@ -150,17 +150,20 @@ std::string FileFilterText(const FileFilter& filter) {
 namespace {
 
 // A message's text that wraps inside its box: a run of characters without
-// a blank longer than a line (a pasted note, a path) gets a zero-width
-// break opportunity every 40 characters, which shows nothing.
+// a blank longer than the widest line a box takes (a pasted note, a long
+// path) gets a zero-width break opportunity every 80 characters, which
+// shows nothing. Shorter runs, most paths among them, are left as written.
+constexpr QChar kShownBreak(0x200B);
+
 QString wrappable(const QString& text) {
-    constexpr int kRun = 40;
+    constexpr int kRun = 80;
     QString out;
     out.reserve(text.size());
     int run = 0;
     for (const QChar c : text) {
         run = c.isSpace() ? 0 : run + 1;
         if (run > kRun && !c.isLowSurrogate()) {
-            out += QChar(0x200B);
+            out += kShownBreak;
             run = 1;
         }
         out += c;

@@ -433,8 +433,11 @@ TEST(MessageBoxes, ALongLineWrapsInsideTheBox) {
     std::string words = "Product 11 \"Maple syrup\": the notes:";
     for (int i = 0; i < 60; ++i) words += " sap run in early spring";
     const std::string run = "Product 11 \"Maple syrup\": the notes: \"" + std::string(600, 'X') + "\".";
-    for (const std::string& text : {words, run}) {
+    // A path no wider than a box's line is shown as written.
+    const std::string path = "Cannot open /tmp/ddetest-3xVQRd/grova-dde/CHARTIX.lock/" + std::string(30, 'p') + ".";
+    for (const std::string& text : {words, run, path}) {
         int boxWidth = 0, labelWidth = 0, textWidth = 0, screenWidth = 0;
+        QString shownText;
         QTimer poll;
         int tries = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -446,6 +449,7 @@ TEST(MessageBoxes, ALongLineWrapsInsideTheBox) {
                 textWidth = label ? label->minimumSizeHint().width() : 0;
                 labelWidth = label ? label->width() : 0;
                 screenWidth = b->screen()->availableGeometry().width();
+                shownText = b->text();
             }
             if (b || ++tries > 500) {
                 poll.stop();
@@ -458,5 +462,8 @@ TEST(MessageBoxes, ALongLineWrapsInsideTheBox) {
         EXPECT_LE(boxWidth, screenWidth) << text;
         EXPECT_LE(textWidth, labelWidth) << text;
         EXPECT_LT(labelWidth, boxWidth) << text;
+        if (text == path) {
+            EXPECT_EQ(shownText.toStdString(), text);
+        }
     }
 }

@@ -40,6 +40,7 @@
 
 #include "as_user.h"
 #include "file_spellings.h"
+#include "streaming_steps.h"
 #include "fileio.h"
 
 namespace fs = std::filesystem;
@@ -108,19 +109,9 @@ void SwapNow() {
     }
 }
 
-// What another process does at a step of a streaming open, where the
-// library lets a test act (fileio::SetStreamingStepHook): before the name
-// is opened, and after the open, before what was opened is checked. Each
-// is run once, then cleared.
-std::function<void()> gBeforeOpen, gAfterOpen;
-
-void AtStreamingStep(fileio::StreamingStep step) {
-    std::function<void()>& act = step == fileio::StreamingStep::BeforeOpen ? gBeforeOpen : gAfterOpen;
-    if (!act) return;
-    const std::function<void()> now = std::move(act);
-    act = nullptr;
-    now();
-}
+using fileio::testing::AtStreamingStep;
+using fileio::testing::gAfterOpen;
+using fileio::testing::gBeforeOpen;
 
 // The error that setting a file's extended attribute `gFailingAttribute`
 // fails with (0: none fails).

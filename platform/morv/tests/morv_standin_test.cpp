@@ -17,6 +17,7 @@
 
 #include "as_user.h"
 #include "file_spellings.h"
+#include "streaming_steps.h"
 #include "fileio.h"
 #include "morv_standin.h"
 #include "comma_locale.h"
@@ -559,18 +560,9 @@ TEST(MorvStandIn, NoOutputIsAFileOfTheRunByAnyName) {
 
 namespace {
 
-// What another process does at a step of an output's open (the library's
-// seam, fileio::SetStreamingStepHook): each action runs at the step's
-// next visit, once.
-std::function<void()> gBeforeOpen, gAfterOpen;
-
-void AtStreamingStep(fileio::StreamingStep step) {
-    std::function<void()>& act = step == fileio::StreamingStep::BeforeOpen ? gBeforeOpen : gAfterOpen;
-    if (!act) return;
-    const std::function<void()> now = std::move(act);
-    act = nullptr;
-    now();
-}
+using fileio::testing::AtStreamingStep;
+using fileio::testing::gAfterOpen;
+using fileio::testing::gBeforeOpen;
 
 // A folder holding a run's four files with last run's bytes, as the
 // current folder; every file's bytes can be asked for whole.
