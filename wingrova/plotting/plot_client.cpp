@@ -477,8 +477,8 @@ std::string StemMapNotDeliveredText(const std::vector<std::string>& names) {
     for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + appkit::cp1252ToUtf8(n) + "\"";
     return "The stem map could not be delivered whole to Chartix: it is not running and could not be started, or "
            "it refused points of the " +
-           std::string(names.size() == 1 ? "curve " : "curves ") + list + ". " +
-           (names.size() == 1 ? "Its" : "Their") + " trees are not all plotted.";
+           std::string(names.size() == 1 ? "curve " : "curves ") + list + ". " + (names.size() == 1 ? "Its" : "Their") +
+           " trees are not all plotted.";
 }
 
 void StemMapSide(float est, int* side, float* trees) {
@@ -557,8 +557,7 @@ std::string StemMapTitle(const std::string& code, const char* method, float dens
 
 }  // namespace
 
-StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data,
-                           std::string* message) {
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message) {
     InRcd& in = rec.input;
     // The curve's name and title are the caller's again afterwards.
     const std::string keptName = curve.name;

@@ -167,8 +167,7 @@ enum class StemMapOutcome {
 // drawn: StemMapTooDenseText(), or StemMapNotDeliveredText() naming the
 // species' curves a run of points did not reach. The curve's name and the
 // data title are restored.
-StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data,
-                           std::string* message);
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message);
 
 // --- what the plot dialogs work out ---------------------------------------------
 

@@ -13,19 +13,23 @@
 
 namespace {
 
-// A recording link whose data calls fail after the first `dataTaken`
-// (never when -1), as when Chartix goes part way through.
+// A recording link that refuses the data calls from the `refuseFrom`-th
+// (0-based; never when -1) to before the `refuseTo`-th (-1: all after), as
+// when Chartix goes part way through or turns one run away.
 class RefusingLink : public RecordingPlotLink {
 public:
-    int dataTaken = -1;
+    int refuseFrom = -1, refuseTo = -1;
     int Plot_AddData(int graph, const char* name, short count, const double* x, const double* y) override {
-        if (dataTaken == 0) {
+        const int call = dataCalls_++;
+        if (refuseFrom >= 0 && call >= refuseFrom && (refuseTo < 0 || call < refuseTo)) {
             Log("Data refused");
             return 1;
         }
-        if (dataTaken > 0) --dataTaken;
         return RecordingPlotLink::Plot_AddData(graph, name, count, x, y);
     }
+
+private:
+    int dataCalls_ = 0;
 };
 
 class PlotClientTest : public ::testing::Test {
@@ -401,27 +405,31 @@ TEST_F(PlotClientTest, AStemMapNotTakenNamesTheSpeciesNotPlotted) {
     auto rec = Stand(1250, 'P', {{"FD", 50, 'P'}, {"PL", 50, 'N'}});
     const struct {
         const char* what;
-        bool answering;       // Chartix answers for graphs and curves
-        int refuseDataAfter;  // data runs taken before the rest are refused (-1: all taken)
+        bool answering;            // Chartix answers for graphs and curves
+        int refuseFrom, refuseTo;  // the data runs refused (see RefusingLink)
         StemMapOutcome outcome;
         std::string message;
     } cases[] = {
-        {"taken whole", true, -1, StemMapOutcome::Drawn, ""},
-        {"no plotting program", false, -1, StemMapOutcome::NotDelivered,
+        {"taken whole", true, -1, -1, StemMapOutcome::Drawn, ""},
+        {"no plotting program", false, -1, -1, StemMapOutcome::NotDelivered,
          why + "curves \"Stem Plot [FD]\", \"Stem Plot [PL]\". Their trees are not all plotted."},
         // Gone after the first two runs of FD: its last run and PL are lost.
-        {"gone part way", true, 2, StemMapOutcome::NotDelivered,
+        {"gone part way", true, 2, -1, StemMapOutcome::NotDelivered,
          why + "curves \"Stem Plot [FD]\", \"Stem Plot [PL]\". Their trees are not all plotted."},
         // Gone after FD's three runs: only PL is lost.
-        {"gone before the second species", true, 3, StemMapOutcome::NotDelivered,
+        {"gone before the second species", true, 3, -1, StemMapOutcome::NotDelivered,
          why + "curve \"Stem Plot [PL]\". Its trees are not all plotted."},
+        // FD's last run turned away, PL taken whole: only FD is named.
+        {"one run turned away", true, 2, 3, StemMapOutcome::NotDelivered,
+         why + "curve \"Stem Plot [FD]\". Its trees are not all plotted."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ResetPlotClientState();
         RefusingLink refusing;
         refusing.answering = c.answering;
-        refusing.dataTaken = c.refuseDataAfter;
+        refusing.refuseFrom = c.refuseFrom;
+        refusing.refuseTo = c.refuseTo;
         PlotSettings().link = &refusing;
         SentCurve curve;
         curve.name = "UnNamed";

@@ -290,7 +290,7 @@ TEST_F(SpeciesDialogTest, ATypedSpeciesNameIsStoredWholeOrRefused) {
     const std::string kept = "Coastal Douglas-fir";
     const std::string fill29(29, 'a');
     const struct {
-        std::string typed;  // UTF-8, as the box holds it
+        std::string typed;   // UTF-8, as the box holds it
         std::string stored;  // the Identity bytes after OK ("" when refused)
         std::string refusal;
     } cases[] = {
