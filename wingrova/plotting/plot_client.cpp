@@ -472,6 +472,15 @@ std::string StemMapTooDenseText() {
     return appkit::StatedText("GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
 }
 
+std::string StemMapNotDeliveredText(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + appkit::cp1252ToUtf8(n) + "\"";
+    return "The stem map could not be delivered whole to Chartix: it is not running and could not be started, or "
+           "it refused points of the " +
+           std::string(names.size() == 1 ? "curve " : "curves ") + list + ". " + (names.size() == 1 ? "Its" : "Their") +
+           " trees are not all plotted.";
+}
+
 void StemMapSide(float est, int* side, float* trees) {
     *side = 100;
     *trees = est;
@@ -522,11 +531,15 @@ public:
         if (data_.count > 0) Send();
         if (redrawOff_) ActivePlotLink().Plot_AllowAutoRedraw(curve_.graph, kept_);
         redrawOff_ = false;
+        if (refused_) notDelivered_.push_back(curve_.name);
+        refused_ = false;
     }
+    // The species' curves a run of points did not reach, in order.
+    const std::vector<std::string>& NotDelivered() const { return notDelivered_; }
 
 private:
     void Send() {
-        SendCurveToPlot(data_, 0, side_, step_, curve_.styleFlags, &curve_, false);
+        if (!SendCurveToPlot(data_, 0, side_, step_, curve_.styleFlags, &curve_, false)) refused_ = true;
         data_.count = 0;
     }
     PlotCurveData& data_;
@@ -534,6 +547,8 @@ private:
     float side_, step_, unit_;
     bool redrawOff_ = false;
     short kept_ = 1;
+    bool refused_ = false;
+    std::vector<std::string> notDelivered_;
 };
 
 std::string StemMapTitle(const std::string& code, const char* method, float density) {
@@ -542,14 +557,14 @@ std::string StemMapTitle(const std::string& code, const char* method, float dens
 
 }  // namespace
 
-bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message) {
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message) {
     InRcd& in = rec.input;
     // The curve's name and title are the caller's again afterwards.
     const std::string keptName = curve.name;
     const std::string keptTitle = data.title;
     if (in.Est > StemMapMostTrees()) {
         if (message) *message = StemMapTooDenseText();
-        return false;
+        return StemMapOutcome::TooDense;
     }
     // The plot's side and the trees on it.
     int side = 100;
@@ -638,7 +653,9 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
     if (anyOther) StemMapRelease();
     curve.name = keptName;
     data.title = keptTitle;
-    return true;
+    if (sender.NotDelivered().empty()) return StemMapOutcome::Drawn;
+    if (message) *message = StemMapNotDeliveredText(sender.NotDelivered());
+    return StemMapOutcome::NotDelivered;
 }
 
 // --- what the plot dialogs work out ---------------------------------------------------

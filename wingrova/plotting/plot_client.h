@@ -153,10 +153,21 @@ double StemMapMostTrees();
 std::string StemMapTooDenseText();
 // The side (m) of the square drawn for a density and the trees laid on it.
 void StemMapSide(float est, int* side, float* trees);
+// The box's text for a stem map whose curves (their Windows-1252 names)
+// the plotting program did not take whole.
+std::string StemMapNotDeliveredText(const std::vector<std::string>& names);
+// What became of a stem map.
+enum class StemMapOutcome {
+    Drawn,         // every species' points taken
+    TooDense,      // nothing sent: the stand is too dense to draw
+    NotDelivered,  // sent, but not all taken (no plotting program, or refused)
+};
 // Draws the stand's trees, one curve "Stem Plot [code]" per species, into the
-// curve's graph (a new one when -1). False with *message set when the stand
-// is too dense to draw. The curve's name and the data title are restored.
-bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message);
+// curve's graph (a new one when -1). *message is set when the map is not
+// drawn: StemMapTooDenseText(), or StemMapNotDeliveredText() naming the
+// species' curves a run of points did not reach. The curve's name and the
+// data title are restored.
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message);
 
 // --- what the plot dialogs work out ---------------------------------------------
 

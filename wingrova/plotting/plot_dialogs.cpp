@@ -521,11 +521,12 @@ int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, floa
 bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve) {
     SyncPlotSettings();
     std::string message;
-    bool drawn;
+    StemMapOutcome outcome;
     {
         BusyCursor busy;
-        drawn = PlotStemMap(rec, curve, ThePlotCurveData(), &message);
+        outcome = PlotStemMap(rec, curve, ThePlotCurveData(), &message);
     }
-    if (!drawn) MessageBox(parent, message, "GROVA error", Icon::Error, Buttons::Ok);
-    return drawn;
+    if (outcome == StemMapOutcome::TooDense) MessageBox(parent, message, "GROVA error", Icon::Error, Buttons::Ok);
+    if (outcome == StemMapOutcome::NotDelivered) MessageBox(parent, message, "GROVA Error", Icon::Error, Buttons::Ok);
+    return outcome == StemMapOutcome::Drawn;
 }

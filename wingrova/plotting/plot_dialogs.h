@@ -181,5 +181,7 @@ int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, floa
 // the plotting program.
 std::string PlotNotDeliveredText(const std::vector<std::string>& names);
 // The stem map of the stand into the curve's graph (a new one when -1);
-// the box "GROVA error" when the stand is too dense. False when refused.
+// the box "GROVA error" when the stand is too dense, "GROVA Error" when the
+// plotting program did not take every species' points (the species named).
+// False unless drawn whole.
 bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve);

@@ -896,6 +896,47 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
                                        "/no does not exist; choose an existing folder");
 }
 
+// The "Other" delimiter is one Windows-1252 byte: "é" is E9; a character
+// the code page lacks is refused at OK with its reason and the dialog stays
+// with the delimiter as it was; a stored byte left as shown stays itself.
+TEST_F(GrovaAppTest, TheOtherDelimiterIsOneWindows1252ByteOrRefused) {
+    const std::string lacks = "the export file holds only the characters of Windows-1252 (Western European).";
+    const struct {
+        char stored;
+        const char* typed;  // nullptr: the box left as shown
+        char delimiter;     // after OK
+        std::string refusal;
+    } cases[] = {
+        {'|', "\xC3\xA9", '\xE9', ""},
+        {'|', "\xE2\x82\xAC", '\x80', ""},
+        {'\x81', nullptr, '\x81', ""},
+        {'|', "\xC5\x81", '|', "The character \"\xC5\x81\" cannot be stored: " + lacks},
+        // A character past U+FFFF whole, never half of it shown as "?".
+        {'|', "\xF0\x9F\x8C\xB2", '|', "The character \"\xF0\x9F\x8C\xB2\" cannot be stored: " + lacks},
+        {'|', "ab", '|', "The text is 2 characters long: this box holds at most 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "left as shown");
+        ui.messages.clear();
+        char delimiter = c.stored;
+        bool headers = false, description = false;
+        FileExportDialog d(nullptr, &delimiter, &headers, &description);
+        EXPECT_TRUE(d.isChecked(2105));
+        if (c.typed) d.setText(2060, c.typed);
+        d.command(IdOk);
+        EXPECT_EQ(delimiter, c.delimiter);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(d.result(), IdOk);
+            EXPECT_TRUE(ui.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(d.result(), 0) << "stays open";
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+        EXPECT_EQ(ui.messages[0].text, c.refusal);
+    }
+}
+
 TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     namespace fs = std::filesystem;
     ASSERT_EQ(Start({}), -1);

@@ -33,6 +33,9 @@ void SetField(char* field, size_t size, const std::string& text) {
     std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
+// The characters a species name keeps: the record's Identity field.
+constexpr size_t kSpeciesNameLimit = sizeof SPECIES_DESC::Identity;
+
 // The planting stock's greatest height, 100 cm.
 constexpr double kStockHeightTopCm = 100.0;
 
@@ -121,7 +124,9 @@ SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, s
         setText(102, cp1252ToUtf8(n ? n : ""));
     });
     on(IdOk, Event::Clicked, [this, &name] {
-        const std::optional<std::string> typed = acceptedCp1252(102, "the stand file", 255, "GROVA Error", &name);
+        // The box takes 255 characters; the name goes into a field of 30.
+        const std::optional<std::string> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
+                                                                &name);
         if (!typed) return;
         name = *typed;
         EndDialog(IdOk);
@@ -524,7 +529,7 @@ void SpeciesInfoDialog::OnRename() {
     std::string name = FieldString(sp.Identity);
     SpeciesNameDialog dlg(this, FieldString(sp.code), name);
     if (dlg.Execute() != IdOk) return;
-    SetField(sp.Identity, sizeof sp.Identity, name.substr(0, sizeof sp.Identity));
+    SetField(sp.Identity, sizeof sp.Identity, name);
     WriteRow(sel);
     Sync();
 }

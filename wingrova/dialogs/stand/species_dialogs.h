@@ -48,7 +48,9 @@ private:
 class SpeciesNameDialog : public appkit::Dialog {
     Q_OBJECT
 public:
-    // `name` comes in and (on OK) goes back; `code` is the alias code.
+    // `name` comes in and (on OK) goes back; `code` is the alias code. The
+    // box takes 255 characters, but OK refuses, with its limit, a typed name
+    // longer than the 30 characters of the record's Identity field.
     SpeciesNameDialog(QWidget* parent, const std::string& code, std::string& name);
 };
 

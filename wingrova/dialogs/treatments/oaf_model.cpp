@@ -11,6 +11,9 @@ using appkit::StepColumns;
 namespace treatments {
 
 namespace {
+// The characters an agent's name keeps, one byte each, before its NUL.
+constexpr std::size_t kNameLimit = Oaf::kNameSize - 1;
+
 int HeldCount(int n) { return n < 0 ? 0 : (n > Oaf::kListSize ? Oaf::kListSize : n); }
 }  // namespace
 
@@ -99,7 +102,7 @@ std::string AgentWorkingList::NameRefusal(int* entry) const {
     for (int e = 0; e < entries(); ++e) {
         const Oaf& a = agents_[map_[e]];
         if (OafProtected(a) || names_[e] == OafName(a)) continue;
-        std::string why = appkit::cp1252FromTyped(names_[e], "the stand file").refusal;
+        std::string why = appkit::cp1252FromTyped(names_[e], "the stand file", kNameLimit).refusal;
         if (why.empty()) continue;
         if (entry) *entry = e;
         return why;
@@ -113,8 +116,7 @@ bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
     for (int e = 0; e < entries(); ++e) {
         Oaf& a = agents_[map_[e]];
         if (OafProtected(a) || names_[e] == OafName(a)) continue;
-        // Cut to the field's 24 characters, one byte each.
-        const appkit::TypedCp1252 typed = appkit::cp1252FromTyped(names_[e], "the stand file");
+        const appkit::TypedCp1252 typed = appkit::cp1252FromTyped(names_[e], "the stand file", kNameLimit);
         if (typed.taken()) a.Name(typed.bytes.c_str());
     }
     for (int i = 0; i < count_; ++i) {

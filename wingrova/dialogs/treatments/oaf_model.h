@@ -77,9 +77,9 @@ public:
     // Deletes the agent of an entry: false for a protected one. Later
     // agents move up, child links are re-aimed, the entries renumbered.
     bool Delete(int entry);
-    // Why a typed name cannot be stored (a character Windows-1252 lacks),
-    // with its entry in *entry; "" when every name can. A name past the
-    // field's 24 characters is stored cut to them.
+    // Why a typed name cannot be stored (a character Windows-1252 lacks, or
+    // more than the field's 24 characters), with its entry in *entry; ""
+    // when every name can.
     std::string NameRefusal(int* entry) const;
     // OK: the first agent without a step (composites count their
     // children's), its name in *missing; else every non-protected entry's

@@ -13,6 +13,25 @@
 
 namespace {
 
+// A recording link that refuses the data calls from the `refuseFrom`-th
+// (0-based; never when -1) to before the `refuseTo`-th (-1: all after), as
+// when Chartix goes part way through or turns one run away.
+class RefusingLink : public RecordingPlotLink {
+public:
+    int refuseFrom = -1, refuseTo = -1;
+    int Plot_AddData(int graph, const char* name, short count, const double* x, const double* y) override {
+        const int call = dataCalls_++;
+        if (refuseFrom >= 0 && call >= refuseFrom && (refuseTo < 0 || call < refuseTo)) {
+            Log("Data refused");
+            return 1;
+        }
+        return RecordingPlotLink::Plot_AddData(graph, name, count, x, y);
+    }
+
+private:
+    int dataCalls_ = 0;
+};
+
 class PlotClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -286,7 +305,7 @@ TEST_F(PlotClientTest, StemMapOfPlantedTreesGoesInRunsOf300) {
     curve.position = -1;
     data.title = "Stem Map(0)";
     std::string message;
-    ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
+    ASSERT_EQ(PlotStemMap(*rec, curve, data, &message), StemMapOutcome::Drawn);
     EXPECT_EQ(link.Calls("Data"),
               (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 300", "Data 0 \"Stem Plot [FD]\" 300",
                                         "Data 0 \"Stem Plot [FD]\" 25"}));
@@ -324,7 +343,7 @@ TEST_F(PlotClientTest, StemMapOfPlantedTreesGoesInRunsOf300) {
 
     // Drawn again into the same graph: the species' old points go first.
     link.calls.clear();
-    ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
+    ASSERT_EQ(PlotStemMap(*rec, curve, data, &message), StemMapOutcome::Drawn);
     EXPECT_EQ(link.Calls("Clear"), std::vector<std::string>{"Clear 0 \"Stem Plot [FD]\""});
     EXPECT_EQ((link.points[{0, "Stem Plot [FD]"}].size()), 625u);
 }
@@ -339,7 +358,7 @@ TEST_F(PlotClientTest, StemMapOfNaturalAndClumpedSpecies) {
     curve.styleFlags = 1;
     curve.position = -1;
     std::string message;
-    ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
+    ASSERT_EQ(PlotStemMap(*rec, curve, data, &message), StemMapOutcome::Drawn);
     EXPECT_EQ(link.Calls("Data"),
               (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 64", "Data 0 \"Stem Plot [PL]\" 200",
                                         "Data 0 \"Stem Plot [SW]\" 6", "Data 0 \"Stem Plot [BL]\" 50"}));
@@ -363,12 +382,12 @@ TEST_F(PlotClientTest, StemMapDensityLimits) {
     auto dense = Stand(2500000, 'P', {{"PL", 100, 'P'}});
     SentCurve curve;
     std::string message;
-    EXPECT_FALSE(PlotStemMap(*dense, curve, data, &message));
+    EXPECT_EQ(PlotStemMap(*dense, curve, data, &message), StemMapOutcome::TooDense);
     EXPECT_EQ(message, "GROVA cannot plot more than 2241250 trees.");
     EXPECT_TRUE(link.calls.empty());
     // The densest stand drawn: 9 m square, step 5, all trees on it.
     auto full = Stand(2000000, 'P', {{"PL", 100, 'P'}});
-    ASSERT_TRUE(PlotStemMap(*full, curve, data, &message));
+    ASSERT_EQ(PlotStemMap(*full, curve, data, &message), StemMapOutcome::Drawn);
     EXPECT_EQ(link.Calls("Attributes").front().substr(0, 27), "Attributes 0 \"\" x 0..9/5 y ");
     size_t points = 0;
     for (const auto& [key, pts] : link.points) points += pts.size();
@@ -376,12 +395,59 @@ TEST_F(PlotClientTest, StemMapDensityLimits) {
     EXPECT_LE(points, 16299u);
 }
 
+// A stem map the plotting program does not take whole is said, naming the
+// species' curves whose points did not all arrive; one taken whole is not.
+TEST_F(PlotClientTest, AStemMapNotTakenNamesTheSpeciesNotPlotted) {
+    const std::string why =
+        "The stem map could not be delivered whole to Chartix: it is not running and could not be started, or it "
+        "refused points of the ";
+    // 625 planted FD and 625 natural PL, each in runs of 300, 300 and 25.
+    auto rec = Stand(1250, 'P', {{"FD", 50, 'P'}, {"PL", 50, 'N'}});
+    const struct {
+        const char* what;
+        bool answering;            // Chartix answers for graphs and curves
+        int refuseFrom, refuseTo;  // the data runs refused (see RefusingLink)
+        StemMapOutcome outcome;
+        std::string message;
+    } cases[] = {
+        {"taken whole", true, -1, -1, StemMapOutcome::Drawn, ""},
+        {"no plotting program", false, -1, -1, StemMapOutcome::NotDelivered,
+         why + "curves \"Stem Plot [FD]\", \"Stem Plot [PL]\". Their trees are not all plotted."},
+        // Gone after the first two runs of FD: its last run and PL are lost.
+        {"gone part way", true, 2, -1, StemMapOutcome::NotDelivered,
+         why + "curves \"Stem Plot [FD]\", \"Stem Plot [PL]\". Their trees are not all plotted."},
+        // Gone after FD's three runs: only PL is lost.
+        {"gone before the second species", true, 3, -1, StemMapOutcome::NotDelivered,
+         why + "curve \"Stem Plot [PL]\". Its trees are not all plotted."},
+        // FD's last run turned away, PL taken whole: only FD is named.
+        {"one run turned away", true, 2, 3, StemMapOutcome::NotDelivered,
+         why + "curve \"Stem Plot [FD]\". Its trees are not all plotted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPlotClientState();
+        RefusingLink refusing;
+        refusing.answering = c.answering;
+        refusing.refuseFrom = c.refuseFrom;
+        refusing.refuseTo = c.refuseTo;
+        PlotSettings().link = &refusing;
+        SentCurve curve;
+        curve.name = "UnNamed";
+        curve.styleFlags = 1;
+        curve.position = -1;
+        std::string message;
+        EXPECT_EQ(PlotStemMap(*rec, curve, data, &message), c.outcome);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(curve.name, "UnNamed");
+    }
+}
+
 TEST_F(PlotClientTest, StemMapInFeetWhenImperial) {
     Metric = 0;
     auto rec = Stand(100, 'N', {{"PL", 100, 'N'}});
     SentCurve curve;
     std::string message;
-    ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
+    ASSERT_EQ(PlotStemMap(*rec, curve, data, &message), StemMapOutcome::Drawn);
     Metric = 1;
     // 328 ft side, step 35: ((int)(32.8 - 0.6) / 5 + 1) * 5.
     EXPECT_EQ(link.Calls("Attributes").front().substr(0, 30), "Attributes 0 \"\" x 0..328/35 y ");

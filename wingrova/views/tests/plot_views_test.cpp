@@ -215,6 +215,51 @@ TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
     EXPECT_EQ(ui.messages.back().text, PlotNotDeliveredText({view->sentCurves().Curves().back()->name}));
 }
 
+// The stem map chosen in a column view's plot dialog reaches Chartix without
+// a word; once Chartix has gone, the user is told which species' trees are
+// not plotted.
+TEST_F(PlotViewsTest, AStemMapChartixDoesNotTakeIsSaid) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });  // merchantability limits
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    ASSERT_NE(view, nullptr);
+    // 625 planted Douglas-fir a hectare, and as many natural lodgepole pine.
+    InRcd& in = doc->record().input;
+    in.Est = 1250;
+    in.regen_type = 'P';
+    in.num_species = 2;
+    const char* codes[2] = {"FD", "PL"};
+    for (int i = 0; i < 2; ++i) {
+        std::memset(in.species[i].code, 0, sizeof in.species[i].code);
+        std::memcpy(in.species[i].code, codes[i], 2);
+        in.species[i].comp = 50;
+        in.species[i].regen = i == 0 ? 'P' : 'N';
+    }
+    auto plotStemMap = [&] {
+        ui.answerDialog([](Dialog& d) {
+            auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+            dlg.SelectEntries({static_cast<int>(dlg.entries().size()) - 1});
+            return Answer(d, IdOk);
+        });
+        view->CmPlotCurve();
+    };
+    plotStemMap();
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
+    for (const char* name : {"Stem Plot [FD]", "Stem Plot [PL]"})
+        EXPECT_EQ(OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), name).points.size(); }), 625u) << name;
+
+    StopService();
+    plotStemMap();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[0].text,
+              "The stem map could not be delivered whole to Chartix: it is not running and could not be started, or "
+              "it refused points of the curves \"Stem Plot [FD]\", \"Stem Plot [PL]\". Their trees are not all "
+              "plotted.");
+}
+
 TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
     ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
     ASSERT_NE(doc->ShowView(1), nullptr);

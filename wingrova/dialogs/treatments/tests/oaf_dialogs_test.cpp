@@ -180,6 +180,48 @@ TEST_F(OafDialogsTest, AgentEditorStepsMessagesAndProtection) {
     EXPECT_FLOAT_EQ(made.entries[1].factor[1], 0.5f);
 }
 
+// A typed name the record cannot keep is refused at OK with its reason: the
+// dialog stays, its entry is selected again showing what was typed, and the
+// list keeps every byte. A name that fits is stored one byte a character.
+TEST_F(OafDialogsTest, ANameTheRecordCannotKeepIsRefusedWithItsEntryShown) {
+    const struct {
+        std::string typed;  // UTF-8, as the combo holds it
+        std::string refusal;
+    } cases[] = {
+        {"Root rot of western larch", "The text is 25 characters long: this box holds at most 24."},
+        {"Root rot \xC3\xA9\xC3\xA9 of the larches", "The text is 26 characters long: this box holds at most 24."},
+        {"Root rot \xC5\x81",
+         "The character \"\xC5\x81\" cannot be stored: the stand file holds only the characters of Windows-1252 "
+         "(Western European)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.messages.clear();
+        const std::vector<unsigned char> before = ListBytes();
+        OAFAgent d(nullptr, kStandAgents, rec.get(), nullptr);
+        d.setText(114, c.typed);
+        // Another agent chosen from the list: the typed name goes with its entry.
+        d.notify(114, Event::DropDown);
+        d.setSelIndex(114, 1);
+        d.notify(114, Event::SelChange);
+        ASSERT_EQ(d.text(114), "Fixed");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), 0) << "stays open";
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "GROVA error");
+        EXPECT_EQ(ui.messages[0].text, c.refusal);
+        EXPECT_EQ(d.selIndex(114), 0);
+        EXPECT_EQ(d.text(114), c.typed);
+        EXPECT_EQ(ListBytes(), before);
+    }
+    // 24 characters ending in "é" fit: stored as 24 bytes, "é" as E9.
+    OAFAgent d(nullptr, kStandAgents, rec.get(), nullptr);
+    d.setText(114, "Root rot of western lar\xC3\xA9");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_STREQ(rec->oaf_agent[0].name, "Root rot of western lar\xE9");
+}
+
 TEST_F(OafDialogsTest, HeightAgentsInFeetAndCancelLeavesTheList) {
     Metric = 0;
     rec->oaf_agent[0] = Agent("Snow", OAF_BY_HEIGHT, {{10, {0.9f, 0.8f, 0.7f}}});

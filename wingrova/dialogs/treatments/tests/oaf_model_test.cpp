@@ -131,12 +131,21 @@ TEST(OafModel, AddNamesCommitAndTheStepRule) {
               "The character \"\xC5\x81\" cannot be stored: the stand file holds only the "
               "characters of Windows-1252 (Western European).");
     EXPECT_EQ(refused, e);
+    // A name past the field's 24 characters is refused with the limit (it
+    // was stored cut to 24 without a word); 24 characters ending in "é"
+    // are stored, one byte each.
     w.SetEntryName(e, "A very long agent name beyond 24 characters");
+    refused = -1;
+    EXPECT_EQ(w.NameRefusal(&refused), "The text is 43 characters long: this box holds at most 24.");
+    EXPECT_EQ(refused, e);
+    w.SetEntryName(e, "A very long agent name \xC3\xA9\xC3\xA9");
+    EXPECT_EQ(w.NameRefusal(&refused), "The text is 25 characters long: this box holds at most 24.");
+    w.SetEntryName(e, "A very long agent name \xC3\xA9");
     w.SetEntryName(2, "Renamed");  // protected: keeps its name
     EXPECT_EQ(w.NameRefusal(&refused), "");
     ASSERT_TRUE(w.Commit(f.list(), &missing));
     EXPECT_EQ(records::ValueOf(f.rec->num_oaf), 6);
-    EXPECT_STREQ(f.rec->oaf_agent[5].name, "A very long agent name b");
+    EXPECT_STREQ(f.rec->oaf_agent[5].name, "A very long agent name \xE9");
     // "é" is its one byte.
     w.SetEntryName(e, "\xC3\xA9pinette");
     ASSERT_TRUE(w.Commit(f.list(), &missing));
