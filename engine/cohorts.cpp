@@ -26,6 +26,17 @@ constexpr int kPieceRoom = kMaxCohorts - 1;
 // one piece: no table row lies further.
 constexpr double kOldestRow = 300.0;
 
+// Zeroes entries from..to-1 of one row's cohort list (ages and volumes;
+// either may be missing).
+void ZeroEntries(float* ages, float** vol, int from, int to) {
+    if (to <= from) return;
+    if (ages) std::memset(ages + from, 0, sizeof(float) * static_cast<size_t>(to - from));
+    if (!vol) return;
+    for (int k = from; k < to; ++k) {
+        if (vol[k]) std::memset(vol[k], 0, sizeof(float) * kSnagClasses);
+    }
+}
+
 }  // namespace
 
 DebrisRows::DebrisRows(double rate) : rate_(rate) {
@@ -60,6 +71,10 @@ DebrisRows::DebrisRows(double rate) : rate_(rate) {
         const double piece = whole(j) / n;
         const double kept = Kept(piece) / n;
         for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * std::exp(-rate_ * piece * p));
+        // The pieces' starts after the line below, in the single precision
+        // of the lists' ages.
+        const float span = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(n);
+        for (int p = 0; p < n; ++p) after_[at + p] = span * static_cast<float>(p);
         at += n;
     }
 }
@@ -124,10 +139,10 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
                 StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
                 continue;
             }
-            const float piece = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(pieces_[j]);
+            const float* after = &after_[first_[j]];
             for (int p = n - 1; p >= 0; --p, ++e) {
                 const Lanes4 f = SplatLanes(share[p] * onward);
-                ages[e] = end + piece * static_cast<float>(p);
+                ages[e] = end + after[p];
                 StoreClasses(volumes[e], {from.lo * f, from.hi * f});
             }
         }
@@ -136,6 +151,11 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);
+    if (r < cx.leftRows[s]) {
+        // What the earlier run's list held past this one.
+        ZeroEntries(ages, volumes, e + 1, cx.leftDepth[s][r]);
+        cx.leftDepth[s][r] = 0;
+    }
 }
 
 void ClearCohorts(Document_Output_Tables* rec, int s) {
@@ -143,21 +163,33 @@ void ClearCohorts(Document_Output_Tables* rec, int s) {
     float** ages = rec->cwd_cohort_age[s];
     float*** vol = rec->cwd_cohort_volume[s];
     const EngineContext::WrittenRows& w = cx.cohortRows[s];
-    const bool known = ages && w.table == ages && w.second == vol;
-    // The rows an earlier run into these tables wrote, else all of them.
-    const int n = known ? w.rows : kMaxRows;
-    for (int r = 0; r < n; ++r) {
-        // Entries past those the last run wrote are 0 already.
-        const int depth = known ? cx.cohortDepth[s][r] : kMaxCohorts;
-        if (ages && ages[r]) std::memset(ages[r], 0, sizeof(float) * depth);
-        if (!vol || !vol[r]) continue;
-        float** v = vol[r];
-        for (int k = 0; k < depth; ++k) {
-            if (v[k]) std::memset(v[k], 0, sizeof(float) * kSnagClasses);
-        }
+    if (ages && w.table == ages && w.second == vol) {
+        // The rows an earlier run into these tables wrote: each row's list
+        // is written over by its own new list, what lies past the new one
+        // cleared with it (DebrisRows::Row), the rows left clear after the
+        // rows are built (ClearLeftCohorts). Entries past those the last
+        // run wrote are 0 already.
+        std::memcpy(cx.leftDepth[s], cx.cohortDepth[s], sizeof(cx.leftDepth[s][0]) * static_cast<size_t>(w.rows));
+        cx.leftRows[s] = w.rows;
+    } else {
+        // Tables not seen before: every entry of every row.
+        for (int r = 0; r < kMaxRows; ++r)
+            ZeroEntries(ages ? ages[r] : nullptr, vol ? vol[r] : nullptr, 0, kMaxCohorts);
+        cx.leftRows[s] = 0;
     }
     std::memset(cx.cohortDepth[s], 0, sizeof cx.cohortDepth[s]);
     cx.cohortRows[s] = {ages, vol, 0};
+}
+
+void ClearLeftCohorts(Document_Output_Tables* rec, int s) {
+    EngineContext& cx = Context();
+    float** ages = rec->cwd_cohort_age[s];
+    float*** vol = rec->cwd_cohort_volume[s];
+    for (int r = 0; r < cx.leftRows[s]; ++r) {
+        ZeroEntries(ages ? ages[r] : nullptr, vol ? vol[r] : nullptr, 0, cx.leftDepth[s][r]);
+        cx.leftDepth[s][r] = 0;
+    }
+    cx.leftRows[s] = 0;
 }
 
 }  // namespace standsim

@@ -118,6 +118,11 @@ struct EngineContext {
         if (s < 0 || s >= MAX_SPECIES || r < 0 || r >= kMaxRows) return;
         if (cohortDepth[s][r] < n) cohortDepth[s][r] = static_cast<std::int16_t>(n);
     }
+    // What an earlier run left in a species' cohort lists while a run
+    // writes them (ClearCohorts to ClearLeftCohorts): per row, the entries
+    // not yet written over or cleared, in its first `leftRows` rows.
+    std::int16_t leftDepth[MAX_SPECIES][kMaxRows] = {};
+    int leftRows[MAX_SPECIES] = {};
 };
 
 EngineContext& Context();

@@ -159,10 +159,18 @@ private:
     // Per piece of a line (youngest first), the share of the line's debris
     // it keeps at the line's age.
     float factor_[kMaxCohorts] = {};
+    // Per piece of a line, the years from the line below to its start.
+    float after_[kMaxCohorts] = {};
 };
-// Clears species s's cohort lists: the rows and entries the last run into
-// the same tables wrote, every entry of tables it has not seen.
+// Clears species s's cohort lists at the start of a full run: every entry
+// of tables the engine has not seen; of the tables the last run wrote, the
+// rows and entries it wrote, each row as the run writes its new list
+// (DebrisRows::Row) and the rows it does not write after the species' rows
+// are built (ClearLeftCohorts). Nothing reads the lists in between.
 void ClearCohorts(Document_Output_Tables* rec, int s);
+// Clears what the last run left in species s's cohort lists and this run's
+// rows did not write over.
+void ClearLeftCohorts(Document_Output_Tables* rec, int s);
 
 // ---------------------------------------------------------------------------
 // Rows of one species
