@@ -150,12 +150,19 @@ private:
     // the end of them.
     double Kept(double years) const;
     int PiecesOver(double years, double span) const;
+    // Writes the pieces of lines 1..lower into a row's list from entry 1
+    // on, the lower line's list decayed on by `onward` to the row's `age`,
+    // oldest first; answers the entry after them.
+    int LinePieces(int lower, float age, float onward, float* ages, float** volumes) const;
 
     double rate_;
     double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
     int first_[kMidLines] = {};   // per line, where its pieces' factors start
+    int pieceCount_ = 0;          // the pieces of all lines
+    // Per line, the first line from it on that is not of one piece.
+    int oneEnd_[kMidLines] = {};
     // Per piece of a line (youngest first), the share of the line's debris
     // it keeps at the line's age.
     float factor_[kMaxCohorts] = {};
