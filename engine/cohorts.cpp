@@ -103,34 +103,65 @@ double DebrisRows::Kept(double years) const {
 }
 
 void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
+    Add(at, age, r);
+    WriteAdded(rec, s);
+}
+
+void DebrisRows::Add(const RowInterval& at, float age, int r) {
+    if (added_ >= kMaxRows) return;
+    RowStart& row = rows_[added_++];
+    row.upper = std::clamp(at.upper, 0, kMidLines - 1);
+    row.t = std::clamp(at.t, 0.0f, 1.0f);
+    row.age = age;
+    row.r = r;
+}
+
+void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s) {
+    // Each step over all rows before the next: the rows' divisions and
+    // exponentials do not wait on one another.
+    for (int i = 0; i < added_; ++i) PlaceOwn(rows_[i]);
+    for (int i = 0; i < added_; ++i) DecayOwn(rows_[i]);
+    for (int i = 0; i < added_; ++i) WriteList(rows_[i], rec, s);
+    added_ = 0;
+}
+
+void DebrisRows::PlaceOwn(RowStart& row) const {
+    // The row's own debris: what fell since the lower line, in as many
+    // pieces as the upper line's span over the years since the lower line
+    // needs (one on line 0), youngest first.
+    const int lower = row.upper - 1;
+    row.since = lower >= 0 ? std::max(static_cast<double>(row.age) - Context().lineAge[lower], 0.0) : 0.0;
+    row.own = row.upper > 0 && row.upper < lines_ ? std::min(PiecesOver(row.since, span_), pieces_[row.upper]) : 1;
+    row.ownPiece = row.since / row.own;
+}
+
+void DebrisRows::DecayOwn(RowStart& row) const {
+    row.ownStep = row.own > 1 ? ExpOrOne(-rate_ * row.ownPiece) : 1.0;
+    row.ownFirst = row.t * Kept(row.ownPiece) / row.own;
+    // The older pieces decay on from the lower line to the row.
+    row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
+}
+
+void DebrisRows::WriteList(const RowStart& row, Document_Output_Tables* rec, int s) const {
+    const int r = row.r;
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
     if (!ages || !volumes) return;
     EngineContext& cx = Context();
-    const int upper = std::clamp(at.upper, 0, kMidLines - 1);
-    const float t = std::clamp(at.t, 0.0f, 1.0f);
-    const int lower = upper - 1;
-    // The row's own debris: what fell since the lower line, in as many
-    // pieces as the upper line's span over the years since the lower line
-    // needs (one on line 0), youngest first.
-    const double since = lower >= 0 ? std::max(static_cast<double>(age) - cx.lineAge[lower], 0.0) : 0.0;
-    const int own = upper > 0 && upper < lines_ ? std::min(PiecesOver(since, span_), pieces_[upper]) : 1;
-    const double ownPiece = since / own;
-    const double ownStep = own > 1 ? ExpOrOne(-rate_ * ownPiece) : 1.0;
+    const int own = row.own;
     double ownShare[kMaxCohorts];
-    ownShare[0] = t * Kept(ownPiece) / own;
-    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * ownStep;
-    // The older pieces decay on from the lower line to the row.
-    const float onward = lower > 0 ? static_cast<float>(ExpOrOne(-rate_ * since)) : 1.0f;
-    const Classes fresh = LoadClasses(cx.cohortVolume[upper][0]);
+    ownShare[0] = row.ownFirst;
+    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * row.ownStep;
+    const Classes fresh = LoadClasses(cx.cohortVolume[row.upper][0]);
     auto put = [&](int e, float years, double share) {
         const Lanes4 f = SplatLanes(static_cast<float>(share));
         ages[e] = years;
         StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
     };
     put(0, 0.0f, ownShare[0]);
-    int e = lower > 0 ? LinePieces(lower, age, onward, ages, volumes) : 1;
-    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(ownPiece * p), ownShare[p]);
+    const int lower = row.upper - 1;
+    int e = lower > 0 ? LinePieces(lower, row.age, row.onward, ages, volumes) : 1;
+    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(row.ownPiece * p), ownShare[p]);
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);

@@ -144,8 +144,28 @@ public:
     // Row r's cohort list (none when the record has no tables for it) at
     // `at`, `age` its age as the lines count theirs.
     void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
+    // The same for many rows: each added, then all written at once.
+    void Add(const RowInterval& at, float age, int r);
+    void WriteAdded(Document_Output_Tables* rec, int s);
 
 private:
+    // A row's place among the lines and its own pieces' shares, worked
+    // before its list is written.
+    struct RowStart {
+        int upper = 0;
+        float t = 1.0f;
+        float age = 0.0f;
+        int r = 0;
+        double since = 0.0;     // years since the lower line
+        int own = 1;            // the row's own pieces
+        double ownPiece = 0.0;  // and their span
+        double ownFirst = 0.0;  // the youngest one's share of the upper line's debris
+        double ownStep = 1.0;   // each older one's share of the one before
+        float onward = 1.0f;    // the older pieces' decay from the lower line
+    };
+    void PlaceOwn(RowStart& row) const;
+    void DecayOwn(RowStart& row) const;
+    void WriteList(const RowStart& row, Document_Output_Tables* rec, int s) const;
     // What a piece that fell evenly over `years` keeps of its volume at
     // the end of them.
     double Kept(double years) const;
@@ -168,6 +188,9 @@ private:
     float factor_[kMaxCohorts] = {};
     // Per piece of a line, the years from the line below to its start.
     float after_[kMaxCohorts] = {};
+    // The rows added and not yet written.
+    RowStart rows_[kMaxRows];
+    int added_ = 0;
 };
 // Clears species s's cohort lists at the start of a full run: every entry
 // of tables the engine has not seen; of the tables the last run wrote, the
