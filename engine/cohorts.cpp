@@ -109,7 +109,7 @@ void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Ta
 
 void DebrisRows::Add(const RowInterval& at, float age, int r) {
     if (added_ >= kMaxRows) return;
-    RowStart& row = rows_[added_++];
+    DebrisRowStart& row = Context().debrisRows[added_++];
     row.upper = std::clamp(at.upper, 0, kMidLines - 1);
     row.t = std::clamp(at.t, 0.0f, 1.0f);
     row.age = age;
@@ -119,13 +119,14 @@ void DebrisRows::Add(const RowInterval& at, float age, int r) {
 void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s) {
     // Each step over all rows before the next: the rows' divisions and
     // exponentials do not wait on one another.
-    for (int i = 0; i < added_; ++i) PlaceOwn(rows_[i]);
-    for (int i = 0; i < added_; ++i) DecayOwn(rows_[i]);
-    for (int i = 0; i < added_; ++i) WriteList(rows_[i], rec, s);
+    DebrisRowStart* rows = Context().debrisRows;
+    for (int i = 0; i < added_; ++i) PlaceOwn(rows[i]);
+    for (int i = 0; i < added_; ++i) DecayOwn(rows[i]);
+    for (int i = 0; i < added_; ++i) WriteList(rows[i], rec, s);
     added_ = 0;
 }
 
-void DebrisRows::PlaceOwn(RowStart& row) const {
+void DebrisRows::PlaceOwn(DebrisRowStart& row) const {
     // The row's own debris: what fell since the lower line, in as many
     // pieces as the upper line's span over the years since the lower line
     // needs (one on line 0), youngest first.
@@ -135,14 +136,14 @@ void DebrisRows::PlaceOwn(RowStart& row) const {
     row.ownPiece = row.since / row.own;
 }
 
-void DebrisRows::DecayOwn(RowStart& row) const {
+void DebrisRows::DecayOwn(DebrisRowStart& row) const {
     row.ownStep = row.own > 1 ? ExpOrOne(-rate_ * row.ownPiece) : 1.0;
     row.ownFirst = row.t * Kept(row.ownPiece) / row.own;
     // The older pieces decay on from the lower line to the row.
     row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
 }
 
-void DebrisRows::WriteList(const RowStart& row, Document_Output_Tables* rec, int s) const {
+void DebrisRows::WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const {
     const int r = row.r;
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;

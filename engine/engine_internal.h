@@ -137,6 +137,7 @@ struct RowInterval {
 // cut and decayed the same way over the years since that line; a row on a
 // line holds the line's. Line 0's debris stays on line 0, as in the lines'
 // own lists. No list needs more entries than its table holds.
+struct DebrisRowStart;  // engine_context.h
 class DebrisRows {
 public:
     // Plans the pieces of the lines the debris step wrote.
@@ -149,23 +150,9 @@ public:
     void WriteAdded(Document_Output_Tables* rec, int s);
 
 private:
-    // A row's place among the lines and its own pieces' shares, worked
-    // before its list is written.
-    struct RowStart {
-        int upper = 0;
-        float t = 1.0f;
-        float age = 0.0f;
-        int r = 0;
-        double since = 0.0;     // years since the lower line
-        int own = 1;            // the row's own pieces
-        double ownPiece = 0.0;  // and their span
-        double ownFirst = 0.0;  // the youngest one's share of the upper line's debris
-        double ownStep = 1.0;   // each older one's share of the one before
-        float onward = 1.0f;    // the older pieces' decay from the lower line
-    };
-    void PlaceOwn(RowStart& row) const;
-    void DecayOwn(RowStart& row) const;
-    void WriteList(const RowStart& row, Document_Output_Tables* rec, int s) const;
+    void PlaceOwn(DebrisRowStart& row) const;
+    void DecayOwn(DebrisRowStart& row) const;
+    void WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const;
     // What a piece that fell evenly over `years` keeps of its volume at
     // the end of them.
     double Kept(double years) const;
@@ -182,14 +169,13 @@ private:
     int first_[kMidLines] = {};   // per line, where its pieces' factors start
     int pieceCount_ = 0;          // the pieces of all lines
     // Per line, the first line from it on that is not of one piece.
-    int oneEnd_[kMidLines] = {};
+    int oneEnd_[kMidLines];
     // Per piece of a line (youngest first), the share of the line's debris
-    // it keeps at the line's age.
-    float factor_[kMaxCohorts] = {};
-    // Per piece of a line, the years from the line below to its start.
-    float after_[kMaxCohorts] = {};
-    // The rows added and not yet written.
-    RowStart rows_[kMaxRows];
+    // it keeps at the line's age, and the years from the line below to its
+    // start (set for the pieces of the lines, pieceCount_).
+    float factor_[kMaxCohorts];
+    float after_[kMaxCohorts];
+    // The rows added and not yet written (EngineContext::debrisRows).
     int added_ = 0;
 };
 // Clears species s's cohort lists at the start of a full run: every entry
