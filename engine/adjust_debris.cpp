@@ -427,6 +427,12 @@ void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0
         if (ages[e] == rowAge) break;
         const float t0 = ages[e], t1 = ages[e + 1];
         if (t1 < w0) continue;
+        if (t0 >= w0 && t1 <= w1 && t1 > t0) {
+            // Wholly inside: its share is exactly 1.
+            const Classes v = LoadClasses(vols[e]);
+            acc = {acc.lo + v.lo, acc.hi + v.hi};
+            continue;
+        }
         const float len = t1 - t0;
         const float lo = t0 > w0 ? t0 : w0;
         const float hi = t1 < w1 ? t1 : w1;

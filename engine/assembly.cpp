@@ -202,6 +202,7 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
     if (full) {
         // Species rows are written below the rows built only.
         cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
+        ClearLeftCohorts(rec, s);
         NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows + 1);
     }
     if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;

@@ -26,6 +26,20 @@ constexpr int kPieceRoom = kMaxCohorts - 1;
 // one piece: no table row lies further.
 constexpr double kOldestRow = 300.0;
 
+// e^x; e^0 is exactly 1 (no decay, or no years) and needs no exponential.
+double ExpOrOne(double x) { return x == 0.0 ? 1.0 : std::exp(x); }
+
+// Zeroes entries from..to-1 of one row's cohort list (ages and volumes;
+// either may be missing).
+void ZeroEntries(float* ages, float** vol, int from, int to) {
+    if (to <= from) return;
+    if (ages) std::memset(ages + from, 0, sizeof(float) * static_cast<size_t>(to - from));
+    if (!vol) return;
+    for (int k = from; k < to; ++k) {
+        if (vol[k]) std::memset(vol[k], 0, sizeof(float) * kSnagClasses);
+    }
+}
+
 }  // namespace
 
 DebrisRows::DebrisRows(double rate) : rate_(rate) {
@@ -59,8 +73,18 @@ DebrisRows::DebrisRows(double rate) : rate_(rate) {
         first_[j] = at;
         const double piece = whole(j) / n;
         const double kept = Kept(piece) / n;
-        for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * std::exp(-rate_ * piece * p));
+        for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * ExpOrOne(-rate_ * piece * p));
+        // The pieces' starts after the line below, in the single precision
+        // of the lists' ages.
+        const float span = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(n);
+        for (int p = 0; p < n; ++p) after_[at + p] = span * static_cast<float>(p);
         at += n;
+    }
+    pieceCount_ = at;
+    // Where each stretch of lines of one piece ends.
+    for (int j = 0; j < kMidLines; ++j) oneEnd_[j] = j;
+    for (int j = lines_ - 1; j >= 1; --j) {
+        if (pieces_[j] == 1) oneEnd_[j] = j + 1 < lines_ ? oneEnd_[j + 1] : lines_;
     }
 }
 
@@ -79,63 +103,122 @@ double DebrisRows::Kept(double years) const {
 }
 
 void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
+    Add(at, age, r);
+    WriteAdded(rec, s);
+}
+
+void DebrisRows::Add(const RowInterval& at, float age, int r) {
+    if (added_ >= kMaxRows) return;
+    DebrisRowStart& row = Context().debrisRows[added_++];
+    row.upper = std::clamp(at.upper, 0, kMidLines - 1);
+    row.t = std::clamp(at.t, 0.0f, 1.0f);
+    row.age = age;
+    row.r = r;
+}
+
+void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s) {
+    // Each step over all rows before the next: the rows' divisions and
+    // exponentials do not wait on one another.
+    DebrisRowStart* rows = Context().debrisRows;
+    for (int i = 0; i < added_; ++i) PlaceOwn(rows[i]);
+    for (int i = 0; i < added_; ++i) DecayOwn(rows[i]);
+    for (int i = 0; i < added_; ++i) WriteList(rows[i], rec, s);
+    added_ = 0;
+}
+
+void DebrisRows::PlaceOwn(DebrisRowStart& row) const {
+    // The row's own debris: what fell since the lower line, in as many
+    // pieces as the upper line's span over the years since the lower line
+    // needs (one on line 0), youngest first.
+    const int lower = row.upper - 1;
+    row.since = lower >= 0 ? std::max(static_cast<double>(row.age) - Context().lineAge[lower], 0.0) : 0.0;
+    row.own = row.upper > 0 && row.upper < lines_ ? std::min(PiecesOver(row.since, span_), pieces_[row.upper]) : 1;
+    row.ownPiece = row.since / row.own;
+}
+
+void DebrisRows::DecayOwn(DebrisRowStart& row) const {
+    row.ownStep = row.own > 1 ? ExpOrOne(-rate_ * row.ownPiece) : 1.0;
+    row.ownFirst = row.t * Kept(row.ownPiece) / row.own;
+    // The older pieces decay on from the lower line to the row.
+    row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
+}
+
+void DebrisRows::WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const {
+    const int r = row.r;
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
     if (!ages || !volumes) return;
     EngineContext& cx = Context();
-    const int upper = std::clamp(at.upper, 0, kMidLines - 1);
-    const float t = std::clamp(at.t, 0.0f, 1.0f);
-    const Classes fresh = LoadClasses(cx.cohortVolume[upper][0]);
-    const int lower = upper - 1;
-    // The row's own debris: what fell since the lower line, in as many
-    // pieces as the upper line's span over the years since the lower line
-    // needs (one on line 0), youngest first.
-    const double since = lower >= 0 ? std::max(static_cast<double>(age) - cx.lineAge[lower], 0.0) : 0.0;
-    const int own = upper > 0 && upper < lines_ ? std::min(PiecesOver(since, span_), pieces_[upper]) : 1;
-    const double ownPiece = since / own;
-    const double ownStep = own > 1 ? std::exp(-rate_ * ownPiece) : 1.0;
+    const int own = row.own;
     double ownShare[kMaxCohorts];
-    ownShare[0] = t * Kept(ownPiece) / own;
-    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * ownStep;
+    ownShare[0] = row.ownFirst;
+    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * row.ownStep;
+    const Classes fresh = LoadClasses(cx.cohortVolume[row.upper][0]);
     auto put = [&](int e, float years, double share) {
         const Lanes4 f = SplatLanes(static_cast<float>(share));
         ages[e] = years;
         StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
     };
     put(0, 0.0f, ownShare[0]);
-    int e = 1;
-    if (lower > 0) {
-        // The lower line's list (line j at entry j, 1..lower-1, the line's
-        // own at entry 0) holds each line's debris decayed to the lower
-        // line's age; from there it decays on to the row's. Oldest first, as
-        // a line's own list runs.
-        const float(*lineVols)[kSnagClasses] = cx.cohortVolume[lower];
-        const float onward = static_cast<float>(std::exp(-rate_ * since));
-        for (int j = 1; j <= lower; ++j) {
-            const Classes from = LoadClasses(lineVols[j == lower ? 0 : j]);
-            const float end = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
-            // (Every list fits its table by the plan; the bound only keeps
-            // the writes within it.)
-            const int n = std::min(pieces_[j], kPieceRoom - e);
-            const float* share = &factor_[first_[j]];
-            if (n == 1) {
-                const Lanes4 f = SplatLanes(share[0] * onward);
-                ages[e] = end;
-                StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
-                continue;
-            }
-            const float piece = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(pieces_[j]);
-            for (int p = n - 1; p >= 0; --p, ++e) {
-                const Lanes4 f = SplatLanes(share[p] * onward);
-                ages[e] = end + piece * static_cast<float>(p);
-                StoreClasses(volumes[e], {from.lo * f, from.hi * f});
-            }
-        }
-    }
-    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(ownPiece * p), ownShare[p]);
+    const int lower = row.upper - 1;
+    int e = lower > 0 ? LinePieces(lower, row.age, row.onward, ages, volumes) : 1;
+    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(row.ownPiece * p), ownShare[p]);
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);
+    if (r < cx.leftRows[s]) {
+        // What the earlier run's list held past this one.
+        ZeroEntries(ages, volumes, e + 1, cx.leftDepth[s][r]);
+        cx.leftDepth[s][r] = 0;
+    }
+}
+
+int DebrisRows::LinePieces(int lower, float age, float onward, float* ages, float** volumes) const {
+    const EngineContext& cx = Context();
+    // The lower line's list (line j at entry j, 1..lower-1, the line's own
+    // at entry 0) holds each line's debris decayed to the lower line's age.
+    const float(*lineVols)[kSnagClasses] = cx.cohortVolume[lower];
+    int e = 1;
+    // Every list fits its table by the plan; the bound only keeps the
+    // writes within it.
+    const int pieces = lower < lines_ ? first_[lower] + pieces_[lower] : pieceCount_;
+    const bool fits = e + pieces <= kPieceRoom;
+    auto line = [&](int j, const float* list) {
+        const Classes from = LoadClasses(list);
+        const float end = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
+        const int n = fits ? pieces_[j] : std::min(pieces_[j], kPieceRoom - e);
+        const float* share = &factor_[first_[j]];
+        if (n == 1) {
+            const Lanes4 f = SplatLanes(share[0] * onward);
+            ages[e] = end;
+            StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
+            return;
+        }
+        const float* after = &after_[first_[j]];
+        for (int p = n - 1; p >= 0; --p, ++e) {
+            const Lanes4 f = SplatLanes(share[p] * onward);
+            ages[e] = end + after[p];
+            StoreClasses(volumes[e], {from.lo * f, from.hi * f});
+        }
+    };
+    int j = 1;
+    while (j < lower) {
+        // A stretch of lines of one piece each, written one after the
+        // other; then the line after it.
+        const int stop = fits ? std::min(oneEnd_[j], lower) : j;
+        for (; j < stop; ++j, ++e) {
+            const Classes from = LoadClasses(lineVols[j]);
+            const Lanes4 f = SplatLanes(factor_[first_[j]] * onward);
+            ages[e] = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
+            StoreClasses(volumes[e], {from.lo * f, from.hi * f});
+        }
+        if (j < lower) {
+            line(j, lineVols[j]);
+            ++j;
+        }
+    }
+    line(lower, lineVols[0]);
+    return e;
 }
 
 void ClearCohorts(Document_Output_Tables* rec, int s) {
@@ -143,21 +226,33 @@ void ClearCohorts(Document_Output_Tables* rec, int s) {
     float** ages = rec->cwd_cohort_age[s];
     float*** vol = rec->cwd_cohort_volume[s];
     const EngineContext::WrittenRows& w = cx.cohortRows[s];
-    const bool known = ages && w.table == ages && w.second == vol;
-    // The rows an earlier run into these tables wrote, else all of them.
-    const int n = known ? w.rows : kMaxRows;
-    for (int r = 0; r < n; ++r) {
-        // Entries past those the last run wrote are 0 already.
-        const int depth = known ? cx.cohortDepth[s][r] : kMaxCohorts;
-        if (ages && ages[r]) std::memset(ages[r], 0, sizeof(float) * depth);
-        if (!vol || !vol[r]) continue;
-        float** v = vol[r];
-        for (int k = 0; k < depth; ++k) {
-            if (v[k]) std::memset(v[k], 0, sizeof(float) * kSnagClasses);
-        }
+    if (ages && w.table == ages && w.second == vol) {
+        // The rows an earlier run into these tables wrote: each row's list
+        // is written over by its own new list, what lies past the new one
+        // cleared with it (DebrisRows::Row), the rows left clear after the
+        // rows are built (ClearLeftCohorts). Entries past those the last
+        // run wrote are 0 already.
+        std::memcpy(cx.leftDepth[s], cx.cohortDepth[s], sizeof(cx.leftDepth[s][0]) * static_cast<size_t>(w.rows));
+        cx.leftRows[s] = w.rows;
+    } else {
+        // Tables not seen before: every entry of every row.
+        for (int r = 0; r < kMaxRows; ++r)
+            ZeroEntries(ages ? ages[r] : nullptr, vol ? vol[r] : nullptr, 0, kMaxCohorts);
+        cx.leftRows[s] = 0;
     }
     std::memset(cx.cohortDepth[s], 0, sizeof cx.cohortDepth[s]);
     cx.cohortRows[s] = {ages, vol, 0};
+}
+
+void ClearLeftCohorts(Document_Output_Tables* rec, int s) {
+    EngineContext& cx = Context();
+    float** ages = rec->cwd_cohort_age[s];
+    float*** vol = rec->cwd_cohort_volume[s];
+    for (int r = 0; r < cx.leftRows[s]; ++r) {
+        ZeroEntries(ages ? ages[r] : nullptr, vol ? vol[r] : nullptr, 0, cx.leftDepth[s][r]);
+        cx.leftDepth[s][r] = 0;
+    }
+    cx.leftRows[s] = 0;
 }
 
 }  // namespace standsim

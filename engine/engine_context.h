@@ -35,6 +35,23 @@ struct CtDebrisHandover {
     float trees_class10 = 0;
 };
 
+// A row's place among the lines and its own pieces' shares, worked
+// before its list is written.
+// A row's place among the table lines and its own debris pieces' shares,
+// worked before its cohort list is written (DebrisRows, engine_internal.h).
+struct DebrisRowStart {
+    int upper;
+    float t;
+    float age;
+    int r;
+    double since;     // years since the lower line
+    int own;          // the row's own pieces
+    double ownPiece;  // and their span
+    double ownFirst;  // the youngest one's share of the upper line's debris
+    double ownStep;   // each older one's share of the one before
+    float onward;     // the older pieces' decay from the lower line
+};
+
 struct EngineContext {
     float (&mid)[kMidLines][kColumns] = MidTable;
     float (&midSnag)[kMidLines][kSnagClasses] = MidSnagTable;
@@ -118,6 +135,13 @@ struct EngineContext {
         if (s < 0 || s >= MAX_SPECIES || r < 0 || r >= kMaxRows) return;
         if (cohortDepth[s][r] < n) cohortDepth[s][r] = static_cast<std::int16_t>(n);
     }
+    // What an earlier run left in a species' cohort lists while a run
+    // writes them (ClearCohorts to ClearLeftCohorts): per row, the entries
+    // not yet written over or cleared, in its first `leftRows` rows.
+    std::int16_t leftDepth[MAX_SPECIES][kMaxRows] = {};
+    int leftRows[MAX_SPECIES] = {};
+    // The rows DebrisRows has been given and not yet written.
+    DebrisRowStart debrisRows[kMaxRows];
 };
 
 EngineContext& Context();

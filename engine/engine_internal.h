@@ -137,6 +137,7 @@ struct RowInterval {
 // cut and decayed the same way over the years since that line; a row on a
 // line holds the line's. Line 0's debris stays on line 0, as in the lines'
 // own lists. No list needs more entries than its table holds.
+struct DebrisRowStart;  // engine_context.h
 class DebrisRows {
 public:
     // Plans the pieces of the lines the debris step wrote.
@@ -144,25 +145,48 @@ public:
     // Row r's cohort list (none when the record has no tables for it) at
     // `at`, `age` its age as the lines count theirs.
     void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
+    // The same for many rows: each added, then all written at once.
+    void Add(const RowInterval& at, float age, int r);
+    void WriteAdded(Document_Output_Tables* rec, int s);
 
 private:
+    void PlaceOwn(DebrisRowStart& row) const;
+    void DecayOwn(DebrisRowStart& row) const;
+    void WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const;
     // What a piece that fell evenly over `years` keeps of its volume at
     // the end of them.
     double Kept(double years) const;
     int PiecesOver(double years, double span) const;
+    // Writes the pieces of lines 1..lower into a row's list from entry 1
+    // on, the lower line's list decayed on by `onward` to the row's `age`,
+    // oldest first; answers the entry after them.
+    int LinePieces(int lower, float age, float onward, float* ages, float** volumes) const;
 
     double rate_;
     double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
     int first_[kMidLines] = {};   // per line, where its pieces' factors start
+    int pieceCount_ = 0;          // the pieces of all lines
+    // Per line, the first line from it on that is not of one piece.
+    int oneEnd_[kMidLines];
     // Per piece of a line (youngest first), the share of the line's debris
-    // it keeps at the line's age.
-    float factor_[kMaxCohorts] = {};
+    // it keeps at the line's age, and the years from the line below to its
+    // start (set for the pieces of the lines, pieceCount_).
+    float factor_[kMaxCohorts];
+    float after_[kMaxCohorts];
+    // The rows added and not yet written (EngineContext::debrisRows).
+    int added_ = 0;
 };
-// Clears species s's cohort lists: the rows and entries the last run into
-// the same tables wrote, every entry of tables it has not seen.
+// Clears species s's cohort lists at the start of a full run: every entry
+// of tables the engine has not seen; of the tables the last run wrote, the
+// rows and entries it wrote, each row as the run writes its new list
+// (DebrisRows::Row) and the rows it does not write after the species' rows
+// are built (ClearLeftCohorts). Nothing reads the lists in between.
 void ClearCohorts(Document_Output_Tables* rec, int s);
+// Clears what the last run left in species s's cohort lists and this run's
+// rows did not write over.
+void ClearLeftCohorts(Document_Output_Tables* rec, int s);
 
 // ---------------------------------------------------------------------------
 // Rows of one species

@@ -262,17 +262,18 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
             CopyLine(line, r, full);
-            if (debris) debris->Row(RowInterval{line, 1.0f}, lineAge[line], r, rec, rk.species);
+            if (debris) debris->Add(RowInterval{line, 1.0f}, lineAge[line], r);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
             LinearRow(h0, h1, i, key, r, full);
             if (debris) {
                 const float t = (h1 == h0) ? 0.0f : (key - h0) / (h1 - h0);
                 const float span = std::max(lineAge[i + 1] - lineAge[i], 0.0f);
                 const float since = std::clamp(rk.ages[r] - toLineAge - lineAge[i], 0.0f, span);
-                debris->Row(RowInterval{i + 1, t}, lineAge[i] + since, r, rec, rk.species);
+                debris->Add(RowInterval{i + 1, t}, lineAge[i] + since, r);
             }
         }
     }
+    if (debris) debris->WriteAdded(rec, rk.species);
 }
 
 }  // namespace

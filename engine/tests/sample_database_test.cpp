@@ -882,4 +882,60 @@ TEST_F(SampleDatabaseTest, ThinningLeavesWhatItCutLessWhatWasTakenAway) {
     }
 }
 
+// The first cohort entry (row, entry) where two records' lists of species 0
+// differ in age or in any class, over every row and entry of the tables;
+// "none" when they agree byte for byte.
+std::string FirstCohortDifference(const Document_Output_Tables& a, const Document_Output_Tables& b) {
+    for (int r = 0; r < OUTPUT_ROWS; ++r) {
+        for (int k = 0; k < CWD_COHORTS; ++k) {
+            const bool same = std::memcmp(&a.cwd_cohort_age[0][r][k], &b.cwd_cohort_age[0][r][k], sizeof(float)) == 0 &&
+                              std::memcmp(a.cwd_cohort_volume[0][r][k], b.cwd_cohort_volume[0][r][k],
+                                          sizeof(float) * DBH_CLASSES) == 0;
+            if (!same) return "row " + std::to_string(r) + ", entry " + std::to_string(k);
+        }
+    }
+    return "none";
+}
+
+// A full run into tables an earlier full run wrote leaves in them what it
+// leaves in tables no run has written: its own lists, and 0 wherever the
+// earlier run's lists were longer or in rows it no longer has.
+TEST_F(SampleDatabaseTest, CohortListsOfAnEarlierRunLeaveNothingBehind) {
+    struct Settings {
+        float rate, from, step;
+    };
+    struct Case {
+        const char* name;
+        Settings earlier, later;
+    } cases[] = {
+        {"decay, then none: shorter lists in the same rows", {0.04f, 10.0f, 1.0f}, {0.0f, 10.0f, 1.0f}},
+        {"rows from 10, then from 60 years: fewer rows", {0.04f, 10.0f, 1.0f}, {0.04f, 60.0f, 1.0f}},
+        {"yearly rows, then every 10 years", {0.04f, 10.0f, 1.0f}, {0.04f, 10.0f, 10.0f}},
+    };
+    auto apply = [](SampleStand& s, const Settings& set) {
+        InRcd& in = s.rec.input;
+        in.cwd_coefs[0] = set.rate;
+        in.range_from = set.from;
+        in.range_to = 250.0f;
+        in.range_step = set.step;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reused = Stand();
+        auto fresh = Stand();
+        for (SampleStand* s : {reused.get(), fresh.get()}) {
+            s->AddSpecies("PLI ", 100.0f, 20.0f, 'P');
+            s->rec.input.Est = 1600.0f;
+        }
+        apply(*reused, c.earlier);
+        reused->Run();
+        apply(*reused, c.later);
+        reused->Run();
+        apply(*fresh, c.later);
+        fresh->Run();
+        ASSERT_EQ(reused->rec.num_rows, fresh->rec.num_rows);
+        EXPECT_EQ(FirstCohortDifference(reused->rec, fresh->rec), "none");
+    }
+}
+
 }  // namespace
