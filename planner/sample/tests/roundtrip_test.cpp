@@ -1411,6 +1411,20 @@ std::vector<std::string> printedTexts(const Workspace& ws, const SummaryGrid& gr
     return out;
 }
 
+// The sample's zone read anew from fiz.dat as an interior zone, and Project
+// Info opened and closed with Done, as a user changes the project's zone;
+// the boxes it shows are the only ones recorded.
+void TurnTheZoneInteriorInProjectInfo(Session& s) {
+    Workspace& ws = s.ws;
+    ws.ref.FIZTable[static_cast<std::size_t>(ws.CurProject.FIZIndex + 1)].CoastInterior.assign("I");
+    s.pl.ui.forms[FormId::Location] = [&ws] {
+        LocationFields f = loadLocationForm(ws);
+        EXPECT_TRUE(locationDone(ws, f));
+    };
+    s.pl.ui.boxes.clear();
+    s.pl.main.ProjectInfoCmd();
+}
+
 }  // namespace
 
 // fiz.dat read anew with the sample's zone as an interior zone: Project Info
@@ -1428,13 +1442,7 @@ TEST(RoundTrip, AZoneChangedInProjectInfoShowsAndPrintsWhatTheProjectOpensWith) 
     const std::vector<std::string> coastGrid = s.gridTexts();
     const std::vector<std::string> coastPrint = printedTexts(ws, s.pl.main.grid);
     const Workspace coast = ws;
-    ws.ref.FIZTable[static_cast<std::size_t>(ws.CurProject.FIZIndex + 1)].CoastInterior.assign("I");
-    s.pl.ui.forms[FormId::Location] = [&] {
-        LocationFields f = loadLocationForm(ws);
-        EXPECT_TRUE(locationDone(ws, f));
-    };
-    s.pl.ui.boxes.clear();
-    s.pl.main.ProjectInfoCmd();
+    TurnTheZoneInteriorInProjectInfo(s);
     ASSERT_EQ(ws.CurProject.Interior, 1);
     const std::vector<std::string> shown = s.gridTexts();
     const std::vector<std::string> printed = printedTexts(ws, s.pl.main.grid);
@@ -1541,13 +1549,7 @@ TEST(RoundTrip, AZoneChangeNamesAManagedPolygonWhoseOnlyChangeIsTheYieldTables) 
     h.load();
     ws.PolyHarvCost[pi] = h.rec();
     if (const std::optional<int> si = siteIndexInZone(ws, managed, 1)) poly.GROVASiteIndex = static_cast<float>(*si);
-    ws.ref.FIZTable[static_cast<std::size_t>(ws.CurProject.FIZIndex + 1)].CoastInterior.assign("I");
-    s.pl.ui.forms[FormId::Location] = [&] {
-        LocationFields f = loadLocationForm(ws);
-        EXPECT_TRUE(locationDone(ws, f));
-    };
-    s.pl.ui.boxes.clear();
-    s.pl.main.ProjectInfoCmd();
+    TurnTheZoneInteriorInProjectInfo(s);
     ASSERT_EQ(ws.CurProject.Interior, 1);
     ASSERT_EQ(s.pl.ui.boxes.size(), 1u);
     const std::string& told = s.pl.ui.boxes[0].text;
