@@ -244,9 +244,11 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     // A row's age less this is its age as the lines count theirs.
     const SPECIES_DESC& sp = in.species[rk.species];
     const float toLineAge = sp.regen_delay - PlantedShift(rec, rk.species);
-    // The debris plan only where the run builds debris.
+    // The debris plan only where the run builds debris. The rate is read
+    // as a value: the record is packed, and its field lies off a float's
+    // alignment, where no reference may bind.
     std::optional<DebrisRows> debris;
-    if (full) debris.emplace(in.cwd_coefs[rk.species]);
+    if (full) debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]));
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
