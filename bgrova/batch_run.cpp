@@ -230,7 +230,9 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
 // The input
 
 RunInput::RunInput(const std::string& path) {
+    errno = ENOENT;  // (an empty name names no file)
     if (!path.empty()) file_ = OpenWithoutWaiting(path, pipe_);
+    if (!file_) error_ = errno;
 }
 
 RunInput::~RunInput() {
@@ -305,13 +307,17 @@ RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& op
     return c;
 }
 
-// ---------------------------------------------------------------------------
-// The run
+std::string WhyNotReadable(int error) {
+    switch (error) {
+        case ENOENT: return "there is no such file; check its name and folder";
+        case ENOTDIR: return "a name on its way is no folder; check its name and folder";
+        case EACCES: return "the user may not read it; check its name and folder";
+        case EISDIR: return "it is a folder; check its name and folder";
+        default: return std::string(std::strerror(error)) + "; check its name and folder";
+    }
+}
 
 namespace {
-
-std::string Title19(const std::string& title) { return title.substr(0, 19); }
-
 // The text of error number `error` in the C form, whatever the user's
 // language.
 std::string ErrorText(int error) {
@@ -319,9 +325,13 @@ std::string ErrorText(int error) {
     return c ? ::strerror_l(error, c) : BatchFormat("error %d", error);
 }
 
-// Why `path` could not be opened for writing ("" when it could), checked
-// without creating or emptying it: an existing file opens for writing as it
-// is, a new one needs a folder it can be made in.
+}  // namespace
+
+std::string ErrorFileNotWritten(const std::string& path, int reason) {
+    return BatchFormat("The error file \"%s\" could not be written (%s); the run is refused.", path.c_str(),
+                       reason != 0 ? ErrorText(reason).c_str() : "a write failed");
+}
+
 std::string WhyNotWritable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
@@ -345,6 +355,13 @@ std::string WhyNotWritable(const std::string& path) {
     }
     return std::string(std::strerror(error)) + "; choose another name or folder";
 }
+
+// ---------------------------------------------------------------------------
+// The run
+
+namespace {
+
+std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
 // The first 3 characters of two species codes, where the end of a code and
 // blank padding are alike: a coefficient row "SW" is the species "SW  ".
@@ -655,6 +672,7 @@ private:
     RunOutcome outcome_;
     std::FILE* in_ = nullptr;
     bool inputIsPipe_ = false;  // the input's descriptor does not wait (WaitForInput)
+    int inputError_ = 0;        // why the input could not be opened (errno)
     int progress_ = 2;          // the progress shown last (a window's)
     TextFileBuf outBuf_;
     std::ostream out_{&outBuf_};
@@ -700,6 +718,7 @@ bool BatchRun::OpenInput() {
         }
     }
     inputIsPipe_ = input->Pipe();
+    inputError_ = input->Error();
     in_ = input->Take();
     return true;
 }
@@ -734,7 +753,7 @@ bool BatchRun::Open() {
     setActiveVexlorEngine(doc_.Engine());
     s_.run_done = 0;
     if (options_.window || !options_.parameter_mode) s_.run_ok = 1;
-    if (!in_) return Refuse(BatchFormat(BATCH_MSG_INPUT_OPEN, paths_.input.c_str()), true);
+    if (!in_) return Refuse(CouldNotOpenBecause(BATCH_MSG_INPUT_OPEN, paths_.input, WhyNotReadable(inputError_)), true);
 
     if (const std::string refused = OpenErrorLog(); !refused.empty()) {
         CloseInput();
@@ -801,8 +820,7 @@ std::string BatchRun::OpenErrorLog() {
     if (log_.Commit()) return std::string();
     const int reason = log_.Reason();
     log_.Close();
-    return BatchFormat("The error file \"%s\" could not be written (%s); the run is refused.", paths_.error.c_str(),
-                       reason != 0 ? ErrorText(reason).c_str() : "a write failed");
+    return ErrorFileNotWritten(paths_.error, reason);
 }
 
 // Mappings the list had no room for, and a mapping file read only in part,
@@ -1038,6 +1056,14 @@ RunOutcome BatchRun::Finish(bool readFailed) {
 }
 
 }  // namespace
+
+std::string WhyRunCannotWrite(const std::string& path) {
+    if (const fileio::WriteResult refused = fileio::CheckStreamingTarget(path, fileio::UnwalkablePath::Refused);
+        !refused.ok())
+        return refused.message;
+    const std::string why = WhyNotWritable(path);
+    return why.empty() ? why : "cannot write " + path + ": " + why;
+}
 
 namespace {
 std::string WholeStands(long count) { return BatchFormat("%ld whole stand%s", count, count == 1 ? "" : "s"); }

@@ -74,12 +74,15 @@ public:
     // Null when the file could not be opened.
     std::FILE* File() const { return file_; }
     bool Pipe() const { return pipe_; }
+    // Why it could not be opened (errno; 0 when it opened).
+    int Error() const { return error_; }
     // The open file, which the taker closes.
     std::FILE* Take();
 
 private:
     std::FILE* file_ = nullptr;
     bool pipe_ = false;
+    int error_ = 0;
 };
 
 // What the program around the run supplies.
@@ -177,6 +180,16 @@ inline constexpr const char* BATCH_MSG_INPUT_UTF8 =
     "inside one. Save the input file as Windows-1252 (Western European).\n";
 inline constexpr const char* BATCH_MSG_ERROR_OPEN = "Could Not Open Error File \"%s\"!";
 
+// Why a file the run reads could not be opened (errno `error`), and what
+// to do: "there is no such file; check its name and folder". Both roads,
+// the command line's check and the run, say it in these words.
+std::string WhyNotReadable(int error);
+// The refusal of a run whose error file was opened but whose banner could
+// not be written through to the disk (errno `reason`, 0 unknown): "The
+// error file "<path>" could not be written (No space left on device); the
+// run is refused." The reason in English under every locale.
+std::string ErrorFileNotWritten(const std::string& path, int reason);
+
 // One of the messages above with its cause as a sentence: the "!" becomes
 // ": <cause>." ("The output file "x" could not be opened: it is a folder.").
 std::string CouldNotOpenBecause(const char* format, const std::string& path, const std::string& cause);
@@ -210,6 +223,21 @@ void RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigur
 
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
+
+// Why `path` could not be opened for writing, and what to do ("" when it
+// could), checked without creating or emptying it: an existing file opens
+// for writing as it is, a new one needs a folder it can be made in ("the
+// folder x does not exist; choose an existing folder", "Permission
+// denied; choose another name or folder").
+std::string WhyNotWritable(const std::string& path);
+// Why a run could not open `path` for writing, checked without creating
+// or emptying anything: fileio's rules for a streamed output (another
+// user's link, file or FIFO at the name, a folder on the way missing),
+// then the system's (no right to write the file, or to make it in its
+// folder; a folder at its name): "cannot write <path>: <cause>; <what to
+// do>", or "" when nothing is known against it. The wizard's output page
+// asks it of the output and of the error file named after it.
+std::string WhyRunCannotWrite(const std::string& path);
 
 // The file-name helpers of the run's safe form: whether writing `a` would
 // write over `b`, by any name (fileio::WritesOver: links, descriptors

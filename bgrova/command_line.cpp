@@ -32,12 +32,13 @@ bool IsRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Why `path` cannot be read, in words that go after "cannot be read: "
-// ("no such file or directory"); "" when it can.
+// Why `path` cannot be read and what to do, in words that go after
+// "cannot be read: " ("there is no such file; check its name and folder",
+// the run's words, WhyNotReadable); "" when it can.
 std::string WhyUnreadable(const std::string& path) {
-    if (path.empty()) return "no name is given";
+    if (path.empty()) return "no name is given; check its name and folder";
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return "it is a folder";
+    if (fs::is_directory(path, ec)) return WhyNotReadable(EISDIR);
     // A pipe (a FIFO, /dev/stdin, <(...)) is read once, by the run: it is
     // never opened to be checked (an open and a close would let its writer
     // in and shut it out again, or wait for one that is yet to come).
@@ -49,12 +50,7 @@ std::string WhyUnreadable(const std::string& path) {
         std::fclose(f);
         readable = true;
     }
-    if (readable) return std::string();
-    const int error = errno;
-    if (error == ENOENT) return "there is no such file";
-    if (error == ENOTDIR) return "a name on its way is no folder";
-    if (error == EACCES) return "the user may not read it";
-    return std::strerror(error);
+    return readable ? std::string() : WhyNotReadable(errno);
 }
 
 // "the <what> "<path>" cannot be read: <cause>; check its name and folder",
@@ -62,7 +58,7 @@ std::string WhyUnreadable(const std::string& path) {
 std::string UnreadableFile(const std::string& what, const std::string& path) {
     const std::string why = WhyUnreadable(path);
     if (why.empty()) return why;
-    return "the " + what + " \"" + path + "\" cannot be read: " + why + "; check its name and folder";
+    return "the " + what + " \"" + path + "\" cannot be read: " + why;
 }
 
 // The check opens the output file for writing before it looks for the
@@ -124,21 +120,12 @@ void BindBatchCatalogue(const Vexlor_Engine* engine) {
 
 namespace {
 
-// A failure before a run: the message on the diagnostics stream and, when
-// the error file's path is known, in the error file.
-int CouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
-                const std::string& banner) {
+// A failure before a run, or a run refused for its files: the message on
+// the diagnostics stream. No file is written: the last run's output and
+// error file stay together as that run left them (a reader of the error
+// file sees the results the output holds), the same on both roads.
+int CouldNotRun(std::ostream& err, const std::string& message) {
     err << "bgrova: " << message << "\n";
-    if (!errorPath.empty()) {
-        // A signal waits until the file holds the whole message.
-        const runsignals::Postponement postponed;
-        ErrorLog log;
-        if (log.Open(errorPath, true)) {
-            log.Raw(banner);
-            log.Message("Error: " + message + "\n", -1, std::string());
-            log.Close();
-        }
-    }
     return BGROVA_EXIT_COULD_NOT_RUN;
 }
 
@@ -325,6 +312,13 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     if (const std::string refused = RefusedRunFile(p[1], cl.error_file ? ErrorPathForOutput(p[1]) : std::string());
         !refused.empty())
         return blame(CommandLineFault::Output, refused);
+    // The error file "/E" names is judged before a missing output is made
+    // (below): one the run could not open refuses it with no file written.
+    // (An output that may not be written is the one named.)
+    if (cl.error_file && !NamesNoFile(p[1]) && WhyNotWritable(p[1]).empty())
+        if (const std::string why = WhyNotWritable(ErrorPathForOutput(p[1])); !why.empty())
+            return blame(CommandLineFault::Output,
+                         CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, ErrorPathForOutput(p[1]), why));
     if (const std::string refused = OutputRefusal(p[1]); !refused.empty())
         return blame(CommandLineFault::Output, refused);
     if (cl.error_file && NamesNoFile(p[1]))
@@ -356,10 +350,7 @@ std::string CommandLineFailureBox(const std::string& why, CommandLineFault fault
     return BGROVA_MSG_BAD_PARAMETERS;
 }
 
-int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
-                      const std::string& banner) {
-    return CouldNotRun(err, message, errorPath, banner);
-}
+int ReportCouldNotRun(std::ostream& err, const std::string& message) { return CouldNotRun(err, message); }
 
 ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const FormatFileSource& format,
                                       const std::string& errorPath, bool window, std::string* windowMessages,
@@ -398,52 +389,20 @@ RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const Startu
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err, const std::string& dateText) {
     Metric = 1;
 
-    // Where a start-up failure is reported besides the diagnostics stream.
-    std::string errorPath, banner;
-    if (cl.ParameterMode()) {
-        errorPath = ParameterErrorPath(cl);
-    } else if (cl.BatchFileMode()) {
-        BatchRcd rec = MakeDefaultBatchRcd();
-        const std::string& gvx = cl.positional.front();
-        // A pipe (a FIFO) is read once, by the run's document: start-up
-        // failures then go to the diagnostics stream only.
-        if (IsRegularFile(gvx) && ReadBatchFile(rec, gvx).ok() && rec.error_file_on) {
-            const std::string e(rec.error_path, strnlen(rec.error_path, BATCH_PATH_SIZE));
-            const std::string in(rec.input_path, strnlen(rec.input_path, BATCH_PATH_SIZE));
-            const std::string out(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
-            if (!NamesAnyOf(e, {gvx, in, out})) {
-                errorPath = e;
-                banner = ErrorFileBanner(rec, gvx, true, std::string());
-            }
-        }
-    }
-
     if (cl.positional.empty())
-        return CouldNotRun(err, "nothing to run: name a batch parameter file, or an input, an output and a format file",
-                           std::string(), std::string());
+        return CouldNotRun(err,
+                           "nothing to run: name a batch parameter file, or an input, an output and a format file");
 
-    // A start-up failure is never written over a species database file.
-    auto keepOffDatabase = [&](const std::string& folder) {
-        if (!folder.empty() && NamesAnyOf(errorPath, {(fs::path(folder) / "YieldTbl.Dbf").string(),
-                                                      (fs::path(folder) / "SpecTrt.Dbf").string()}))
-            errorPath.clear();
-    };
-    keepOffDatabase(env.program_folder);
     std::string message;
     const std::string dbFolder = FindDatabaseFolder(env, message);
-    keepOffDatabase(dbFolder);
-    if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
+    if (dbFolder.empty()) return CouldNotRun(err, message);
     const std::string iniPath = FindIniPath(env, dbFolder);
-    // Nor over the settings file.
-    if (NamesAnyOf(errorPath, {iniPath})) errorPath.clear();
     if (!GetSpecies(dbFolder.c_str())) {
         // The message names the file that was refused.
         const char* why = SpecLastError();
         const char* file = SpecLastErrorFile();
-        return CouldNotRun(err,
-                           BatchFormat(BGROVA_MSG_UNREADABLE, *file ? file : "SpecTrt.Dbf") +
-                               (why && *why ? std::string(" (") + why + ")" : ""),
-                           errorPath, banner);
+        return CouldNotRun(err, BatchFormat(BGROVA_MSG_UNREADABLE, *file ? file : "SpecTrt.Dbf") +
+                                    (why && *why ? std::string(" (") + why + ")" : ""));
     }
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);
     BindBatchCatalogue(&appEngine);
@@ -454,15 +413,14 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     if (cl.ParameterMode()) {
         CommandLineFault fault = CommandLineFault::None;
         const std::string why = CheckCommandLineFiles(cl, dbFolder, &fault);
-        if (!why.empty()) return CouldNotRun(err, CommandLineFailureText(why, fault), errorPath, banner);
+        if (!why.empty()) return CouldNotRun(err, CommandLineFailureText(why, fault));
 
         BatchDocContext context;
         context.parameter_mode = true;
         context.mapping_folder = ParameterMappingFolder(cl, dbFolder);
         context.app_engine = &appEngine;
         BatchDocumentCore doc(context);
-        if (doc.InitDoc() == BatchInitResult::Failed)
-            return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+        if (doc.InitDoc() == BatchInitResult::Failed) return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE);
         // The format file is opened (a pipe read whole) while a signal
         // still ends the program at once, leaving every file as it was: a
         // FIFO with no writer or a stalled pipe never holds the signals
@@ -478,14 +436,15 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         // its files.
         runsignals::Postponement opening;
         std::string failure;
-        switch (PrepareParameterRun(doc, cl, format, errorPath, false, nullptr, failure)) {
+        switch (PrepareParameterRun(doc, cl, format, ParameterErrorPath(cl), false, nullptr, failure)) {
             case ParameterRunSetUp::Ready: break;
-            case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure, std::string(), std::string());
-            case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure, errorPath, banner);
+            case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure);
+            case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure);
             case ParameterRunSetUp::FormatEmpty:
-                // The error file keeps the reader's banner, warnings and refusal.
-                err << "bgrova: " << failure << "\n";
-                return BGROVA_EXIT_COULD_NOT_RUN;
+                // This run's error file is begun: it holds the reader's
+                // banner, warnings and refusal (or, where its banner could
+                // not be written, the output is still the last run's).
+                return CouldNotRun(err, failure);
         }
         if (env.at_stage) env.at_stage(RunStage::FormatFileRead);
         const auto& p = cl.positional;
@@ -499,25 +458,23 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
 
     const std::string& gvx = cl.positional.front();
-    if (const std::string why = UnreadableFile("batch parameter file", gvx); !why.empty())
-        return CouldNotRun(err, why, errorPath, banner);
+    if (const std::string why = UnreadableFile("batch parameter file", gvx); !why.empty()) return CouldNotRun(err, why);
     BatchDocContext context;
     context.app_engine = &appEngine;
     BatchDocumentCore doc(context);
     doc.SetPath(gvx);
-    if (doc.InitDoc() == BatchInitResult::Failed)
-        return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+    if (doc.InitDoc() == BatchInitResult::Failed) return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE);
     if (!doc.Open()) {
         const BatchReadResult& r = doc.LastRead();
         std::string text = r.message.empty() ? "the batch parameter file \"" + gvx + "\" could not be read" : r.message;
         if (!r.detail.empty()) text += " (" + r.detail + ")";
-        return CouldNotRun(err, text, errorPath, banner);
+        return CouldNotRun(err, text);
     }
     const BatchRcd& s = doc.Settings();
     const std::string refused = RefusedRunFile(
         std::string(s.output_path, strnlen(s.output_path, BATCH_PATH_SIZE)),
         s.error_file_on ? std::string(s.error_path, strnlen(s.error_path, BATCH_PATH_SIZE)) : "");
-    if (!refused.empty()) return CouldNotRun(err, refused, errorPath, banner);
+    if (!refused.empty()) return CouldNotRun(err, refused);
     RunOptions options;
     options.date_text = dateText;
     return ExitStatus(RunAndReport(doc, options, env), err);

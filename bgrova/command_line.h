@@ -130,11 +130,10 @@ std::string CommandLineFailureText(const std::string& why, CommandLineFault faul
 // output." or "The run cannot read its files." and, after a blank line,
 // the reason, its first letter in capitals.
 std::string CommandLineFailureBox(const std::string& why, CommandLineFault fault);
-// Tells a failure before a run on `err` ("bgrova: <message>") and, when
-// `errorPath` is known, in the error file after `banner`, as "Error:
-// <message>". Returns the status of a run that could not run.
-int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
-                      const std::string& banner);
+// Tells a failure before a run on `err` ("bgrova: <message>"); no file is
+// written (the last run's output and error file stay as they were).
+// Returns the status of a run that could not run.
+int ReportCouldNotRun(std::ostream& err, const std::string& message);
 // Fills a parameter-mode document's settings from the command line (error
 // file, format, paths) and reads the format file, opened before as
 // `format`, into them (with a window its range messages are handed back in

@@ -357,13 +357,25 @@ void FormatFileReader::Report(const std::string& text) {
     }
 }
 
+// Opens the error file new and writes its banner through to the disk, as
+// the run does before it empties the output: an error file that cannot be
+// opened or written (a full disk) refuses the run here, and the output
+// keeps the last run's bytes.
 bool FormatFileReader::StartErrorFile(FormatRefusal* refused) {
     if (window_) return true;
     s_.run_ok = 1;
-    if (!s_.error_file_on || OpenErrorFile(log_, s_, true, path_, std::string(), false, true)) return true;
+    if (!s_.error_file_on) return true;
     const std::string errorPath(s_.error_path, strnlen(s_.error_path, BATCH_PATH_SIZE));
-    const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure();
-    if (refused) *refused = FormatRefusal{true, CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, errorPath, cause)};
+    if (!OpenErrorFile(log_, s_, true, path_, std::string(), false, true)) {
+        const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named")
+                                                             : log_.OpenFailure();
+        if (refused) *refused = FormatRefusal{true, CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, errorPath, cause)};
+        return false;
+    }
+    if (log_.Commit()) return true;
+    const int reason = log_.Reason();
+    log_.Close();
+    if (refused) *refused = FormatRefusal{true, ErrorFileNotWritten(errorPath, reason)};
     return false;
 }
 
@@ -558,8 +570,16 @@ bool FormatFileReader::Finish(FormatRefusal* refused) {
             s_.run_ok = 0;
         }
     }
-    if (log_.IsOpen()) log_.Close();
     if (sawOutput_ && s_.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s_.output_format = OUTPUT_FORMAT_CUSTOM;
+    // Messages the disk took no more of refuse the run before its output
+    // is emptied, as a banner that could not be written does.
+    if (log_.IsOpen() && !log_.Close() && !refuse) {
+        if (refused)
+            *refused = FormatRefusal{
+                true, ErrorFileNotWritten(std::string(s_.error_path, strnlen(s_.error_path, BATCH_PATH_SIZE)),
+                                          log_.Reason())};
+        return false;
+    }
     return !refuse;
 }
 

@@ -32,6 +32,8 @@ int WizardPageIndex(int pageId) {
     return 0;
 }
 
+bool WizardNextHeldByClash(int index) { return index >= WizardPageIndex(WIZARD_OUTPUT_FILE_PAGE); }
+
 bool WizardPageShown(int index, const BatchRcd& s) {
     switch (index) {
         case 3: return Used(s.CT_DENSITY);
@@ -463,4 +465,10 @@ std::string CompletenessMessage(const BatchRcd& s) {
     if (missing(s.FERT_STARTAGE[0])) return "Value(s) missing for fertilization";
     if (missing(s.VRAF_EDGE1)) return "Value(s) missing for variable retention";
     return {};
+}
+
+int PreviewSkipFor(const std::string& beginLineText, int storedSkip) {
+    const appkit::TypedNumber line = appkit::ReadTypedWholeNumber(beginLineText, 1, INT16_MAX);
+    if (const std::optional<double> first = line.Number(); first && line.Ok()) return static_cast<int>(*first) - 1;
+    return std::max(0, storedSkip);
 }

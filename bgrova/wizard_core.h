@@ -32,6 +32,14 @@ bool WizardPageShown(int index, const BatchRcd& settings);
 // before it (-1 before the first).
 int NextShownPage(int index, const BatchRcd& settings);
 int PreviousShownPage(int index, const BatchRcd& settings);
+// The output file page, where the output and the error file named after
+// it are chosen.
+inline constexpr int WIZARD_OUTPUT_FILE_PAGE = 5007;
+// Whether settings whose output or error file is a file the run reads (a
+// stored clash) hold Next on the page of `index`: from the output file
+// page on, which fixes it; the pages before it lead there. Finish is held
+// on every page.
+bool WizardNextHeldByClash(int index);
 // The pages that place input columns: 5002, 5003, 8000, 7000, 5010.
 bool IsColumnPage(int pageId);
 
@@ -131,6 +139,11 @@ struct ColumnRuler {
     std::array<std::string, 4> lineLabels;
 };
 ColumnRuler DrawColumnRuler(int b, int e, int firstLine);
+
+// The lines the input preview passes over when a new input is chosen: the
+// begin line the input page's box holds, read whole, less one ("3" opens
+// the preview at line 3); else the stored count `storedSkip`.
+int PreviewSkipFor(const std::string& beginLineText, int storedSkip);
 
 // The completeness checks of Finish (input-file, species and stand pages):
 // a switched-on group whose first range is unset (a range at column 1,

@@ -448,7 +448,8 @@ TEST_F(WindowlessTest, CouldNotRun) {
                             noDb, err),
               BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_NE(err.str().find("'YieldTbl.Dbf' database file"), std::string::npos);
-    EXPECT_NE(ReadAll(dir / "out.err").find("Error: DOS must contain a path to the 'YieldTbl.Dbf'"), std::string::npos);
+    // The reason on stderr only: no error file is made.
+    EXPECT_FALSE(fs::exists(dir / "out.err"));
 
     // Unreadable input.
     EXPECT_EQ(Run({P("missing.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}),
@@ -456,13 +457,13 @@ TEST_F(WindowlessTest, CouldNotRun) {
     const std::string missing = "the input file \"" + P("missing.dat") +
                                 "\" cannot be read: there is no such file; check its name and folder";
     EXPECT_EQ(err.str(), "bgrova: " + missing + "\n");
-    EXPECT_EQ(ReadAll(dir / "out.err"), "Error: " + missing + "\r\n");
+    EXPECT_FALSE(fs::exists(dir / "out.err"));
 
     // An output that cannot be written (a folder).
     fs::create_directories(dir / "sub");
     EXPECT_EQ(Run({P("in.dat"), P("sub"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
-    EXPECT_NE(ReadAll(dir / "sub.err").find("Error: cannot write " + P("sub") + ": it is a folder; name a file in it"),
-              std::string::npos);
+    EXPECT_EQ(err.str(), "bgrova: cannot write " + P("sub") + ": it is a folder; name a file in it\n");
+    EXPECT_FALSE(fs::exists(dir / "sub.err"));
 
     // Too few arguments, a missing parameter file, nothing to run.
     EXPECT_EQ(Run({P("in.dat"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
@@ -475,15 +476,124 @@ TEST_F(WindowlessTest, CouldNotRun) {
     EXPECT_NE(err.str().find("That is not a BatchGROVA file."), std::string::npos);
 }
 
+namespace {
+// Every entry of a folder and its subfolders, by path, with its bytes (a
+// folder as "<folder>", a link as where it leads).
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> bytes;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const fs::path p = e.path();
+        bytes[p.string()] = fs::is_symlink(fs::symlink_status(p))     ? "-> " + fs::read_symlink(p).string()
+                            : fs::is_directory(fs::symlink_status(p)) ? std::string("<folder>")
+                                                                      : ReadAll(p);
+    }
+    return bytes;
+}
+// The entries of `after` that are new or changed since `before`, and
+// those gone.
+std::string Changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+    std::string out;
+    for (const auto& [path, b] : after) {
+        const auto was = before.find(path);
+        if (was == before.end())
+            out += "new " + path + "; ";
+        else if (was->second != b)
+            out += "changed " + path + "; ";
+    }
+    for (const auto& [path, b] : before)
+        if (!after.count(path)) out += "gone " + path + "; ";
+    return out;
+}
+}  // namespace
+
+// A command-line run with "/E" refused for its files writes no file, as a
+// parameter file's run refused for its files does: after a run that left
+// warnings, a refusal for its output, input, mapping folder, format file
+// or error file keeps every byte of that run's output and error file,
+// makes no new error file, and tells the file, the cause and what to do
+// on the standard error stream only.
+TEST_F(WindowlessTest, AnERunRefusedForItsFilesWritesNoFile) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\nT2       FD  100  999 P  1500 C\n");
+    WriteFile(dir / "bgrova.ini", std::string("[") + BGROVA_INI_SECTION + "]\n");
+    fs::create_directories(dir / "x.err");  // a folder at an error file's name
+    ASSERT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_MESSAGES)
+        << err.str();
+    ASSERT_NE(ReadAll(dir / "out.err").find("Error: "), std::string::npos) << "the earlier run left no messages";
+    ASSERT_FALSE(ReadAll(dir / "out.dat").empty());
+    const std::map<std::string, std::string> before = FolderBytes(dir);
+    const std::string noFile = "there is no such file; check its name and folder";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string said;  // what stderr holds
+    } cases[] = {
+        {"output = input",
+         {P("in.dat"), P("in.dat"), P("f.fmt"), dir.string()},
+         "cannot write the output file " + P("in.dat") + ": " + P("in.dat") +
+             " is the input file; choose another name for the output file; the run is refused"},
+        {"missing input",
+         {P("ni.dat"), P("out.dat"), P("f.fmt"), dir.string()},
+         "the input file \"" + P("ni.dat") + "\" cannot be read: " + noFile},
+        {"missing mapping folder",
+         {P("in.dat"), P("out.dat"), P("f.fmt"), P("maps")},
+         "the mapping file \"" + P("maps/siconv.dat") + "\" cannot be read: " + noFile},
+        {"missing format file",
+         {P("in.dat"), P("out.dat"), P("f.fnt"), dir.string()},
+         "the format file \"" + P("f.fnt") + "\" cannot be read: " + noFile},
+        {"output = bgrova.ini",
+         {P("in.dat"), P("bgrova.ini"), P("f.fmt"), dir.string()},
+         "cannot write the output file " + P("bgrova.ini") + ": " + P("bgrova.ini") +
+             " is the settings file; choose another name for the output file; the run is refused"},
+        {"error file unopenable",
+         {P("in.dat"), P("x.out"), P("f.fmt"), dir.string()},
+         "Could Not Open Error File \"" + P("x.err") + "\": " + std::strerror(EISDIR) +
+             "; choose another name or folder."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"/E", "/NO_UI"});
+        EXPECT_EQ(Run(args), BGROVA_EXIT_COULD_NOT_RUN) << c.what;
+        EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n") << c.what;
+        EXPECT_EQ(Changes(before, FolderBytes(dir)), "") << c.what;
+    }
+}
+
+// Why the run could not make or write an output or error file, asked
+// without making or emptying anything (the wizard's output page asks it of
+// the output and the error file named after it): a folder at the name, a
+// folder that does not exist, a folder the user may not write (as another
+// user: root may write any); nothing against a file that can be made.
+TEST_F(WindowlessTest, WhyTheRunCannotWriteAFile) {
+    fs::create_directories(dir / "x.err");
+    fs::create_directories(dir / "locked");
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0755), 0);
+    EXPECT_EQ(WhyRunCannotWrite(P("x.err")),
+              "cannot write " + P("x.err") + ": " + std::strerror(EISDIR) + "; choose another name or folder");
+    EXPECT_EQ(WhyRunCannotWrite(P("none/y.err")), "cannot write " + P("none/y.err") + ": the folder " + P("none") +
+                                                      " does not exist; choose an existing folder");
+    EXPECT_EQ(WhyRunCannotWrite(P("y.err")), "");
+    EXPECT_FALSE(fs::exists(dir / "y.err"));
+    const uid_t user = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "the folder of another user needs root to be made";
+    if (!appkit::testing::CanReach(user, {user}, P("locked"), X_OK))
+        GTEST_SKIP() << "user " << user << " cannot reach " << dir << " (TMPDIR lies in a private folder)";
+    EXPECT_EQ(appkit::testing::AsUserSays(user, {user}, [&] { return WhyRunCannotWrite(P("locked/y.err")); }),
+              "cannot write " + P("locked/y.err") + ": " + std::strerror(EACCES) + "; choose another name or folder");
+    EXPECT_FALSE(fs::exists(dir / "locked/y.err"));
+}
+
 // A run that cannot start leaves the results of the last run as they were;
 // when both files fail, the output is the one named.
 TEST_F(WindowlessTest, ARunThatCannotStartKeepsTheOldOutput) {
     WriteFile(dir / "out.dat", "earlier results");
     MakeBatchFile("w.gvx", P("missing.dat"), P("out.dat"), P("w.err"));
     EXPECT_EQ(Run({P("w.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
-    EXPECT_NE(err.str().find("The input file \"" + P("missing.dat") + "\" could not be opened!"), std::string::npos)
-        << err.str();
+    // The cause and what to do in the command line's words.
+    EXPECT_EQ(err.str(), "bgrova: The input file \"" + P("missing.dat") +
+                             "\" could not be opened: there is no such file; check its name and folder.\n");
     EXPECT_EQ(ReadAll(dir / "out.dat"), "earlier results");
+    EXPECT_FALSE(fs::exists(dir / "w.err"));
 
     fs::create_directories(dir / "sub");
     MakeBatchFile("x.gvx", P("missing.dat"), P("sub"), P("x.err"));
@@ -657,10 +767,9 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
         WriteFile(dir / "out.err", "a line of an earlier run\r\n");
         EXPECT_EQ(Run(args), BGROVA_EXIT_COULD_NOT_RUN) << c.output;
         EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
-        // The error file says it too, in place of an earlier run's lines.
-        if (c.output == P("out.dat")) {
-            EXPECT_EQ(ReadAll(dir / "out.err"), "Error: " + c.said + "\r\n") << c.said;
-        }
+        // The error file keeps the earlier run's lines: the reason is on
+        // stderr only.
+        EXPECT_EQ(ReadAll(dir / "out.err"), "a line of an earlier run\r\n") << c.said;
         CommandLineFault fault = CommandLineFault::None;
         const std::string why = CheckCommandLineFiles(ParseCommandLine(args), env.program_folder, &fault);
         // The window's box: the reason beneath its headline.

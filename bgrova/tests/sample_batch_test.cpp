@@ -1063,38 +1063,56 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
     }
 }
 
-// An error file on a full file system refuses a parameter file's run
-// before its output, on another disk, is emptied: the reason names the
-// error file, and the last run's output keeps its bytes.
+// An error file on a full file system refuses the run before its output,
+// on another disk, is emptied, on both roads: a parameter file's, and the
+// command line's "/E" with the error file beside the output a link to the
+// full disk. The reason names the error file, and the last run's output
+// keeps its bytes.
 TEST_F(SampleBatchTest, AnErrorFileOnAFullDiskRefusesTheRunBeforeTheOutputIsEmptied) {
     fs::current_path(dir);
     BatchRcd rec = MakeDefaultBatchRcd();
     ASSERT_TRUE(ReadBatchFile(rec, "data/stands/sample.gvx").ok());
-    const std::string output(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
+    const std::string gvxOutput(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
     std::memset(rec.error_path, 0, BATCH_PATH_SIZE);
     std::strcpy(rec.error_path, "full/x.err");
     rec.error_file_on = 1;
     ASSERT_EQ(WriteBatchRecord(rec, "data/stands/full.gvx"), 0);
-    std::ofstream(output, std::ios::binary) << "the last run's output";
-    const pid_t run = ::fork();
-    if (run == 0) {
-        if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
-        std::ofstream fill(dir / "full/fill", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (fill.write(block.data(), block.size()) && fill.flush()) {}
-        fill.close();
-        std::ostringstream err;
-        const int status = RunWindowless(ParseCommandLine({"data/stands/full.gvx", "/NO_UI"}), env, err, "Dec 14/2026");
-        std::ofstream(dir / "seen.txt", std::ios::binary) << err.str();
-        ::_exit(status);
+    fs::create_symlink("full/x.err", dir / "pm.err");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string output;
+        std::string errorFile;
+    } cases[] = {
+        {"a parameter file", {"data/stands/full.gvx", "/NO_UI"}, gvxOutput, "full/x.err"},
+        {"/E",
+         {"data/stands/stands.dat", "pm.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"},
+         "pm.out",
+         "pm.err"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(c.output, std::ios::binary) << "the last run's output";
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
+            std::ofstream fill(dir / "full/fill", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (fill.write(block.data(), block.size()) && fill.flush()) {}
+            fill.close();
+            std::ostringstream err;
+            const int status = RunWindowless(ParseCommandLine(c.args), env, err, "Dec 14/2026");
+            std::ofstream(dir / "seen.txt", std::ios::binary) << err.str();
+            ::_exit(status);
+        }
+        bool skipped = false;
+        ASSERT_NO_FATAL_FAILURE(ExpectCouldNotRun(run, "full file system", skipped));
+        if (skipped) return;
+        EXPECT_EQ(ReadAll(dir / "seen.txt"), "bgrova: The error file \"" + c.errorFile +
+                                                 "\" could not be written (No space left on device); the run is "
+                                                 "refused.\n");
+        EXPECT_EQ(ReadAll(dir / c.output), "the last run's output");
     }
-    bool skipped = false;
-    ASSERT_NO_FATAL_FAILURE(ExpectCouldNotRun(run, "full file system", skipped));
-    if (skipped) return;
-    EXPECT_EQ(ReadAll(dir / "seen.txt"),
-              "bgrova: The error file \"full/x.err\" could not be written (No space left on "
-              "device); the run is refused.\n");
-    EXPECT_EQ(ReadAll(dir / output), "the last run's output");
 }
 
 // A handler the caller installed (SA_SIGINFO) for a signal that would end

@@ -52,6 +52,18 @@ TEST(WizardPages, OrderAndConditions) {
     for (int id : {5001, 5007, 5004, 12140, 5008}) EXPECT_FALSE(IsColumnPage(id)) << id;
 }
 
+// The preview of a newly chosen input opens at the begin line the input
+// page's box holds (lines passed over: the line less one), else at the
+// stored one.
+TEST(WizardPreviewStart, AChosenInputOpensAtTheBeginLine) {
+    const struct {
+        const char* box;
+        int stored;
+        int skip;
+    } cases[] = {{"3", 0, 2}, {" 7 ", 2, 6}, {"1", 5, 0}, {"", 2, 2}, {"12a", 4, 4}, {"0", 2, 2}, {"-3", 1, 1}};
+    for (const auto& c : cases) EXPECT_EQ(PreviewSkipFor(c.box, c.stored), c.skip) << '"' << c.box << '"';
+}
+
 TEST(WizardFields, ReadWriteAndCheck) {
     struct Read {
         const char* text;

@@ -437,9 +437,8 @@ int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {
                                          : CheckCommandLineFiles(cl, databaseDir, &fault);
         if (!why.empty()) {
             // A file that may not be written or read is named with its
-            // reason, in the box, on stderr and in the error file.
-            if (!cl.print)
-                ReportCouldNotRun(std::cerr, CommandLineFailureText(why, fault), ParameterErrorPath(cl), std::string());
+            // reason, in the box and on stderr; no file is written.
+            if (!cl.print) ReportCouldNotRun(std::cerr, CommandLineFailureText(why, fault));
             Fatal(CommandLineFailureBox(why, fault));
             return atStart ? 1 : -1;
         }

@@ -62,13 +62,13 @@ std::string Sentence(std::string text) {
 
 // Why a chosen output, or the error file beside it, could not be opened by
 // the run (a folder on the way that does not exist, another user's link or
-// FIFO at the name), as a sentence; "" when nothing is known against it.
-// Asked as the output is chosen, not first when the run starts.
+// FIFO at the name, a folder that may not be written, a folder at the
+// name), as a sentence; "" when nothing is known against it. Asked as the
+// output is chosen, not first when the run starts.
 std::string UnopenableOutput(const std::string& output, const std::string& error) {
-    for (const std::string& path : {output, error})
-        if (const fileio::WriteResult refused = fileio::CheckStreamingTarget(path, fileio::UnwalkablePath::Refused);
-            !refused.ok())
-            return Sentence(refused.message);
+    if (const std::string refused = WhyRunCannotWrite(output); !refused.empty()) return Sentence(refused);
+    if (const std::string refused = WhyRunCannotWrite(error); !refused.empty())
+        return Sentence(refused) + " The error file takes the output's name with the extension \"err\".";
     return {};
 }
 
@@ -375,7 +375,10 @@ int DialogWizard::Run(bool& runNow) {
         switch (button) {
             case WIZARD_NEXT:
                 next = Next(current_);
-                if (!ColumnCheck(current_, next, *page) || !FileCheck(*page)) next = current_;
+                // A stored clash of the output or error file holds Next
+                // from the page that fixes it on: the pages before lead there.
+                if (!ColumnCheck(current_, next, *page) || (WizardNextHeldByClash(current_) && !FileCheck(*page)))
+                    next = current_;
                 break;
             case WIZARD_BACK:
                 // No box on the way back: leaving the column pages with
@@ -459,7 +462,9 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
         }
         SetField(settings_->input_path, spec.fileName);
         setText(IdPath, spec.fileName);
-        preview_->Load(spec.fileName, 0);
+        // The preview opens at the line processing begins at, as the box
+        // says it (the stored one while the box holds no line number).
+        preview_->Load(spec.fileName, PreviewSkipFor(text(IdFirstLine), settings_->SKIP));
     });
     preview_->Load(Field(settings->input_path), settings->SKIP);
 }

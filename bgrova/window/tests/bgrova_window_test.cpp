@@ -236,8 +236,8 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
          "The run cannot read its files.\n\nThe input file \"" + dir +
              "/none.dat\" cannot be read: there is no such file; check its name and folder"},
         {kBin, {kStands + "/stands.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
-        // A well-named format file that is not there: named, with its cause,
-        // also in the error file.
+        // A well-named format file that is not there: named, with its cause
+        // (in the box and on stderr; no error file is written).
         {kBin,
          {kStands + "/stands.dat", dir + "/out.txt", dir + "/nosuch.fmt", kStands, "/E"},
          "The run cannot read its files.\n\nThe format file \"" + dir +
@@ -261,9 +261,7 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
         EXPECT_EQ(ui.messages[0].icon, Icon::Error);
         app.reset();
     }
-    EXPECT_EQ(ReadFile(dir + "/out.err"), "Error: the format file \"" + dir +
-                                              "/nosuch.fmt\" cannot be read: there is no such file; check its "
-                                              "name and folder\r\n");
+    EXPECT_FALSE(fs::exists(dir + "/out.err"));
     // Nothing is written after a failed start-up.
     EXPECT_EQ(ReadFile(dir + "/bgrova.ini"), "[Preferences]\nFont Size=14\n");
 }
@@ -864,7 +862,9 @@ TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
     ui.messages.clear();
     Action(18100)->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "The input file \"" + dir + "/missing.dat\" could not be opened!");
+    EXPECT_EQ(ui.messages[0].text, "The input file \"" + dir +
+                                       "/missing.dat\" could not be opened: there is no such file; check its name "
+                                       "and folder.");
     EXPECT_EQ(ui.messages[0].caption, "ERROR");
     EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
 }
@@ -1612,7 +1612,8 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     });
     ui.answerMessages({IDNO});
     Action(18001)->trigger();
-    EXPECT_EQ(labelAfterBrowse, "1");
+    // At the begin line (3), as near as five lines, four shown, let it.
+    EXPECT_EQ(labelAfterBrowse, "2");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
     EXPECT_EQ(ui.messages[0].text.rfind("Batch File Changed. Proceed With Run Now?\n\nInput file: " + other, 0), 0u);
@@ -2604,11 +2605,14 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
 }
 
 // Settings whose stored error file is the run's input (a hand-edited
-// parameter file): Finish and Next are held on every page with the run's
-// own refusal, before anything is taken or asked, and the document and
-// the input keep what they held. The error file counts because errors are
-// written; the output page's own check (of the name it builds) passes.
-TEST_F(BatchWindowTest, TheWizardHoldsFinishAndNextOnEveryPageWhileTheSettingsClash) {
+// parameter file): Finish is held on every page, and Next from the output
+// page (5007), which fixes it, on, with the run's own refusal, before
+// anything is taken or asked; Next on the pages before it leads on, so
+// that the user can walk from the first page to the output page, choose
+// another output there and finish. Until then the document and the input
+// keep what they held. The error file counts because errors are written;
+// the output page's own check (of the name it builds) passes.
+TEST_F(BatchWindowTest, AStoredClashHoldsFinishEverywhereAndNextFromTheOutputPageOn) {
     const std::string input = dir + "/own.dat";
     fs::copy_file(kStands + "/stands.dat", input);
     const std::string gvx = WriteGvx("held", false, input);
@@ -2625,23 +2629,33 @@ TEST_F(BatchWindowTest, TheWizardHoldsFinishAndNextOnEveryPageWhileTheSettingsCl
     const struct {
         int command;
         const char* page;
-    } pages[] = {{18001, "dlg5001"}, {18002, "dlg5002"}, {18003, "dlg5003"}, {18007, "dlg5007"},
-                 {18004, "dlg5004"}, {18008, "dlg5008"}, {18009, "dlg5009"}};
+        bool nextLeadsOn;  // a page before the output page
+    } pages[] = {{18001, "dlg5001", true},  {18002, "dlg5002", true},  {18003, "dlg5003", true},
+                 {18007, "dlg5007", false}, {18004, "dlg5004", false}, {18008, "dlg5008", false},
+                 {18009, "dlg5009", false}};
     for (const auto& c : pages) {
         SCOPED_TRACE(c.page);
         ui.messages.clear();
         ui.dialogs.clear();
-        std::vector<int> buttons = {WIZARD_FINISH, WIZARD_NEXT, IdCancel};
-        if (std::string(c.page) == "dlg5009") buttons = {WIZARD_FINISH, IdCancel};  // the last page: no Next
+        std::vector<int> buttons = {WIZARD_FINISH, WIZARD_NEXT};
+        if (std::string(c.page) == "dlg5009") buttons = {WIZARD_FINISH};  // the last page: no Next
         for (int button : buttons)
             ui.answerDialog([button](Dialog& d) {
                 d.command(button);
                 return d.result();
             });
+        // (then Cancel: a dialog without a script is cancelled)
         ASSERT_TRUE(Enabled(c.command));
         Action(c.command)->trigger();
-        EXPECT_EQ(ui.dialogs, std::vector<std::string>(buttons.size(), c.page));
-        ASSERT_EQ(ui.messages.size(), buttons.size() - 1);
+        ASSERT_EQ(ui.dialogs.size(), buttons.size() + 1);
+        for (std::size_t k = 0; k < buttons.size(); ++k) EXPECT_EQ(ui.dialogs[k], c.page);
+        if (c.nextLeadsOn) {
+            EXPECT_NE(ui.dialogs.back(), c.page) << "Next did not lead on";
+            ASSERT_EQ(ui.messages.size(), 1u);  // Finish's
+        } else {
+            EXPECT_EQ(ui.dialogs.back(), c.page);
+            ASSERT_EQ(ui.messages.size(), buttons.size());
+        }
         for (const auto& m : ui.messages) {
             EXPECT_EQ(m.text, refusal);
             EXPECT_EQ(m.caption, "Output Data File");
@@ -2651,6 +2665,92 @@ TEST_F(BatchWindowTest, TheWizardHoldsFinishAndNextOnEveryPageWhileTheSettingsCl
     }
     EXPECT_EQ(ReadFile(input), ReadFile(kStands + "/stands.dat"));
 
+    // From the first page, Next on every page to the output page; there
+    // another output (and the error file named after it) and Finish.
+    ui.messages.clear();
+    ui.dialogs.clear();
+    const std::string fixed = dir + "/fixed.out";
+    for (int k = 0; k < 7; ++k)
+        ui.answerDialog([&](Dialog& d) {
+            if (d.objectName() != "dlg5007") {
+                d.command(WIZARD_NEXT);
+                return d.result();
+            }
+            ui.answerFile(fixed);
+            d.command(OutputFileDialog::IdBrowse);
+            ui.answerMessages({IDNO});  // no run now
+            d.command(WIZARD_FINISH);
+            return d.result();
+        });
+    Action(18001)->trigger();
+    ASSERT_FALSE(ui.dialogs.empty());
+    EXPECT_EQ(ui.dialogs.front(), "dlg5001");
+    EXPECT_EQ(ui.dialogs.back(), "dlg5007");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+    EXPECT_EQ(std::string(doc->Settings().output_path), fixed);
+    EXPECT_EQ(std::string(doc->Settings().error_path), dir + "/fixed.err");
+    EXPECT_EQ(ReadFile(input), ReadFile(kStands + "/stands.dat"));
+}
+
+// The output page refuses, as the output is chosen, an output whose error
+// file the run could not make (a folder at the error file's name): the
+// reason names the error file and the path stays as it was.
+TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
+    const std::string gvx = WriteGvx("errs", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    fs::create_directories(dir + "/blocked.err");
+    std::string shown;
+    ui.messages.clear();
+    ui.answerDialog([&](Dialog& d) {
+        ui.answerFile(dir + "/blocked.out");
+        d.command(OutputFileDialog::IdBrowse);
+        shown = d.text(OutputFileDialog::IdPath);
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    EXPECT_EQ(shown, dir + "/errs.out");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot write " + dir + "/blocked.err: " + std::strerror(EISDIR) +
+                                       "; choose another name or folder. The error file takes the output's name "
+                                       "with the extension \"err\".");
+    EXPECT_EQ(ui.messages[0].caption, "Output Data File");
+    EXPECT_FALSE(fs::exists(dir + "/blocked.out"));
+}
+
+// After Browse the input preview opens at the line processing begins at,
+// as the box says it: the stored line, or one typed before Browse.
+TEST_F(BatchWindowTest, ThePreviewOfAChosenInputOpensAtTheBeginLine) {
+    const std::string gvx = WriteGvx("preview", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    const std::string other = dir + "/other.dat";
+    fs::copy_file(kStands + "/stands.dat", other);
+    std::vector<std::string> labels;
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.text(InputFileDialog::IdFirstLine), "3");
+        ui.answerFile(other);
+        d.command(InputFileDialog::IdBrowse);
+        labels.push_back(d.text(FilePreviewPanel::IdLineLabel));
+        d.setText(InputFileDialog::IdFirstLine, "5");
+        ui.answerFile(kStands + "/stands.dat");
+        d.command(InputFileDialog::IdBrowse);
+        labels.push_back(d.text(FilePreviewPanel::IdLineLabel));
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_EQ(labels, (std::vector<std::string>{"3", "5"}));
+}
+
+// Settings whose stored output is the run's input, given after a run as
+// the input on the input page: Finish is held there, with the reason.
+TEST_F(BatchWindowTest, AnInputChosenAsTheStoredOutputHoldsFinish) {
+    const std::string gvx = WriteGvx("held", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd before = doc->Settings();
     // The input page given the output as the input after a run: Finish is
     // held there, with the reason, and nothing asks to run.
     const std::string output = dir + "/held.out";
