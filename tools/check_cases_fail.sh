@@ -20,6 +20,7 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=check_common.sh
 . "$here/check_common.sh"
 failures=0
+unrun=0
 
 # The first planted line of the tree in the current folder whose only
 # comment is the mark (the comment's opening given, "//" or "#"):
@@ -128,13 +129,16 @@ for script in "$here"/*.sh; do
     *" $check "*) ;;
     *)
       echo "$check: has planted cases and was not run (its script and tools/${check}_cases go together)"
-      failures=$((failures + 1))
+      unrun=$((unrun + 1))
       ;;
   esac
 done
 
 if [ "$failures" != 0 ]; then
-  echo "$failures planted trees changed by one mark did not fail their check as they must"
-  exit 1
+  echo "$failures planted trees did not end as they must (changed by one mark, failing their check; as they stand, passing it)"
 fi
+if [ "$unrun" != 0 ]; then
+  echo "$unrun checks with planted cases were not run"
+fi
+if [ "$failures" != 0 ] || [ "$unrun" != 0 ]; then exit 1; fi
 echo "every check fails on its planted tree with one mark taken off or one added, and passes on it as it stands"

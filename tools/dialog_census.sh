@@ -13,7 +13,11 @@
 #
 # Found from the code, not from a list:
 #   - a dialog or form class is one that derives, at any depth, from
-#     appkit's Dialog or Qt's QDialog;
+#     appkit's Dialog or Qt's QDialog; its head is read however it is laid
+#     out (over lines, as the code format breaks a long one before or
+#     within its base list; after its template on one line), and a base
+#     named through an alias ("using Base = appkit::Dialog;") is the class
+#     the alias names;
 #   - a class holds a numeric box where the code of one of its members
 #     (its class body, a member defined inline there, or a definition
 #     "Class::member(" in a source) makes or reads one: a slider or plain
@@ -68,7 +72,9 @@
 #
 # In --cases mode the folder is scanned as a tree, and a class (or an
 # input box's member or function) must be named exactly when its
-# definition line ends with "unwalked" in a comment.
+# definition line (a line of its head) ends with "unwalked" in a comment;
+# a marked line the census did not read as a head, a member or a function
+# fails the run too, so a case the census loses is never passed over.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=tools/check_common.sh
@@ -253,7 +259,7 @@ function inline_member(code,    head, k, name, n, i, ch, ended) {
       if (cdepth == 1 && ipending != "") {
         imember = ipending; ipending = ""
         if (!((inclass, imember) in memberat)) memberat[inclass, imember] = file ":" ipendingat
-        if (ipendingplanted) plantedmember[inclass, imember] = 1
+        if (ipendingplanted) { plantedmember[inclass, imember] = 1; marks[file ":" ipendingat] = 1 }
       }
       cdepth++
     } else if (ch == "}") {
@@ -274,7 +280,7 @@ function built_on(c, base,    key) {
 FNR == 1 {
   block = 0; raw = ""; cls = ""; func = ""; inclass = ""; member = ""
   sblock = 0; tdepth = 0; seg = 0; pending = ""
-  cdepth = 0; imember = ""; ipending = ""
+  cdepth = 0; imember = ""; ipending = ""; headcode = ""
   file = FILENAME; sub(/^\.\//, "", file)
   istest = file ~ /(^|\/)tests\//
   prog = file; sub(/\/.*/, "", prog)
@@ -282,14 +288,36 @@ FNR == 1 {
 {
   code = code_of($0)
   if (istest) { walk_line(code, $0); next }
+  # A class head laid over lines ("class Name\n    : public Base {", as
+  # the code format breaks a long one) is read as one line, named by the
+  # line of its name; so is a template's ("template <int N> class ...").
+  if (headcode != "") {
+    code = headcode " " code
+    if ($0 ~ /\/\/.*unwalked[ \t]*$/) headmark = FNR
+    if (code !~ /[{;]/) { headcode = code; next }
+    headcode = ""
+  } else {
+    headat = FNR; headmark = ($0 ~ /\/\/.*unwalked[ \t]*$/) ? FNR : 0
+    if (code ~ /^(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]+[A-Za-z_]/ && code !~ /[{;]/) { headcode = code; next }
+  }
+  if (inclass == "" && match(code, /^using[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=/)) {
+    # An alias of a class at the top level ("using Base = appkit::Dialog;"),
+    # followed as the class it names.
+    name = substr(code, RSTART, RLENGTH); sub(/^using[ \t]+/, "", name); sub(/[ \t]*=$/, "", name)
+    b = substr(code, RSTART + RLENGTH); sub(/;.*/, "", b); gsub(/<[^>]*>/, "", b)
+    gsub(/[ \t]/, "", b); sub(/.*::/, "", b)
+    if (b != "") aliases[prog ":" name] = b
+    next
+  }
+  sub(/^template[ \t]*<[^>]*>[ \t]*/, "", code)
   # A class or struct defined at the top level of a file, with its bases;
   # one written on one line ("class B : public A {};") too, for a chain of
   # bases goes on through it. A declaration alone ("class A;") defines none.
   if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /^[^{]*;[ \t]*$/) {
     name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
     inclass = prog ":" name; classes[inclass] = name
-    where[inclass] = file ":" FNR
-    if ($0 ~ /\/\/.*unwalked[ \t]*$/) planted[inclass] = 1
+    where[inclass] = file ":" headat
+    if (headmark) { planted[inclass] = 1; marks[file ":" headmark] = 1 }
     rest = code; sub(/^[^:{]*/, "", rest)
     if (substr(rest, 1, 1) == ":" && substr(rest, 2, 1) != ":") {
       rest = substr(rest, 2); sub(/\{.*/, "", rest)
@@ -297,7 +325,7 @@ FNR == 1 {
       n = split(rest, parts, ",")
       for (i = 1; i <= n; i++) {
         b = parts[i]
-        gsub(/(public|private|protected|virtual)[ \t]+/, "", b)
+        gsub(/(public|private|protected|virtual|final)[ \t]+/, "", b)
         gsub(/[ \t]/, "", b); sub(/.*::/, "", b)
         if (b != "") basenames[inclass] = basenames[inclass] " " b
       }
@@ -322,11 +350,11 @@ FNR == 1 {
         m = q; sub(/::~?[A-Za-z_][A-Za-z0-9_]*$/, "", m); sub(/.*::/, "", m)
         cls = prog ":" m; func = ""
         memberat[cls, member] = file ":" FNR
-        if ($0 ~ /\/\/.*unwalked[ \t]*$/) plantedmember[cls, member] = 1
+        if ($0 ~ /\/\/.*unwalked[ \t]*$/) { plantedmember[cls, member] = 1; marks[file ":" FNR] = 1 }
       } else {
         func = prog ":" q; cls = ""; member = ""
         if (!(func in funcat)) funcat[func] = file ":" FNR
-        if ($0 ~ /\/\/.*unwalked[ \t]*$/) plantedfunc[func] = 1
+        if ($0 ~ /\/\/.*unwalked[ \t]*$/) { plantedfunc[func] = 1; marks[file ":" FNR] = 1 }
       }
     }
   }
@@ -451,8 +479,26 @@ function walked_member(c, m,    p, f) {
   return 0
 }
 
+# The class an alias of program `p` names, through aliases of aliases; the
+# name itself where it is no alias.
+function unalias(p, name,    k) {
+  for (k = 0; k < 10; k++) {
+    if ((p ":" name) in aliases) name = aliases[p ":" name]
+    else if (("platform:" name) in aliases) name = aliases["platform:" name]
+    else break
+  }
+  return name
+}
+
 END {
   if (code_stuck) exit 2
+  # Bases named through an alias are the classes the aliases name.
+  for (c in basenames) {
+    p = c; sub(/:.*/, "", p)
+    n = split(basenames[c], parts, " ")
+    basenames[c] = ""
+    for (i = 1; i <= n; i++) if (parts[i] != "") basenames[c] = basenames[c] " " unalias(p, parts[i])
+  }
   for (f in walkfile) testcode[f] = walk_code(f)
   # What makes a box through another, from the callers of each name: a
   # free function calling a box-making free function; a member calling
@@ -545,6 +591,7 @@ END {
     if (!listed) printf "  %s: %s asks a number through a box of its own (%s)\n", funcat[f], name, helperat[f]
   }
   if (mode == "cases") {
+    for (m in marks) print "mark " m
     for (f in plantedfunc) print "planted " bare(f)
     for (c in planted) print "planted " classes[c]
     for (om in plantedmember) {
@@ -579,10 +626,17 @@ case "${1:-}" in
   --cases)
     cd "$2"
     out=$(sources | scan cases)
-    found=$(grep -v '^planted ' <<< "$out" | sed '/^$/d' | sort || true)
+    found=$(grep -v -E '^(planted|mark) ' <<< "$out" | sed '/^$/d' | sort || true)
     planted=$(grep '^planted ' <<< "$out" | sed 's/^planted //' | sort || true)
     status=0
     report_planted_differences "$found" "$planted" "planted unwalked and not named:" "named and not planted:"
+    # A mark on a line the census did not read as a class's head, a member
+    # or a function is a planted case it lost: each mark must be read.
+    read_marks=$(grep '^mark ' <<< "$out" | sed 's/^mark //' | sort || true)
+    all_marks=$(sources | xargs -0 -r grep -HnE '//.*unwalked[[:space:]]*$' | grep -v '/tests/' \
+      | sed -E 's/^(\.\/)?([^:]+:[0-9]+):.*/\2/' | sort || true)
+    report_planted_differences "$read_marks" "$all_marks" "planted unwalked and not named (its line was not read):" \
+      "read as marked and not marked:"
     end_planted_cases "$planted" "planted unwalked classes, members and functions are named and every other passes"
     ;;
   *)

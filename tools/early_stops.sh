@@ -18,13 +18,21 @@
 # 141, and the script stops without a word; whether the writer was done in
 # time is chance, so such a script fails on a busy machine and passes on an
 # idle one. A script's line is named, and the check fails, where its code
-# (not a comment) hands a pipe (a "|", not "||") to
+# (not a comment, which starts at a "#" that begins a word) hands a pipe (a "|", not "||") to
 #   - head, in any form ("head -1", "head -n 1", "head -c 10");
 #   - grep told to stop at its first find or after a count (-q, --quiet,
 #     --silent, -l, --files-with-matches, -m N, --max-count), alone or in
 #     a cluster of options ("grep -qE");
 #   - sed with a quit command ("sed 1q", "sed -n '/x/{p;q}'", "sed 2Q");
-#   - awk that exits ("awk 'NR == 1 { print; exit }'").
+#   - awk that exits ("awk 'NR == 1 { print; exit }'"), perl that ends its
+#     loop ("perl -ne 'print; last'");
+#   - cmp, which stops at the first byte that differs;
+#   - read, alone or in a group that reads nothing after it
+#     ("| read -r x", "| { read -r x; echo "$x"; }");
+#   - a loop over the lines ("| while read ...") that leaves them by
+#     "break", "exit" or "return", named on the line the pipe reaches it;
+# whether in $(...) or backquotes, and behind commands that only run the
+# step ("command head", "timeout 5 head", "nice sed 1q", "env A=1 ...").
 # A bar inside single quotes is no pipe (grep -E 'a|b'); one inside double
 # quotes is read as one (it may be in "$(a | b)").
 # A pipeline that starts on the line before (a line ending in "|", or one
@@ -59,17 +67,68 @@ function code_of(line,    i, c, q, out) {
   }
   return out
 }
-# Whether a step of a pipeline stops reading early.
+# A step without the commands that only run the next one: "command head",
+# "timeout 5 head", "nice -n 5 sed 1q", "env A=1 awk ...", "stdbuf -oL ...".
+function bare(step,    was) {
+  do {
+    was = step
+    sub(/^[ \t]*(\(|\{|`)?[ \t]*/, "", step)
+    sub(/^(command|exec)[ \t]+/, "", step)
+    sub(/^timeout([ \t]+-[ks][ \t]+[^ \t-][^ \t]*|[ \t]+-[^ \t]+)*([ \t]+[0-9.]+[smhd]?)[ \t]+/, "", step)
+    sub(/^nice([ \t]+-n)?([ \t]+-?[0-9]+)?[ \t]+/, "", step)
+    sub(/^stdbuf([ \t]+-[^ \t]+)*[ \t]+/, "", step)
+    sub(/^env([ \t]+[A-Za-z_][A-Za-z0-9_]*=[^ \t]*)*[ \t]+/, "", step)
+  } while (step != was)
+  return step
+}
+# Whether a step of a pipeline stops reading early. A loop that reads the
+# pipe ("while read ...") is judged over its lines by the caller.
 function stops_early(step) {
-  sub(/^[ \t]*(\(|\{)?[ \t]*/, "", step)
-  if (step ~ /^(command[ \t]+)?head([ \t]|$)/) return 1
-  if (step ~ /^(command[ \t]+)?e?grep[ \t]/ &&
+  step = bare(step)
+  if (step ~ /^head([ \t]|$)/) return 1
+  if (step ~ /^e?grep[ \t]/ &&
       step ~ /[ \t](-[A-Za-z]*[qlm][A-Za-z0-9]*|--quiet|--silent|--files-with-matches|--max-count)([ \t=]|$)/) return 1
-  if (step ~ /^(command[ \t]+)?sed[ \t]/ && step ~ /([0-9$\/}]|;|\{)[ \t]*[qQ]([ \t;}'"]|$)/) return 1
-  if (step ~ /^(command[ \t]+)?g?awk[ \t]/ && step ~ /(^|[^A-Za-z0-9_])exit([^A-Za-z0-9_]|$)/) return 1
+  if (step ~ /^sed[ \t]/ && step ~ /([0-9$\/}]|;|\{)[ \t]*[qQ]([ \t;}'"`)]|$)/) return 1
+  if (step ~ /^g?awk[ \t]/ && step ~ /(^|[^A-Za-z0-9_])exit([^A-Za-z0-9_]|$)/) return 1
+  if (step ~ /^perl[ \t]/ && step ~ /(^|[^A-Za-z0-9_$@%])(last|exit)([^A-Za-z0-9_]|$)/) return 1
+  # cmp stops at the first byte that differs; read takes one line, and a
+  # group that reads on after it ("{ read -r first; cat; }") reads all.
+  if (step ~ /^cmp([ \t]|$)/) return 1
+  if (step ~ /^read([ \t;}]|$)/ && step !~ /;[ \t]*(cat|tail|sed|awk|grep|wc|sort|dd|while)([ \t;}]|$)/) return 1
   return 0
 }
-FNR == 1 { carried = 0 }
+# Whether a step is a loop over the lines of the pipe.
+function reading_loop(step) {
+  return bare(step) ~ /^(while|until)[ \t]/
+}
+# Follows a loop that reads a pipe over its lines (`loop` its depth, 0
+# when none is open): a "break" or "exit" at its own depth stops it reading
+# early. Returns 1 where the loop ended on this line having stopped so.
+function follow_loop(code,    rest, word, done_here) {
+  rest = code
+  done_here = 0
+  while (loop > 0 && match(rest, /(^|[^A-Za-z0-9_$])(while|until|for|select|done|break|exit|return)([^A-Za-z0-9_]|$)/)) {
+    word = substr(rest, RSTART, RLENGTH)
+    gsub(/[^a-z]/, "", word)
+    rest = substr(rest, RSTART + RLENGTH - 1)
+    if (word == "done") {
+      loop--
+      if (loop == 0) done_here = loop_stops
+    } else if (word == "break" || word == "exit" || word == "return") {
+      if (loop == 1 || word != "break") loop_stops = 1
+    } else if (!loop_opened) loop++
+    loop_opened = 0
+  }
+  return done_here
+}
+# Names a line, unless a comment on it gives the reason the step may stop
+# early.
+function name_line(file, line, text) {
+  if (text ~ /#[ \t]*early-stop:[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+[^ \t]+/) return
+  if (mode == "cases") sub(/[ \t]*# caught[ \t]*$/, "", text)
+  printf "  %s:%d: %s\n", file, line, text
+}
+FNR == 1 { carried = 0; loop = 0 }
 {
   text = $0
   if (mode == "cases") sub(/[ \t]*# caught[ \t]*$/, "", text)
@@ -78,12 +137,20 @@ FNR == 1 { carried = 0 }
   gsub(/\|\|/, "\001\001", code)
   n = split(code, steps, "|")
   named = 0
+  # A loop reading the pipe is named on the line the pipe reaches it.
+  if (loop > 0 && follow_loop(code)) name_line(loop_file, loop_line, loop_text)
   for (i = 1; i <= n; i++) {
     piped = (i > 1) || carried
-    if (piped && stops_early(steps[i])) named = 1
+    if (!piped) continue
+    if (stops_early(steps[i])) named = 1
+    else if (loop == 0 && reading_loop(steps[i])) {
+      # The loop's own "while" is counted as it opens.
+      loop = 1; loop_stops = 0; loop_opened = 1
+      loop_line = FNR; loop_text = text; loop_file = FILENAME
+      if (follow_loop(bare(steps[i]))) named = 1
+    }
   }
-  if (named && text ~ /#[ \t]*early-stop:[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+[^ \t]+/) named = 0
-  if (named) printf "  %s:%d: %s\n", FILENAME, FNR, $0
+  if (named) name_line(FILENAME, FNR, text)
   carried = (code ~ /\|[ \t]*\\?[ \t]*$/) && code !~ /\|\|[ \t]*\\?[ \t]*$/
 }
 AWK
@@ -104,15 +171,22 @@ planted_shell_places() {
 }
 
 # A writer of a first line and then a good deal more than a pipe holds,
-# slow to finish: under pipefail, "head -1" after it fails the pipeline
-# whatever the timing (the writer is still writing when head ends), and a
-# step that reads all does not.
+# slow to finish, that fails only where its reader leaves: under pipefail,
+# "head -1" after it fails the pipeline whatever the timing (the writer is
+# still writing when head ends), and a step that reads all (cat, first_line)
+# does not. The writer holds no pipe of its own (dd reads /dev/zero), so
+# that only the reader after it can fail it.
 show_writer() {
-  local writer='printf "first\n"; sleep 0.2; yes "more" | dd bs=64k count=16 iflag=fullblock status=none'
-  local old=0 new=0 out
+  local writer='printf "first\n"; sleep 0.2; dd if=/dev/zero bs=64k count=16 status=none'
+  local old=0 whole=0 new=0 out
   out=$(bash -c "set -o pipefail; { $writer; } | head -1") || old=$?  # early-stop: the fault shown on purpose
   if [ "$old" = 0 ]; then
     echo "head -1 after a writer of 1 MiB ended with status 0: the writer does not show the fault"
+    exit 1
+  fi
+  bash -c "set -o pipefail; { $writer; } | cat > /dev/null" || whole=$?
+  if [ "$whole" != 0 ]; then
+    echo "cat after a writer of 1 MiB ended with status $whole: the writer fails by itself, not by its reader"
     exit 1
   fi
   out=$(set -o pipefail; { bash -c "$writer"; } | first_line) || new=$?
@@ -120,7 +194,7 @@ show_writer() {
     echo "first_line after a writer of 1 MiB ended with status $new, giving \"$out\""
     exit 1
   fi
-  echo "head -1 fails a slow writer of 1 MiB under pipefail (status $old); first_line reads it all and gives its first line"
+  echo "head -1 fails a slow writer of 1 MiB under pipefail (status $old), where cat and first_line read it all (status 0)"
 }
 
 case "${1:-}" in

@@ -64,9 +64,15 @@
 # because, here, this, that and the like, with articles and the marker's
 # own words). Nor does a reason that says the text is a box's, one the
 # user typed or entered ("// number-reader: the rate text the user typed in
-# the box"): a box's number is read through ReadTypedNumber whatever the
-# comment says; a text the program wrote itself into a control (a slider's
-# text written from its value) may keep its reason.
+# the box"), by any name of a box or of typing (box, field, entry, edit,
+# spin, combo, input, QLineEdit, QDoubleSpinBox, a control's name in the
+# form txtRate, typed, entered, keyed ...), its words parted at hyphens and
+# apostrophes ("user-typed", "QLineEdit's"): a box's number is read through
+# ReadTypedNumber whatever the comment says; a text the program wrote
+# itself into a control that is not typed in (a slider's text written from
+# its value) may keep its reason. "type" and "user" alone say nothing of a
+# box (a file's record type, the user's settings file). A line whose
+# reason is not taken is named with why.
 # Tests (folders named tests) and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -236,33 +242,50 @@ function extracts(code,    rest, name, stream) {
 
 # The words a reason may hold that say nothing of the text.
 function hollow(word) {
-  return word ~ /^(a|an|the|of|to|in|on|is|it|its|it's|and|or|for|as|at|by|be|so|ok|okay|fine|safe|trusted|checked|needed|intended|known|works|working|because|here|this|that|these|those|reason|number|reader|number-reader|todo|fixme|later|legacy|temporary|allowed|approved|good|valid|sure)$/
+  return word ~ /^(a|an|the|of|to|in|on|is|it|its|s|and|or|for|as|at|by|be|so|ok|okay|fine|safe|trusted|checked|needed|intended|known|works|working|because|here|this|that|these|those|reason|number|reader|number-reader|todo|fixme|later|legacy|temporary|allowed|approved|good|valid|sure)$/
 }
 
-# The words that say a text is a box's: what the user typed or entered.
+# The words that say a text is a box's: what the user typed or entered, or
+# the box itself by any of its names ("entry field", "spin control",
+# "QLineEdit", "combo box"). The word of a reason is its letters and
+# digits, a hyphen or an apostrophe parting two words ("user-typed",
+# "QLineEdit's").
 function boxed(word) {
-  return word ~ /^(box|boxes|box's|typed|types|type|typing|user|user's|users|entered|enters|edit|edits|edited|keyed)$/
+  return word ~ /^(box|boxes|typed|types|typing|entered|enters|entering|keyed|edit|edits|edited|editing|field|fields|entry|entries|spin|spinbox|spinner|combo|combobox|textbox|editbox|input|inputs)$/ ||
+         word ~ /^q?(line|text|plaintext)edit$/ || word ~ /^q?(double)?spinbox$/ || word ~ /^q?combobox$/
+}
+
+# Whether a word of a reason, as written, is a control's name in the
+# habit of naming a control by its kind: "txtRate", "edtAge", "spnCount".
+function control_name(word) {
+  return word ~ /^(txt|edt|ed|spn|spin|cmb|cbo|combo|le|sb|dsb|tb)[A-Z][A-Za-z0-9]*$/
 }
 
 # Whether the line's comment gives a reason: "number-reader:", then three
 # words or more, two of them saying something of the text, none saying the
-# text is a box's.
+# text is a box's. `refusal` says why a reason was not taken.
 function excused(text,    k, why, n, i, words, telling, all) {
+  refusal = ""
   if (mode == "cases") sub(/[ \t]*\/\/[ \t]*caught[ \t]*$/, "", text)
   k = index(text, "number-reader:")
   if (!k) return 0
-  why = tolower(substr(text, k + length("number-reader:")))
-  gsub(/[^a-z0-9'\/-]+/, " ", why)
+  why = substr(text, k + length("number-reader:"))
+  gsub(/[^A-Za-z0-9]+/, " ", why)
   n = split(why, words, " ")
   all = 0
   telling = 0
   for (i = 1; i <= n; i++) {
-    if (words[i] !~ /[a-z]/) continue
-    if (boxed(words[i])) return 0
+    if (words[i] !~ /[A-Za-z]/) continue
+    if (control_name(words[i]) || boxed(tolower(words[i]))) {
+      refusal = "its reason says the text is a box's (\"" words[i] "\"): read it with ReadTypedNumber"
+      return 0
+    }
     all++
-    if (!hollow(words[i])) telling++
+    if (!hollow(tolower(words[i]))) telling++
   }
-  return all >= 3 && telling >= 2
+  if (all >= 3 && telling >= 2) return 1
+  refusal = "its reason does not say what the text is in three words, two of them of the text"
+  return 0
 }
 
 FNR == 1 {
@@ -275,10 +298,20 @@ FNR == 1 {
 {
   code = code_of($0)
   note_ten_names(code)
-  if (!(FNR in named) && converts(code)) { named[FNR] = 1; if (!excused(comment)) name_hit() }
+  if (!(FNR in named) && converts(code)) { named[FNR] = 1; if (!excused(comment)) name_refused() }
   # The last three lines, for a place value grown after its line.
   before[FNR] = code; beforeline[FNR] = $0; beforecomment[FNR] = comment
   if ((FNR - 3) in before) { delete before[FNR - 3]; delete beforeline[FNR - 3]; delete beforecomment[FNR - 3] }
+}
+
+# Names the current line, with why its reason was not taken where it has
+# one: "  file:line: text   (its reason ...)".
+function name_refused(    line, name) {
+  line = $0
+  sub(/^[ \t]+/, "", line)
+  name = FILENAME
+  sub(/^\.\//, "", name)
+  printf "  %s:%d: %s%s\n", name, FNR, line, (refusal == "" ? "" : "   (" refusal ")")
 }
 
 # Names an earlier line: "  file:line: text".

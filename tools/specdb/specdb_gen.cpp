@@ -518,7 +518,7 @@ bool MakeSpeciesTables(const SpeciesDef& sp, Vexlor_Engine& si, bool coarse, std
             return false;
         }
     if (grid.back() < top) {
-        std::fprintf(stderr, "specdb_gen: %s: 40 lines do not reach %.1f m\n", sp.code, top);
+        std::fprintf(stderr, "specdb_gen: %s: 40 lines do not reach %g m\n", sp.code, top);
         return false;
     }
     std::vector<std::pair<std::string, double>> optSets{{"", 1.0}};

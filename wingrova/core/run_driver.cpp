@@ -224,7 +224,6 @@ void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int m
 
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric) {
     std::string message;
-    char line[200];
     const float perArea = units::PerAreaFactorF(metric);
     const char* unit = metric ? "trees/ha" : "trees/acre";
     const float est = in.Est;
@@ -236,11 +235,10 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
     else if (est < estMin && est != 0.0f)
         heldEst = std::trunc(estMin);
     if (heldEst != est || !std::isfinite(est)) {
-        std::snprintf(line, sizeof line,
-                      "The initial density (%.0f %s) lies outside %.0f to %.0f %s; it is now %.0f %s.",
-                      static_cast<double>(est * perArea), unit, static_cast<double>(estMin * perArea),
-                      static_cast<double>(estMax * perArea), unit, static_cast<double>(heldEst * perArea), unit);
-        message += line;
+        message += appkit::StatedText("The initial density (%.0f %s) lies outside %.0f to %.0f %s; it is now %.0f %s.",
+                                      static_cast<double>(est * perArea), unit, static_cast<double>(estMin * perArea),
+                                      static_cast<double>(estMax * perArea), unit,
+                                      static_cast<double>(heldEst * perArea), unit);
         in.Est = heldEst;
     }
     const float delay = in.delay;
@@ -250,11 +248,10 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
     else if (delay > 50.0f)
         heldDelay = 50.0f;
     if (heldDelay != delay || !std::isfinite(delay)) {
-        std::snprintf(line, sizeof line,
-                      "The regeneration delay (%.0f years) lies outside 0 to 50 years; it is now %.0f years.",
-                      static_cast<double>(delay), static_cast<double>(heldDelay));
         if (!message.empty()) message += "\n";
-        message += line;
+        message += appkit::StatedText(
+            "The regeneration delay (%.0f years) lies outside 0 to 50 years; it is now %.0f years.",
+            static_cast<double>(delay), static_cast<double>(heldDelay));
         in.delay = heldDelay;
         const int n = in.num_species < 0 ? 0 : (in.num_species > MAX_SPECIES ? MAX_SPECIES : in.num_species);
         for (int i = 0; i < n; ++i) in.species[i].regen_delay = heldDelay;
@@ -263,11 +260,13 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 }
 
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
-    const double trees = units::OverInImperial(in.CTrt, units::kHaToAcres, metric);
+    // The thinning named as the stand description lists it, density and all.
+    const std::string trees = appkit::cfmt(
+        "%.0f", static_cast<double>(units::OverInImperial(in.CTrt, units::kHaToAcresF, metric)));
     return appkit::cfmt(
         "GROVA models commercial thinning for stands of one species only.  The commercial "
-        "thinning @ %s%s to %.0f trees/%s has been removed from this stand.",
-        ThinningHeightText(in.CTHt, metric).c_str(), metric ? "m" : "ft", trees, metric ? "ha" : "a");
+        "thinning @ %s%s to %s trees/%s has been removed from this stand.",
+        ThinningHeightText(in.CTHt, metric).c_str(), metric ? "m" : "ft", trees.c_str(), metric ? "ha" : "a");
 }
 
 std::string DropUnplacedThinningHeight(InRcd& in, bool metric) {

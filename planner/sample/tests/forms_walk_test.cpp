@@ -24,13 +24,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -723,7 +726,8 @@ const std::map<std::string, Listed>& notWalked() {
           {"txtUnit", "the name of the product's unit, no figure"},
           {"txtOtherDesc", "a description, no figure"},
           {"txtPDF", "a document's path, no figure"},
-          {"txtWEB", "a web address, no figure"}}},
+          {"txtWEB", "a web address, no figure"},
+          {"txtNotes", "the product's notes, no figure"}}},
         {"frmSpec", joined({sameEntry("txtValue_", 1, 9, prices), sameEntry("txtPerc_", 1, 9, prices),
                             sameEntry("cmbProduct_", 0, 9, "a product's name, typed or chosen: no figure")})},
         {"frmLocation",
@@ -972,15 +976,38 @@ TEST(FormsWalk, AFigureTheBoxCannotTakeIsKeptUntilEdited) {
         }
 }
 
-// The shown, enabled, editable boxes of the open form that are neither a
-// row of the walk nor listed with a reason: boxes nothing here types into.
-// An editable list's box goes by the list's name.
+// The name a box goes by: an editable list's or a spin box's own for the
+// line edit Qt puts inside it, so that a row or a reason under the name the
+// form gives the box clears it.
+std::string boxName(const QWidget* e) {
+    const QWidget* holder = e->parentWidget();
+    if (qobject_cast<const QComboBox*>(holder) || qobject_cast<const QAbstractSpinBox*>(holder))
+        return holder->objectName().toStdString();
+    return e->objectName().toStdString();
+}
+
+// Whether a box takes typing: shown, enabled and not read-only.
+bool typable(const QWidget* e, const QDialog& d) {
+    if (!e->isVisibleTo(&d) || !e->isEnabled()) return false;
+    if (auto* line = qobject_cast<const QLineEdit*>(e)) return !line->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(e)) return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(e)) return !rich->isReadOnly();
+    return false;
+}
+
+// The shown, enabled, editable boxes of the open form (line edits, with
+// those inside lists and spin boxes, and text boxes of several lines) that
+// are neither a row of the walk nor listed with a reason: boxes nothing
+// here types into.
 void unwalkedBoxes(const WalkedForm& f, QDialog& d, std::set<std::string>& found) {
     const auto listed = notWalked().find(f.name);
-    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
-        if (!e->isVisibleTo(&d) || !e->isEnabled() || e->isReadOnly()) continue;
-        auto* list = qobject_cast<QComboBox*>(e->parentWidget());
-        const std::string name = (list ? list->objectName() : e->objectName()).toStdString();
+    std::vector<QWidget*> boxes;
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) boxes.push_back(e);
+    for (QPlainTextEdit* e : d.findChildren<QPlainTextEdit*>()) boxes.push_back(e);
+    for (QTextEdit* e : d.findChildren<QTextEdit*>()) boxes.push_back(e);
+    for (QWidget* e : boxes) {
+        if (!typable(e, d)) continue;
+        const std::string name = boxName(e);
         const bool row = std::any_of(f.boxes.begin(), f.boxes.end(),
                                      [&](const WalkedBox& b) { return name == b.name; });
         if (!row && (listed == notWalked().end() || !listed->second.count(name)))

@@ -16,3 +16,14 @@ true || grep -q x names
 echo 'a | head -1'  # a bar inside single quotes is no pipe
 sort names | uniq | wc -l
 sort names | head -1  # early-stop: nothing but the fault shown here
+sort names | while read -r name; do echo "$name"; done
+sort names | while read -r name; do
+  for part in $name; do
+    [ "$part" = x ] && break
+  done
+done
+sort names | perl -ne 'print if $. == 1'
+sort names | timeout 5 cat
+sort names | { read -r first; cat > /dev/null; }
+cmp -s names other
+echo 'grep -q x | head' # a#b | head -1 in a comment

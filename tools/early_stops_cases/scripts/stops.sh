@@ -21,3 +21,23 @@ sort names |
   head -1  # caught
 sort names | \
   grep -q x  # caught
+grep -r x . | grep -Eq y  # caught
+grep -r x . | grep -Em1 y  # caught
+first=$(sort names | sed 1q)  # caught
+first=`sort names | sed 1q`  # caught
+first=`sort names | head -1`  # caught
+sort names | read -r first  # caught
+sort names | { read -r first; echo "$first"; }  # caught
+sort names | while read -r name; do [ "$name" = x ] && break; done  # caught
+sort names | while read -r name; do  # caught
+  if [ "$name" = x ]; then
+    break
+  fi
+done
+sort names | perl -ne 'print; last'  # caught
+sort names | cmp -s - names  # caught
+sort names | timeout 5 head -1  # caught
+sort names | timeout -k 1 5s grep -q x  # caught
+sort names | nice -n 5 sed 2q  # caught
+n=${#names[@]}; sort names | head -1  # caught
+sort names | head -1  # early-stop: short  # caught

@@ -94,6 +94,19 @@ void Reasons(const char* text, char** end, int& i) {
     i = std::atoi(text);  // number-reader: the rate text the user typed in the box // caught
     i = std::atoi(text);  // number-reader: the figure entered, its edit kept // caught
     i = std::atoi(text);  // number-reader: the slider's text, written from its value
+    // A box by any of its names, however the words are joined.
+    i = std::atoi(text);  // number-reader: the dialog's entry field, its figure // caught
+    i = std::atoi(text);  // number-reader: the user-typed rate figure // caught
+    i = std::atoi(text);  // number-reader: the QLineEdit's rate figure // caught
+    i = std::atoi(text);  // number-reader: what the dialog wrote into the rate field // caught
+    i = std::atoi(text);  // number-reader: the figure in txtRate, rate percent // caught
+    i = std::atoi(text);  // number-reader: the spin control's figure of trees // caught
+    i = std::atoi(text);  // number-reader: the rate as the forester typed it // caught
+    i = std::atoi(text);  // number-reader: the rate the forester types there // caught
+    i = std::atoi(text);  // number-reader: a QDoubleSpinBox figure of trees // caught
+    // A file's text may say "type" or "user" of itself.
+    i = std::atoi(text);  // number-reader: the record type code the file holds
+    i = std::atoi(text);  // number-reader: the user's settings file line, read whole
     (void)n;
 }
 

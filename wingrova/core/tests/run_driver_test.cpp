@@ -304,10 +304,13 @@ TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
     EXPECT_EQ(HoldOpenedStandInputs(*in, 400, 10000, true),
               "The initial density (-5000 trees/ha) lies outside 400 to 10000 trees/ha; it is now 400 trees/ha.\n"
               "The regeneration delay (-3 years) lies outside 0 to 50 years; it is now 0 years.");
-    // Imperial: per acre (400 / 2.471 = 161.9, 10000 / 2.471 = 4047.0).
+    // Imperial: per acre, each figure as the float the program holds it
+    // (20000 / 2.471 = 8093.889, 400 / 2.471 = 161.87778, 10000 / 2.471 =
+    // 4046.9446), never rounded to a whole tree it does not hold.
     in->Est = 20000;
     EXPECT_EQ(HoldOpenedStandInputs(*in, 400, 10000, false),
-              "The initial density (8094 trees/acre) lies outside 162 to 4047 trees/acre; it is now 4047 trees/acre.");
+              "The initial density (8093.889 trees/acre) lies outside 161.87779 to 4046.9446 trees/acre; it is now "
+              "4046.9446 trees/acre.");
 }
 
 // A commercial thinning is kept by a stand of one species only; a stand of

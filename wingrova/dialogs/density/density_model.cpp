@@ -63,11 +63,15 @@ std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * 
 std::string DensityModel::DensityText() const { return cfmt("%.0f", densityValue()); }
 
 std::string DensityModel::RepressionText(double est) const {
-    return cfmt(
+    // The advice's own figures, each on the safe side of the figure worked:
+    // the height down to the hundredth, the density down to a whole tree.
+    const double height = std::floor(1.3777 * std::exp(-2.468e-06 * est) * units::LengthFactor(metric_) * 100.0) /
+                          100.0;
+    const double trees = std::floor(kEarlyThinDensity / units::AreaFactor(metric_));
+    return appkit::StatedText(
         "Thin before stand reaches the height of %3.2f %s to avoid repression.  Residual stand density "
         "must be less than %.0f trees/%s.",
-        1.3777 * std::exp(-2.468e-06 * est) * units::LengthFactor(metric_), metric_ ? "m" : "ft",
-        kEarlyThinDensity / units::AreaFactor(metric_), metric_ ? "ha" : "a");
+        height, metric_ ? "m" : "ft", trees, metric_ ? "ha" : "a");
 }
 
 void DensityModel::DensityChanged(double shown) {

@@ -65,3 +65,10 @@ void PlannerModel::SpacingCmd() {  // unwalked
     auto* edit = new QLineEdit(&box);
     if (box.exec() == QDialog::Accepted) spacing_ = *boundedNumber(edit->text().toStdString(), kSpacingBound);
 }
+
+// A class written on one line ends there: the free function after it is
+// read as the program's own, not as a member of the class.
+class OneLineShown : public QDialog {};
+int AskDays() {  // unwalked
+    return QInputDialog::getInt(nullptr, "Days", "How many?", 1, 1, 99);
+}

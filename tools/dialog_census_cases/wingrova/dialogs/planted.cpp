@@ -68,3 +68,7 @@ SameNameDialog::SameNameDialog() : Dialog(nullptr, 14) {
     addEdit(101);
     (void)Figure(text(101));
 }
+
+AliasedBaseDialog::AliasedBaseDialog() : Dialog(nullptr, 15) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+
+SplitHeadDialog::SplitHeadDialog() : Dialog(nullptr, 16) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }

@@ -113,3 +113,33 @@ class SameNameDialog : public appkit::Dialog {
 public:
     SameNameDialog();
 };
+
+// Built on the dialog through an alias of it.
+using PlantedDialogBase = appkit::Dialog;
+class AliasedBaseDialog : public PlantedDialogBase {  // unwalked
+public:
+    AliasedBaseDialog();
+};
+
+// A head the code format breaks before its base list, for its length.
+class SplitHeadDialog : public PlantedNamesOfTheRowsOfTheTableShownWithTheDialog,
+                        public appkit::Dialog,
+                        public PlantedMixinOfTheHelpText {  // unwalked
+public:
+    SplitHeadDialog();
+};
+
+// A head broken before its colon, for the length of its name.
+class PlantedDialogOfTheThinningRowsOfTheTableWithTheHelpTextAndTheNamesOfTheRowsShownBesideThem
+    : public appkit::Dialog {  // unwalked
+public:
+    PlantedDialogOfTheThinningRowsOfTheTableWithTheHelpTextAndTheNamesOfTheRowsShownBesideThem() {
+        new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u);
+    }
+};
+
+// A template class whose head is one line with its template.
+template <int N> class TemplatedSliderDialog : public appkit::Dialog {  // unwalked
+public:
+    TemplatedSliderDialog() : Dialog(nullptr, N) { new TessSlider(this, 101, 0, 0, 10, 5, 1u, 0u); }
+};

@@ -135,7 +135,8 @@ TEST(DensityModel, EarlyThinningBoxAtTheDensityLimit) {
 }
 
 TEST(DensityModel, RepressionTextAndCalculatorButton) {
-    // 1.3777 x exp(-2.468e-06 x 14000) = 1.33091
+    // 1.3777 x exp(-2.468e-06 x 14000) = 1.33091 m, 1.33091 x 3.28 = 4.36539 ft: each down to the
+    // hundredth; 11620 / 2.471 = 4702.53 trees/a, down to a whole tree.
     DensityModel m(metric(1000, 15000, 12000, 1, true));
     EXPECT_EQ(m.RepressionText(14000),
               "Thin before stand reaches the height of 1.33 m to avoid repression.  Residual stand density "
@@ -143,8 +144,8 @@ TEST(DensityModel, RepressionTextAndCalculatorButton) {
     DensityInit in = metric(1000, 15000, 12000, 1, true);
     in.metric = false;
     EXPECT_EQ(DensityModel(in).RepressionText(14000),
-              "Thin before stand reaches the height of 4.37 ft to avoid repression.  Residual stand density "
-              "must be less than 4703 trees/a.");
+              "Thin before stand reaches the height of 4.36 ft to avoid repression.  Residual stand density "
+              "must be less than 4702 trees/a.");
 
     struct Case {
         int species;
