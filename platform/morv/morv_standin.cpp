@@ -476,7 +476,8 @@ std::string clashOf(const CommandLine& line, const std::string& key) {
 }
 
 // A usage problem: said on the diagnostics stream and, where the error
-// file is named and is none of the files the line names, as its one line.
+// file is named and is none of the files the line names, as its one line;
+// never where an option was given twice.
 int usageError(const CommandLine& line, std::string& diag) {
     diag = "morvbat: " + line.usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
     if (line.repeated || !line.opt.count("-E") || !clashOf(line, "-E").empty()) return 2;
