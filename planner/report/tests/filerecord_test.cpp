@@ -105,6 +105,10 @@ std::vector<Row> recordRows() {
          kSettingsFileRole},
         {"the settings file", true, true, [](Desk& d) { return d.ini; }, [](Desk& d) { return d.ini; },
          kSettingsFileRole},
+        // Missing at the start, made by the recent files' write of the
+        // project's opening.
+        {"the settings file, made after the start", false, true, [](Desk& d) { return d.ini; },
+         [](Desk& d) { return d.ini; }, kSettingsFileRole, [](Desk& d) { ASSERT_TRUE(fs::exists(d.ini)); }},
         {"the catalogue", true, true, [](Desk& d) { return d.prog + "ntp.dat"; },
          [](Desk& d) { return d.prog + "ntp.dat"; }, kCatalogueRole},
         {"the user's catalogue, not there yet", true, true, [](Desk& d) { return d.data + "ntp.dat"; },
@@ -211,7 +215,7 @@ TEST(FileRecord, SaveAsOverTheProjectsOwnFileSavesAndSaveThroughAPlantedLinkIsRe
         EXPECT_TRUE(d.onRecord(target, kOpenProjectRole)) << r.what;
     }
     Desk d(true, true);
-    const auto link = recordRows()[5];
+    const auto link = recordRows()[6];
     ASSERT_EQ(std::string(link.what), "a link at the project's own name");
     link.prepare(d);
     d.ws.CurProject.UserName = "changed";
