@@ -12,6 +12,7 @@
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
 #include "bkf_zonefollow.h"
+#include "akcase.h"
 #include "aktext.h"
 
 namespace bkf {
@@ -252,6 +253,29 @@ PlannerMain::PlannerMain(Workspace& w, forms::FlexGridData& g, PlannerUi& ui, Se
     paths_.workFolder = withSlash(paths_.workFolder);
 }
 
+PlannerMain::~PlannerMain() { noteProject(""); }
+
+void PlannerMain::noteProject(const std::string& path) {
+    if (path == notedProject_) return;
+    fileio::ForgetFileRead(notedProject_, kOpenProjectRole);
+    notedProject_ = path;
+    fileio::NoteFileRead(notedProject_, kOpenProjectRole);
+}
+
+std::string PlannerMain::projectWriteRefusal(const std::string& path) {
+    std::vector<fileio::RunFile> written = yieldRunWorkFiles(paths_.workFolder);
+    written.push_back({errorLogFile(), kErrorLogRole});
+    // The open project's own note is set aside while asking, so that its
+    // name, made a link to another file of the record, is still refused.
+    const std::string own = notedProject_;
+    noteProject("");
+    const fileio::WriteResult clash = fileio::OutputClash(path, "the project", written);
+    noteProject(own);
+    std::string why = clash.message;
+    if (!why.empty()) why[0] = appkit::AsciiUpper(why[0]);
+    return why;
+}
+
 int PlannerMain::box(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons) {
     return ui_.message(text, title, icon, buttons);
 }
@@ -282,6 +306,9 @@ bool PlannerMain::StartUp(const std::vector<std::string>& parts) {
     ws.CurProject.UserName = "";
     ws.CurProject.LocationDesc = "";
     ws.ref.DistConvert.clear();
+    programFiles_.clear();
+    for (const fileio::RunFile& f : programFilesRead(paths_.programFolder, withSlash(paths_.userDataFolder)))
+        programFiles_.emplace_back(f.path, f.role);
     BoxSink sink(ui_, loggedNotes_);
     loadReferenceData(ws, {paths_.programFolder, ntpFileToRead(paths_.programFolder, paths_.userDataFolder)}, sink);
     if (!sink.notes.empty()) box(referenceNotesText(sink.notes), kProgramTitle, MsgIcon::Exclamation);
@@ -352,6 +379,7 @@ void PlannerMain::DrawSmallMap() {
 void PlannerMain::ShowWindowTitle() { state.caption = windowCaption(ws.ProjectFileTitle); }
 
 void PlannerMain::NewProject() {
+    noteProject("");
     dropDeclinedCatalogueEdits();
     const std::string map = paths_.programFolder + "map.gif";
     if (!ui_.loadLargeMap(map) && !mapMissingReported_) {
@@ -441,7 +469,11 @@ void PlannerMain::offerProjectProducts(const std::vector<NTPProductRec>& saved) 
 bool PlannerMain::SaveOverFile() {
     const std::string name = TrimFixStr(ws.ProjectFileName);
     if (!name.empty() && isFile(name)) {
-        const std::string err = saveProjectFile(ws, name);
+        std::string err = projectWriteRefusal(name);
+        if (!err.empty())
+            err = "The project could not be saved.\r\n" + err;
+        else
+            err = saveProjectFile(ws, name);
         if (!err.empty()) {
             box(err, kProgramTitle, MsgIcon::Exclamation);
             return false;
@@ -455,6 +487,10 @@ bool PlannerMain::SaveOverFile() {
 bool PlannerMain::SaveAs() {
     const auto path = ui_.chooseProjectFile(true, "Save As", paths_.docsFolder + "*.BKF");
     if (!path) return false;
+    if (const std::string why = projectWriteRefusal(*path); !why.empty()) {
+        box("The project could not be saved.\r\n" + why, kProgramTitle, MsgIcon::Exclamation);
+        return false;
+    }
     if (fs::exists(*path) &&
         box("Overwrite existing file?", "Overwrite", MsgIcon::None, MsgButtons::OkCancel) != kAnswerOk)
         return false;
@@ -468,6 +504,7 @@ bool PlannerMain::SaveAs() {
         box(err, kProgramTitle, MsgIcon::Exclamation);
         return false;
     }
+    noteProject(*path);
     markUnchanged();
     ShowWindowTitle();
     recent.AddLast(*path);
@@ -490,6 +527,7 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     }
     ws.ProjectFileName = path;
     ws.ProjectFileTitle = title;
+    noteProject(path);
     recent.AddLast(path);
     recent.OrderINISave(settings_);
     if (out.oldFile) box(kOldFileText, kOldFileTitle, MsgIcon::Information);

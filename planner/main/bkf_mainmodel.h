@@ -13,12 +13,14 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bkf_filerecord.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
 #include "bkf_summarygrid.h"
@@ -109,6 +111,9 @@ struct MainState {
 class PlannerMain {
 public:
     PlannerMain(Workspace& ws, forms::FlexGridData& grid, PlannerUi& ui, SettingsStore& settings, PlannerPaths paths);
+    ~PlannerMain();
+    PlannerMain(const PlannerMain&) = delete;
+    PlannerMain& operator=(const PlannerMain&) = delete;
 
     Workspace& ws;
     SummaryGrid grid;
@@ -119,6 +124,9 @@ public:
 
     // Start-up in the order of the window's Load event; parts are the
     // command line's parts (SplitCmdLine). False when the program must end.
+    // The files read from the program's folder and the user's catalogue
+    // go on the record of files read (programFilesRead) before they are
+    // read, for the object's life.
     bool StartUp(const std::vector<std::string>& parts);
     bool SetUpFolders();
 
@@ -130,7 +138,14 @@ public:
     // banners, grid.
     void NewProject();
 
-    // Project commands. The save question is asked only when the project
+    // Project commands. The open project's file is on the record of files
+    // read (kOpenProjectRole) from its opening until another project
+    // replaces it; Save As moves it to the new name. A save (Save or Save
+    // As) is refused with the reason, before any question, when its file
+    // is another file of the record (the settings file, the catalogue, a
+    // reference file, also through a link put at the project's own name),
+    // a working file of the yield runs or the error log.
+    // The save question is asked only when the project
     // holds polygons and differs from what was last opened, saved or
     // started new (byte for byte, as a save would write it); then, while
     // the product catalogue holds edits not saved as program defaults,
@@ -224,6 +239,16 @@ private:
     // differs from the program's (or that the program lacks) and lets the
     // user take the project's entries.
     void offerProjectProducts(const std::vector<NTPProductRec>& saved);
+
+    // The open project's file on the record: `path` replaces the one
+    // noted ("" notes none).
+    void noteProject(const std::string& path);
+    // Why the project may not be written to `path` ("" when it may): the
+    // record but the open project's own note, which is the one file a
+    // save means to replace, and the files the program itself writes.
+    std::string projectWriteRefusal(const std::string& path);
+    std::string notedProject_;
+    std::deque<fileio::ReadFileNote> programFiles_;
 
     PlannerUi& ui_;
     SettingsStore& settings_;

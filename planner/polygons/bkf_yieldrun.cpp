@@ -50,6 +50,10 @@ void YieldRun::start() {
     if (started_) return;
     started_ = true;
     calcCancelled_ = 0;
+    // Each road removes and writes working files: none of them may be a
+    // file the program keeps (a project opened from the working folder).
+    if (road_ != Road::None)
+        if (const std::string why = workFilesRefusal(f_.work); !why.empty()) return fail(why);
     if (road_ == Road::Grova)
         startGrova();
     else if (road_ == Road::Morv)

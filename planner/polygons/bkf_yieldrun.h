@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bkf_filerecord.h"  // the working files of the two roads
 #include "bkf_helpers.h"
 #include "bkf_workspace.h"
 
@@ -63,15 +64,6 @@ struct YieldRunFolders {
     std::chrono::milliseconds timeout{std::chrono::minutes(2)};
 };
 
-// The working files of the two roads.
-constexpr const char* kGvxFile = "woodlot2.gvx";
-constexpr const char* kGrovaIn = "GROVAin.dat";
-constexpr const char* kGrovaOut = "GROVAout.dat";
-constexpr const char* kGrovaErr = "GROVAout.err";
-constexpr const char* kLineDefFile = "linedef.txt";
-constexpr const char* kMorvIn = "morvin.dat";
-constexpr const char* kMorvOut = "morvout.dat";
-constexpr const char* kMorvErr = "ERROR.TXT";
 constexpr const char* kErrorTooLarge =
     "Error File is too large... Only the first 32,000 Characters will be viewed.  Please use Word to view the "
     "complete report.";
@@ -82,7 +74,9 @@ public:
     YieldRun(Workspace& ws, YieldRunFolders folders, YieldRunUi& ui);
 
     Road road() const { return road_; }
-    // The road up to the poll (calcGROVA / RunMORV); runs once.
+    // The road up to the poll (calcGROVA / RunMORV); runs once. A run
+    // whose working file is a file of the record (workFilesRefusal) fails
+    // with that reason before any file is touched.
     void start();
     // One tick of the poll timer (timGROVA / timMORV).
     void tick();

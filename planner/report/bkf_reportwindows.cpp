@@ -25,6 +25,7 @@
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_reportqt.h"
+#include "fileio.h"
 
 namespace bkf {
 
@@ -574,6 +575,15 @@ bool PrintForm::askPrintFile(QPrinter& printer) {
     spec.fileName = printer.outputFileName().toStdString();
     if (spec.fileName.empty()) spec.directory = src_.folder;
     if (!appkit::ui().fileDialog(this, spec) || spec.fileName.empty()) return false;
+    // Never over a file the program keeps (the open project, the
+    // catalogue, a reference or the settings file), by any name: refused,
+    // naming the file and what it is, before the question.
+    if (const fileio::WriteResult clash = fileio::OutputClash(spec.fileName, "the PDF", {}); !clash.ok()) {
+        if (src_.message)
+            src_.message(fileio::SaveFailureText("The file " + spec.fileName + " could not be written.", clash.message),
+                         "Print");
+        return false;
+    }
     std::error_code ec;
     if (std::filesystem::exists(spec.fileName, ec) &&
         appkit::MessageBox(this, "Overwrite existing file " + FileFromPath(spec.fileName) + "?", "Overwrite",

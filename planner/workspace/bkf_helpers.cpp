@@ -2,6 +2,7 @@
 
 #include "aktext.h"
 #include "bkf_format.h"
+#include "bkf_filerecord.h"
 #include "fileio.h"
 #include "inifile.h"
 #include "akcase.h"
@@ -250,6 +251,12 @@ void setErrorLogFolder(const std::string& folder) { logFolder() = folder; }
 
 std::string errorLogFolder() { return logFolder().empty() ? plannerDataFolder() : logFolder(); }
 
+std::string errorLogFile() {
+    std::string folder = errorLogFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "errorlog.txt";
+}
+
 std::string errorDescription(int16_t number) {
     switch (number) {
         case kErrFileNotFound: return "File not found";
@@ -289,9 +296,7 @@ std::string formatLogLine(double oleNowValue, int16_t number, const std::string&
 
 int16_t LogError(int16_t number, const std::string& module, const std::string& procedure) {
     try {
-        std::string folder = errorLogFolder();
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        std::FILE* f = fileio::OpenStreamFile(folder + "errorlog.txt", fileio::StreamMode::Append);
+        std::FILE* f = fileio::OpenStreamFile(errorLogFile(), fileio::StreamMode::Append);
         if (!f) return 0;
         std::string line = formatLogLine(oleNow(), number, module, procedure) + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
@@ -302,9 +307,7 @@ int16_t LogError(int16_t number, const std::string& module, const std::string& p
 
 void LogNote(const std::string& text) {
     try {
-        std::string folder = errorLogFolder();
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        std::FILE* f = fileio::OpenStreamFile(folder + "errorlog.txt", fileio::StreamMode::Append);
+        std::FILE* f = fileio::OpenStreamFile(errorLogFile(), fileio::StreamMode::Append);
         if (!f) return;
         std::string line = formatGeneralDate(oleNow()) + "  " + text + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
@@ -355,7 +358,7 @@ bool MemorySettings::put(const std::string& section, const std::string& name, co
     return true;
 }
 
-IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)) {
+IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)), note_(path_, kSettingsFileRole) {
     const SettingsFileRead file = ReadSettingsFile(path_);
     if (file.state == SettingsFileRead::Refused) refused_ = file.why;
     profile_ = std::make_unique<Profile>("", path_.c_str(), file);

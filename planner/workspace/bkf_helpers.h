@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bkf_types.h"
+#include "fileio.h"
 
 class Profile;
 
@@ -73,6 +74,7 @@ std::string TestFolderAccess(const std::string& folder);
 // swallows its own failures.
 void setErrorLogFolder(const std::string& folder);
 std::string errorLogFolder();
+std::string errorLogFile();  // errorlog.txt in that folder
 int16_t LogError(int16_t number, const std::string& module, const std::string& procedure);
 std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module, const std::string& procedure);
 // Appends a free-text line (date-time and text) to the error log, for
@@ -126,7 +128,9 @@ public:
 // only its own line, so comments, other sections and the order stay as
 // the file has them; saved through the file helper (a link stays a link,
 // the mode is kept). A file not read or a read-only one is left alone and
-// put() fails; a save that fails fails put(). The notice is called with
+// put() fails; a save that fails fails put(). The file is on the process's
+// record of files read (fileio::NoteFileRead, "the settings file") for the
+// object's life, whether it exists yet or not. The notice is called with
 // the text to show the first time one of these happens (a file not read:
 // as soon as the notice is set).
 class IniSettingsFile : public SettingsStore {
@@ -141,6 +145,9 @@ public:
 private:
     void tell(const std::string& text);
     std::string path_;
+    // On the record from the start, by its path whether it exists yet or
+    // not: no output of the program may replace it.
+    fileio::ReadFileNote note_;
     std::unique_ptr<Profile> profile_;  // a lookup switches its section
     std::string refused_;               // why the file was not read ("": it was)
     std::function<void(const std::string& text)> notice_;

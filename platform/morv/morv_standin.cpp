@@ -419,12 +419,15 @@ bool isOption(const std::string& key) {
 }
 
 // The command line, read whole: the options' values, the words read past
-// a usage problem (any of which may name a file of the run), and the first
-// usage problem ("" when there is none).
+// a usage problem (any of which may name a file of the run), the first
+// usage problem ("" when there is none), and whether an option was given
+// twice (then which of its values is meant is unknown, and no file is
+// written, not even the error file).
 struct CommandLine {
     std::map<std::string, std::string> opt;
     std::vector<std::string> stray;
     std::string usage;
+    bool repeated = false;
 };
 
 // Reads every word of `args`. A usage problem is kept, and the reading
@@ -443,6 +446,10 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
             line.stray.push_back(args[i]);
         } else if (i + 1 >= args.size()) {
             problem("option " + args[i] + " needs a value");
+        } else if (line.opt.count(key)) {
+            problem("option " + args[i] + " given twice (" + line.opt.at(key) + " and " + args[i + 1] + ")");
+            line.repeated = true;
+            ++i;
         } else {
             line.opt[key] = args[++i];
         }
@@ -469,10 +476,11 @@ std::string clashOf(const CommandLine& line, const std::string& key) {
 }
 
 // A usage problem: said on the diagnostics stream and, where the error
-// file is named and is none of the files the line names, as its one line.
+// file is named and is none of the files the line names, as its one line;
+// never where an option was given twice.
 int usageError(const CommandLine& line, std::string& diag) {
     diag = "morvbat: " + line.usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
-    if (!line.opt.count("-E") || !clashOf(line, "-E").empty()) return 2;
+    if (line.repeated || !line.opt.count("-E") || !clashOf(line, "-E").empty()) return 2;
     const fileio::StreamResult opened = fileio::OpenForStreaming(line.opt.at("-E"), fileio::StreamMode::Replace);
     if (opened.ok()) {
         Descriptor fd(opened.fd);

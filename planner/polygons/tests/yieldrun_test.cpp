@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "../../workspace/tests/test_util.h"
@@ -14,6 +15,7 @@
 #include "bkf_yieldrun.h"
 #include "bkf_format.h"
 #include "comma_locale.h"
+#include "fileio.h"
 
 using namespace bkf;
 
@@ -600,4 +602,52 @@ TEST(YieldRunSteps, MorvRoad) {
         EXPECT_EQ(n.ui.messages[0], "The MORV program ended without writing its output " + n.work +
                                         "morvout.dat, and wrote no error report: it ended with " + e.ending + ".");
     }
+}
+
+// A working file of the run that is a file of the record (a project
+// opened from the working folder, by that name or through a link, or
+// another file the program keeps there): the run refuses to start with the
+// reason, before any status, removal or program, and every file keeps its
+// bytes. The control row, the project elsewhere, runs.
+TEST(YieldRunSteps, AWorkingFileThatIsAFileOfTheRecordStopsTheRunBeforeAnyFile) {
+    struct Row {
+        const char* what;
+        bool throughLink;
+        const char* role;
+    } rows[] = {{"the open project", false, kOpenProjectRole},
+                {"the open project through a link", true, kOpenProjectRole},
+                {"the settings file", false, kSettingsFileRole}};
+    for (int type : {2, 3})
+        for (const fileio::RunFile& w : yieldRunWorkFiles(""))
+            for (const Row& row : rows) {
+                RunFixture f(type);
+                f.writes(grovaTable(), std::string());
+                std::map<std::string, std::string> kept;
+                for (const fileio::RunFile& o : yieldRunWorkFiles(f.work))
+                    bkftest::writeFile(o.path, kept[o.path] = "last run's " + o.path);
+                const std::string file = f.work + w.path;
+                bkftest::writeFile(file, kept[file] = "the user's project");
+                const std::string noted = row.throughLink ? f.home.file("S.BKF") : file;
+                if (row.throughLink) std::filesystem::create_symlink(file, noted);
+                const fileio::ReadFileNote note(noted, row.role);
+                const std::string what = std::string(row.what) + " at " + w.path + ", type " + std::to_string(type);
+                YieldRun& r = f.go();
+                EXPECT_EQ(r.calcCancelled(), -1) << what;
+                EXPECT_EQ(f.ui.messages,
+                          std::vector<std::string>{"The yield run cannot start: its working file " + file + " is " +
+                                                   row.role + " (" + noted +
+                                                   "), which the run would replace. Save that file under another "
+                                                   "name or in another folder, then run the yield again."})
+                    << what;
+                EXPECT_TRUE(f.ui.statuses.empty()) << what;
+                EXPECT_TRUE(f.ui.runs.empty()) << what;
+                for (const auto& [path, bytes] : kept) EXPECT_EQ(bkftest::readFile(path), bytes) << what << path;
+            }
+    RunFixture f(3);
+    f.writes(grovaTable(), std::string());
+    bkftest::writeFile(f.home.file("S.BKF"), "the user's project");
+    const fileio::ReadFileNote note(f.home.file("S.BKF"), kOpenProjectRole);
+    EXPECT_EQ(f.go().calcCancelled(), 0);
+    EXPECT_EQ(f.ui.runs.size(), 1u);
+    EXPECT_EQ(bkftest::readFile(f.home.file("S.BKF")), "the user's project");
 }

@@ -623,6 +623,42 @@ TEST_F(RunFolder, AnUnknownOptionBeforeAFileOptionWritesNoFileOfTheLine) {
     }
 }
 
+// An option given twice: which of its values the user meant is unknown,
+// so the line is a usage error and no file is made or written, not the
+// error file either, whatever the values name (the first -I the output,
+// the first -BATCHPROCESS the output, two outputs, two error files).
+TEST_F(RunFolder, AnOptionGivenTwiceWritesNoFile) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"-O", "min.dat", "-I", "min.dat", "-I", "other.dat", "-E", "err.txt", "-BATCHPROCESS", "linedef.txt"},
+         "option -I given twice (min.dat and other.dat)"},
+        {{"-O", "linedef.txt", "-I", "min.dat", "-E", "err.txt", "-BATCHPROCESS", "linedef.txt", "-BATCHPROCESS",
+          "other.dat"},
+         "option -BATCHPROCESS given twice (linedef.txt and other.dat)"},
+        {{"-O", "out.txt", "-I", "min.dat", "-o", "new.txt", "-E", "err.txt", "-BATCHPROCESS", "linedef.txt"},
+         "option -o given twice (out.txt and new.txt)"},
+        {{"-E", "err.txt", "-I", "min.dat", "-O", "out.txt", "-E", "new.txt", "-BATCHPROCESS", "linedef.txt"},
+         "option -E given twice (err.txt and new.txt)"},
+        {{"-X", "y", "-E", "err.txt", "-I", "min.dat", "-O", "out.txt", "-E", "new.txt", "-BATCHPROCESS",
+          "linedef.txt"},
+         "unknown option -X"},
+    };
+    for (const auto& c : cases) {
+        std::string diag, args;
+        for (const std::string& a : c.args) args += a + " ";
+        EXPECT_EQ(morvMain(c.args, diag), 2) << args;
+        EXPECT_EQ(diag,
+                  "morvbat: " + c.said + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n")
+            << args;
+        EXPECT_EQ(changed(), "") << args;
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(".")) entries += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(entries, kept_.size()) << args << "a file was made";
+    }
+}
+
 // An output is never emptied because the other cannot be made: a missing
 // folder is refused before either is opened, and an open that fails after
 // the check (a folder put at the error file's name as it is made) comes
