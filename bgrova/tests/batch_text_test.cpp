@@ -288,32 +288,60 @@ TEST(TextLineReaderTest, AStoppedWaitEndsTheReadingWithoutItsHalfLine) {
 }
 
 // A wait for a pipe's bytes sleeps: without a window it spins no processor
-// until the bytes come; with one it asks the window every 50 ms.
+// until the bytes come (they are written once the waiting thread sleeps in
+// its poll); with one it asks the window every 50 ms, never sooner, until
+// they come (here written at the sixth ask).
 TEST(TextLineReaderTest, AWaitForBytesSleepsUntilTheyCome) {
     auto threadSeconds = [] {
         timespec t{};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
+    const std::string task = "/proc/self/task/" + std::to_string(::gettid());
+    auto readAll = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Whether this thread sleeps in poll() (its state alone where the
+    // kernel does not name the wait).
+    auto sleepsInPoll = [&] {
+        const std::string stat = readAll(task + "/stat"), wchan = readAll(task + "/wchan");
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S' &&
+               (wchan.empty() || wchan == "0" || wchan.find("poll") != std::string::npos);
+    };
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "with a window" : "without a window");
         int fds[2] = {-1, -1};
         ASSERT_EQ(::pipe(fds), 0);
-        std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            (void)!::write(fds[1], "x", 1);
-        });
+        std::thread writer;
+        if (!window) {
+            writer = std::thread([&] {
+                // Within a minute; the byte comes all the same.
+                const auto start = std::chrono::steady_clock::now();
+                while (!sleepsInPoll() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                (void)!::write(fds[1], "x", 1);
+            });
+        }
         int asked = 0;
+        std::vector<std::chrono::steady_clock::time_point> asks;
         const double cpu = threadSeconds();
-        const bool came = window ? WaitForBytes(fds[0], [&] { return ++asked, true; }) : WaitForBytes(fds[0], nullptr);
+        const bool came = window ? WaitForBytes(fds[0],
+                                                [&] {
+                                                    asks.push_back(std::chrono::steady_clock::now());
+                                                    if (++asked == 6) (void)!::write(fds[1], "x", 1);
+                                                    return true;
+                                                })
+                                 : WaitForBytes(fds[0], nullptr);
         const double spent = threadSeconds() - cpu;
-        writer.join();
+        if (writer.joinable()) writer.join();
         EXPECT_TRUE(came);
         EXPECT_LT(spent, 0.1) << "the wait spun a processor";
         if (window) {
-            // 400 ms: about 8 asks of 50 ms each.
-            EXPECT_GE(asked, 4);
-            EXPECT_LE(asked, 10);
+            EXPECT_EQ(asked, 6);
+            for (std::size_t k = 1; k < asks.size(); ++k)
+                EXPECT_GE(asks[k] - asks[k - 1], std::chrono::milliseconds(45)) << "ask " << k + 1;
         }
         ::close(fds[0]);
         ::close(fds[1]);

@@ -898,6 +898,14 @@ TEST_F(WindowlessTest, ACorruptDatabaseFileIsNamed) {
         EXPECT_NE(err.str().find(std::string("unable to read the '") + bad + "' database file"), std::string::npos)
             << err.str();
     }
+    // A parameter file whose error file is the settings file: the failure
+    // is said, never written over the settings.
+    const std::string settings = "[BatchGROVA]\nFDC Natural=15.5\n";
+    WriteFile(dir / "bgrova.ini", settings);
+    MakeBatchFile("s.gvx", P("in.dat"), P("s.out"), P("bgrova.ini"));
+    EXPECT_EQ(Run({P("s.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("database file"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadAll(dir / "bgrova.ini"), settings);
 }
 
 // A layout without a table number still names each message's line.
