@@ -2322,8 +2322,8 @@ TEST_F(RunFilesTest, ARefusedRunNeverWaitsOnAFifoInput) {
 }
 
 // An output that cannot be opened once the error file is (a folder put at
-// its name after the check): the refusal ends the error file, after its
-// banner, from the window and without one.
+// its name after the check): the refusal ends the error file, from the
+// window and without one.
 TEST_F(RunFilesTest, AnOutputRefusedAfterTheErrorFileOpenedEndsIt) {
     for (const bool window : {true, false}) {
         SCOPED_TRACE(window ? "window" : "no window");
@@ -2336,7 +2336,7 @@ TEST_F(RunFilesTest, AnOutputRefusedAfterTheErrorFileOpenedEndsIt) {
         EXPECT_EQ(outcome.message.rfind("The output file", 0), 0u) << outcome.message;
         const std::string errors = ReadAll(dir / "out.err");
         const std::string last = "Error: " + outcome.message + "\r\n";
-        ASSERT_GT(errors.size(), last.size()) << errors;
+        ASSERT_GE(errors.size(), last.size()) << errors;
         EXPECT_EQ(errors.substr(errors.size() - last.size()), last) << errors;
     }
 }

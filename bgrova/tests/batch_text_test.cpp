@@ -19,6 +19,7 @@
 
 #include "batch_text.h"
 #include "comma_locale.h"
+#include "process_waits.h"
 #include "text_lines.h"
 
 // Every test of this program runs in a user's locale that writes decimal
@@ -298,18 +299,6 @@ TEST(TextLineReaderTest, AWaitForBytesSleepsUntilTheyCome) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
     const std::string task = "/proc/self/task/" + std::to_string(::gettid());
-    auto readAll = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    // Whether this thread sleeps in poll() (its state alone where the
-    // kernel does not name the wait).
-    auto sleepsInPoll = [&] {
-        const std::string stat = readAll(task + "/stat"), wchan = readAll(task + "/wchan");
-        const std::size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S' &&
-               (wchan.empty() || wchan == "0" || wchan.find("poll") != std::string::npos);
-    };
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "with a window" : "without a window");
         int fds[2] = {-1, -1};
@@ -318,9 +307,7 @@ TEST(TextLineReaderTest, AWaitForBytesSleepsUntilTheyCome) {
         if (!window) {
             writer = std::thread([&] {
                 // Within a minute; the byte comes all the same.
-                const auto start = std::chrono::steady_clock::now();
-                while (!sleepsInPoll() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                bgrovatest::HoldsWithin(60, [&] { return bgrovatest::SleepsInPoll(task); });
                 (void)!::write(fds[1], "x", 1);
             });
         }

@@ -43,9 +43,12 @@
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "command_line.h"
+#include "process_waits.h"
 #include "run_watchdog.h"
 
 namespace fs = std::filesystem;
+using bgrovatest::HoldsWithin;
+using bgrovatest::SleepsInPoll;
 
 namespace {
 
@@ -1244,16 +1247,6 @@ void EndsWithTheTest(pid_t test) {
     if (::getppid() != test) ::_exit(1);  // (the test ended before the line above)
 }
 
-// Waits up to `seconds` for `state` to hold; whether it did.
-bool HoldsWithin(double seconds, const std::function<bool()>& state) {
-    const auto start = std::chrono::steady_clock::now();
-    while (SecondsSince(start) < seconds) {
-        if (state()) return true;
-        ::usleep(2000);
-    }
-    return state();
-}
-
 // Whether process `pid` has the file at `path` open (a FIFO's reader
 // opens it without waiting for a writer, and so has it open while it
 // waits).
@@ -1271,18 +1264,6 @@ bool HasOpen(pid_t pid, const fs::path& path) {
     }
     ::closedir(d);
     return found;
-}
-
-// Whether process `pid` sleeps in poll(), as a run does that waits for its
-// pipe's next bytes (the process's state alone where the kernel does not
-// name the wait).
-bool WaitsInPoll(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::string stat = ReadAll(proc + "/stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
-    const std::string wchan = ReadAll(proc + "/wchan");
-    return wchan.empty() || wchan == "0" || wchan.find("poll") != std::string::npos;
 }
 
 // Opens the FIFO at `path` for writing once a reader has it open (until
@@ -1653,13 +1634,14 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
         // The state the signal is to meet: the run has the FIFO open and
         // waits for its first bytes, or it has read the first lines, run
         // their stand and waits for more.
-        const bool waits = c.writer ? written && HoldsWithin(60,
-                                                             [&] {
-                                                                 int left = -1;
-                                                                 return ::ioctl(fd, FIONREAD, &left) == 0 &&
-                                                                        left == 0 && WaitsInPoll(run);
-                                                             })
-                                    : HoldsWithin(60, [&] { return HasOpen(run, fifo); });
+        const bool waits = c.writer
+                               ? written && HoldsWithin(60,
+                                                        [&] {
+                                                            int left = -1;
+                                                            return ::ioctl(fd, FIONREAD, &left) == 0 && left == 0 &&
+                                                                   SleepsInPoll("/proc/" + std::to_string(run));
+                                                        })
+                               : HoldsWithin(60, [&] { return HasOpen(run, fifo); });
         ::kill(run, waits ? c.sig : SIGKILL);
         int status = 0;
         const bool ended = EndsWithin(run, 20, status);
