@@ -702,20 +702,29 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         fs::remove(dir / "out/varied.err");
         const bool alone = std::string(c.workers) == "1";
         // Alone: the signal comes while the stand of line 60 runs; over
-        // workers once they have made their files.
+        // workers once they have made their files and a few stands have
+        // begun (counted over the processes).
+        auto* begun = static_cast<int*>(
+            ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(begun, MAP_FAILED);
+        *begun = 0;
         const pid_t run = StartWorkerRun(
             env, tmp,
-            [alone, sig = c.sig, at = c.line](long line) {
+            [alone, sig = c.sig, at = c.line, begun](long line) {
                 if (alone && line == at) ::raise(sig);
-                if (!alone) ::usleep(20000);
+                if (!alone) {
+                    __atomic_add_fetch(begun, 1, __ATOMIC_SEQ_CST);
+                    ::usleep(20000);
+                }
             },
             false, c.workers);
         ASSERT_GE(run, 0);
         if (!alone) {
             ASSERT_TRUE(WorkersStarted(tmp));
-            ::usleep(500000);  // a few stands of the first share done
+            EXPECT_TRUE(HoldsWithin(60, [&] { return __atomic_load_n(begun, __ATOMIC_SEQ_CST) >= 8; }));
             ::kill(run, c.sig);
         }
+        ::munmap(begun, sizeof(int));
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;

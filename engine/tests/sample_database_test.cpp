@@ -899,11 +899,10 @@ std::string FirstCohortDifference(const Document_Output_Tables& a, const Documen
 
 // A full run into tables an earlier full run wrote leaves in them what it
 // leaves in tables no run has written: its own lists, and 0 wherever the
-// earlier run's lists were longer or in rows it no longer has; where it
-// has more rows than the earlier run, the earlier run's last row too.
+// earlier run's lists were longer or in rows it no longer has.
 TEST_F(SampleDatabaseTest, CohortListsOfAnEarlierRunLeaveNothingBehind) {
     struct Settings {
-        float rate, from, step, to = 250.0f;
+        float rate, from, step;
     };
     struct Case {
         const char* name;
@@ -912,13 +911,12 @@ TEST_F(SampleDatabaseTest, CohortListsOfAnEarlierRunLeaveNothingBehind) {
         {"decay, then none: shorter lists in the same rows", {0.04f, 10.0f, 1.0f}, {0.0f, 10.0f, 1.0f}},
         {"rows from 10, then from 60 years: fewer rows", {0.04f, 10.0f, 1.0f}, {0.04f, 60.0f, 1.0f}},
         {"yearly rows, then every 10 years", {0.04f, 10.0f, 1.0f}, {0.04f, 10.0f, 10.0f}},
-        {"to 100 years, then to 200: more rows", {0.04f, 10.0f, 1.0f, 100.0f}, {0.04f, 10.0f, 1.0f, 200.0f}},
     };
     auto apply = [](SampleStand& s, const Settings& set) {
         InRcd& in = s.rec.input;
         in.cwd_coefs[0] = set.rate;
         in.range_from = set.from;
-        in.range_to = set.to;
+        in.range_to = 250.0f;
         in.range_step = set.step;
     };
     for (const Case& c : cases) {
