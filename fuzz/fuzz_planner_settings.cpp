@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         first.GetLastFiles(f);
         first.OrderINISave(f);
     }
-    for (const std::string& s : first.slots)
+    for (const std::string& s : first.paths)
         if (!plain(s)) return 0;  // a line cannot carry it (docs/fuzzing.md, Findings)
     bkf::IniSettingsFile again(path);
     bkf::RecentFiles second;
     second.GetLastFiles(again);
-    FUZZ_CHECK(second.slots == first.slots);
+    FUZZ_CHECK(second.paths == first.paths);
     std::string answerAgain;
     FUZZ_CHECK(again.get("ASSOCIATION", "Answered", answerAgain) == answered);
     if (answered && plain(answer)) FUZZ_CHECK(answerAgain == answer);
@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(third.get("fuzz section", "FUZZ KEY", value) && value == "fuzz value");
     bkf::RecentFiles last;
     last.GetLastFiles(third);
-    FUZZ_CHECK(last.slots == first.slots);
+    FUZZ_CHECK(last.paths == first.paths);
     return 0;
 }

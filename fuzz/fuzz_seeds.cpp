@@ -127,7 +127,7 @@ void ProgramFileSeeds() {
          "; comment\r\n[Default Stand Settings]\r\nNumber Of Species=1\r\n'Key' = \"v\"\r\n");
 
     // The small database's files (the sample's are 22 MB).
-    const std::string small = fuzz::ProgramFolder() + "/fuzzdb";
+    const std::string small = fuzz::ProgramFolder() + "/small_specdb";
     const std::string spec = fuzz::ReadFile(small + "/SpecTrt.Dbf"), yield = fuzz::ReadFile(small + "/YieldTbl.Dbf");
     if (spec.empty() || yield.empty())
         fuzz::Fail(("no small species database in " + small).c_str(), __FILE__, __LINE__);

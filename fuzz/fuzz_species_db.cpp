@@ -1,6 +1,6 @@
 // The species database (SpecTrt.Dbf and YieldTbl.Dbf). Input: one byte
 // whose low bit chooses the file (0 SpecTrt.Dbf, 1 YieldTbl.Dbf), then that
-// file's bytes; the other file is the small database's (bin/fuzzdb, written
+// file's bytes; the other file is the small database's (bin/small_specdb, written
 // by specdb_gen --small: three species whose tables hold every kind of
 // record the sample has, read in milliseconds). A refused database names a
 // file and leaves the active one; an accepted one answers every lookup of
@@ -68,7 +68,7 @@ void Exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const std::string small = fuzz::ProgramFolder() + "/fuzzdb";
+    static const std::string small = fuzz::ProgramFolder() + "/small_specdb";
     static const std::string sample[2] = {fuzz::ReadFile(small + "/SpecTrt.Dbf"),
                                           fuzz::ReadFile(small + "/YieldTbl.Dbf")};
     static const char* const names[2] = {"SpecTrt.Dbf", "YieldTbl.Dbf"};

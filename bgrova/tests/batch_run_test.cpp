@@ -2230,13 +2230,14 @@ protected:
         std::strcpy(s.output_path, P(out).c_str());
         std::strcpy(s.error_path, P(err).c_str());
     }
-    RunOutcome Run(bool window, RunObserver* observer = nullptr) {
+    RunOutcome Run(bool window, RunObserver* observer = nullptr, std::function<void(RunStage)> atStage = nullptr) {
         RunOptions options;
         options.window = window;
         options.parameter_mode = true;
         options.format_path = P("f.fmt");
         options.date_text = kDate;
         options.observer = observer;
+        options.at_stage = std::move(atStage);
         return RunBatch(*doc, options);
     }
     // The bytes of every file in the folder.
@@ -2289,22 +2290,55 @@ TEST_F(RunFilesTest, ARefusedRunAfterAGoodOneKeepsEveryFile) {
 }
 
 // A run refused for its files is refused before a FIFO input is waited on:
-// the window is never asked to wait, and no file is touched.
+// the window is never asked to wait, and no file is touched. Any one file
+// refuses it: the output is a file the run reads, the output or the error
+// file cannot be opened (a folder at its name).
 TEST_F(RunFilesTest, ARefusedRunNeverWaitsOnAFifoInput) {
     struct AskedToWait : RunObserver {
         int asked = 0;
         bool IsCancelled() override { return ++asked > 0; }
-    } observer;
+    };
     ASSERT_EQ(::mkfifo(P("in.fifo").c_str(), 0600), 0);
     WriteFile(dir / "out.err", "the last run's messages");
-    SetPaths("in.fifo", "f.fmt", "out.err");
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* output;
+        const char* errors;
+        const char* said;
+    } cases[] = {{"f.fmt", "out.err", "is the format file"},
+                 {"folder", "out.err", "The output file"},
+                 {"out.dat", "folder", "Could Not Open Error File"}};
     const std::map<std::string, std::string> before = Files();
-    const RunOutcome outcome = Run(true, &observer);
-    EXPECT_EQ(observer.asked, 0);
-    EXPECT_FALSE(outcome.cancelled);
-    EXPECT_EQ(outcome.status, RunStatus::CouldNotRun);
-    EXPECT_NE(outcome.message.find("is the format file"), std::string::npos) << outcome.message;
-    EXPECT_TRUE(Files() == before);
+    for (const auto& c : cases) {
+        AskedToWait observer;
+        SetPaths("in.fifo", c.output, c.errors);
+        const RunOutcome outcome = Run(true, &observer);
+        EXPECT_EQ(observer.asked, 0) << c.said;
+        EXPECT_FALSE(outcome.cancelled) << c.said;
+        EXPECT_EQ(outcome.status, RunStatus::CouldNotRun) << c.said;
+        EXPECT_NE(outcome.message.find(c.said), std::string::npos) << outcome.message;
+        EXPECT_TRUE(Files() == before) << c.said;
+    }
+}
+
+// An output that cannot be opened once the error file is (a folder put at
+// its name after the check): the refusal ends the error file, from the
+// window and without one.
+TEST_F(RunFilesTest, AnOutputRefusedAfterTheErrorFileOpenedEndsIt) {
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "no window");
+        fs::remove_all(dir / "out.dat");
+        fs::remove(dir / "out.err");
+        const RunOutcome outcome = Run(window, nullptr, [&](RunStage stage) {
+            if (stage == RunStage::ErrorFileEmptied) fs::create_directory(dir / "out.dat");
+        });
+        EXPECT_EQ(outcome.status, RunStatus::CouldNotRun);
+        EXPECT_EQ(outcome.message.rfind("The output file", 0), 0u) << outcome.message;
+        const std::string errors = ReadAll(dir / "out.err");
+        const std::string last = "Error: " + outcome.message + "\r\n";
+        ASSERT_GE(errors.size(), last.size()) << errors;
+        EXPECT_EQ(errors.substr(errors.size() - last.size()), last) << errors;
+    }
 }
 
 // An error file that cannot be opened refuses the run, from the window and

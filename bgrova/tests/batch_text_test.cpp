@@ -19,6 +19,7 @@
 
 #include "batch_text.h"
 #include "comma_locale.h"
+#include "process_waits.h"
 #include "text_lines.h"
 
 // Every test of this program runs in a user's locale that writes decimal
@@ -288,32 +289,46 @@ TEST(TextLineReaderTest, AStoppedWaitEndsTheReadingWithoutItsHalfLine) {
 }
 
 // A wait for a pipe's bytes sleeps: without a window it spins no processor
-// until the bytes come; with one it asks the window every 50 ms.
+// until the bytes come (they are written once the waiting thread sleeps in
+// its poll); with one it asks the window every 50 ms, never sooner, until
+// they come (here written at the sixth ask).
 TEST(TextLineReaderTest, AWaitForBytesSleepsUntilTheyCome) {
     auto threadSeconds = [] {
         timespec t{};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
+    const std::string task = "/proc/self/task/" + std::to_string(::gettid());
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "with a window" : "without a window");
         int fds[2] = {-1, -1};
         ASSERT_EQ(::pipe(fds), 0);
-        std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            (void)!::write(fds[1], "x", 1);
-        });
+        std::thread writer;
+        if (!window) {
+            writer = std::thread([&] {
+                // Within a minute; the byte comes all the same.
+                bgrovatest::HoldsWithin(60, [&] { return bgrovatest::SleepsInPoll(task); });
+                (void)!::write(fds[1], "x", 1);
+            });
+        }
         int asked = 0;
+        std::vector<std::chrono::steady_clock::time_point> asks;
         const double cpu = threadSeconds();
-        const bool came = window ? WaitForBytes(fds[0], [&] { return ++asked, true; }) : WaitForBytes(fds[0], nullptr);
+        const bool came = window ? WaitForBytes(fds[0],
+                                                [&] {
+                                                    asks.push_back(std::chrono::steady_clock::now());
+                                                    if (++asked == 6) (void)!::write(fds[1], "x", 1);
+                                                    return true;
+                                                })
+                                 : WaitForBytes(fds[0], nullptr);
         const double spent = threadSeconds() - cpu;
-        writer.join();
+        if (writer.joinable()) writer.join();
         EXPECT_TRUE(came);
         EXPECT_LT(spent, 0.1) << "the wait spun a processor";
         if (window) {
-            // 400 ms: about 8 asks of 50 ms each.
-            EXPECT_GE(asked, 4);
-            EXPECT_LE(asked, 10);
+            EXPECT_EQ(asked, 6);
+            for (std::size_t k = 1; k < asks.size(); ++k)
+                EXPECT_GE(asks[k] - asks[k - 1], std::chrono::milliseconds(45)) << "ask " << k + 1;
         }
         ::close(fds[0]);
         ::close(fds[1]);

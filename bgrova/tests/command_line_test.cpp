@@ -33,7 +33,24 @@ namespace {
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+// Whether the file at `path` holds `bytes`, compared a block at a time (the
+// species database's 24 MB are compared after every run of a test that
+// checks that it keeps its bytes).
+bool Holds(const fs::path& path, const std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    char block[1 << 16];
+    std::size_t at = 0;
+    while (in) {
+        in.read(block, sizeof block);
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (n > bytes.size() - at || bytes.compare(at, n, block, n) != 0) return false;
+        at += n;
+    }
+    return in.eof() && at == bytes.size();
 }
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -1007,6 +1024,14 @@ TEST_F(WindowlessTest, ACorruptDatabaseFileIsNamed) {
         EXPECT_NE(err.str().find(std::string("unable to read the '") + bad + "' database file"), std::string::npos)
             << err.str();
     }
+    // A parameter file whose error file is the settings file: the failure
+    // is said, never written over the settings.
+    const std::string settings = "[BatchGROVA]\nFDC Natural=15.5\n";
+    WriteFile(dir / "bgrova.ini", settings);
+    MakeBatchFile("s.gvx", P("in.dat"), P("s.out"), P("bgrova.ini"));
+    EXPECT_EQ(Run({P("s.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("database file"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadAll(dir / "bgrova.ini"), settings);
 }
 
 // A layout without a table number still names each message's line.
@@ -1255,7 +1280,9 @@ using fileio::testing::SpellingsOf;
 // the species database) nor the other output, by any name: the run is
 // refused before either is touched, naming the file's role, and every
 // file keeps its bytes, the last run's error file too. A descriptor the user opened on
-// another file, and a new file, are written.
+// another file, and a new file, are written. (The species database in the
+// folder is the small one: each of the 135 runs loads it, and keeps it
+// loaded; the control rows run the sample's stand on the sample database.)
 TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     const InFolder here(dir);
     const std::string input = std::string("h\nh\n") + kGood + "\n";
@@ -1265,7 +1292,9 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     MakeBatchFile("run.gvx", "in.dat", "out.dat", "err.txt");
     // The program's settings file and species database, in the folder.
     WriteFile(dir / "bgrova.ini", "[BatchGROVA]\n");
-    for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(fs::path(env.program_folder) / db, dir / db);
+    const std::string sample = env.program_folder;
+    for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"})
+        fs::copy_file(fs::path(sample) / "small_specdb" / db, dir / db);
     env.program_folder = dir.string();
     std::map<std::string, std::string> bytes;
     for (const char* f : {"in.dat", "f.fmt", "siconv.dat", "grvconv.dat", "run.gvx", "out.dat", "err.txt", "bgrova.ini",
@@ -1274,7 +1303,7 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
     auto changed = [&] {
         std::string out;
         for (const auto& [f, b] : bytes)
-            if (ReadAll(dir / f) != b) out += f + " ";
+            if (!Holds(dir / f, b)) out += f + " ";
         return out;
     };
     struct Row {
@@ -1326,6 +1355,7 @@ TEST_F(WindowlessTest, NoOutputIsAFileOfTheRunByAnyName) {
         }
     }
     // The control rows: a descriptor on the user's notes, a new file.
+    env.program_folder = sample;
     WriteFile(dir / "notes.txt", "notes");
     const int notes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
     ASSERT_GE(notes, 0);

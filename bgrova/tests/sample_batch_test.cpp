@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -41,9 +43,12 @@
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "command_line.h"
+#include "process_waits.h"
 #include "run_watchdog.h"
 
 namespace fs = std::filesystem;
+using bgrovatest::HoldsWithin;
+using bgrovatest::SleepsInPoll;
 
 namespace {
 
@@ -697,20 +702,29 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         fs::remove(dir / "out/varied.err");
         const bool alone = std::string(c.workers) == "1";
         // Alone: the signal comes while the stand of line 60 runs; over
-        // workers once they have made their files.
+        // workers once they have made their files and a few stands have
+        // begun (counted over the processes).
+        auto* begun = static_cast<int*>(
+            ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(begun, MAP_FAILED);
+        *begun = 0;
         const pid_t run = StartWorkerRun(
             env, tmp,
-            [alone, sig = c.sig, at = c.line](long line) {
+            [alone, sig = c.sig, at = c.line, begun](long line) {
                 if (alone && line == at) ::raise(sig);
-                if (!alone) ::usleep(20000);
+                if (!alone) {
+                    __atomic_add_fetch(begun, 1, __ATOMIC_SEQ_CST);
+                    ::usleep(20000);
+                }
             },
             false, c.workers);
         ASSERT_GE(run, 0);
         if (!alone) {
             ASSERT_TRUE(WorkersStarted(tmp));
-            ::usleep(500000);  // a few stands of the first share done
+            EXPECT_TRUE(HoldsWithin(60, [&] { return __atomic_load_n(begun, __ATOMIC_SEQ_CST) >= 8; }));
             ::kill(run, c.sig);
         }
+        ::munmap(begun, sizeof(int));
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
@@ -1253,6 +1267,49 @@ bool EndsWithin(pid_t pid, double seconds, int& status) {
     return false;
 }
 
+// In a child of the test: the child is killed when the test program ends
+// (its watchdog, a crash), so that a failing test leaves no process behind.
+void EndsWithTheTest(pid_t test) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != test) ::_exit(1);  // (the test ended before the line above)
+}
+
+// Whether process `pid` has the file at `path` open (a FIFO's reader
+// opens it without waiting for a writer, and so has it open while it
+// waits).
+bool HasOpen(pid_t pid, const fs::path& path) {
+    struct stat want {};
+    if (::stat(path.c_str(), &want) != 0) return false;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(fds.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = found ? nullptr : ::readdir(d)) {
+        struct stat st {};
+        found = e->d_name[0] != '.' && ::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == want.st_dev &&
+                st.st_ino == want.st_ino;
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Opens the FIFO at `path` for writing once a reader has it open (until
+// then a non-blocking open fails with ENXIO), waiting up to `seconds`; the
+// descriptor, blocking, or -1.
+int OpenFifoOnceRead(const fs::path& path, double seconds) {
+    int fd = -1;
+    HoldsWithin(seconds, [&] {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 || errno != ENXIO;
+    });
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (fd >= 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 // A worker killed outright (as the out-of-memory killer does) never
 // finishes its part: the run sees every worker end, goes on alone and
 // writes what one process writes, without spinning on the ended workers.
@@ -1426,18 +1483,18 @@ const char* KindName(InputKind k) {
 }
 
 // Starts the process that writes `text` into a run's pipe (the write end
-// of `fds`, whose read end it closes) or, `delayMs` after the start, into
-// its FIFO; returns it, or -1 for a regular file, which none writes.
-pid_t StartWriter(InputKind kind, const int fds[2], const fs::path& fifo, const std::string& text, int delayMs) {
+// of `fds`, whose read end it closes) or into its FIFO once the run has it
+// open (the writer comes after the run has started, and gives up after a
+// minute); returns it, or -1 for a regular file, which none writes.
+pid_t StartWriter(InputKind kind, const int fds[2], const fs::path& fifo, const std::string& text) {
     if (kind == InputKind::File) return -1;
+    const pid_t test = ::getpid();
     const pid_t writer = ::fork();
     if (writer == 0) {
+        EndsWithTheTest(test);
         int fd = fds[1];
         if (fds[0] >= 0) ::close(fds[0]);
-        if (kind == InputKind::Fifo) {
-            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
-            fd = ::open(fifo.c_str(), O_WRONLY);
-        }
+        if (kind == InputKind::Fifo) fd = OpenFifoOnceRead(fifo, 60);
         for (std::size_t done = 0; fd >= 0 && done < text.size();) {
             const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
             if (n <= 0) ::_exit(1);
@@ -1478,15 +1535,18 @@ void ExpectWhatTheFileGives(bool fromFile, const std::string& output, const std:
 // Starts a run of the varied stands (parameter mode, `workers` workers,
 // its run folder in `tmp`) whose input is of kind `kind`, in a process
 // group of its own, and the process that writes a pipe's `text` (a FIFO's
-// after `writerDelayMs`; -1 writes none, holding the FIFO closed). Returns
-// the run's process; `writer` gets the writer's (-1 for none).
+// once the run has opened it; with `withWriter` false none is started,
+// leaving the FIFO unopened for writing). Returns the run's process;
+// `writer` gets the writer's (-1 for none).
 pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, const fs::path& fifo,
-                   const std::string& text, int writerDelayMs, StartupEnv env, pid_t& writer) {
+                   const std::string& text, bool withWriter, StartupEnv env, pid_t& writer) {
     int fds[2] = {-1, -1};
     if ((kind == InputKind::DevFd || kind == InputKind::Stdin) && ::pipe(fds) != 0) return -1;
     if (kind == InputKind::Fifo && ::mkfifo(fifo.c_str(), 0600) != 0) return -1;
+    const pid_t test = ::getpid();
     const pid_t run = ::fork();
     if (run == 0) {
+        EndsWithTheTest(test);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
         std::string input = "data/stands/varied.dat";
@@ -1507,7 +1567,7 @@ pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, con
             ParseCommandLine({input, "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"}), env,
             err, "Dec 14/2026"));
     }
-    writer = writerDelayMs >= 0 ? StartWriter(kind, fds, fifo, text, writerDelayMs) : -1;
+    writer = withWriter ? StartWriter(kind, fds, fifo, text) : -1;
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
     return run;
@@ -1547,7 +1607,7 @@ TEST_F(SampleBatchTest, APipedInputGivesWhatTheFileGives) {
             fs::remove(dir / "out/varied.out");
             fs::remove(dir / "out/varied.err");
             pid_t writer = -1;
-            const pid_t run = StartRunFrom(kind, workers, tmp, fifo, text, 300, env, writer);
+            const pid_t run = StartRunFrom(kind, workers, tmp, fifo, text, true, env, writer);
             ASSERT_GT(run, 0);
             int status = 0;
             const bool ended = RunAndWriterEnd(run, writer, fifo, status);
@@ -1591,30 +1651,31 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
         fs::remove(dir / "out/varied.out");
         fs::remove(dir / "out/varied.err");
         pid_t writer = -1;
-        int hold[2] = {-1, -1};  // the writer ends when the test closes its end
-        ASSERT_EQ(::pipe(hold), 0);
-        const pid_t run = StartRunFrom(InputKind::Fifo, c.workers, tmp, fifo, "", -1, env, writer);
+        const pid_t run = StartRunFrom(InputKind::Fifo, c.workers, tmp, fifo, "", false, env, writer);
         ASSERT_GT(run, 0);
-        if (c.writer) {
-            writer = ::fork();
-            if (writer == 0) {
-                ::close(hold[1]);
-                const int fd = ::open(fifo.c_str(), O_WRONLY);
-                if (fd < 0 || ::write(fd, firstLines.data(), firstLines.size()) < 0) ::_exit(1);
-                char byte;
-                (void)::read(hold[0], &byte, 1);
-                ::_exit(0);
-            }
-        }
-        ::close(hold[0]);
-        ::usleep(700000);  // the run opens the FIFO (and runs the first stand) and waits
-        ::kill(run, c.sig);
+        // The test is the writer: it opens the FIFO once the run has it
+        // open, writes the first lines and holds it open until the end.
+        const int fd = c.writer ? OpenFifoOnceRead(fifo, 60) : -1;
+        const bool written = fd >= 0 && ::write(fd, firstLines.data(), firstLines.size()) ==
+                                            static_cast<ssize_t>(firstLines.size());
+        // The state the signal is to meet: the run has the FIFO open and
+        // waits for its first bytes, or it has read the first lines, run
+        // their stand and waits for more.
+        const bool waits = c.writer
+                               ? written && HoldsWithin(60,
+                                                        [&] {
+                                                            int left = -1;
+                                                            return ::ioctl(fd, FIONREAD, &left) == 0 && left == 0 &&
+                                                                   SleepsInPoll("/proc/" + std::to_string(run));
+                                                        })
+                               : HoldsWithin(60, [&] { return HasOpen(run, fifo); });
+        ::kill(run, waits ? c.sig : SIGKILL);
         int status = 0;
         const bool ended = EndsWithin(run, 20, status);
-        ::close(hold[1]);
+        if (fd >= 0) ::close(fd);
         if (!ended) ::kill(-run, SIGKILL);
-        if (writer > 0) ::waitpid(writer, nullptr, 0);
         fs::remove(fifo);
+        ASSERT_TRUE(waits) << "the run did not come to wait on the FIFO within a minute";
         ASSERT_TRUE(ended) << "the signal did not end the run";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
         EXPECT_TRUE(Entries(tmp).empty());
@@ -1636,8 +1697,10 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
 // their default, as a shell starts bgrova (which keeps no writer's end of
 // a pipe: `writeEnd` is closed in it); returns its process.
 pid_t StartRun(const std::vector<std::string>& args, StartupEnv env, int writeEnd = -1) {
+    const pid_t test = ::getpid();
     const pid_t run = ::fork();
     if (run == 0) {
+        EndsWithTheTest(test);
         if (writeEnd >= 0) ::close(writeEnd);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
@@ -1686,13 +1749,16 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifoFormatOrMappingFile) {
         ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
         const pid_t run = StartRun(c.gvx ? gvxRun : parameterRun, env);
         ASSERT_GT(run, 0);
-        ::usleep(500000);  // the run reaches the FIFO and waits
-        ::kill(run, c.sig);
+        // The run reaches the FIFO (opening it does not wait) and waits.
+        const bool waits = HoldsWithin(60, [&] { return HasOpen(run, c.fifo); });
+        ::kill(run, waits ? c.sig : SIGKILL);
         int status = 0;
         const bool ended = EndsWithin(run, 10, status);
         if (!ended) ::kill(-run, SIGKILL);
         fs::remove(c.fifo);
         std::ofstream(c.fifo, std::ios::binary) << kept;
+        EXPECT_TRUE(waits) << "the run did not come to wait on the FIFO within a minute";
+        if (!waits) continue;
         EXPECT_TRUE(ended) << "the signal did not end the run";
         if (!ended) continue;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
@@ -1725,7 +1791,7 @@ TEST_F(SampleBatchTest, APipedFormatFileGivesWhatTheFileGives) {
         const pid_t run = StartRun({"data/stands/stands.dat", "out/custom.out", path, "data/stands", "/E", "/NO_UI"},
                                    env, fds[1]);
         ASSERT_GT(run, 0);
-        const pid_t writer = StartWriter(kind, fds, fifo, format, 300);
+        const pid_t writer = StartWriter(kind, fds, fifo, format);
         for (int fd : fds)
             if (fd >= 0) ::close(fd);
         int status = 0;
@@ -1762,7 +1828,7 @@ TEST_F(SampleBatchTest, AFifoBatchParameterFileGivesWhatTheFileGives) {
         const pid_t run = StartRun({piped ? "data/stands/piped.gvx" : "data/stands/sample.gvx", "/NO_UI"}, env);
         ASSERT_GT(run, 0);
         const int noPipe[2] = {-1, -1};
-        const pid_t writer = StartWriter(piped ? InputKind::Fifo : InputKind::File, noPipe, fifo, gvx, 300);
+        const pid_t writer = StartWriter(piped ? InputKind::Fifo : InputKind::File, noPipe, fifo, gvx);
         int status = 0;
         const bool ended = RunAndWriterEnd(run, writer, fifo, status);
         ASSERT_TRUE(ended) << "the run waited on its batch parameter file";

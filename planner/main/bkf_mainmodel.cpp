@@ -567,7 +567,7 @@ void PlannerMain::OpenCmd() {
 
 void PlannerMain::RecentFileCmd(int i) {
     if (i < 0 || i > 3 || !recent.visible(i)) return;
-    const std::string path = TrimFixStr(recent.slots[static_cast<std::size_t>(i)]);
+    const std::string path = TrimFixStr(recent.paths[static_cast<std::size_t>(i)]);
     if (!LoseChangesCancel("opening existing project")) return;
     LoadFile(path, path);
 }

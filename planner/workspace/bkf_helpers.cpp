@@ -427,39 +427,39 @@ void PutRegistryStr(SettingsStore& store, const std::string& section, const std:
 void RecentFiles::AddLast(std::string_view path) {
     std::string p = TrimFixStr(path);
     for (int i = 0; i < 4; ++i) {
-        if (slots[static_cast<std::size_t>(i)] == p) {
+        if (paths[static_cast<std::size_t>(i)] == p) {
             OrderLast(i);
             return;
         }
     }
-    for (int k = 3; k > 0; --k) slots[static_cast<std::size_t>(k)] = slots[static_cast<std::size_t>(k - 1)];
-    slots[0] = p;
+    for (int k = 3; k > 0; --k) paths[static_cast<std::size_t>(k)] = paths[static_cast<std::size_t>(k - 1)];
+    paths[0] = p;
 }
 
 void RecentFiles::OrderLast(int n) {
     if (n < 0 || n > 3) return;
-    std::string keep = slots[static_cast<std::size_t>(n)];
-    for (int k = n; k > 0; --k) slots[static_cast<std::size_t>(k)] = slots[static_cast<std::size_t>(k - 1)];
-    slots[0] = TrimFixStr(keep);
+    std::string keep = paths[static_cast<std::size_t>(n)];
+    for (int k = n; k > 0; --k) paths[static_cast<std::size_t>(k)] = paths[static_cast<std::size_t>(k - 1)];
+    paths[0] = TrimFixStr(keep);
 }
 
 void RecentFiles::GetLastFiles(SettingsStore& store) {
     for (int i = 0; i < 4; ++i)
-        slots[static_cast<std::size_t>(i)] = getRegStr(store, "FILES", "FILE" + std::to_string(i), "");
+        paths[static_cast<std::size_t>(i)] = getRegStr(store, "FILES", "FILE" + std::to_string(i), "");
 }
 
 void RecentFiles::OrderINISave(SettingsStore& store) {
     for (int i = 0; i < 4; ++i) {
         const std::string name = "FILE" + std::to_string(i);
         std::string held;
-        std::string& slot = slots[static_cast<std::size_t>(i)];
+        std::string& slot = paths[static_cast<std::size_t>(i)];
         if (TrimFixStr(slot).empty() && !store.get("FILES", name, held)) continue;  // an unused slot nobody set
         PutRegistryStr(store, "FILES", name, slot);
     }
 }
 
 std::string RecentFiles::caption(int i) const {
-    return "&" + std::to_string(i + 1) + "   " + TrimFixStr(slots[static_cast<std::size_t>(i)]);
+    return "&" + std::to_string(i + 1) + "   " + TrimFixStr(paths[static_cast<std::size_t>(i)]);
 }
 
 // ---------------------------------------------------------------- processes

@@ -165,7 +165,7 @@ void PutRegistryStr(SettingsStore& store, const std::string& section, const std:
 // The recent-files list: four slots, slot 0 the most recent.
 class RecentFiles {
 public:
-    std::array<std::string, 4> slots;
+    std::array<std::string, 4> paths;  // (not "slots", which Qt defines as a word)
 
     // Puts path at the top: an exact (case-sensitive) match moves up,
     // otherwise the slots shift down and the last is dropped.
@@ -178,7 +178,7 @@ public:
     void OrderINISave(SettingsStore& store);
     // Menu captions "&1   path" of the used slots, and whether each shows.
     std::string caption(int i) const;
-    bool visible(int i) const { return !TrimFixStr(slots[static_cast<std::size_t>(i)]).empty(); }
+    bool visible(int i) const { return !TrimFixStr(paths[static_cast<std::size_t>(i)]).empty(); }
 };
 
 // Starts program with args (no shell) in workingFolder and waits for its

@@ -582,7 +582,8 @@ int runOpened(const CommandLine& line, RunFiles& files, std::string& diag) {
     else if (files.input.get() < 0 || !readAll(files.input.get(), input))
         errors = errorLine("Cannot read the input file " + line.opt.at("-I"));
     if (!errors.empty()) {
-        finish(files.errors, line.opt.at("-E"), errors);
+        if (const std::string failed = finish(files.errors, line.opt.at("-E"), errors); !failed.empty())
+            diag = "morvbat: " + failed + "\n";
         return 2;
     }
     const BatchResult r = runBatch(input, defs);

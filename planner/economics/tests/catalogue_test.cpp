@@ -319,6 +319,40 @@ TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
     }
 }
 
+// On opening, a slot goes to another number only for the very same
+// product: the program's entry that shares only the name and unit of the
+// project's (another price) is not it, and the slot reads "missing",
+// never valued at the program's price. The control slot's product is the
+// program's entry 1, figure for figure, and moves there.
+TEST(Catalogue, OnlyTheVerySameProductTakesASlotToAnotherNumber) {
+    Workspace ws;
+    ws.NTPCatalogue = {product("Chanterelles", "kg", 14), product("Honey", "kg", 13)};
+    ws.ref.NTPDefaults = ws.NTPCatalogue;
+    const std::vector<NTPProductRec> saved = {product("Honey", "kg", 11), product("Chanterelles", "kg", 14)};
+    ws.resizePolygons(1);
+    ws.Polygons[1].Name = "North Slope";
+    for (int k = 0; k < 2; ++k) {
+        PolyNTPRec& slot = ws.ntpSlot(1, k);
+        slot.Product = static_cast<int16_t>(k + 1);
+        slot.PriceLevel = 2;
+        slot.UnitsLevel = 2;
+        slot.Units = 20;
+        slot.Area = 1.0f;
+    }
+    const std::vector<ProductDifference> diffs = projectCatalogueDifferences(ws, saved);
+    ASSERT_EQ(diffs.size(), 2u);
+    EXPECT_EQ(productDifferenceLine(diffs[0]),
+              "Product 1 (used in North Slope) is \"Honey\" (kg) in the project file but \"Chanterelles\" (kg) in "
+              "the program's catalogue.");
+    EXPECT_EQ(diffs[1].sameAt, 1);
+    settleProjectProducts(ws, saved, diffs, false);
+    EXPECT_EQ(ws.ntpSlot(1, 0).Product, 1);
+    EXPECT_TRUE(ws.ntpSlot(1, 0).ProductForeign);
+    EXPECT_EQ(ws.ntpSlot(1, 1).Product, 1);
+    EXPECT_FALSE(ws.ntpSlot(1, 1).ProductForeign);
+    EXPECT_TRUE(CalcPolygonValues(ws, 1, -1).ProductMissing);
+}
+
 // Nothing is taken that the box did not list: a number past a gap stays
 // out of the catalogue.
 TEST(Catalogue, NothingIsPulledInThatWasNotListed) {

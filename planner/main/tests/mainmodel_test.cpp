@@ -356,7 +356,7 @@ TEST(StartUp, CommandLineProjectLoadsWithItsFullPathAsTitle) {
     pl.startSample();
     EXPECT_EQ(pl.ws.PolyCount, 4);
     EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - " + bkftest::sampleProject());
-    EXPECT_EQ(pl.main.recent.slots[0], bkftest::sampleProject());
+    EXPECT_EQ(pl.main.recent.paths[0], bkftest::sampleProject());
     EXPECT_TRUE(pl.main.state.polygonCmd[0]);
     EXPECT_EQ(pl.main.state.banner[1], "Pat Forester - Ashcombe - Ashcombe - FIZ: A");
     EXPECT_EQ(pl.main.state.banner[0],
@@ -452,7 +452,7 @@ TEST(ProjectCommands, SaveSaveAsOverwriteAndRecentFiles) {
     EXPECT_EQ(pl.ui.fileTitles.back(), "Save As|" + pl.home.file("docs/") + "*.BKF");
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - wood.BKF");
-    EXPECT_EQ(pl.main.recent.slots[0], path);
+    EXPECT_EQ(pl.main.recent.paths[0], path);
     std::string stored;
     ASSERT_TRUE(pl.settings.get("FILES", "FILE0", stored));
     EXPECT_EQ(stored, path);
@@ -474,7 +474,7 @@ TEST(ProjectCommands, SaveSaveAsOverwriteAndRecentFiles) {
     pl.ui.files.push_back(pl.home.file("no/such/folder/x.BKF"));
     pl.main.SaveAsCmd();
     EXPECT_EQ(pl.ws.ProjectFileName, path);
-    EXPECT_EQ(pl.main.recent.slots[1], "");
+    EXPECT_EQ(pl.main.recent.paths[1], "");
     // New forgets the name: the next Save asks again.
     pl.ui.answers = {kAnswerNo};
     pl.main.NewCmd();
@@ -563,7 +563,7 @@ TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
     pl.main.OpenCmd();
     EXPECT_EQ(pl.ui.fileTitles.back(), "Open|" + pl.home.file("docs/") + "*.BKF");
     EXPECT_EQ(pl.ws.PolyCount, 3);
-    EXPECT_EQ(pl.main.recent.slots[0], "");
+    EXPECT_EQ(pl.main.recent.paths[0], "");
     EXPECT_EQ(pl.ui.boxes.back().icon, MsgIcon::Exclamation);
     EXPECT_FALSE(fs::exists(pl.home.file("missing.BKF")));
     pl.main.LoadFile(pl.home.file("missing.BKF"), "missing.BKF");
@@ -585,7 +585,7 @@ TEST(ProjectCommands, AnotherProgramsFileIsRefusedAndNeverWritten) {
     EXPECT_NE(pl.ui.boxes.back().text.find("not a Brackenfold Planner project"), std::string::npos);
     EXPECT_EQ(pl.ui.boxes.back().text.find("previous version"), std::string::npos);
     EXPECT_EQ(pl.ws.ProjectFileName, "");
-    EXPECT_EQ(pl.main.recent.slots[0], "");
+    EXPECT_EQ(pl.main.recent.paths[0], "");
     addPolygons(pl, 1);
     pl.main.SaveCmd();  // asks for a name (cancelled): the file is not the project's
     EXPECT_EQ(pl.ui.fileTitles.back(), "Save As|" + pl.home.file("docs/") + "*.BKF");

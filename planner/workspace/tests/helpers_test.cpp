@@ -58,6 +58,33 @@ TEST(Conversions, BoundedNumbers) {
     for (const Why& w : whys) EXPECT_EQ(boundProblem(w.text, kHaulDistanceBound), w.problem) << w.text;
 }
 
+// Each kind of ends takes what it says at both ends, as a figure and as a
+// typed text: both ends taken; only the top (the MORV site index, above 0
+// up to 70); neither (the VAF, above 0 and below 10, whose "10.00" the
+// MORV line's four characters cannot hold).
+TEST(Conversions, EachBoundTakesTheEndsItSays) {
+    constexpr FieldBound both{0, 10, "The figure", ""};
+    constexpr FieldBound high{0, 10, "The figure", "", EntryRules::Plain, 2, BoundEnds::High};
+    constexpr FieldBound neither{0, 10, "The figure", "", EntryRules::Plain, 2, BoundEnds::Neither};
+    const struct {
+        const char* text;
+        double v;
+        bool both, high, neither;
+    } cases[] = {{"-0.01", -0.01, false, false, false}, {"0", 0, true, false, false},
+                 {"0.01", 0.01, true, true, true},      {"9.99", 9.99, true, true, true},
+                 {"10", 10, true, true, false},         {"10.01", 10.01, false, false, false}};
+    for (const auto& c : cases) {
+        for (const auto& [bound, taken] :
+             {std::pair(&both, c.both), std::pair(&high, c.high), std::pair(&neither, c.neither)}) {
+            const int ends = static_cast<int>(bound->ends);
+            EXPECT_EQ(withinBound(c.v, *bound), taken) << c.text << " ends " << ends;
+            EXPECT_EQ(boundedNumber(c.text, *bound).has_value(), taken) << c.text << " ends " << ends;
+        }
+    }
+    EXPECT_EQ(boundMessage(neither), "The figure must be greater than 0 and less than 10");
+    EXPECT_EQ(boundMessage(high), "The figure must be greater than 0 and at most 10");
+}
+
 // A box that holds a whole number takes the number written or refuses it
 // with a reason that asks for a whole number; it never rounds "99.9" to 100
 // nor "12.5" to 12. Every whole-number field, and the forgiving reader the
@@ -353,13 +380,13 @@ TEST(ErrorLog, LineInPrintZonesAndAppend) {
 TEST(RecentFiles, AddLastOrderAndPersist) {
     RecentFiles r;
     for (const char* p : {"/d", "/c", "/b", "/a"}) r.AddLast(p);
-    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/a", "/b", "/c", "/d"}));
+    EXPECT_EQ(r.paths, (std::array<std::string, 4>{"/a", "/b", "/c", "/d"}));
     r.AddLast("/c");  // slot 2 moves to the top, slot 3 stays
-    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/c", "/a", "/b", "/d"}));
+    EXPECT_EQ(r.paths, (std::array<std::string, 4>{"/c", "/a", "/b", "/d"}));
     r.AddLast("/C");  // case counts: a new entry, slot 3 dropped
-    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/C", "/c", "/a", "/b"}));
+    EXPECT_EQ(r.paths, (std::array<std::string, 4>{"/C", "/c", "/a", "/b"}));
     r.AddLast("  /e  ");
-    EXPECT_EQ(r.slots[0], "/e");
+    EXPECT_EQ(r.paths[0], "/e");
     EXPECT_EQ(r.caption(0), "&1   /e");
 
     MemorySettings store;
@@ -370,15 +397,15 @@ TEST(RecentFiles, AddLastOrderAndPersist) {
     r.OrderINISave(store);
     RecentFiles again;
     again.GetLastFiles(store);
-    EXPECT_EQ(again.slots, r.slots);
+    EXPECT_EQ(again.paths, r.paths);
     EXPECT_EQ(store.values["FILES"]["FILE0"], "/e");
     // A slot emptied since the start is saved empty: it does not come
     // back at the next start.
-    again.slots[1].clear();
+    again.paths[1].clear();
     again.OrderINISave(store);
     RecentFiles next;
     next.GetLastFiles(store);
-    EXPECT_EQ(next.slots, (std::array<std::string, 4>{"/e", "", "/c", "/a"}));
+    EXPECT_EQ(next.paths, (std::array<std::string, 4>{"/e", "", "/c", "/a"}));
 }
 
 TEST(Settings, IniFileRoundTrip) {
@@ -414,7 +441,7 @@ TEST(Settings, TheUsersBkfIniKeepsEveryByte) {
         IniSettingsFile f(path);
         RecentFiles r;
         r.GetLastFiles(f);
-        EXPECT_EQ(r.slots[0], "/w/a.BKF");
+        EXPECT_EQ(r.paths[0], "/w/a.BKF");
         EXPECT_FALSE(shouldAskAssociation(f, d.path(), "/opt/bkf/bkf"));
         r.OrderINISave(f);
         std::string v;
@@ -447,7 +474,7 @@ TEST(Settings, AStartWritesNoRecentFileNobodySet) {
         IniSettingsFile f(path);
         RecentFiles r;
         r.GetLastFiles(f);
-        EXPECT_EQ(r.slots, (std::array<std::string, 4>{"", "/w/b.BKF", "/w/c.BKF", ""}));
+        EXPECT_EQ(r.paths, (std::array<std::string, 4>{"", "/w/b.BKF", "/w/c.BKF", ""}));
         r.OrderINISave(f);
     }
     EXPECT_EQ(bkftest::readFile(path), text);

@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -226,7 +227,15 @@ TEST_F(DdeTest, NoTransactionStartsWhileAHandlerWaits) {
     auto slow = Open();
     auto fast = Open();
     std::thread t([&] { EXPECT_EQ(slow->Request("SLOW"), "slow"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The slow handler has begun (its nested loop runs what the server is
+    // asked), within a minute.
+    bool slowBegun = false;
+    const auto begun = [this] {
+        return std::find(log_.events.begin(), log_.events.end(), "RSLOW") != log_.events.end();
+    };
+    for (int i = 0; i < 30000 && !(slowBegun = OnServer(begun)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(slowBegun);
     EXPECT_EQ(fast->Request("FAST"), "echo:FAST");
     t.join();
     EXPECT_FALSE(log_.fastDuringSlow);

@@ -1,5 +1,14 @@
-// Replacing a file: contents, mode and owner kept, links followed, read-only
-// files left alone, stale temporaries removed, failures that keep the old file.
+// The file library's writes and what guards them. Replacing a file:
+// contents, mode, owner and group kept, links followed, read-only files
+// left alone, stale temporaries removed, failures that keep the old file
+// and say why. The rules of links, entries and shared folders: what
+// another user placed or swaps at a name never steers a write, a second
+// name of the user's file keeps its bytes. Access control lists: a save
+// keeps the file's list and never widens it, also a teammate's save.
+// Streaming opens (replace or append), the descriptors the program holds
+// and the standard streams it was started without, and every spelling of
+// a descriptor. The record of what a run reads: an output is never a file
+// of its run, nor one the program noted as read.
 #include <gtest/gtest.h>
 
 #include <algorithm>

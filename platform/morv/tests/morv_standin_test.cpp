@@ -420,6 +420,31 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     }
 }
 
+// An output whose write fails (a full disk: /dev/full) ends the run with
+// status 2 and says which file and why, the output as the error file.
+TEST(MorvStandIn, AWriteThatFailsIsSaid) {
+    TempDir dir;
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0") << "\r\n" << inputLine("28.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    const std::string full = "cannot write /dev/full: " + std::string(std::strerror(ENOSPC));
+    for (const auto& [out, err] : {std::pair<std::string, std::string>("/dev/full", dir.file("err.txt")),
+                                   std::pair<std::string, std::string>(dir.file("out.dat"), "/dev/full")}) {
+        std::string diag;
+        EXPECT_EQ(
+            morvMain({"-I", dir.file("in.dat"), "-O", out, "-E", err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag),
+            2)
+            << out << " " << err;
+        EXPECT_EQ(diag, "morvbat: " + full + "\n") << out << " " << err;
+    }
+    // The error line of a run that cannot read its line definitions.
+    std::string diag;
+    EXPECT_EQ(morvMain({"-I", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", "/dev/full", "-BATCHPROCESS",
+                        dir.file("missing.txt")},
+                       diag),
+              2);
+    EXPECT_EQ(diag, "morvbat: " + full + "\n");
+}
+
 // /dev/null and a pipe take the outputs as a file does: the same status,
 // and the pipe gets the file's bytes.
 TEST(MorvStandIn, OutputsToDevNullAndAPipe) {
@@ -543,19 +568,30 @@ TEST(MorvStandIn, NoOutputIsAFileOfTheRunByAnyName) {
     EXPECT_EQ(morvMain({"-I", "in.dat", "-E", "./in.dat", "-X", "b"}, diag), 2);
     EXPECT_TRUE(bytesKept());
     // The control rows: a descriptor opened on the user's notes (none of
-    // the run's files) and a new file are written.
-    const int notes = ::open("notes.txt", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(notes, 0);
-    diag.clear();
-    EXPECT_EQ(morvMain({"-I", "in.dat", "-O", "/dev/fd/" + std::to_string(notes), "-E", "fresh.txt", "-BATCHPROCESS",
-                        "linedef.txt"},
-                       diag),
-              1)
-        << diag;
-    ::close(notes);
-    EXPECT_EQ(slurp("notes.txt").rfind("Yield table: MORV stand-in 1.0\r\n", 0), 0u);
-    EXPECT_NE(slurp("fresh.txt").find("SiteIndex -5.0"), std::string::npos);
-    EXPECT_EQ(slurp("in.dat"), input);
+    // the run's files) and a new file are written; the descriptor as the
+    // shell opens it for `3>>notes.txt`, at its end: the notes are kept
+    // and the run's lines follow them (as the output, then as the error
+    // file).
+    for (const char* held : {"-O", "-E"}) {
+        std::ofstream("notes.txt", std::ios::binary) << "notes\r\n";
+        std::filesystem::remove("fresh.txt");
+        const int notes = ::open("notes.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(notes, 0);
+        const std::string fd = "/dev/fd/" + std::to_string(notes);
+        const bool out = std::string(held) == "-O";
+        diag.clear();
+        EXPECT_EQ(morvMain({"-I", "in.dat", "-O", out ? fd : "fresh.txt", "-E", out ? "fresh.txt" : fd, "-BATCHPROCESS",
+                            "linedef.txt"},
+                           diag),
+                  1)
+            << held << " " << diag;
+        ::close(notes);
+        const std::string appended = slurp("notes.txt");
+        EXPECT_EQ(appended.rfind(out ? "notes\r\nYield table: MORV stand-in 1.0\r\n" : "notes\r\nERROR", 0), 0u)
+            << held << ": " << appended;
+        EXPECT_NE((out ? slurp("fresh.txt") : appended).find("SiteIndex -5.0"), std::string::npos) << held;
+        EXPECT_EQ(slurp("in.dat"), input);
+    }
 }
 
 namespace {
@@ -660,16 +696,21 @@ TEST_F(RunFolder, AnOptionGivenTwiceWritesNoFile) {
 }
 
 // An output is never emptied because the other cannot be made: a missing
-// folder is refused before either is opened, and an open that fails after
-// the check (a folder put at the error file's name as it is made) comes
-// before either output is emptied.
+// folder is refused before either is opened (a new output is not made),
+// and an open that fails after the check (a folder put at the error file's
+// name as it is made) comes before either output is emptied.
 TEST_F(RunFolder, NoOutputIsEmptiedBecauseTheOtherCannotBeMade) {
+    for (const char* out : {"out.txt", "new.txt"}) {
+        std::string diag;
+        EXPECT_EQ(morvMain({"-I", "min.dat", "-O", out, "-E", "nosuch/err.txt", "-BATCHPROCESS", "linedef.txt"}, diag),
+                  2);
+        EXPECT_EQ(
+            diag,
+            "morvbat: cannot write nosuch/err.txt: the folder nosuch does not exist; choose an existing folder\n");
+        EXPECT_EQ(changed(), "");
+        EXPECT_FALSE(std::filesystem::exists("new.txt"));
+    }
     std::string diag;
-    EXPECT_EQ(
-        morvMain({"-I", "min.dat", "-O", "out.txt", "-E", "nosuch/err.txt", "-BATCHPROCESS", "linedef.txt"}, diag), 2);
-    EXPECT_EQ(diag,
-              "morvbat: cannot write nosuch/err.txt: the folder nosuch does not exist; choose an existing folder\n");
-    EXPECT_EQ(changed(), "");
 
     std::filesystem::remove("err.txt");
     int opens = 0;

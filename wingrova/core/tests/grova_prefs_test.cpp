@@ -9,23 +9,63 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <type_traits>
 
 #include "akcase.h"
 #include "grova_prefs.h"
 #include "inifile.h"
 
-// The preferences as a failed comparison shows them, field by field.
+namespace {
+
+// A stand-in for any field's value, to count an aggregate's fields.
+struct AnyValue {
+    template <class T> operator T() const;
+};
+
+// The number of fields of the aggregate T.
+template <class T, class... Seen> constexpr std::size_t FieldCount() {
+    if constexpr (requires { T{Seen{}..., AnyValue{}}; })
+        return FieldCount<T, Seen..., AnyValue>();
+    else
+        return sizeof...(Seen);
+}
+
+// Calls f(name, field) for every field of the preferences, in the order of
+// the struct. The binding names every field and the count is checked
+// against the struct's own, so that a field added there stops this file
+// building until it is named here.
+template <class Prefs, class F> void ForEachPreference(Prefs& p, F&& f) {
+    auto& [toolBar, statusBar, metric, prefaceDefault, singleView, skipPreface, plotCurve, plotAxis1, plotType,
+           axisListAlphabetical, plotAutoUpdate, exportColumn, exportHeader, fontSize, fontItal, fontWeight, fontName,
+           displayCT, pctPrePost, ctPrePost, tablePrecision] = p;
+    static constexpr const char* kNames[] = {
+        "toolBar",      "statusBar", "metric",        "prefaceDefault",       "singleView",     "skipPreface",
+        "plotCurve",    "plotAxis1", "plotType",      "axisListAlphabetical", "plotAutoUpdate", "exportColumn",
+        "exportHeader", "fontSize",  "fontItal",      "fontWeight",           "fontName",       "displayCT",
+        "pctPrePost",   "ctPrePost", "tablePrecision"};
+    auto fields = std::tie(toolBar, statusBar, metric, prefaceDefault, singleView, skipPreface, plotCurve, plotAxis1,
+                           plotType, axisListAlphabetical, plotAutoUpdate, exportColumn, exportHeader, fontSize,
+                           fontItal, fontWeight, fontName, displayCT, pctPrePost, ctPrePost, tablePrecision);
+    static_assert(std::tuple_size_v<decltype(fields)> == FieldCount<GrovaPreferences>() &&
+                  std::size(kNames) == FieldCount<GrovaPreferences>());
+    std::apply(
+        [&](auto&... v) {
+            std::size_t i = 0;
+            (f(kNames[i++], v), ...);
+        },
+        fields);
+}
+
+}  // namespace
+
+// The preferences as a failed comparison shows them, every field by name.
 void PrintTo(const GrovaPreferences& p, std::ostream* os) {
-    const auto& [toolBar, statusBar, metric, prefaceDefault, singleView, skipPreface, plotCurve, plotAxis1, plotType,
-                 axisListAlphabetical, plotAutoUpdate, exportColumn, exportHeader, fontSize, fontItal, fontWeight,
-                 fontName, displayCT, pctPrePost, ctPrePost, tablePrecision] = p;
-    *os << "toolBar " << toolBar << ", statusBar " << statusBar << ", metric " << metric << ", prefaceDefault "
-        << prefaceDefault << ", singleView " << singleView << ", skipPreface " << skipPreface << ", plotCurve "
-        << plotCurve << ", plotAxis1 " << plotAxis1 << ", plotType " << plotType << ", axisListAlphabetical "
-        << axisListAlphabetical << ", plotAutoUpdate " << plotAutoUpdate << ", exportColumn " << exportColumn
-        << ", exportHeader " << exportHeader << ", fontSize " << fontSize << ", fontItal " << fontItal
-        << ", fontWeight " << fontWeight << ", fontName " << fontName << ", displayCT " << displayCT << ", pctPrePost "
-        << pctPrePost << ", ctPrePost " << ctPrePost << ", tablePrecision " << tablePrecision;
+    const char* comma = "";
+    ForEachPreference(p, [&](const char* name, const auto& v) {
+        *os << comma << name << " " << v;
+        comma = ", ";
+    });
 }
 
 namespace {
@@ -138,6 +178,34 @@ TEST_F(PrefsFile, EveryPreferenceComesBackAsWritten) {
     // Written again over the file, each changed back to its default.
     ASSERT_TRUE(WritePreferences(ini, defaults, p, true, "/db"));
     EXPECT_EQ(ReadPreferences(ini), defaults);
+}
+
+// Each preference alone set apart from its default (a switch turned, a
+// number one more, a text lengthened) comes back as written: one without
+// its row in the list of keys is neither written nor read and fails here,
+// named, whatever the test above sets.
+TEST_F(PrefsFile, EachPreferenceAloneComesBackUnderItsOwnKey) {
+    const GrovaPreferences defaults;
+    for (std::size_t k = 0; k < FieldCount<GrovaPreferences>(); ++k) {
+        GrovaPreferences p;
+        std::string name;
+        std::size_t i = 0;
+        ForEachPreference(p, [&](const char* n, auto& v) {
+            if (i++ != k) return;
+            name = n;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                v = !v;
+            else if constexpr (std::is_same_v<T, int>)
+                v += 1;
+            else
+                v += " Bold";
+        });
+        ASSERT_NE(p, defaults) << name;
+        fs::remove(ini);
+        ASSERT_TRUE(WritePreferences(ini, p, defaults, true, "/db"));
+        EXPECT_EQ(ReadPreferences(ini), p) << name << " did not come back as written";
+    }
 }
 
 // A preferences section behind a byte-order mark is read; numbers not

@@ -222,6 +222,21 @@ TEST_F(PlotClientTest, TablesGoToTheWindowTitlesGraph) {
     EXPECT_EQ(PlotGraphTable(), (std::vector<int>{0, 1}));
 }
 
+// A table's curve whose points Chartix refuses is not said delivered; the
+// next one, which it takes, is.
+TEST_F(PlotClientTest, ATableCurveChartixRefusesIsNotDelivered) {
+    RefusingLink refusing;
+    refusing.refuseFrom = 0;
+    refusing.refuseTo = 1;
+    PlotSettings().link = &refusing;
+    Fill({5, 6});
+    data.title = "Dead Trees";
+    EXPECT_EQ(SendTableToPlot(data, 0, 100, 10, 0), 0);
+    data.title = "Snags at Age  50.0";
+    EXPECT_EQ(SendTableToPlot(data, 0, 100, 10, 0), 1);
+    EXPECT_EQ(refusing.Calls("Data"), (std::vector<std::string>{"Data refused", "Data 0 \"Snags at Age  50.01\" 2"}));
+}
+
 TEST_F(PlotClientTest, ANewGraphWhenTheTitleIsRefused) {
     link.titles = {};
     // A first table whose window-title graph cannot be had gets "%s (%d)".
