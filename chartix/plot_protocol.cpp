@@ -1,5 +1,6 @@
 #include "plot_protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plot_packet_bytes.h"
@@ -207,6 +208,13 @@ TopicRequest ParseTopic(const std::string& topic) {
         t.kind = TopicRequest::Application;
     } else if (EqualsNoCase(topic, "DATA")) {
         t.kind = TopicRequest::Data;
+    } else if (PrefixIs(topic, kListedGraphTopic, 6) && topic.size() > 7 && topic.size() <= 7 + kListedGraphDigits &&
+               topic.back() == ')') {
+        const std::string digits = topic.substr(6, topic.size() - 7);
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            t.kind = TopicRequest::Listed;
+            t.index = static_cast<std::size_t>(std::stoul(digits));
+        }
     } else if (PrefixIs(topic, "TITLE(\"", 7)) {
         auto q = topic.find('"', 7);
         if (q != std::string::npos) {
@@ -229,6 +237,15 @@ PlotDocument* ResolveDocument(PlotDocumentRegistry& registry, const TopicRequest
             PlotDocument* doc = registry.CreateDocument();
             if (doc) doc->GetPlot().SetTitle(topic.title);
             return doc;
+        }
+        case TopicRequest::Listed: {
+            // The order and the choice of GETNAMES().
+            std::size_t n = 0;
+            for (PlotDocument* doc : registry.Documents()) {
+                const PlotText& t = doc->GetPlot().title;
+                if (t && !t->empty() && n++ == topic.index) return doc;
+            }
+            return nullptr;
         }
         default: return nullptr;
     }

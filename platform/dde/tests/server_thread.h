@@ -88,6 +88,9 @@ public:
     }
     // Runs f on the service thread and waits for it.
     void Run(const std::function<void()>& f) { QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection); }
+    // Runs f on the service thread without waiting for it (a test that
+    // holds the service, as a stopped program would, posts the hold).
+    void Post(const std::function<void()>& f) { QMetaObject::invokeMethod(context_, f, Qt::QueuedConnection); }
     // Runs f on the service thread and returns what it returned.
     template <class F> auto Call(F f) {
         decltype(f()) r{};
