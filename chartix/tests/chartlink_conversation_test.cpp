@@ -134,15 +134,23 @@ TEST_F(ConversationTest, EveryTitleReachesItsGraph) {
             return docs_.Documents().at(c.document)->GetPlot().FindCurve("c" + std::to_string(c.document)) != nullptr;
         }));
     }
-    // A title no graph has, that no topic can carry: nothing is made.
+    // A title no graph has, that no topic can carry: nothing is made. A
+    // line of the list that is no graph's whole title (a title that holds
+    // a line break) reaches no graph.
+    OnServer([&] {
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("p\n\"q\""));
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("other \"r\""));
+        return 0;
+    });
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "\"q\""), 0);
     EXPECT_LT(Plot_GetGraphWithTitle(nullptr, std::string(255, 'x').c_str()), 0);
     EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "no \"such\" graph"), 0);
-    EXPECT_EQ(OnServer([&] { return docs_.Documents().size(); }), 5u);
-    // The place is checked against the title: a graph closed meanwhile
-    // moves the others up, and its place never reaches another one.
+    EXPECT_EQ(OnServer([&] { return docs_.Documents().size(); }), 7u);
+    // GRAPH(n) is the n-th titled graph, as GETNAMES() lists them; past
+    // the last, none (nothing is made).
     EXPECT_EQ(OnServer([&] { return plotproto::ResolveDocument(docs_, plotproto::ParseTopic("GRAPH(3)")); }),
               OnServer([&] { return docs_.Documents().at(4); }));
-    EXPECT_EQ(OnServer([&] { return plotproto::ResolveDocument(docs_, plotproto::ParseTopic("GRAPH(4)")); }), nullptr);
+    EXPECT_EQ(OnServer([&] { return plotproto::ResolveDocument(docs_, plotproto::ParseTopic("GRAPH(6)")); }), nullptr);
     for (const char* refused : {"GRAPH()", "GRAPH(1", "GRAPH(-1)", "GRAPH(123456)", "GRAPH(1)x"})
         EXPECT_EQ(plotproto::ParseTopic(refused).kind, plotproto::TopicRequest::Refused) << refused;
 }
@@ -161,11 +169,12 @@ TEST_F(ConversationTest, TheCallersWaitEndsACallChartixDoesNotAnswer) {
         held.wait();
     });
     holding.get_future().wait();
-    int asked = 0, longest = 0;
+    int asked = 0, longest = 0, last = -1;
     {
         bool ended = false;
         PlotWaitScope scope([&](int waitedMs) {
             ++asked;
+            last = waitedMs;
             longest = std::max(longest, waitedMs);
             ended = ended || waitedMs >= 300;
             return !ended;
@@ -176,6 +185,7 @@ TEST_F(ConversationTest, TheCallersWaitEndsACallChartixDoesNotAnswer) {
         const int before = asked;
         EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "Never sent"), 0);
         EXPECT_EQ(asked, before + 1);  // asked before sending, and nothing sent
+        EXPECT_EQ(last, 0);
     }
     {
         PlotWaitScope scope([](int waitedMs) { return waitedMs < 300; });
