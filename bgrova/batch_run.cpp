@@ -36,7 +36,9 @@ namespace {
 
 // A path (the system's UTF-8 name) as the Windows-1252 error file holds
 // it: one byte a character, "?" for a character the code page lacks.
-std::string PathInFile(std::string_view path) { return appkit::utf8ToCp1252(path); }
+std::string PathInFile(std::string_view path) {
+    return appkit::utf8ToCp1252(path);  // cp1252: a file's name, shown as the FILE line shows it
+}
 std::string PathInFile(const char (&field)[BATCH_PATH_SIZE]) {
     return PathInFile(std::string_view(field, strnlen(field, BATCH_PATH_SIZE)));
 }

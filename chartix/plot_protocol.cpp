@@ -5,6 +5,7 @@
 
 #include "plot_packet_bytes.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace plotproto {
 
@@ -210,10 +211,12 @@ TopicRequest ParseTopic(const std::string& topic) {
         t.kind = TopicRequest::Data;
     } else if (PrefixIs(topic, kListedGraphTopic, 6) && topic.size() > 7 && topic.size() <= 7 + kListedGraphDigits &&
                topic.back() == ')') {
+        // Digits alone: no blank, no sign.
         const std::string digits = topic.substr(6, topic.size() - 7);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const auto index = appkit::ReadFileWholeNumber(digits, 0, 99999).Whole();
+        if (index && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             t.kind = TopicRequest::Listed;
-            t.index = static_cast<std::size_t>(std::stoul(digits));
+            t.index = static_cast<std::size_t>(*index);
         }
     } else if (PrefixIs(topic, "TITLE(\"", 7)) {
         auto q = topic.find('"', 7);

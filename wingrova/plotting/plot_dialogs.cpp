@@ -550,6 +550,8 @@ bool ChartixWait::Ask(int waitedMs) {
         box_->setWindowModality(Qt::ApplicationModal);
         box_->Create();
     }
+    // Asked before a call sends: nothing has waited yet.
+    if (waitedMs == 0) return true;
     // Until the box is up the user's input waits: nothing else may start
     // while a plot is under way.
     QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
