@@ -161,14 +161,7 @@ TEST_F(ConversationTest, EveryTitleReachesItsGraph) {
 // nothing. A connect the wait gave up on makes no graph when Chartix takes
 // it up late.
 TEST_F(ConversationTest, TheCallersWaitEndsACallChartixDoesNotAnswer) {
-    std::promise<void> letGo;
-    std::shared_future<void> held = letGo.get_future().share();
-    std::promise<void> holding;
-    worker_->Post([&holding, held] {
-        holding.set_value();
-        held.wait();
-    });
-    holding.get_future().wait();
+    const auto letGo = worker_->Hold();
     int asked = 0, longest = 0, last = -1;
     {
         bool ended = false;
@@ -191,7 +184,7 @@ TEST_F(ConversationTest, TheCallersWaitEndsACallChartixDoesNotAnswer) {
         PlotWaitScope scope([](int waitedMs) { return waitedMs < 300; });
         EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "Made late"), 0);
     }
-    letGo.set_value();
+    letGo->set_value();
     EXPECT_EQ(Plot_GetGraphTitles(nullptr), nullptr);  // the conversation the wait ended has gone
     // Served after the connects that came before it.
     ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);

@@ -1013,19 +1013,9 @@ TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
     ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
     PlotSettings().answerLimitMs = 1000;
     PlotSettings().answerBoxAfterMs = 0;
-    auto hold = [&](std::promise<void>& letGo) {
-        std::shared_future<void> held = letGo.get_future().share();
-        std::promise<void> holding;
-        worker->Post([&holding, held] {
-            holding.set_value();
-            held.wait();
-        });
-        holding.get_future().wait();
-    };
     // The window's own events run while wingrova waits: a posted one has
     // run by the time the dialog comes (the dialog itself runs no loop here).
-    std::promise<void> letGo;
-    hold(letGo);
+    const auto letGo = worker->Hold();
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     ui.answerDialog([&](Dialog& d) {
@@ -1047,7 +1037,7 @@ TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
               "The curve \"" + name +
                   "\" could not be delivered to Chartix: it is running but did not answer within 1 "
                   "second (it is busy or stopped). Nothing of it is plotted.");
-    letGo.set_value();
+    letGo->set_value();
     // Chartix answers again; what it took up late made nothing.
     ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
     EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "Earlier\n");
@@ -1055,8 +1045,7 @@ TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
 
     // Cancel in the waiting box.
     PlotSettings().answerLimitMs = 600000;
-    std::promise<void> letGoAgain;
-    hold(letGoAgain);
+    const auto letGoAgain = worker->Hold();
     QTimer cancel;
     bool boxSeen = false;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
@@ -1074,7 +1063,7 @@ TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
     view->CmPlotCurve();
     cancel.stop();
     EXPECT_TRUE(boxSeen);
-    letGoAgain.set_value();
+    letGoAgain->set_value();
     EXPECT_EQ(OnServer([&] { return docs.Documents().size(); }), 1u);
 }
 
