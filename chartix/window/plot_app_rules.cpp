@@ -38,8 +38,7 @@ std::string ServiceHeldText(const std::string& reason) {
 
 std::string LargePlotReadingText(const std::string& name, unsigned long long bytes) {
     if (bytes < kLargePlotBytes) return std::string();
-    return "Reading " + name + " (" + std::to_string(bytes >> 20) +
-           " MB): this window and the plots other programs send wait until it is read.";
+    return "Reading " + name + " (" + std::to_string(bytes >> 20) + " MB); plots sent meanwhile wait for it.";
 }
 
 AboutTexts DecideAboutTexts(const VersionInfo& info) {

@@ -368,7 +368,7 @@ TEST(ShellRules, PageFitPrintEnablingSizesCaptionsAbout) {
 TEST(ShellRules, ALargePlotIsSaidWhileItIsRead) {
     EXPECT_EQ(plotapp::LargePlotReadingText("big.plt", (64ull << 20) - 1), "");
     EXPECT_EQ(plotapp::LargePlotReadingText("big.plt", 64ull << 20),
-              "Reading big.plt (64 MB): this window and the plots other programs send wait until it is read.");
+              "Reading big.plt (64 MB); plots sent meanwhile wait for it.");
     EXPECT_EQ(plotapp::LargePlotReadingText("d\xC3\xA9.plt", 440401920ull),
-              "Reading d\xC3\xA9.plt (420 MB): this window and the plots other programs send wait until it is read.");
+              "Reading d\xC3\xA9.plt (420 MB); plots sent meanwhile wait for it.");
 }
