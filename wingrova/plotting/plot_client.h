@@ -12,8 +12,11 @@
 // or at the real client talking to a service on another thread.
 //
 // Every call into the link blocks; the link fails at once when Chartix is
-// gone or a graph was closed, so no call here waits on a dead peer. A graph
-// that cannot be set up gets no curve and no data, and nothing is reported.
+// gone or a graph was closed, so no call here waits on a dead peer, and a
+// Chartix that is there but does not answer is waited for only as long as
+// the caller's PlotWaitScope lets it (the windows' ChartixWait, with
+// PlotWaitRule below). A graph that cannot be set up gets no curve and no
+// data, and nothing is reported here.
 //
 // The windows over this (plot dialogs, the plot command of the column views,
 // the stem-map box) are in plot_dialogs.h; plot_seam.h tells a view how to
