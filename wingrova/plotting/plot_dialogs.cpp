@@ -542,8 +542,12 @@ bool ChartixWait::Ask(int waitedMs) {
     if (step == PlotWaitRule::Step::Stop) return false;
     if (step == PlotWaitRule::Step::ShowBox && !box_) {
         box_ = std::make_unique<Dialog>(parent_, kBoxId, "Waiting for Chartix");
-        box_->addStatic(-1, "Chartix has not answered yet. It may be busy with a large plot, or stopped.");
-        box_->addStatic(-1, "GROVA stops waiting after " + PlotAnswerLimitText() + ".");
+        if (waitedMs < 0) {
+            box_->addStatic(-1, "Chartix is starting.");
+        } else {
+            box_->addStatic(-1, "Chartix has not answered yet. It may be busy with a large plot, or stopped.");
+            box_->addStatic(-1, "GROVA stops waiting after " + PlotAnswerLimitText() + ".");
+        }
         box_->addRowButton(IdCancel, "&Cancel");
         // Escape and the close box are its Cancel too.
         box_->on(IdCancel, Event::Clicked, [this] { cancelled_ = true; });
