@@ -32,6 +32,19 @@ using appkit::StatedText;
 // ---------------------------------------------------------------------------
 // Error file
 
+namespace {
+
+// A path (the system's UTF-8 name) as the Windows-1252 error file holds
+// it: one byte a character, "?" for a character the code page lacks.
+std::string PathInFile(std::string_view path) {
+    return appkit::utf8ToCp1252(path);  // cp1252: a file's name, shown as the FILE line shows it
+}
+std::string PathInFile(const char (&field)[BATCH_PATH_SIZE]) {
+    return PathInFile(std::string_view(field, strnlen(field, BATCH_PATH_SIZE)));
+}
+
+}  // namespace
+
 std::string ErrorFileBanner(const BatchRcd& s, const std::string& batchName, bool withRunningLine,
                             const std::string& formatPath) {
     std::string out;
@@ -39,12 +52,12 @@ std::string ErrorFileBanner(const BatchRcd& s, const std::string& batchName, boo
         if (batchName.empty())
             out += "Running batch: *** Unsaved at runtime ***\n";
         else
-            out += BatchFormat("Running batch: %s\n", batchName.c_str());
+            out += "Running batch: " + PathInFile(batchName) + "\n";
     }
-    out += BatchFormat("   Input file: %s\n", s.input_path);
-    out += BatchFormat("  Output file: %s\n", s.output_path);
-    if (!formatPath.empty()) out += BatchFormat("  Format file: %s\n", formatPath.c_str());
-    out += BatchFormat("   Error file: %s\n\n", s.error_path);
+    out += "   Input file: " + PathInFile(s.input_path) + "\n";
+    out += "  Output file: " + PathInFile(s.output_path) + "\n";
+    if (!formatPath.empty()) out += "  Format file: " + PathInFile(formatPath) + "\n";
+    out += "   Error file: " + PathInFile(s.error_path) + "\n\n";
     return out;
 }
 

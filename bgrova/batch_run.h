@@ -196,7 +196,10 @@ std::string CouldNotOpenBecause(const char* format, const std::string& path, con
 
 // The error file's banner. `batchName` empty: "*** Unsaved at runtime ***";
 // `withRunningLine` false leaves the "Running batch" line out (parameter
-// mode without a window); a non-empty format path adds its line.
+// mode without a window); a non-empty format path adds its line. The
+// paths (the system's UTF-8 names) are written in the file's Windows-1252,
+// one byte a character, a character the code page lacks as "?" (as the
+// FILE line of wingrova's prints).
 std::string ErrorFileBanner(const BatchRcd& settings, const std::string& batchName, bool withRunningLine,
                             const std::string& formatPath);
 

@@ -369,7 +369,14 @@ bool Plot::LoadFromFile(const std::string& path, std::string* error) {
     // large is judged on the open descriptor before a byte is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        SetError(error, "cannot open " + path + ": " + std::strerror(errno));
+        const int openErrno = errno;
+        // A socket cannot be opened at all (ENXIO): it is said as what it is.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            SetError(error, RefusalOf(named));
+        } else {
+            SetError(error, "cannot open " + path + ": " + std::strerror(openErrno));
+        }
         return false;
     }
     struct stat st {};

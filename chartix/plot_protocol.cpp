@@ -1,9 +1,11 @@
 #include "plot_protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plot_packet_bytes.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace plotproto {
 
@@ -207,6 +209,15 @@ TopicRequest ParseTopic(const std::string& topic) {
         t.kind = TopicRequest::Application;
     } else if (EqualsNoCase(topic, "DATA")) {
         t.kind = TopicRequest::Data;
+    } else if (PrefixIs(topic, kListedGraphTopic, 6) && topic.size() > 7 && topic.size() <= 7 + kListedGraphDigits &&
+               topic.back() == ')') {
+        // Digits alone: no blank, no sign.
+        const std::string digits = topic.substr(6, topic.size() - 7);
+        const auto index = appkit::ReadFileWholeNumber(digits, 0, 99999).Whole();
+        if (index && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            t.kind = TopicRequest::Listed;
+            t.index = static_cast<std::size_t>(*index);
+        }
     } else if (PrefixIs(topic, "TITLE(\"", 7)) {
         auto q = topic.find('"', 7);
         if (q != std::string::npos) {
@@ -229,6 +240,15 @@ PlotDocument* ResolveDocument(PlotDocumentRegistry& registry, const TopicRequest
             PlotDocument* doc = registry.CreateDocument();
             if (doc) doc->GetPlot().SetTitle(topic.title);
             return doc;
+        }
+        case TopicRequest::Listed: {
+            // The order and the choice of GETNAMES().
+            std::size_t n = 0;
+            for (PlotDocument* doc : registry.Documents()) {
+                const PlotText& t = doc->GetPlot().title;
+                if (t && !t->empty() && n++ == topic.index) return doc;
+            }
+            return nullptr;
         }
         default: return nullptr;
     }

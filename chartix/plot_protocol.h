@@ -90,9 +90,16 @@ DocRequest ParseDocRequest(const std::string& item);
 // characters; empty when fewer than two follow the quote.
 std::string RequestArgument(const std::string& item);
 
+// The topic "GRAPH(n)" names the plot whose title is line n (from 0) of
+// the GETNAMES() answer, so that a client reaches a graph whose title a
+// TITLE topic cannot carry (a double quote, or longer than the 246 bytes
+// a 255-byte topic leaves it). It never makes a plot.
+constexpr const char* kListedGraphTopic = "GRAPH(";
+constexpr std::size_t kListedGraphDigits = 5;
 struct TopicRequest {
-    enum Kind { Application, Data, Title, Refused } kind = Refused;
-    std::string title;  // for Title; empty = a new plot
+    enum Kind { Application, Data, Title, Listed, Refused } kind = Refused;
+    std::string title;      // for Title; empty = a new plot
+    std::size_t index = 0;  // for Listed
 };
 TopicRequest ParseTopic(const std::string& topic);
 
@@ -120,8 +127,9 @@ private:
     std::vector<std::unique_ptr<PlotDocument>> docs_;
 };
 
-// The document a plot topic is bound to: found by title, or made. None for
-// topics that are refused or when no document can be made.
+// The document a plot topic is bound to: found by title, or made; for
+// GRAPH(n), the n-th titled one or none. None for topics that are refused
+// or when no document can be made.
 PlotDocument* ResolveDocument(PlotDocumentRegistry& registry, const TopicRequest& topic);
 
 std::optional<std::string> HandleAppRequest(const PlotDocumentRegistry& registry, const std::string& item);

@@ -205,6 +205,25 @@ TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
 
 // An entry number outside the keyword's array is refused like any range
 // out of bounds; it never lands on entry 1.
+// The error file is Windows-1252: its banner's paths (the system's UTF-8
+// names) arrive one byte a character, a character the code page lacks as
+// "?", whatever file they name.
+TEST(ErrorFileTest, TheBannerWritesThePathsInWindows1252) {
+    BatchRcd s = MakeDefaultBatchRcd();
+    std::strcpy(s.input_path, "/d/\xC3\xA9pinette.dat");  // é
+    std::strcpy(s.output_path, "/d/\xC5\x92uvre.out");    // Œ
+    std::strcpy(s.error_path,
+                "/d/\xC5\x81\xC3\xB3"
+                "d\xC5\xBA.err");  // Łódź: Ł and ź are not in the code page
+    EXPECT_EQ(ErrorFileBanner(s, "/d/map\xC3\xA9.gvx", true, "/d/\xE2\x82\xAC.fmt"),
+              "Running batch: /d/map\xE9.gvx\n"
+              "   Input file: /d/\xE9pinette.dat\n"
+              "  Output file: /d/\x8Cuvre.out\n"
+              "  Format file: /d/\x80.fmt\n"
+              "   Error file: /d/?\xF3"
+              "d?.err\n\n");
+}
+
 TEST(FormatFileTest, EntryNumbersOutsideTheKeywordsArrayAreRefused) {
     TempDir dir;
     const std::string fmt = (dir / "f.fmt").string();

@@ -203,6 +203,8 @@ BatchTextPrintout::BatchTextPrintout(std::string title, std::string text, QFont 
     while (std::getline(in, line)) lines_.push_back(line);
 }
 
+QString BatchTextPrintout::Heading() const { return QString::fromStdString(title()); }
+
 bool BatchTextPrintout::HasPage(int page) {
     if (page == 1) return true;
     return perPage_ > 0 && static_cast<std::size_t>((page - 1) * perPage_) < lines_.size();
@@ -220,7 +222,7 @@ void BatchTextPrintout::PrintPage(int page, QPainter& painter, const QRect& page
     perPage_ = std::max(1, (pageRect.height() - 2 * margin) / lineHeight - 2);  // heading and a blank line
     const int left = pageRect.left() + margin;
     int y = pageRect.top() + margin + fm.ascent();
-    painter.drawText(left, y, QString::fromStdString(cp1252ToUtf8(title())));
+    painter.drawText(left, y, Heading());
     const QString number = QStringLiteral("Page %1").arg(page);
     painter.drawText(pageRect.right() - margin - fm.horizontalAdvance(number), y, number);
     y += 2 * lineHeight;

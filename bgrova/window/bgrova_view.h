@@ -89,7 +89,11 @@ public:
 // of 0.75 inch, the title and page number at the top.
 class BatchTextPrintout : public appkit::Printout {
 public:
+    // `title`: the document's title (the file's name as the system gives
+    // it, UTF-8, as the caption shows it).
     BatchTextPrintout(std::string title, std::string text, QFont font);
+    // The heading each page shows at its top left.
+    QString Heading() const;
     bool HasPage(int page) override;
     void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
 

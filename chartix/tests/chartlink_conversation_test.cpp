@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -88,34 +89,107 @@ TEST_F(ConversationTest, GraphCurvesAndData) {
                p.CurveCount() == 1;
     }));
 
-    // A graph renamed through its attributes can be listed but not reached by
-    // a title that holds a quote.
+    // A graph renamed through its attributes to a title with a quote is
+    // listed and reached by that title.
     int h = Plot_GetGraphWithTitle(nullptr, "Second");
     EXPECT_EQ(Plot_SetGraphAttributes(h, "a \"quoted\" title", 0, 1, 1, 0, 1, 1, 0, 0, 0, 0), 0);
     EXPECT_STREQ(Plot_GetGraphTitle(h), "a \"quoted\" title");
     EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "GROVA Version 3.2 (1)\na \"quoted\" title\n");
-    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "a \"quoted\" title"), 0);
+    const int q = Plot_GetGraphWithTitle(nullptr, "a \"quoted\" title");
+    ASSERT_GE(q, 0);
+    EXPECT_STREQ(Plot_GetGraphTitle(q), "a \"quoted\" title");
+    EXPECT_EQ(Plot_AddLogicalCurve(q, "q", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(OnServer([&] { return docs_.Documents().size() == 2 && docs_.Documents()[1]->GetPlot().FindCurve("q"); }),
+              true);
 }
 
-TEST_F(ConversationTest, GraphClosedInChartix) {
-    int g = Plot_GetGraphWithTitle(nullptr, "T (1)");
-    ASSERT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
-    OnServer([this] { return docs_.Close(docs_.Documents()[0]); });
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
-    EXPECT_EQ(Plot_GetGraphTitle(g), nullptr);
-    double v = 1;
-    EXPECT_NE(Plot_AddData(g, "c", 1, &v, &v), 0);
-    // A call that waited for its answer would take the conversation's 10 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-    int again = Plot_GetGraphWithTitle(nullptr, "T (1)");
-    EXPECT_GE(again, 0);
-    EXPECT_NE(again, g);
-    EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);  // a new, empty plot
-    EXPECT_NE(Plot_IsOpen(), 0);
-    CleanupPlotDDE(nullptr);
-    EXPECT_EQ(Plot_IsOpen(), 0);
-    EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);
+// Every title Chartix takes (at most 255 characters, any of them) names its
+// graph: one that TITLE("t") cannot carry is reached by its place among the
+// titles, the first of equal ones as TITLE finds; none is made for a title
+// no graph has.
+TEST_F(ConversationTest, EveryTitleReachesItsGraph) {
+    const std::string longest(255, 'L');
+    const std::string quoted =
+        "Stand \"B\" \xE9"
+        "claircie";
+    const std::string fits(246, 'f');  // TITLE("...") of 255 bytes
+    OnServer([&] {
+        docs_.CreateDocument();  // untitled: not listed
+        for (const std::string& t : {longest, quoted, fits, quoted}) docs_.CreateDocument()->GetPlot().SetTitle(t);
+        return 0;
+    });
+    struct Case {
+        std::string title;
+        std::size_t document;
+    };
+    for (const Case& c : {Case{longest, 1}, Case{quoted, 2}, Case{fits, 3}, Case{longest + "", 1}}) {
+        SCOPED_TRACE(c.title.size());
+        const int g = Plot_GetGraphWithTitle(nullptr, c.title.c_str());
+        ASSERT_GE(g, 0);
+        EXPECT_STREQ(Plot_GetGraphTitle(g), c.title.c_str());
+        ASSERT_EQ(Plot_AddLogicalCurve(g, ("c" + std::to_string(c.document)).c_str(), nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, 1),
+                  0);
+        EXPECT_TRUE(OnServer([&] {
+            return docs_.Documents().at(c.document)->GetPlot().FindCurve("c" + std::to_string(c.document)) != nullptr;
+        }));
+    }
+    // A title no graph has, that no topic can carry: nothing is made. A
+    // line of the list that is no graph's whole title (a title that holds
+    // a line break) reaches no graph.
+    OnServer([&] {
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("p\n\"q\""));
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("other \"r\""));
+        return 0;
+    });
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "\"q\""), 0);
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, std::string(255, 'x').c_str()), 0);
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "no \"such\" graph"), 0);
+    EXPECT_EQ(OnServer([&] { return docs_.Documents().size(); }), 7u);
+    // GRAPH(n) is the n-th titled graph, as GETNAMES() lists them; past
+    // the last, none (nothing is made).
+    EXPECT_EQ(OnServer([&] { return plotproto::ResolveDocument(docs_, plotproto::ParseTopic("GRAPH(3)")); }),
+              OnServer([&] { return docs_.Documents().at(4); }));
+    EXPECT_EQ(OnServer([&] { return plotproto::ResolveDocument(docs_, plotproto::ParseTopic("GRAPH(6)")); }), nullptr);
+    for (const char* refused : {"GRAPH()", "GRAPH(1", "GRAPH(-1)", "GRAPH(123456)", "GRAPH(1)x"})
+        EXPECT_EQ(plotproto::ParseTopic(refused).kind, plotproto::TopicRequest::Refused) << refused;
+}
+
+// A Chartix that does not answer (its service held, as a stopped program's
+// is): the caller's wait is asked while a call waits and ends it long
+// before the conversation's 10 s; once it has said no, the next call sends
+// nothing. A connect the wait gave up on makes no graph when Chartix takes
+// it up late.
+TEST_F(ConversationTest, TheCallersWaitEndsACallChartixDoesNotAnswer) {
+    const auto letGo = worker_->Hold();
+    int asked = 0, longest = 0, last = -1;
+    {
+        bool ended = false;
+        PlotWaitScope scope([&](int waitedMs) {
+            ++asked;
+            last = waitedMs;
+            longest = std::max(longest, waitedMs);
+            ended = ended || waitedMs >= 300;
+            return !ended;
+        });
+        EXPECT_EQ(Plot_GetVersion(nullptr), 0);
+        EXPECT_GE(longest, 300);
+        EXPECT_LT(longest, 2000);
+        const int before = asked;
+        EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "Never sent"), 0);
+        EXPECT_EQ(asked, before + 1);  // asked before sending, and nothing sent
+        EXPECT_EQ(last, 0);
+    }
+    {
+        PlotWaitScope scope([](int waitedMs) { return waitedMs < 300; });
+        EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "Made late"), 0);
+    }
+    letGo->set_value();
+    EXPECT_EQ(Plot_GetGraphTitles(nullptr), nullptr);  // the conversation the wait ended has gone
+    // Served after the connects that came before it.
+    ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "");
+    EXPECT_EQ(OnServer([&] { return docs_.Documents().size(); }), 0u);
 }
 
 // The pid of the process serving an endpoint.

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +279,15 @@ TEST_F(PlotFileOnDisk, NoPlotFileIsWaitedOnOrReadWhole) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = dir + "/folder.plt";
     std::filesystem::create_directory(folder);
+    // A socket named like a plot file (bound, never listened on).
+    const std::string socketPath = dir + "/socket.plt";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
     const std::string huge = dir + "/huge.plt";
     const std::string zeros = dir + "/zeros.plt";
     // Sparse: their sizes take no room on the disk.
@@ -293,6 +304,7 @@ TEST_F(PlotFileOnDisk, NoPlotFileIsWaitedOnOrReadWhole) {
     const Case cases[] = {
         {fifo, "it is a FIFO (named pipe), not a plot file"},
         {folder, "it is a folder, not a plot file"},
+        {socketPath, "it is a socket, not a plot file"},
         {huge, "it is 549743296838 bytes, more than the largest plot file (549743296837 bytes)"},
         {zeros, "unknown file version 0"},
     };

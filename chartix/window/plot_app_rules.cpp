@@ -36,6 +36,11 @@ std::string ServiceHeldText(const std::string& reason) {
     return std::string(kServiceHeldHeadline) + "\n\nDetails: " + reason;
 }
 
+std::string LargePlotReadingText(const std::string& name, unsigned long long bytes) {
+    if (bytes < kLargePlotBytes) return std::string();
+    return "Reading " + name + " (" + std::to_string(bytes >> 20) + " MB); plots sent meanwhile wait for it.";
+}
+
 AboutTexts DecideAboutTexts(const VersionInfo& info) {
     AboutTexts t;
     if (info.productName && info.productVersion) t.versionLine = kVersionLine;

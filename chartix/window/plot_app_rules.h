@@ -46,6 +46,13 @@ inline constexpr const char* kServiceHeldHeadline =
     "for now. It takes them over as soon as they are free, and its status bar says when.";
 std::string ServiceHeldText(const std::string& reason);
 
+// A plot file is read whole on the program's one thread, holding its
+// windows and its plotting service meanwhile: one of at least
+// kLargePlotBytes is said on the status bar while it is read ("" for a
+// smaller one). `name` is the file's name as shown (UTF-8).
+constexpr unsigned long long kLargePlotBytes = 64ull << 20;
+std::string LargePlotReadingText(const std::string& name, unsigned long long bytes);
+
 // The program's version information (in place of a version resource).
 struct VersionInfo {
     std::optional<std::string> productName;

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPrinter>
+#include <QFileInfo>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "akframe.h"
 #include "aksystem.h"
@@ -38,7 +40,19 @@ bool TPlotDocument::InitDoc() {
 bool TPlotDocument::Open(int) {
     core_.SetPath(path());
     std::string message;
-    if (!core_.Load(&message)) {
+    // A large plot holds the window and the service while it is read: said.
+    Application* app = Application::instance();
+    QStatusBar* status = app && app->frame() ? app->frame()->statusBar() : nullptr;
+    const QFileInfo file(QString::fromStdString(path()));
+    const std::string reading = plotapp::LargePlotReadingText(file.fileName().toStdString(),
+                                                              static_cast<unsigned long long>(file.size()));
+    if (status && !reading.empty()) {
+        status->showMessage(QString::fromStdString(reading));
+        status->repaint();
+    }
+    const bool loaded = core_.Load(&message);
+    if (status && !reading.empty()) status->clearMessage();
+    if (!loaded) {
         MessageBox(MainWindow(), message, kPlotErrorCaption, Icon::Warning);
         return false;
     }

@@ -23,6 +23,7 @@ constexpr const char* kService = "CHARTIX";
 constexpr const char* kProgramName = "Chartix";
 constexpr int kStartWaitMs = 15000;
 constexpr int kStartPollMs = 200;
+constexpr int kStartSliceMs = 25;
 
 struct Graph {
     std::unique_ptr<DdeClientConversation> conv;
@@ -123,9 +124,16 @@ int InitializePlotDDE(PlotAppContext, const char* directory, int) {
     if (!s.app && res == DdeClientConversation::ConnectResult::NoServer && directory && directory[0]) {
         s.started = StartPlotProgram(directory);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-        // Wait for its service while it runs, at most the deadline.
+        // Wait for its service while it runs, at most the deadline (or
+        // until the caller's wait ends it; it is not timed here: a program
+        // has the whole start time).
         while (s.started && !s.app && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStartPollMs));
+            bool keep = true;
+            for (int slept = 0; keep && slept < kStartPollMs; slept += kStartSliceMs) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kStartSliceMs));
+                keep = dde::KeepWaiting(-1);
+            }
+            if (!keep) break;
             s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
             if (!s.app && ProgramEnded(s.started)) {
                 s.started.reset();
@@ -163,13 +171,32 @@ const char* Plot_GetGraphTitles(PlotAppContext) {
     return s.titles.c_str();
 }
 
+namespace {
+
+// A conversation with the open graph titled t that TITLE("t") cannot name
+// (a quote, or too long for a topic): GRAPH(n), n its first place in the
+// titles Chartix lists, and only when that graph still has the title.
+std::unique_ptr<DdeClientConversation> ConnectListedGraph(ClientState& s, const std::string& t) {
+    if (!s.app) return nullptr;
+    const std::optional<std::string> names = s.app->Request("GETNAMES()");
+    if (!names) return nullptr;
+    std::size_t index = 0, at = 0;
+    for (;; ++index) {
+        const std::size_t end = names->find('\n', at);
+        if (end == std::string::npos) return nullptr;
+        if (names->compare(at, end - at, t) == 0) break;
+        at = end + 1;
+    }
+    auto conv = DdeClientConversation::Connect(kService, "GRAPH(" + std::to_string(index) + ")");
+    if (!conv || conv->Request("GETNAME()") != t) return nullptr;
+    return conv;
+}
+
+}  // namespace
+
 int Plot_GetGraphWithTitle(PlotAppContext, const char* title) {
     ClientState& s = State();
     std::string t = Text(title);
-    // The title travels inside TITLE("..."): it cannot hold a quote.
-    if (t.find('"') != std::string::npos) return -1;
-    std::string topic = "TITLE(\"" + t + "\")";
-    if (topic.size() > dde::kMaxNameLength) return -1;
     // A live conversation with a graph of this title is used again.
     if (!t.empty()) {
         for (std::size_t i = 0; i < s.graphs.size(); ++i) {
@@ -178,7 +205,11 @@ int Plot_GetGraphWithTitle(PlotAppContext, const char* title) {
                 return static_cast<int>(i);
         }
     }
-    auto conv = DdeClientConversation::Connect(kService, topic);
+    // The title travels inside TITLE("..."), which cannot hold a quote nor
+    // pass the topic's length: such a graph is reached by its place.
+    std::string topic = "TITLE(\"" + t + "\")";
+    const bool named = t.find('"') == std::string::npos && topic.size() <= dde::kMaxNameLength;
+    auto conv = named ? DdeClientConversation::Connect(kService, topic) : ConnectListedGraph(s, t);
     if (!conv) return -1;
     s.graphs.push_back(Graph{std::move(conv), t});
     return static_cast<int>(s.graphs.size() - 1);
@@ -273,3 +304,8 @@ PlotLink& ChartixPlotLink() {
     static ChartixLink link;
     return link;
 }
+
+PlotWaitScope::PlotWaitScope(std::function<bool(int waitedMs)> whileWaiting)
+    : scope_(std::make_unique<dde::ClientWaitScope>(std::move(whileWaiting))) {}
+
+PlotWaitScope::~PlotWaitScope() = default;

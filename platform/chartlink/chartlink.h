@@ -32,8 +32,10 @@ int Plot_GetVersion(PlotAppContext app);
 // null. Valid until the next call of this function.
 const char* Plot_GetGraphTitles(PlotAppContext app);
 // The handle (0 or more) of the graph with this title, made when Chartix has
-// none; negative on failure and for a title holding a double quote or too
-// long for a topic.
+// none; negative on failure. A title holding a double quote or too long for
+// a topic (TITLE("t") holds 246 bytes of it) is reached by its place among
+// Chartix's titles (topic GRAPH(n)) and never made: negative when no open
+// graph has it.
 int Plot_GetGraphWithTitle(PlotAppContext app, const char* title);
 // The graph's title, or null for a dead or unknown handle. Valid until the
 // next call of this function.
@@ -62,6 +64,9 @@ short Plot_AllowAutoRedraw(int graph, int allow);
 #ifdef __cplusplus
 }
 
+#include <functional>
+#include <memory>
+
 // The same calls behind an interface, so that the views can be tested with
 // a recording stand-in.
 class PlotLink {
@@ -87,4 +92,24 @@ public:
 
 // The link to the real Chartix (forwards to the calls above).
 PlotLink& ChartixPlotLink();
+
+namespace dde {
+class ClientWaitScope;
+}
+
+// While it lives, the calls above of this thread ask `whileWaiting` before
+// they send (waitedMs 0) and every few tens of milliseconds while they wait
+// for Chartix (the milliseconds that call has waited); false makes the call
+// fail at once, sending nothing more. Starting Chartix asks it too, with -1
+// (the start keeps its own time) every few tens of milliseconds.
+class PlotWaitScope {
+public:
+    explicit PlotWaitScope(std::function<bool(int waitedMs)> whileWaiting);
+    ~PlotWaitScope();
+    PlotWaitScope(const PlotWaitScope&) = delete;
+    PlotWaitScope& operator=(const PlotWaitScope&) = delete;
+
+private:
+    std::unique_ptr<dde::ClientWaitScope> scope_;
+};
 #endif

@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -370,6 +371,15 @@ void CDDEServer::Drop(DdeChannel* ch, bool peerClosed) {
     }
 }
 
+bool CDDEServer::PeerHasGone(const DdeChannel* ch) {
+    if (ch->peerGone) return true;
+    if (!ch->socket) return true;
+    const qintptr fd = ch->socket->socketDescriptor();
+    if (fd < 0) return true;
+    pollfd pfd{static_cast<int>(fd), POLLRDHUP, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
 bool CDDEServer::HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n) {
     Reader r{p, n};
     uint8_t kind = r.U8();
@@ -389,8 +399,10 @@ bool CDDEServer::HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n) {
         std::string topic = r.Str();
         if (!r.AtEnd()) return false;
         std::unique_ptr<CDDEConnection> conv;
-        // Wildcards (no service or no topic) are not answered.
-        if (!service.empty() && !topic.empty() && service == name_) conv = HandleConnect(topic);
+        // Wildcards (no service or no topic) are not answered. A client
+        // that gave up waiting before its connect was taken up is gone:
+        // nothing is made for it (a topic may make a document).
+        if (!service.empty() && !topic.empty() && service == name_ && !PeerHasGone(ch)) conv = HandleConnect(topic);
         if (!conv || ch->dead) {
             Send(ch, Payload(kFrameRefused));
             return false;
@@ -475,24 +487,62 @@ bool CDDEServer::HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n) {
 
 namespace {
 
+thread_local dde::ClientWait tClientWait;
+
+}  // namespace
+
+dde::ClientWaitScope::ClientWaitScope(ClientWait wait) : previous_(std::move(tClientWait)) {
+    tClientWait = std::move(wait);
+}
+
+dde::ClientWaitScope::~ClientWaitScope() { tClientWait = std::move(previous_); }
+
+bool dde::KeepWaiting(int waitedMs) { return !tClientWait || tClientWait(waitedMs); }
+
+namespace {
+
 using Clock = std::chrono::steady_clock;
+
+// How long a client waits between two questions to its ClientWait.
+constexpr int kWaitSliceMs = 25;
 
 int RemainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// Waits until fd is ready for `events`; false when the deadline passes or
-// the wait fails. An interrupted wait returns true: the caller tries again.
-bool WaitReady(int fd, short events, Clock::time_point deadline) {
-    pollfd pfd{fd, events, 0};
-    int left = RemainingMs(deadline);
-    if (left == 0) return false;
-    int rc = ::poll(&pfd, 1, left);
-    return rc > 0 || (rc < 0 && errno == EINTR);
+int WaitedMs(Clock::time_point since) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-bool SendAll(int fd, const uint8_t* p, std::size_t n, Clock::time_point deadline) {
+// The deadline of one call and when it began waiting.
+struct CallClock {
+    Clock::time_point start;
+    Clock::time_point deadline;
+};
+
+CallClock StartCall(int timeoutMs) {
+    const Clock::time_point now = Clock::now();
+    return {now, now + std::chrono::milliseconds(timeoutMs)};
+}
+
+// Waits until fd is ready for `events`; false when the deadline passes, the
+// thread's ClientWait ends the wait, or the wait fails. An interrupted wait
+// returns true: the caller tries again.
+bool WaitReady(int fd, short events, const CallClock& call) {
+    for (;;) {
+        pollfd pfd{fd, events, 0};
+        int left = RemainingMs(call.deadline);
+        if (left == 0) return false;
+        if (tClientWait) left = std::min(left, kWaitSliceMs);
+        int rc = ::poll(&pfd, 1, left);
+        if (rc > 0 || (rc < 0 && errno == EINTR)) return true;
+        if (rc < 0) return false;
+        if (!KeepWaiting(std::max(1, WaitedMs(call.start)))) return false;
+    }
+}
+
+bool SendAll(int fd, const uint8_t* p, std::size_t n, const CallClock& deadline) {
     while (n > 0) {
         ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
         if (k > 0) {
@@ -510,7 +560,7 @@ bool SendAll(int fd, const uint8_t* p, std::size_t n, Clock::time_point deadline
     return true;
 }
 
-bool RecvAll(int fd, uint8_t* p, std::size_t n, Clock::time_point deadline) {
+bool RecvAll(int fd, uint8_t* p, std::size_t n, const CallClock& deadline) {
     while (n > 0) {
         ssize_t k = ::recv(fd, p, n, 0);
         if (k > 0) {
@@ -530,7 +580,9 @@ bool RecvAll(int fd, uint8_t* p, std::size_t n, Clock::time_point deadline) {
 }
 
 std::optional<std::vector<uint8_t>> RoundTrip(int fd, const std::vector<uint8_t>& payload, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A wait that has ended sends nothing more.
+    if (!KeepWaiting(0)) return std::nullopt;
+    const CallClock deadline = StartCall(timeoutMs);
     std::vector<uint8_t> out;
     AppendFrame(out, payload);
     if (!SendAll(fd, out.data(), out.size(), deadline)) return std::nullopt;
@@ -550,7 +602,7 @@ int ConnectEndpoint(const std::string& service, bool* noServer, int timeoutMs) {
     *noServer = false;
     std::string path = EndpointPath(service);
     if (path.empty()) return -1;
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const CallClock call = StartCall(timeoutMs);
     for (;;) {
         endpoint::Owner owner = endpoint::Owner::Failed;
         int fd = endpoint::Connect(path, &owner);
@@ -559,8 +611,9 @@ int ConnectEndpoint(const std::string& service, bool* noServer, int timeoutMs) {
             *noServer = true;
             return -1;
         }
-        if (owner != endpoint::Owner::Busy || RemainingMs(deadline) == 0) return -1;
+        if (owner != endpoint::Owner::Busy || RemainingMs(call.deadline) == 0) return -1;
         ::poll(nullptr, 0, 10);
+        if (!KeepWaiting(std::max(1, WaitedMs(call.start)))) return -1;
     }
 }
 

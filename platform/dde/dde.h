@@ -70,6 +70,28 @@ constexpr const char* kErrorCaption = "DDE Error";
 // The code reported when a service cannot be registered.
 constexpr unsigned kErrorRegistration = 0x400F;
 
+// What the client calls of this thread do while they wait for their peer.
+// The wait is asked before a call sends anything (waitedMs 0) and every few
+// tens of milliseconds while the call waits, with the milliseconds that call
+// has waited so far; false ends the call as failed at once (asked before
+// sending, nothing is sent). Without one, calls wait up to their time-outs.
+// Other waits of a client (a program's start) may ask it with -1.
+using ClientWait = std::function<bool(int waitedMs)>;
+// Sets the wait of this thread's client calls while the object lives; the
+// one set before comes back when it ends.
+class ClientWaitScope {
+public:
+    explicit ClientWaitScope(ClientWait wait);
+    ~ClientWaitScope();
+    ClientWaitScope(const ClientWaitScope&) = delete;
+    ClientWaitScope& operator=(const ClientWaitScope&) = delete;
+
+private:
+    ClientWait previous_;
+};
+// Asks this thread's wait, if any (true without one).
+bool KeepWaiting(int waitedMs);
+
 // Appends one frame (u32 payload length, then the payload) to out.
 void AppendFrame(std::vector<uint8_t>& out, const std::vector<uint8_t>& payload);
 // Appends a length-prefixed string (u8 length); false when it is too long.
@@ -169,6 +191,8 @@ private:
     // True while the client has taken its earlier answers (within the bound).
     bool CanServe(const DdeChannel* ch) const;
     static bool HasFrame(const DdeChannel* ch);
+    // True when the client has closed its end (it reads no answer).
+    static bool PeerHasGone(const DdeChannel* ch);
     void ScheduleProcess();
     void ProcessAll();
     void ProcessFrame(DdeChannel* ch);
@@ -186,9 +210,11 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-// The client half: one blocking conversation with a service. Calls never
-// run an event loop; each waits at most its timeout, and a dead peer fails
-// at once. Any failure ends the conversation.
+// The client half: one blocking conversation with a service. Calls run no
+// event loop of their own; each waits at most its timeout, and a dead peer
+// fails at once. While a call waits it asks the thread's dde::ClientWait,
+// which may keep windows alive and end the wait. Any failure ends the
+// conversation.
 class DdeClientConversation {
 public:
     enum class ConnectResult { Accepted, Refused, NoServer, Failed };

@@ -461,6 +461,41 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
     return true;
 }
 
+// --- waiting for Chartix ---------------------------------------------------------------
+
+PlotWaitRule::Step PlotWaitRule::Next(int waitedMs, bool cancelled, long long nowMs) {
+    if (end_ != PlotWaitEnd::Answered) return Step::Stop;
+    if (cancelled) {
+        end_ = PlotWaitEnd::Cancelled;
+        return Step::Stop;
+    }
+    if (waitedMs < 0) {
+        // A start keeps its own time: only the box is timed here.
+        if (startSince_ < 0) startSince_ = nowMs;
+        return nowMs - startSince_ >= boxAfterMs_ ? Step::ShowBox : Step::Wait;
+    }
+    if (waitedMs >= limitMs_) {
+        end_ = PlotWaitEnd::NoAnswer;
+        return Step::Stop;
+    }
+    return waitedMs >= boxAfterMs_ ? Step::ShowBox : Step::Wait;
+}
+
+std::string PlotAnswerLimitText() {
+    const int seconds = std::max(1, (PlotSettings().answerLimitMs + 999) / 1000);
+    return appkit::StatedText("%d second%s", seconds, seconds == 1 ? "" : "s");
+}
+
+std::string PlotNoAnswerReason(PlotWaitEnd end) {
+    switch (end) {
+        case PlotWaitEnd::NoAnswer:
+            return "it is running but did not answer within " + PlotAnswerLimitText() + " (it is busy or stopped)";
+        case PlotWaitEnd::Cancelled: return "you stopped waiting for it to answer";
+        case PlotWaitEnd::Answered: break;
+    }
+    return std::string();
+}
+
 // --- the stem map ---------------------------------------------------------------------
 
 double StemMapMostTrees() {
@@ -472,13 +507,15 @@ std::string StemMapTooDenseText() {
     return appkit::StatedText("GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
 }
 
-std::string StemMapNotDeliveredText(const std::vector<std::string>& names) {
+std::string StemMapNotDeliveredText(const std::vector<std::string>& names, PlotWaitEnd end) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + appkit::cp1252ToUtf8(n) + "\"";
-    return "The stem map could not be delivered whole to Chartix: it is not running and could not be started, or "
-           "it refused points of the " +
-           std::string(names.size() == 1 ? "curve " : "curves ") + list + ". " + (names.size() == 1 ? "Its" : "Their") +
-           " trees are not all plotted.";
+    const std::string curves = std::string(names.size() == 1 ? "curve " : "curves ") + list;
+    const std::string why = end == PlotWaitEnd::Answered
+                                ? "it is not running and could not be started, or it refused points of the " + curves
+                                : PlotNoAnswerReason(end) + "; points of the " + curves + " did not arrive";
+    return "The stem map could not be delivered whole to Chartix: " + why + ". " +
+           (names.size() == 1 ? "Its" : "Their") + " trees are not all plotted.";
 }
 
 void StemMapSide(float est, int* side, float* trees) {
@@ -557,7 +594,8 @@ std::string StemMapTitle(const std::string& code, const char* method, float dens
 
 }  // namespace
 
-StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message) {
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message,
+                           std::vector<std::string>* notDelivered) {
     InRcd& in = rec.input;
     // The curve's name and title are the caller's again afterwards.
     const std::string keptName = curve.name;
@@ -655,6 +693,7 @@ StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCu
     data.title = keptTitle;
     if (sender.NotDelivered().empty()) return StemMapOutcome::Drawn;
     if (message) *message = StemMapNotDeliveredText(sender.NotDelivered());
+    if (notDelivered) *notDelivered = sender.NotDelivered();
     return StemMapOutcome::NotDelivered;
 }
 

@@ -12,8 +12,11 @@
 // or at the real client talking to a service on another thread.
 //
 // Every call into the link blocks; the link fails at once when Chartix is
-// gone or a graph was closed, so no call here waits on a dead peer. A graph
-// that cannot be set up gets no curve and no data, and nothing is reported.
+// gone or a graph was closed, so no call here waits on a dead peer, and a
+// Chartix that is there but does not answer is waited for only as long as
+// the caller's PlotWaitScope lets it (the windows' ChartixWait, with
+// PlotWaitRule below). A graph that cannot be set up gets no curve and no
+// data, and nothing is reported here.
 //
 // The windows over this (plot dialogs, the plot command of the column views,
 // the stem-map box) are in plot_dialogs.h; plot_seam.h tells a view how to
@@ -97,6 +100,10 @@ struct PlotClientSettings {
     bool startPlotProgram = true;  // false: never start Chartix (tests)
     std::string windowTitle = "GROVA Version 3.2";
     int axisLabelMode = 3;  // the preference (0-3)
+    // A plot's wait for Chartix (PlotWaitRule): the waiting box comes up
+    // when an answer is this late, and a call unanswered this long ends.
+    int answerBoxAfterMs = 400;
+    int answerLimitMs = 4000;
 };
 PlotClientSettings& PlotSettings();
 PlotLink& ActivePlotLink();
@@ -122,6 +129,39 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
 // sent into it. Answers 1 when the plotting program took the points, 0
 // when it did not (not running, or the graph refused them).
 int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// --- waiting for Chartix ----------------------------------------------------------
+
+// How a plot's wait for Chartix ended: every call answered (or failed at
+// once), a call Chartix did not answer within the limit, or the user's
+// Cancel.
+enum class PlotWaitEnd { Answered, NoAnswer, Cancelled };
+// The rule of one plot's wait (one command of the user), free of windows.
+// Each question of the client calls (PlotWaitScope) comes with the
+// milliseconds its call has waited (0 before it sends; -1 while Chartix
+// starts, which keeps its own time), whether the user has cancelled and a
+// steady clock's milliseconds. The box comes up once a call has waited
+// `boxAfterMs` (a start: from its first question); a call that has waited
+// `limitMs` ends the wait as NoAnswer, a Cancel as Cancelled; once ended,
+// every later call stops before it sends.
+class PlotWaitRule {
+public:
+    enum class Step { Wait, ShowBox, Stop };
+    PlotWaitRule(int boxAfterMs, int limitMs) : boxAfterMs_(boxAfterMs), limitMs_(limitMs) {}
+    Step Next(int waitedMs, bool cancelled, long long nowMs);
+    PlotWaitEnd End() const { return end_; }
+
+private:
+    int boxAfterMs_, limitMs_;
+    PlotWaitEnd end_ = PlotWaitEnd::Answered;
+    long long startSince_ = -1;  // the first question of a start
+};
+// Why Chartix took nothing more, for a wait that ended before its answer:
+// "it is running but did not answer within 4 seconds (it is busy or
+// stopped)" or "you stopped waiting for it to answer"; "" for Answered.
+std::string PlotNoAnswerReason(PlotWaitEnd end);
+// The wait's limit in whole seconds, rounded up: "4 seconds", "1 second".
+std::string PlotAnswerLimitText();
+
 // "%s(%d)": a curve name with the next number of the curve-name counter
 // (process-wide, from 0).
 std::string NextCurveName(const std::string& name);
@@ -154,8 +194,8 @@ std::string StemMapTooDenseText();
 // The side (m) of the square drawn for a density and the trees laid on it.
 void StemMapSide(float est, int* side, float* trees);
 // The box's text for a stem map whose curves (their Windows-1252 names)
-// the plotting program did not take whole.
-std::string StemMapNotDeliveredText(const std::vector<std::string>& names);
+// the plotting program did not take whole, by how the wait ended.
+std::string StemMapNotDeliveredText(const std::vector<std::string>& names, PlotWaitEnd end = PlotWaitEnd::Answered);
 // What became of a stem map.
 enum class StemMapOutcome {
     Drawn,         // every species' points taken
@@ -165,9 +205,11 @@ enum class StemMapOutcome {
 // Draws the stand's trees, one curve "Stem Plot [code]" per species, into the
 // curve's graph (a new one when -1). *message is set when the map is not
 // drawn: StemMapTooDenseText(), or StemMapNotDeliveredText() naming the
-// species' curves a run of points did not reach. The curve's name and the
-// data title are restored.
-StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message);
+// species' curves a run of points did not reach (those are also put in
+// *notDelivered when given). The curve's name and the data title are
+// restored.
+StemMapOutcome PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message,
+                           std::vector<std::string>* notDelivered = nullptr);
 
 // --- what the plot dialogs work out ---------------------------------------------
 

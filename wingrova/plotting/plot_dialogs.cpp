@@ -1,10 +1,14 @@
 #include "plot_dialogs.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "akframe.h"
@@ -325,10 +329,14 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
     setCheck(IdPlotUpdate, p.plotAutoUpdate);
     rememberedStyle_ = StyleButton(p.plotType);
     setCheck(rememberedStyle_, true);
-    // The graphs Chartix holds.
+    // The graphs Chartix holds, asked of a Chartix this program has plotted
+    // into (none is started for the list).
     addString(IdPlotGraphs, kNewPlotGraph);
     PlotLink& link = ActivePlotLink();
+    PlotWaitEnd listed = PlotWaitEnd::Answered;
     if (link.Plot_IsOpen()) {
+        ChartixWait wait(parent);
+        EnsurePlotConnection();
         const char* titles = link.Plot_GetGraphTitles(PlotSettings().app);
         std::string all = titles ? titles : "";
         size_t at = 0;
@@ -338,7 +346,14 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
             if (end > at) graphTitles_.push_back(all.substr(at, end - at));
             at = end + 1;
         }
+        listed = wait.End();
     }
+    // A list Chartix did not give says why.
+    addStatic(
+        IdPlotGraphsNote,
+        listed == PlotWaitEnd::Answered ? "" : "Chartix's graphs are not listed: " + PlotNoAnswerReason(listed) + ".",
+        {7, 0})
+        ->setWordWrap(true);
     // Chartix keeps its titles in Windows-1252: shown as their characters,
     // asked for again by their own bytes.
     for (const std::string& t : graphTitles_) addString(IdPlotGraphs, cp1252ToUtf8(t));
@@ -388,9 +403,20 @@ void PlotAxesTitleDialog::Ok() {
     // graph).
     const int graphRow = selIndex(IdPlotGraphs);
     int graph = -1;
-    if (graphRow > 0 && static_cast<size_t>(graphRow) <= graphTitles_.size())
-        graph = ActivePlotLink().Plot_GetGraphWithTitle(PlotSettings().app,
-                                                        graphTitles_[static_cast<size_t>(graphRow - 1)].c_str());
+    if (graphRow > 0 && static_cast<size_t>(graphRow) <= graphTitles_.size()) {
+        const std::string& title = graphTitles_[static_cast<size_t>(graphRow - 1)];
+        PlotWaitEnd end;
+        {
+            ChartixWait wait(this);
+            graph = ActivePlotLink().Plot_GetGraphWithTitle(PlotSettings().app, title.c_str());
+            end = wait.End();
+        }
+        // A graph chosen is never swapped for a new one without a word.
+        if (graph < 0) {
+            MessageBox(this, TargetGraphNotReachedText(title, end), "GROVA Error", Icon::Error, Buttons::Ok);
+            return;
+        }
+    }
     const short style = static_cast<short>(StyleChosen() == IdPlotBars ? 2 : StyleChosen() == IdPlotPoints ? 1 : 0);
     for (int entry : sel) {
         auto c = std::make_unique<SentCurve>();
@@ -479,6 +505,65 @@ PlotPrefDialog::PlotPrefDialog(QWidget* parent) : Dialog(parent, 10160, "Plot Pr
     });
 }
 
+// --- waiting for Chartix ----------------------------------------------------------------
+
+namespace {
+
+ChartixWait*& ActiveWait() {
+    static ChartixWait* active = nullptr;
+    return active;
+}
+
+long long SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+ChartixWait::ChartixWait(QWidget* parent)
+    : parent_(parent), outer_(ActiveWait()), rule_(PlotSettings().answerBoxAfterMs, PlotSettings().answerLimitMs) {
+    if (outer_) return;
+    ActiveWait() = this;
+    scope_ = std::make_unique<PlotWaitScope>([this](int waitedMs) { return Ask(waitedMs); });
+}
+
+ChartixWait::~ChartixWait() {
+    if (outer_) return;
+    scope_.reset();
+    if (box_) box_->hide();
+    ActiveWait() = nullptr;
+}
+
+PlotWaitEnd ChartixWait::End() const { return outer_ ? outer_->End() : rule_.End(); }
+
+bool ChartixWait::Ask(int waitedMs) {
+    const PlotWaitRule::Step step = rule_.Next(waitedMs, cancelled_, SteadyMs());
+    if (step == PlotWaitRule::Step::Stop) return false;
+    if (step == PlotWaitRule::Step::ShowBox && !box_) {
+        box_ = std::make_unique<Dialog>(parent_, kBoxId, "Waiting for Chartix");
+        if (waitedMs < 0) {
+            box_->addStatic(-1, "Chartix is starting.");
+        } else {
+            box_->addStatic(-1, "Chartix has not answered yet. It may be busy with a large plot, or stopped.");
+            box_->addStatic(-1, "GROVA stops waiting after " + PlotAnswerLimitText() + ".");
+        }
+        box_->addRowButton(IdCancel, "&Cancel");
+        // Escape and the close box are its Cancel too.
+        box_->on(IdCancel, Event::Clicked, [this] { cancelled_ = true; });
+        box_->setWindowModality(Qt::ApplicationModal);
+        box_->Create();
+    }
+    // Asked before a call sends: nothing has waited yet.
+    if (waitedMs == 0) return true;
+    // Until the box is up the user's input waits: nothing else may start
+    // while a plot is under way.
+    QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (!cancelled_) return true;
+    rule_.Next(waitedMs, true, SteadyMs());
+    return false;
+}
+
 // --- plotting from a window -------------------------------------------------------------
 
 namespace {
@@ -498,23 +583,34 @@ bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vecto
     return dlg.Execute() == IdOk;
 }
 
-std::string PlotNotDeliveredText(const std::vector<std::string>& names) {
+std::string TargetGraphNotReachedText(const std::string& title, PlotWaitEnd end) {
+    const std::string why = end == PlotWaitEnd::Answered ? "it is no longer open there, or Chartix has ended"
+                                                         : PlotNoAnswerReason(end);
+    return "The graph \"" + cp1252ToUtf8(title) + "\" could not be reached in Chartix: " + why +
+           ". Nothing is plotted; choose another graph or \"" + kNewPlotGraph + "\".";
+}
+
+std::string PlotNotDeliveredText(const std::vector<std::string>& names, PlotWaitEnd end) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + cp1252ToUtf8(n) + "\"";
-    return (names.size() == 1 ? "The curve " : "The curves ") + list +
-           " could not be delivered to Chartix: it is not running and could not be started, or it refused the "
-           "points. Nothing of " +
-           (names.size() == 1 ? "it" : "them") + " is plotted.";
+    const std::string why = end == PlotWaitEnd::Answered
+                                ? "it is not running and could not be started, or it refused the points"
+                                : PlotNoAnswerReason(end);
+    return (names.size() == 1 ? "The curve " : "The curves ") + list + " could not be delivered to Chartix: " + why +
+           ". Nothing of " + (names.size() == 1 ? "it" : "them") + " is plotted.";
 }
 
 int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags) {
     SyncPlotSettings();
     int taken;
+    PlotWaitEnd end;
     {
         BusyCursor busy;
+        ChartixWait wait(parent);
         taken = SendTableToPlot(data, xFrom, xTo, xStep, styleFlags);
+        end = wait.End();
     }
-    if (!taken) MessageBox(parent, PlotNotDeliveredText({data.title}), "GROVA Error", Icon::Error, Buttons::Ok);
+    if (!taken) MessageBox(parent, PlotNotDeliveredText({data.title}, end), "GROVA Error", Icon::Error, Buttons::Ok);
     return taken;
 }
 
@@ -524,7 +620,10 @@ bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve)
     StemMapOutcome outcome;
     {
         BusyCursor busy;
-        outcome = PlotStemMap(rec, curve, ThePlotCurveData(), &message);
+        ChartixWait wait(parent);
+        std::vector<std::string> notDelivered;
+        outcome = PlotStemMap(rec, curve, ThePlotCurveData(), &message, &notDelivered);
+        if (outcome == StemMapOutcome::NotDelivered) message = StemMapNotDeliveredText(notDelivered, wait.End());
     }
     if (outcome == StemMapOutcome::TooDense) MessageBox(parent, message, "GROVA error", Icon::Error, Buttons::Ok);
     if (outcome == StemMapOutcome::NotDelivered) MessageBox(parent, message, "GROVA Error", Icon::Error, Buttons::Ok);

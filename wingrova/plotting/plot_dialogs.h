@@ -9,9 +9,12 @@
 // 225 and points the client at the program's folder and title). Each plot
 // call first brings PlotSettings() up to date from the application.
 //
-// Calls block on the plotting program, which answers at once or fails at
-// once (a dead link never waits); starting Chartix waits at most the client
-// library's start time. Nothing here marks a document changed.
+// Every call to the plotting program runs inside a ChartixWait: a dead link
+// fails at once, and a Chartix that is slow to answer (busy, or stopped)
+// never freezes the windows: they stay alive, a box lets the user stop
+// waiting, and a call unanswered within a few seconds ends the plot with a
+// box that says Chartix did not answer. Nothing here marks a document
+// changed.
 #pragma once
 
 #include <memory>
@@ -47,6 +50,7 @@ enum : int {
     IdPlotUpdate = 105,
     IdPlotFileName = 106,
     IdPlotGraphs = 107,
+    IdPlotGraphsNote = 108,
     IdPlotCurveName = 9000,
     IdPlotVariable = 9002,
     IdPlotSortedList = 9003,
@@ -166,6 +170,34 @@ public:
     explicit PlotPrefDialog(QWidget* parent);
 };
 
+// --- waiting for Chartix --------------------------------------------------------
+
+// One command's wait for Chartix (PlotWaitRule, with the limits of
+// PlotSettings()): while it lives, the client calls let the windows'
+// events run (user input only once the box is up), the box 10410 "Waiting
+// for Chartix" with its Cancel (2) comes up over `parent` when an answer
+// is late (the box blocks the other windows), and a call unanswered
+// within the limit ends the wait, with every call after it. A wait made
+// while another lives is that one.
+class ChartixWait {
+public:
+    explicit ChartixWait(QWidget* parent);
+    ~ChartixWait();
+    ChartixWait(const ChartixWait&) = delete;
+    ChartixWait& operator=(const ChartixWait&) = delete;
+    PlotWaitEnd End() const;
+    static constexpr int kBoxId = 10410;
+
+private:
+    bool Ask(int waitedMs);
+    QWidget* parent_;
+    ChartixWait* outer_;
+    PlotWaitRule rule_;
+    std::unique_ptr<appkit::Dialog> box_;
+    bool cancelled_ = false;
+    std::unique_ptr<PlotWaitScope> scope_;
+};
+
 // --- plotting from a window --------------------------------------------------
 
 // Runs 10030 over a view's variables; true on OK with the chosen index,
@@ -177,9 +209,12 @@ bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vecto
 // cursor. Labels are cut by the caller. A table the plotting program did
 // not take is said in a box over `parent` (PlotNotDeliveredText); 0 then.
 int PlotTable(QWidget* parent, PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// The box's text for a target graph (its Windows-1252 title) that the plot
+// dialog could not reach, by how the wait for Chartix ended.
+std::string TargetGraphNotReachedText(const std::string& title, PlotWaitEnd end);
 // The box's text for curves (their Windows-1252 names) that did not reach
-// the plotting program.
-std::string PlotNotDeliveredText(const std::vector<std::string>& names);
+// the plotting program, by how the wait for it ended.
+std::string PlotNotDeliveredText(const std::vector<std::string>& names, PlotWaitEnd end = PlotWaitEnd::Answered);
 // The stem map of the stand into the curve's graph (a new one when -1);
 // the box "GROVA error" when the stand is too dense, "GROVA Error" when the
 // plotting program did not take every species' points (the species named).

@@ -15,7 +15,6 @@ void TCustomView::CmPlotCurve() {
     if (!rec) return;
     SyncPlotSettings();
     const std::vector<std::string> names = PlotVariableNames(sel_, rec);
-    if (ActivePlotLink().Plot_IsOpen()) EnsurePlotConnection();
     // The curves chosen, with their graph's titles and axes.
     const InRcd& in = rec->input;
     std::string description(in.project_description, strnlen(in.project_description, sizeof in.project_description));
@@ -24,6 +23,7 @@ void TCustomView::CmPlotCurve() {
     if (dlg.Execute() != IdOk) return;
     // Each curve sent to its graph.
     BusyCursor busy;
+    auto wait = std::make_unique<ChartixWait>(this);
     const short stemMap = static_cast<short>(names.size() - 1);
     // Curves of one scale share a graph (the first curve's, or the first
     // of their scale's); a curve of another scale, whose points would leave
@@ -58,8 +58,10 @@ void TCustomView::CmPlotCurve() {
             std::none_of(scales.begin(), scales.end(), [&](const auto& s) { return SameYScale(s.first, *extent); }))
             scales.emplace_back(*extent, &curve);
     }
+    const PlotWaitEnd end = wait->End();
+    wait.reset();
     if (!notDelivered.empty())
-        MessageBox(this, PlotNotDeliveredText(notDelivered), "GROVA Error", Icon::Error, Buttons::Ok);
+        MessageBox(this, PlotNotDeliveredText(notDelivered, end), "GROVA Error", Icon::Error, Buttons::Ok);
 }
 
 bool TCustomView::SendSentCurve(SentCurve& curve, bool update) {
@@ -100,6 +102,8 @@ void TCustomView::UpdateSentCurves() {
     if (!curves_ || curves_->Count() == 0) return;
     SyncPlotSettings();
     PlotLink& link = ActivePlotLink();
+    // A Chartix that does not answer holds the window no longer than a plot.
+    ChartixWait wait(this);
     for (std::unique_ptr<SentCurve>& c : curves_->Curves()) {
         if (!c->autoUpdate || c->position < 0) continue;
         if (link.Plot_LogicalCurveExists(c->graph, c->name.c_str()) != 0) continue;

@@ -3243,6 +3243,9 @@ TEST_F(BatchWindowTest, PrintOutPagesTheTextWithMargins) {
                 break;
             }
     EXPECT_GT(firstInk, 20);
+    // The heading is the caption's title, by its characters.
+    EXPECT_EQ(BatchTextPrintout("map\xC3\xA9.gvx", text, BatchViewFont()).Heading(),
+              QString::fromUtf8("map\u00e9.gvx"));
 }
 
 // --- the single-instance channel, two processes ----------------------------------------

@@ -363,3 +363,12 @@ TEST(ShellRules, PageFitPrintEnablingSizesCaptionsAbout) {
     v.specialBuild = "test build";
     EXPECT_EQ(DecideAboutTexts(v).specialBuild, "test build");
 }
+
+// A plot of 64 MiB or more is said while it is read; a smaller one is not.
+TEST(ShellRules, ALargePlotIsSaidWhileItIsRead) {
+    EXPECT_EQ(plotapp::LargePlotReadingText("big.plt", (64ull << 20) - 1), "");
+    EXPECT_EQ(plotapp::LargePlotReadingText("big.plt", 64ull << 20),
+              "Reading big.plt (64 MB); plots sent meanwhile wait for it.");
+    EXPECT_EQ(plotapp::LargePlotReadingText("d\xC3\xA9.plt", 440401920ull),
+              "Reading d\xC3\xA9.plt (420 MB); plots sent meanwhile wait for it.");
+}

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,24 @@ public:
     }
     // Runs f on the service thread and waits for it.
     void Run(const std::function<void()>& f) { QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection); }
+    // Holds the service thread, as a stopped program's is held, from the
+    // moment this returns until the promise it answers is set (which the
+    // test must do before the thread ends).
+    std::shared_ptr<std::promise<void>> Hold() {
+        auto letGo = std::make_shared<std::promise<void>>();
+        std::shared_future<void> held = letGo->get_future().share();
+        auto holding = std::make_shared<std::promise<void>>();
+        std::future<void> holds = holding->get_future();
+        QMetaObject::invokeMethod(
+            context_,
+            [holding, held] {
+                holding->set_value();
+                held.wait();
+            },
+            Qt::QueuedConnection);
+        holds.wait();
+        return letGo;
+    }
     // Runs f on the service thread and returns what it returned.
     template <class F> auto Call(F f) {
         decltype(f()) r{};

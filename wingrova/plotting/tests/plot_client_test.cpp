@@ -557,3 +557,53 @@ TEST_F(PlotClientTest, CurvesOfAnotherScaleKeepEveryPointOnTheChart) {
     EXPECT_EQ(attributes[2], "Attributes 1 \"\" x 0..100/10 y 0..900/100 dec 1 0");
     EXPECT_EQ(attributes[3], "Attributes 2 \"\" x 0..100/10 y 0..10/1 dec 1 0");
 }
+
+namespace {
+
+// A plot's wait for Chartix, question by question (box after 400 ms, limit
+// 4000 ms): the box comes up once a call is late, a call past the limit
+// ends the wait and every later call stops before it sends, a Cancel ends
+// it at once, and a start (-1) is timed only for its box.
+TEST(PlotWaitRuleTest, QuestionByQuestion) {
+    using Step = PlotWaitRule::Step;
+    struct Ask {
+        int waited;
+        bool cancelled;
+        long long now;
+        Step step;
+        PlotWaitEnd end;
+    };
+    const PlotWaitEnd A = PlotWaitEnd::Answered, N = PlotWaitEnd::NoAnswer, C = PlotWaitEnd::Cancelled;
+    const struct Case {
+        const char* what;
+        std::vector<Ask> asks;
+    } cases[] = {
+        {"answered in time",
+         {{0, false, 0, Step::Wait, A}, {399, false, 399, Step::Wait, A}, {0, false, 400, Step::Wait, A}}},
+        {"late, then past the limit; the next call sends nothing",
+         {{0, false, 0, Step::Wait, A},
+          {400, false, 400, Step::ShowBox, A},
+          {3999, false, 3999, Step::ShowBox, A},
+          {4000, false, 4000, Step::Stop, N},
+          {0, false, 4001, Step::Stop, N}}},
+        {"cancelled in the box",
+         {{500, false, 500, Step::ShowBox, A}, {525, true, 525, Step::Stop, C}, {0, false, 600, Step::Stop, C}}},
+        {"a start: its box after 400 ms of it, never its limit",
+         {{-1, false, 1000, Step::Wait, A},
+          {-1, false, 1399, Step::Wait, A},
+          {0, false, 1400, Step::Wait, A},
+          {-1, false, 1400, Step::ShowBox, A},
+          {-1, false, 20000, Step::ShowBox, A}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotWaitRule rule(400, 4000);
+        for (size_t i = 0; i < c.asks.size(); ++i) {
+            const Ask& a = c.asks[i];
+            EXPECT_EQ(rule.Next(a.waited, a.cancelled, a.now), a.step) << i;
+            EXPECT_EQ(rule.End(), a.end) << i;
+        }
+    }
+}
+
+}  // namespace

@@ -7,13 +7,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <tuple>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "server_thread.h"
 #include "aktesting.h"
@@ -935,6 +938,133 @@ TEST_F(PlotViewsTest, TargetGraphsAreListedAndFoundByTheirOwnBytes) {
     ASSERT_EQ(OnServer([&] { return docs.Documents().size(); }), 3u);
     EXPECT_EQ(OnServer([&] { return docs.Documents()[2]->GetPlot().title.value_or(""); }), "GROVA Version 3.2 (2)");
     EXPECT_EQ(OnServer([&] { return docs.Documents()[0]->GetPlot().CurveCount(); }), 0);
+}
+
+// Every graph Chartix lists is a target whatever its title: one with a
+// double quote, one of 255 characters (more than a TITLE topic carries);
+// the curve arrives in the graph chosen. A graph closed in Chartix while
+// the dialog was up is said, and nothing goes to a new graph.
+TEST_F(PlotViewsTest, EveryListedGraphIsATargetWhateverItsTitle) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    const std::string quoted =
+        "Stand \"B\" \xE9"
+        "claircie";
+    const std::string longest = std::string(254, 'a') + "\xE9";
+    OnServer([&] {
+        docs.CreateDocument()->GetPlot().SetTitle(quoted);
+        docs.CreateDocument()->GetPlot().SetTitle(longest);
+        return 0;
+    });
+    ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_EQ(d.count(IdPlotGraphs), 3);
+            EXPECT_EQ(d.itemText(IdPlotGraphs, 1),
+                      "Stand \"B\" \xC3\xA9"
+                      "claircie");
+            EXPECT_EQ(d.itemText(IdPlotGraphs, 2), std::string(254, 'a') + "\xC3\xA9");
+            EXPECT_EQ(d.text(IdPlotGraphsNote), "");
+            dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+            d.setSelIndex(IdPlotGraphs, row);
+            return Answer(d, IdOk);
+        });
+        view->CmPlotCurve();
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_EQ(OnServer([&] { return docs.Documents().size(); }), 2u);
+        EXPECT_EQ(OnServer([&] { return docs.Documents()[static_cast<size_t>(row - 1)]->GetPlot().CurveCount(); }), 1);
+    }
+    // Closed in Chartix after the list was made: said, the dialog stays.
+    ui.answerDialog([&](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+        d.setSelIndex(IdPlotGraphs, 1);
+        OnServer([&] { return docs.Close(docs.Documents()[0]); });
+        ui.answerMessages({IDOK});
+        EXPECT_EQ(Answer(d, IdOk), 0);
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "The graph \"Stand \"B\" \xC3\xA9"
+              "claircie\" could not be reached in Chartix: it is "
+              "no longer open there, or Chartix has ended. Nothing is plotted; choose another graph "
+              "or \"[New Plot Graph]\".");
+    EXPECT_EQ(OnServer([&] { return docs.Documents().size(); }), 1u);
+}
+
+// A Chartix that does not answer (its service held, as SIGSTOP holds it):
+// the window's events go on while wingrova waits, the graph list says why
+// it is empty, the plot ends after the limit with a box that says Chartix
+// did not answer, and the late Chartix makes no empty graph. A wait the
+// user cancels in its box ends at once and says so.
+TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    OnServer([&] {
+        docs.CreateDocument()->GetPlot().SetTitle("Earlier");
+        return 0;
+    });
+    ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
+    PlotSettings().answerLimitMs = 1000;
+    PlotSettings().answerBoxAfterMs = 0;
+    // The window's own events run while wingrova waits: a posted one has
+    // run by the time the dialog comes (the dialog itself runs no loop here).
+    const auto letGo = worker->Hold();
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(d.count(IdPlotGraphs), 1);
+        EXPECT_EQ(d.text(IdPlotGraphsNote),
+                  "Chartix's graphs are not listed: it is running but did not answer within 1 second (it is busy or "
+                  "stopped).");
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({1});
+        return Answer(d, IdOk);
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    view->CmPlotCurve();
+    // Two waits of the limit, not the conversation's 10 s a call.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string name = view->sentCurves().Curves().back()->name;
+    EXPECT_EQ(ui.messages[0].text,
+              "The curve \"" + name +
+                  "\" could not be delivered to Chartix: it is running but did not answer within 1 "
+                  "second (it is busy or stopped). Nothing of it is plotted.");
+    letGo->set_value();
+    // Chartix answers again; what it took up late made nothing.
+    ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "Earlier\n");
+    EXPECT_EQ(OnServer([&] { return docs.Documents().size(); }), 1u);
+
+    // Cancel in the waiting box.
+    PlotSettings().answerLimitMs = 600000;
+    const auto letGoAgain = worker->Hold();
+    QTimer cancel;
+    bool boxSeen = false;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<Dialog*>(w); box && box->isVisible() && w->objectName() == "dlg10410") {
+                boxSeen = true;
+                box->command(IdCancel);
+            }
+    });
+    cancel.start(10);
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.text(IdPlotGraphsNote), "Chartix's graphs are not listed: you stopped waiting for it to answer.");
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    cancel.stop();
+    EXPECT_TRUE(boxSeen);
+    letGoAgain->set_value();
+    EXPECT_EQ(OnServer([&] { return docs.Documents().size(); }), 1u);
 }
 
 // The plot dialogs' own rules: each naming shows its own text, a typed
