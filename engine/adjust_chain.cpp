@@ -224,6 +224,15 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
         } else {
             if (row[kMortFirst] == 0.0f && row[kMortFirst] < up[kMortFirst]) break;
             for (int c = 0; c < kMortCount; ++c) row[kMortFirst + c] += corr[c];
+            if (row[kColTrees] == 0.0f && up[kColTrees] == 0.0f) {
+                // No live tree between the rows: none can die, whatever the
+                // table's own dead trees, diameters or basal area go on to.
+                for (int c = 0; c < kMortCount; ++c) {
+                    corr[c] += up[kMortFirst + c] - row[kMortFirst + c];
+                    row[kMortFirst + c] = up[kMortFirst + c];
+                }
+                continue;
+            }
             if (r == pctAfter || (ctHt > 0.0f && std::fabs(row[kColKey] - up[kColKey]) <= 0.01f)) {
                 d = 0.0f;
             } else {
