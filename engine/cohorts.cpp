@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "standsim.h"
+
 #include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
@@ -42,7 +44,7 @@ void ZeroEntries(float* ages, float** vol, int from, int to) {
 
 }  // namespace
 
-DebrisRows::DebrisRows(double rate) : rate_(rate) {
+DebrisRows::DebrisRows(double rate, const Document_Output_Tables* rec, int s) : rate_(rate), rec_(rec), species_(s) {
     const EngineContext& cx = Context();
     // The lines rows can lie on: those the debris step wrote, up to the
     // table's end (the lines past it have no height).
@@ -62,18 +64,22 @@ DebrisRows::DebrisRows(double rate) : rate_(rate) {
         for (int j = 1; j < lines_; ++j) n += PiecesOver(years(j), span);
         return n;
     };
-    // Without decay a line's pieces would all hold the same share of it, as
-    // one piece does over the line's years: one piece a line.
-    if (rate_ == 0.0) span_ = std::numeric_limits<double>::infinity();
+    // Without decay too: a line's pieces hold the shares its height grew by
+    // over their years, not one share each.
     while (count(span_) > kPieceRoom && span_ < kOldestRow) span_ *= 1.25;
     int at = 0;
+    double share[kMaxCohorts];
     for (int j = 1; j < lines_; ++j) {
         const int n = PiecesOver(years(j), span_);
         pieces_[j] = n;
         first_[j] = at;
         const double piece = whole(j) / n;
-        const double kept = Kept(piece) / n;
-        for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * ExpOrOne(-rate_ * piece * p));
+        const double kept = Kept(piece);
+        PieceShares(j, cx.lineAge[j], 1.0, n, piece, share);
+        youngShare_[j] = share[0];
+        youngYears_[j] = piece;
+        for (int p = 0; p < n; ++p)
+            factor_[at + p] = static_cast<float>(kept * share[p] * ExpOrOne(-rate_ * piece * p));
         // The pieces' starts after the line below, in the single precision
         // of the lists' ages.
         const float span = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(n);
@@ -92,6 +98,31 @@ int DebrisRows::PiecesOver(double years, double span) const {
     if (!(years > span)) return 1;
     const double n = std::ceil(years / span - 1e-9);
     return n < kPieceRoom ? static_cast<int>(n) : kPieceRoom;
+}
+
+double DebrisRows::FellBy(int j, double age) const {
+    const EngineContext& cx = Context();
+    const double lo = cx.lineAge[j - 1], hi = cx.lineAge[j];
+    if (!(age > lo)) return 0.0;
+    if (!(age < hi)) return 1.0;
+    const double h0 = cx.mid[j - 1][kColKey], h1 = cx.mid[j][kColKey];
+    // The rows' values lie between the lines by height: so does the debris
+    // they say fell. Where the lines share a height, by the years.
+    if (!(h1 > h0) || !rec_) return (age - lo) / (hi - lo);
+    const double h = ST_calcHeight(rec_, static_cast<short>(species_), static_cast<float>(age), 0, 1);
+    return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
+}
+
+void DebrisRows::PieceShares(int j, double end, double top, int n, double piece, double* share) const {
+    // The share fallen by each piece's start, youngest first, never rising
+    // down the span: the curve's heights and the lines' may part by a
+    // rounding (or where a line's age was held at the one below it).
+    double upper = top;
+    for (int p = 0; p < n; ++p) {
+        const double below = p + 1 < n ? std::clamp(FellBy(j, end - piece * (p + 1)), 0.0, upper) : 0.0;
+        share[p] = upper - below;
+        upper = below;
+    }
 }
 
 double DebrisRows::Kept(double years) const {
@@ -138,7 +169,7 @@ void DebrisRows::PlaceOwn(DebrisRowStart& row) const {
 
 void DebrisRows::DecayOwn(DebrisRowStart& row) const {
     row.ownStep = row.own > 1 ? ExpOrOne(-rate_ * row.ownPiece) : 1.0;
-    row.ownFirst = row.t * Kept(row.ownPiece) / row.own;
+    row.ownFirst = Kept(row.ownPiece);
     // The older pieces decay on from the lower line to the row.
     row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
 }
@@ -150,19 +181,59 @@ void DebrisRows::WriteList(const DebrisRowStart& row, Document_Output_Tables* re
     if (!ages || !volumes) return;
     EngineContext& cx = Context();
     const int own = row.own;
+    // The row's own pieces: the shares of the upper line's debris that fell
+    // in each (its share t of the line in all), decayed.
     double ownShare[kMaxCohorts];
-    ownShare[0] = row.ownFirst;
-    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * row.ownStep;
+    if (own == 1) {
+        ownShare[0] = row.t;
+    } else {
+        PieceShares(row.upper, row.age, row.t, own, row.ownPiece, ownShare);
+    }
+    // The youngest piece's last year apart, where the list has room for it:
+    // spread evenly over the piece, the debris of a stand whose recruitment
+    // slows (most do) would put more into the last year than its rows say
+    // fell in it.
+    const bool lastYear = row.ownPiece > 1.0 && row.upper > 0 && row.upper < lines_;
+    double year = 0.0, restOfPiece = 0.0;
+    if (lastYear) {
+        const double fell = std::clamp(row.t - FellBy(row.upper, static_cast<double>(row.age) - 1.0), 0.0, ownShare[0]);
+        year = fell * Kept(1.0);
+        restOfPiece = (ownShare[0] - fell) * Kept(row.ownPiece - 1.0) * ExpOrOne(-rate_);
+    }
+    double decay = row.ownFirst;
+    for (int p = 0; p < own; ++p, decay *= row.ownStep) ownShare[p] *= decay;
     const Classes fresh = LoadClasses(cx.cohortVolume[row.upper][0]);
     auto put = [&](int e, float years, double share) {
         const Lanes4 f = SplatLanes(static_cast<float>(share));
         ages[e] = years;
         StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
     };
-    put(0, 0.0f, ownShare[0]);
     const int lower = row.upper - 1;
     int e = lower > 0 ? LinePieces(lower, row.age, row.onward, ages, volumes) : 1;
     for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(row.ownPiece * p), ownShare[p]);
+    if (lastYear && e < kPieceRoom) {
+        put(0, 0.0f, year);
+        put(e++, 1.0f, restOfPiece);
+    } else {
+        put(0, 0.0f, ownShare[0]);
+        // Less than a year past the lower line: the last year reaches into
+        // the lower line's youngest piece, whose part in it goes apart too.
+        const double into = 1.0 - row.since;
+        if (lower > 0 && lower < lines_ && row.since > 0.0 && into > 0.0 && into < youngYears_[lower] &&
+            e < kPieceRoom && e >= 2) {
+            const double s0 = youngShare_[lower];
+            const double fell = std::clamp(1.0 - FellBy(lower, cx.lineAge[lower] - into), 0.0, s0);
+            const Classes from = LoadClasses(cx.cohortVolume[lower][0]);
+            auto set = [&](int at, float years, double share) {
+                const Lanes4 f = SplatLanes(static_cast<float>(share * row.onward));
+                ages[at] = years;
+                StoreClasses(volumes[at], {from.lo * f, from.hi * f});
+            };
+            const float since = ages[e - 1];
+            set(e - 1, 1.0f, (s0 - fell) * Kept(youngYears_[lower] - into) * ExpOrOne(-rate_ * into));
+            set(e++, since, fell * Kept(into));
+        }
+    }
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);

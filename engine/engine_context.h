@@ -47,8 +47,8 @@ struct DebrisRowStart {
     double since;     // years since the lower line
     int own;          // the row's own pieces
     double ownPiece;  // and their span
-    double ownFirst;  // the youngest one's share of the upper line's debris
-    double ownStep;   // each older one's share of the one before
+    double ownFirst;  // what each keeps of what fell in it, at its end
+    double ownStep;   // each older one's decay over the one after it
     float onward;     // the older pieces' decay from the lower line
 };
 
