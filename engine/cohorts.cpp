@@ -46,6 +46,12 @@ void ZeroEntries(float* ages, float** vol, int from, int to) {
 
 DebrisRows::DebrisRows(double rate, const Document_Output_Tables* rec, int s) : rate_(rate), rec_(rec), species_(s) {
     const EngineContext& cx = Context();
+    // The species' years to breast height, the same for every height the
+    // pieces ask for.
+    if (rec_ && ValidSpecies(rec_, species_) && species_has_curve(rec_->input.species[species_].curve)) {
+        const SPECIES_DESC& sp = rec_->input.species[species_];
+        yearsToBh_ = SiteIndexEngine().YearsToBreastHeight(rec_, sp.curve, sp.site_index);
+    }
     // The lines rows can lie on: those the debris step wrote, up to the
     // table's end (the lines past it have no height).
     while (lines_ < kMidLines && cx.cohortAge[lines_][0] != -1.0f && (lines_ == 0 || cx.mid[lines_][kColKey] > 0.0f))
@@ -109,7 +115,7 @@ double DebrisRows::FellBy(int j, double age) const {
     // The rows' values lie between the lines by height: so does the debris
     // they say fell. Where the lines share a height, by the years.
     if (!(h1 > h0) || !rec_) return (age - lo) / (hi - lo);
-    const double h = ST_calcHeight(rec_, static_cast<short>(species_), static_cast<float>(age), 0, 1);
+    const double h = ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(age), 0, 1, yearsToBh_);
     return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
 }
 

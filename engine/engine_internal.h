@@ -177,6 +177,7 @@ private:
     double rate_;
     const Document_Output_Tables* rec_;
     int species_;
+    double yearsToBh_ = 0.0;  // the species' (ST_calcHeight's own)
     double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
