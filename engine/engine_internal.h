@@ -177,7 +177,7 @@ private:
     double rate_;
     const Document_Output_Tables* rec_;
     int species_;
-    double yearsToBh_ = 0.0;  // the species' (ST_calcHeight's own)
+    double yearsToBh_ = 0.0;      // the species' (ST_calcHeight's own)
     double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
@@ -191,8 +191,9 @@ private:
     // pieceCount_).
     float factor_[kMaxCohorts];
     float after_[kMaxCohorts];
-    // Per line, its youngest piece's share of what fell and its years.
-    double youngShare_[kMidLines] = {};
+    // Per piece of a line (youngest first), its share of what fell in the
+    // line; per line, its pieces' years.
+    double lineShare_[kMaxCohorts] = {};
     double youngYears_[kMidLines] = {};
     // The rows added and not yet written (EngineContext::debrisRows).
     int added_ = 0;

@@ -211,8 +211,8 @@ std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& r
 // (1 - e^(-0.02)) / 0.02 at the row, the other four years' 4 V / 5 keep
 // (1 - e^(-0.08)) / 0.08 a year earlier. On line 1 its last year (9 to 10
 // years, 1.6 to 2 m of its 2) holds a fifth of the line's 4 m3, 0.8.
-// A row less than a year past its lower line parts that line's youngest
-// piece at a year the same way. Line 0's debris stays on line 0.
+// A row less than a year past its lower line, or past a whole piece of its
+// own, parts that piece at a year the same way. Line 0's debris stays on line 0.
 TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
     fake::Database db;
     fake::Install install{&db};
@@ -264,6 +264,17 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
                 {1, 1.35 * kept(4.5) * std::exp(-k)}},
                fell(4.5, 5.5, 20.5),
                line1(20.5)})},
+        // Half a year past line 3's first piece (35.5 years: t = 0.275,
+        // 12.2 m): its own are that piece's 2.5 m3 and 0.025 x 10 of the
+        // next half year; its last year reaches half a year into the whole
+        // piece (11.8 to 12 m), 0.025 x 10 again.
+        {{3, 0.275f},
+         35.5f,
+         join({{{0, 0.25 * kept(0.5)},
+                {0.5, 0.25 * kept(0.5) * std::exp(-k * 0.5)},
+                {1, 2.25 * kept(4.5) * std::exp(-k)}},
+               fell(6, 5.5, 25.5),
+               line1(25.5)})},
         // Past lines 3 and 4 with no row on them.
         {{5, 0.5f},
          70,
