@@ -136,8 +136,10 @@ struct RowInterval {
 // (1 - e^(-k s)) / (k s) of itself at its own end and decays at rate k
 // from there. A row between two lines holds, as its own, its share t of
 // the upper line's recruitment (what its cumulative debris says fell since
-// the lower line), cut, shared by height and decayed the same way over the
-// years since that line; a row on a line holds the line's. Line 0's debris
+// the lower line): the upper line's pieces wholly before the row and the
+// part of the next one up to it, decayed the same way; a row on a line
+// holds the line's. The last year before the row stands apart from the
+// rest of the piece it falls in, where the list has room. Line 0's debris
 // stays on line 0, as in the lines' own lists. No list needs more entries
 // than its table holds.
 struct DebrisRowStart;  // engine_context.h

@@ -306,15 +306,15 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
 // line) decayed evenly from when it fell, on the top line and half way to
 // it. With 200 lines, one of them 5.5 years long, five-year pieces need
 // 200 entries and the row's age one more: the pieces grow to one a line,
-// the room exactly. 199 lines two years apart to 300 years, then a year
-// apart: pieces of five years fit.
+// the room exactly. 199 lines two years apart to 306 years, then a year
+// apart: pieces of five years fit. (The lines start at 6 years, where the
+// fake curve gives every line a height of its own.)
 TEST(DebrisRows, LongRunsFitTheirTable) {
     fake::Database db;
     fake::Install install{&db};
     fake::Record r;
     const double k = 0.04;
     std::vector<float> most, long2;
-    // From 6 years on, where every line has a height of its own.
     for (int l = 0; l < 200; ++l) most.push_back(6.0f + (l <= 100 ? 1.0f * l : 4.5f + l));
     for (int l = 0; l < 199; ++l) long2.push_back(6.0f + (l <= 150 ? 2.0f * l : 300.0f + (l - 150)));
     for (const std::vector<float>& ages : {most, long2}) {
