@@ -224,6 +224,15 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
         } else {
             if (row[kMortFirst] == 0.0f && row[kMortFirst] < up[kMortFirst]) break;
             for (int c = 0; c < kMortCount; ++c) row[kMortFirst + c] += corr[c];
+            if (row[kColTrees] == 0.0f && up[kColTrees] == 0.0f) {
+                // No live tree between the rows: none can die, whatever the
+                // table's own dead trees, diameters or basal area go on to.
+                for (int c = 0; c < kMortCount; ++c) {
+                    corr[c] += up[kMortFirst + c] - row[kMortFirst + c];
+                    row[kMortFirst + c] = up[kMortFirst + c];
+                }
+                continue;
+            }
             if (r == pctAfter || (ctHt > 0.0f && std::fabs(row[kColKey] - up[kColKey]) <= 0.01f)) {
                 d = 0.0f;
             } else {
@@ -240,11 +249,19 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
         if (d > 0.0f) {
             float w[kDbhClasses];
             float vpt[kDbhClasses];
+            // The trees died between the two rows, at the mean of the two
+            // rows' shares and sizes; where one of the rows holds no live
+            // tree (the stand has gone), at the other's alone. (Its share of
+            // 0 in the mean left half the dead trees in no class, and their
+            // diameters out of the sum: a stand that died out showed its
+            // last dead trees half their size.)
+            const bool both = r > 0 && row[kColTrees] != 0.0f && up[kColTrees] != 0.0f;
+            const float* only = r > 0 && row[kColTrees] == 0.0f ? up : row;
             for (int c = 0; c < kDbhClasses; ++c) {
-                const float stems = row[kColStandTable + c];
-                float share = row[kColTrees] != 0.0f ? stems / row[kColTrees] : 0.0f;
-                float perTree = stems != 0.0f ? row[kColStockTable + c] / stems : 0.0f;
-                if (r > 0) {
+                const float stems = only[kColStandTable + c];
+                float share = only[kColTrees] != 0.0f ? stems / only[kColTrees] : 0.0f;
+                float perTree = stems != 0.0f ? only[kColStockTable + c] / stems : 0.0f;
+                if (both) {
                     const float upStems = up[kColStandTable + c];
                     const float upShare = up[kColTrees] != 0.0f ? upStems / up[kColTrees] : 0.0f;
                     share = 0.5f * (share + upShare);
@@ -284,32 +301,55 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
             for (int col = kMortFirst + 1; col < kMortFirst + kMortCount; ++col)
                 if (col != 25) add(col, up[col] * keep - row[col]);
         } else if (d < 0.0f) {
-            const float m = r > 0 ? saved22[r] - saved22[r - 1] : saved22[0];
-            const float inc22 = before22 - (r > 0 ? up[kMortFirst] : 0.0f);
-            auto inc = [&](int col) { return row[col] - (r > 0 ? up[col] : 0.0f); };
-            const float inc26 = inc(26);
-            const float change26 = m != 0.0f ? d * (inc26 / m) : 0.0f;
-            float classStems[7], classVol[7];
-            for (int g = 0; g < 7; ++g) {
-                classStems[g] = inc22 != 0.0f ? d * (inc(kDeadTrees + g) / inc22) : 0.0f;
-                classVol[g] = inc26 != 0.0f ? change26 * (inc(kDeadVolume + g) / inc26) : 0.0f;
-            }
-            const float change24 = m != 0.0f ? d * (inc(24) / m) : 0.0f;
-            add(26, change26);
-            float lost = 0.0f;
-            for (int g = 0; g < 7; ++g) {
-                add(kDeadTrees + g, classStems[g]);
-                add(kDeadVolume + g, classVol[g]);
-                lost += -classStems[g] * (10.0f * g + 5.0f);
-            }
-            add(24, change24);
-            add(23, -lost);
+            // The stand lost fewer trees between the rows than the table's
+            // own mortality holds for the period (m): the period keeps the
+            // share of its deaths the stand lost, and every sum of the
+            // period (diameters, heights, volume, classes, and the table's
+            // dead basal area of the period) the same share, so that its
+            // dead trees keep their mean sizes. Once no tree is left to die
+            // the share is 0 and the row holds what the row above holds. (Taking the diameters back at the
+            // classes' mid diameters instead drove the dead trees' sum of
+            // diameters below 0 where the classes' own trees are smaller;
+            // the basal area, left alone, went on growing with the table's
+            // deaths after the stand had gone.)
+            const float m = saved22[r] - saved22[r - 1];
+            const float kept = m > 0.0f ? std::clamp((m + d) / m, 0.0f, 1.0f) : 0.0f;
+            const float own22 = before22 - up[kMortFirst];
+            add(kMortFirst, up[kMortFirst] + own22 * kept - row[kMortFirst]);
+            for (int col = kMortFirst + 1; col < kMortFirst + kMortCount; ++col)
+                add(col, up[col] + (row[col] - up[col]) * kept - row[col]);
         }
     }
 }
 
 // ---------------------------------------------------------------------------
 // OAF 1 and OAF 2
+
+namespace {
+
+// Row r's mortality columns (22 to 40) after a factor f: the running
+// corrections of the rows before it first, then each column's increment
+// over the row above scaled by f (all but column 25), each change joining
+// its column's correction. A row whose live trees are gone still holds the
+// cumulative dead trees of the rows before it, so it takes this step too:
+// skipped, it kept the dead trees of the table before the factor (5,000 a
+// hectare in a red alder stand that the factor had left 50 of), and the
+// bookkeeping then took the difference back as if the stand had grown it.
+void ScaleMortality(int r, float f, float* corr) {
+    auto& mid = Context().mid;
+    float* row = mid[r];
+    for (int c = 0; c < kMortCount; ++c) {
+        const int col = kMortFirst + c;
+        row[col] += corr[c];
+        if (col == 25) continue;
+        const float above = r > 0 ? mid[r - 1][col] : 0.0f;
+        const float v = above + (row[col] - above) * f;
+        corr[c] += v - row[col];
+        row[col] = v;
+    }
+}
+
+}  // namespace
 
 void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int rows) {
     const float g = 0.01f * oaf2;
@@ -318,23 +358,16 @@ void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int 
     float corr[kMortCount] = {};
     for (int r = 0; r < rows; ++r) {
         float* row = mid[r];
-        if (row[kColTrees] == 0.0f) continue;
-        const float a = RowAgeAt(rec, s, r);
-        float f = oaf1 * (1.0f - (0.01f - g) * a);
-        if (f < 0.0f) f = 0.0f;
-        if (!(f < 1.0f)) continue;
-        for (int c = 2; c < kColumns; ++c)
-            if (!Excluded(c)) row[c] *= f;
-        row[1] *= oaf1;
-        for (int c = 0; c < kMortCount; ++c) {
-            const int col = kMortFirst + c;
-            row[col] += corr[c];
-            if (col == 25) continue;
-            const float above = r > 0 ? mid[r - 1][col] : 0.0f;
-            const float v = above + (row[col] - above) * oaf1;
-            corr[c] += v - row[col];
-            row[col] = v;
+        if (row[kColTrees] != 0.0f) {
+            const float a = RowAgeAt(rec, s, r);
+            float f = oaf1 * (1.0f - (0.01f - g) * a);
+            if (f < 0.0f) f = 0.0f;
+            if (!(f < 1.0f)) continue;
+            for (int c = 2; c < kColumns; ++c)
+                if (!Excluded(c)) row[c] *= f;
+            row[1] *= oaf1;
         }
+        ScaleMortality(r, oaf1, corr);
     }
     float saved22[kMidLines];
     for (int r = 0; r < rows; ++r) saved22[r] = mid[r][kMortFirst];
@@ -523,30 +556,22 @@ void ApplyAgent(Document_Output_Tables* rec, int s, Oaf& agent, int rows) {
 
     for (int r = 0; r < rows; ++r) {
         float* row = mid[r];
-        if (row[kColTrees] == 0.0f) continue;
+        // A row without live trees has only its dead trees to carry.
+        const bool live = row[kColTrees] != 0.0f;
+        if (!live && toMort && !armVol) continue;
         const float x = (agent.flags & OAF_BY_HEIGHT) ? row[kColKey] : RowAgeAt(rec, s, r);
         const float f = calc_rfactor(&agent, x);
         if (armVol) {
             ArmillariaRow(r, f, corr);
-        } else if (volOnly && toMort) {
+        } else if (live && volOnly && toMort) {
             for (int c = 0; c < kColumns; ++c)
                 if (VolumeColumn(c)) row[c] *= f;
-        } else {
+        } else if (live) {
             for (int c = 2; c < kColumns; ++c)
                 if (!Excluded(c)) row[c] *= f;
             if (!toMort) row[1] *= f;
         }
-        if (!toMort) {
-            for (int c = 0; c < kMortCount; ++c) {
-                const int col = kMortFirst + c;
-                row[col] += corr[c];
-                if (col == 25) continue;
-                const float above = r > 0 ? mid[r - 1][col] : 0.0f;
-                const float v = above + (row[col] - above) * f;
-                corr[c] += v - row[col];
-                row[col] = v;
-            }
-        }
+        if (!toMort) ScaleMortality(r, f, corr);
     }
     // An agent that removes its trees from the stand has already scaled the
     // table's own mortality with the trees: the rows compare against the

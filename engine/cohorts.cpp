@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "standsim.h"
+
 #include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
@@ -42,8 +44,14 @@ void ZeroEntries(float* ages, float** vol, int from, int to) {
 
 }  // namespace
 
-DebrisRows::DebrisRows(double rate) : rate_(rate) {
+DebrisRows::DebrisRows(double rate, const Document_Output_Tables* rec, int s) : rate_(rate), rec_(rec), species_(s) {
     const EngineContext& cx = Context();
+    // The species' years to breast height, the same for every height the
+    // pieces ask for.
+    if (rec_ && ValidSpecies(rec_, species_) && species_has_curve(rec_->input.species[species_].curve)) {
+        const SPECIES_DESC& sp = rec_->input.species[species_];
+        yearsToBh_ = SiteIndexEngine().YearsToBreastHeight(rec_, sp.curve, sp.site_index);
+    }
     // The lines rows can lie on: those the debris step wrote, up to the
     // table's end (the lines past it have no height).
     while (lines_ < kMidLines && cx.cohortAge[lines_][0] != -1.0f && (lines_ == 0 || cx.mid[lines_][kColKey] > 0.0f))
@@ -62,18 +70,22 @@ DebrisRows::DebrisRows(double rate) : rate_(rate) {
         for (int j = 1; j < lines_; ++j) n += PiecesOver(years(j), span);
         return n;
     };
-    // Without decay a line's pieces would all hold the same share of it, as
-    // one piece does over the line's years: one piece a line.
-    if (rate_ == 0.0) span_ = std::numeric_limits<double>::infinity();
+    // Without decay too: a line's pieces hold the shares its height grew by
+    // over their years, not one share each.
     while (count(span_) > kPieceRoom && span_ < kOldestRow) span_ *= 1.25;
     int at = 0;
+    double share[kMaxCohorts];
     for (int j = 1; j < lines_; ++j) {
         const int n = PiecesOver(years(j), span_);
         pieces_[j] = n;
         first_[j] = at;
         const double piece = whole(j) / n;
-        const double kept = Kept(piece) / n;
-        for (int p = 0; p < n; ++p) factor_[at + p] = static_cast<float>(kept * ExpOrOne(-rate_ * piece * p));
+        const double kept = Kept(piece);
+        PieceShares(j, cx.lineAge[j], 1.0, n, piece, share);
+        for (int p = 0; p < n; ++p) lineShare_[at + p] = share[p];
+        youngYears_[j] = piece;
+        for (int p = 0; p < n; ++p)
+            factor_[at + p] = static_cast<float>(kept * share[p] * ExpOrOne(-rate_ * piece * p));
         // The pieces' starts after the line below, in the single precision
         // of the lists' ages.
         const float span = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(n);
@@ -92,6 +104,31 @@ int DebrisRows::PiecesOver(double years, double span) const {
     if (!(years > span)) return 1;
     const double n = std::ceil(years / span - 1e-9);
     return n < kPieceRoom ? static_cast<int>(n) : kPieceRoom;
+}
+
+double DebrisRows::FellBy(int j, double age) const {
+    const EngineContext& cx = Context();
+    const double lo = cx.lineAge[j - 1], hi = cx.lineAge[j];
+    if (!(age > lo)) return 0.0;
+    if (!(age < hi)) return 1.0;
+    const double h0 = cx.mid[j - 1][kColKey], h1 = cx.mid[j][kColKey];
+    // The rows' values lie between the lines by height: so does the debris
+    // they say fell. Where the lines share a height, by the years.
+    if (!(h1 > h0) || !rec_) return (age - lo) / (hi - lo);
+    const double h = ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(age), 0, 1, yearsToBh_);
+    return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
+}
+
+void DebrisRows::PieceShares(int j, double end, double top, int n, double piece, double* share) const {
+    // The share fallen by each piece's start, youngest first, never rising
+    // down the span: the curve's heights and the lines' may part by a
+    // rounding (or where a line's age was held at the one below it).
+    double upper = top;
+    for (int p = 0; p < n; ++p) {
+        const double below = p + 1 < n ? std::clamp(FellBy(j, end - piece * (p + 1)), 0.0, upper) : 0.0;
+        share[p] = upper - below;
+        upper = below;
+    }
 }
 
 double DebrisRows::Kept(double years) const {
@@ -127,18 +164,30 @@ void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s) {
 }
 
 void DebrisRows::PlaceOwn(DebrisRowStart& row) const {
-    // The row's own debris: what fell since the lower line, in as many
-    // pieces as the upper line's span over the years since the lower line
-    // needs (one on line 0), youngest first.
+    // The row's own debris: what fell since the lower line, in the upper
+    // line's pieces that lie wholly before the row and a part of the next
+    // one up to the row (one piece on line 0 and past the planned lines).
     const int lower = row.upper - 1;
     row.since = lower >= 0 ? std::max(static_cast<double>(row.age) - Context().lineAge[lower], 0.0) : 0.0;
-    row.own = row.upper > 0 && row.upper < lines_ ? std::min(PiecesOver(row.since, span_), pieces_[row.upper]) : 1;
-    row.ownPiece = row.since / row.own;
+    row.whole = 0;
+    row.partial = row.since;
+    row.own = 1;
+    if (row.upper > 0 && row.upper < lines_) {
+        const int n = pieces_[row.upper];
+        const double piece = youngYears_[row.upper];
+        const int whole = piece > 0.0 ? static_cast<int>(std::floor(row.since / piece + 1e-9)) : n;
+        row.whole = std::clamp(whole, 0, n);
+        row.partial = row.whole < n ? row.since - row.whole * piece : 0.0;
+        if (!(row.partial > 1e-6)) row.partial = 0.0;
+        row.own = std::max(row.whole + (row.partial > 0.0 ? 1 : 0), 1);
+    }
 }
 
 void DebrisRows::DecayOwn(DebrisRowStart& row) const {
-    row.ownStep = row.own > 1 ? ExpOrOne(-rate_ * row.ownPiece) : 1.0;
-    row.ownFirst = row.t * Kept(row.ownPiece) / row.own;
+    // The part piece keeps Kept of itself; the whole pieces before it decay
+    // on over its years.
+    row.ownFirst = Kept(row.partial);
+    row.ownStep = ExpOrOne(-rate_ * row.partial);
     // The older pieces decay on from the lower line to the row.
     row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
 }
@@ -149,20 +198,120 @@ void DebrisRows::WriteList(const DebrisRowStart& row, Document_Output_Tables* re
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
     if (!ages || !volumes) return;
     EngineContext& cx = Context();
+    const int u = row.upper;
+    const bool planned = u > 0 && u < lines_;
+    // The row's own pieces, youngest first: what fell in each of the upper
+    // line's debris (its share t of the line in all; the shares of the
+    // line's whole pieces as the plan has them), the years since each
+    // ended, and the youngest one's years.
     const int own = row.own;
     double ownShare[kMaxCohorts];
-    ownShare[0] = row.ownFirst;
-    for (int p = 1; p < own; ++p) ownShare[p] = ownShare[p - 1] * row.ownStep;
-    const Classes fresh = LoadClasses(cx.cohortVolume[row.upper][0]);
+    double ownYears[kMaxCohorts];
+    double youngest = row.partial;
+    if (!planned) {
+        ownShare[0] = row.t;
+        ownYears[0] = 0.0;
+    } else {
+        const int n = pieces_[u];
+        const double piece = youngYears_[u];
+        const double* line = &lineShare_[first_[u]];  // youngest first
+        // Whole piece k (oldest first) is the line's piece n - 1 - k.
+        double before = 0.0;
+        for (int k = 0; k < row.whole; ++k) before += line[n - 1 - k];
+        int i = 0;
+        if (row.partial > 0.0) {
+            ownShare[i] = std::max(static_cast<double>(row.t) - before, 0.0);
+            ownYears[i++] = 0.0;
+        }
+        for (int k = row.whole - 1; k >= 0; --k, ++i) {
+            ownShare[i] = line[n - 1 - k];
+            ownYears[i] = row.partial + piece * (row.whole - 1 - k);
+        }
+        if (row.partial == 0.0 && row.whole > 0) {
+            // The youngest whole piece ends at the row: what the row says
+            // fell since the pieces before it.
+            ownShare[0] = std::max(static_cast<double>(row.t) - (before - line[n - row.whole]), 0.0);
+            youngest = piece;
+        }
+        if (i == 0) {
+            ownShare[0] = row.t;
+            ownYears[0] = 0.0;
+        }
+    }
+    // The youngest piece's last year apart, where the list has room for it:
+    // spread evenly over the piece, the debris of a stand whose recruitment
+    // slows (most do) would put more into the last year than its rows say
+    // fell in it.
+    const bool lastYear = planned && youngest > 1.0;
+    double year = 0.0, restOfPiece = 0.0;
+    if (lastYear) {
+        const double fell = std::clamp(row.t - FellBy(u, static_cast<double>(row.age) - 1.0), 0.0, ownShare[0]);
+        year = fell * Kept(1.0);
+        restOfPiece = (ownShare[0] - fell) * Kept(youngest - 1.0) * ExpOrOne(-rate_);
+    }
+    // A part piece of less than a year: the last year reaches into the
+    // whole piece before it, whose part in that year goes apart the same
+    // way.
+    const bool intoWhole = planned && !lastYear && row.partial > 0.0 && row.whole > 0 && own > 1;
+    double inYear = 0.0, restOfWhole = 0.0;
+    if (intoWhole) {
+        const double piece = youngYears_[u];
+        const double into = 1.0 - row.partial;
+        const double fellBefore = std::max(static_cast<double>(row.t) - ownShare[0], 0.0);
+        const double fell = std::clamp(fellBefore - FellBy(u, static_cast<double>(row.age) - 1.0), 0.0, ownShare[1]);
+        inYear = fell * Kept(into) * row.ownStep;
+        restOfWhole = (ownShare[1] - fell) * Kept(piece - into) * ExpOrOne(-rate_);
+    }
+    // Decayed: the part piece by what it keeps, each whole one by what a
+    // piece keeps and its decay since it ended.
+    if (planned && row.whole > 0) {
+        const int first = row.partial > 0.0 ? 1 : 0;
+        double decay = Kept(youngYears_[u]) * row.ownStep;
+        const double step = ExpOrOne(-rate_ * youngYears_[u]);
+        for (int i = first; i < own; ++i, decay *= step) ownShare[i] *= decay;
+        if (first == 1) ownShare[0] *= row.ownFirst;
+    } else {
+        ownShare[0] *= row.ownFirst;
+    }
+    const Classes fresh = LoadClasses(cx.cohortVolume[u][0]);
     auto put = [&](int e, float years, double share) {
         const Lanes4 f = SplatLanes(static_cast<float>(share));
         ages[e] = years;
         StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
     };
-    put(0, 0.0f, ownShare[0]);
     const int lower = row.upper - 1;
     int e = lower > 0 ? LinePieces(lower, row.age, row.onward, ages, volumes) : 1;
-    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) put(e, static_cast<float>(row.ownPiece * p), ownShare[p]);
+    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) {
+        if (p == 1 && intoWhole && e + 1 < kPieceRoom) {
+            put(e++, 1.0f, restOfWhole);
+            put(e, static_cast<float>(ownYears[p]), inYear);
+        } else {
+            put(e, static_cast<float>(ownYears[p]), ownShare[p]);
+        }
+    }
+    if (lastYear && e < kPieceRoom) {
+        put(0, 0.0f, year);
+        put(e++, 1.0f, restOfPiece);
+    } else {
+        put(0, 0.0f, ownShare[0]);
+        // Less than a year past the lower line: the last year reaches into
+        // the lower line's youngest piece, whose part in it goes apart too.
+        const double into = 1.0 - row.since;
+        if (lower > 0 && lower < lines_ && row.since > 0.0 && into > 0.0 && into < youngYears_[lower] &&
+            e < kPieceRoom && e >= 2) {
+            const double s0 = lineShare_[first_[lower]];
+            const double fell = std::clamp(1.0 - FellBy(lower, cx.lineAge[lower] - into), 0.0, s0);
+            const Classes from = LoadClasses(cx.cohortVolume[lower][0]);
+            auto set = [&](int at, float years, double share) {
+                const Lanes4 f = SplatLanes(static_cast<float>(share * row.onward));
+                ages[at] = years;
+                StoreClasses(volumes[at], {from.lo * f, from.hi * f});
+            };
+            const float since = ages[e - 1];
+            set(e - 1, 1.0f, (s0 - fell) * Kept(youngYears_[lower] - into) * ExpOrOne(-rate_ * into));
+            set(e++, since, fell * Kept(into));
+        }
+    }
     ages[e] = -1.0f;
     for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
     cx.NoteCohorts(s, r, e + 1);

@@ -46,9 +46,10 @@ struct DebrisRowStart {
     int r;
     double since;     // years since the lower line
     int own;          // the row's own pieces
-    double ownPiece;  // and their span
-    double ownFirst;  // the youngest one's share of the upper line's debris
-    double ownStep;   // each older one's share of the one before
+    int whole;        // of them, the upper line's whole pieces
+    double partial;   // the years of the part of the next one (0: none)
+    double ownFirst;  // what the part keeps of what fell in it, at its end
+    double ownStep;   // the whole pieces' decay over the part's years
     float onward;     // the older pieces' decay from the lower line
 };
 

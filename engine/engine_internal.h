@@ -126,22 +126,28 @@ struct RowInterval {
 };
 // The debris cohorts of one species' rows, worked from the table lines
 // alone, so that a row's list depends on its own age and height and not on
-// the other rows a table shows. A line's new debris fell evenly over the
-// years since the line below it; it is cut into pieces of equal span (as
-// short as the lists' room allows, five years at the least; one piece
-// without decay) and each piece
-// decays from the years it fell: a piece of span s keeps (1 - e^(-k s)) /
-// (k s) of itself at its own end and decays at rate k from there. A row
-// between two lines holds, as its own, its share t of the upper line's
-// recruitment (what its cumulative debris says fell since the lower line),
-// cut and decayed the same way over the years since that line; a row on a
-// line holds the line's. Line 0's debris stays on line 0, as in the lines'
-// own lists. No list needs more entries than its table holds.
+// the other rows a table shows. A line's new debris fell over the years
+// since the line below it as the rows' cumulative debris says it did: by
+// height, each year the share of the line's debris its growth in height
+// is of the line's. It is cut into pieces of equal span (as short as the
+// lists' room allows, five years at the least), each piece holding the
+// share of the line's debris the species' height grew by over its years,
+// and each piece decays from the years it fell: a piece of span s keeps
+// (1 - e^(-k s)) / (k s) of itself at its own end and decays at rate k
+// from there. A row between two lines holds, as its own, its share t of
+// the upper line's recruitment (what its cumulative debris says fell since
+// the lower line): the upper line's pieces wholly before the row and the
+// part of the next one up to it, decayed the same way; a row on a line
+// holds the line's. The last year before the row stands apart from the
+// rest of the piece it falls in, where the list has room. Line 0's debris
+// stays on line 0, as in the lines' own lists. No list needs more entries
+// than its table holds.
 struct DebrisRowStart;  // engine_context.h
 class DebrisRows {
 public:
-    // Plans the pieces of the lines the debris step wrote.
-    explicit DebrisRows(double rate);
+    // Plans the pieces of the lines the debris step wrote, for species s
+    // of `rec` (whose heights by age share the lines' debris out).
+    DebrisRows(double rate, const Document_Output_Tables* rec, int s);
     // Row r's cohort list (none when the record has no tables for it) at
     // `at`, `age` its age as the lines count theirs.
     void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
@@ -153,6 +159,14 @@ private:
     void PlaceOwn(DebrisRowStart& row) const;
     void DecayOwn(DebrisRowStart& row) const;
     void WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const;
+    // The share of line j's debris (line j - 1 to line j) that fell by
+    // `age` (as the lines count years), by the species' height there: 0 at
+    // the lower line and before it, 1 at line j and after it.
+    double FellBy(int j, double age) const;
+    // The shares of a span's debris that fell in each of its n pieces of
+    // `piece` years, youngest first, the span ending at `end` (share
+    // `top`) and starting at the lower line (share 0) of line j.
+    void PieceShares(int j, double end, double top, int n, double piece, double* share) const;
     // What a piece that fell evenly over `years` keeps of its volume at
     // the end of them.
     double Kept(double years) const;
@@ -163,6 +177,9 @@ private:
     int LinePieces(int lower, float age, float onward, float* ages, float** volumes) const;
 
     double rate_;
+    const Document_Output_Tables* rec_;
+    int species_;
+    double yearsToBh_ = 0.0;      // the species' (ST_calcHeight's own)
     double span_ = 5.0;           // longest piece, years
     int lines_ = 0;               // lines rows can lie on
     int pieces_[kMidLines] = {};  // per line, its pieces
@@ -171,10 +188,15 @@ private:
     // Per line, the first line from it on that is not of one piece.
     int oneEnd_[kMidLines];
     // Per piece of a line (youngest first), the share of the line's debris
-    // it keeps at the line's age, and the years from the line below to its
-    // start (set for the pieces of the lines, pieceCount_).
+    // it keeps at the line's age (what fell in it, decayed), and the years
+    // from the line below to its start (set for the pieces of the lines,
+    // pieceCount_).
     float factor_[kMaxCohorts];
     float after_[kMaxCohorts];
+    // Per piece of a line (youngest first), its share of what fell in the
+    // line; per line, its pieces' years.
+    double lineShare_[kMaxCohorts] = {};
+    double youngYears_[kMidLines] = {};
     // The rows added and not yet written (EngineContext::debrisRows).
     int added_ = 0;
 };

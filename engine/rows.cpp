@@ -248,7 +248,7 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     // as a value: the record is packed, and its field lies off a float's
     // alignment, where no reference may bind.
     std::optional<DebrisRows> debris;
-    if (full) debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]));
+    if (full) debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species);
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];

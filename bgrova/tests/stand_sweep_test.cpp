@@ -50,6 +50,7 @@ struct Inputs {
     // Formula edge: group and crown sizes (m2), dispersed share (%); a
     // negative group size means the edge above is used as it stands.
     float groupM2 = -1.0f, crownM2 = 0.0f, dispersed = 0.0f;
+    float lastAge = 150.0f;  // the table's last age
 };
 
 // A stand's working record, run with the inputs given.
@@ -58,6 +59,7 @@ public:
     explicit StandRun(const Inputs& x) {
         bench::StartByAgeRecord(rec, g_engine, 10.0f);
         InRcd& in = rec.input;
+        in.range_to = x.lastAge;
         in.Est = x.density;
         in.Trt = x.pct;
         in.CTHt = x.ctHeight;
@@ -563,6 +565,72 @@ void CheckVolumePerTree(StandRun& s) {
     }
 }
 
+// The dead trees of a stand: their mean diameter is one its live trees
+// had (never below 0, never above the largest live DBHg of any row), and
+// from the row on which the live trees are gone every dead figure stays
+// as it is while the dead trees do (no tree is left to die).
+void CheckDeadTreesOfTheLiveStand(StandRun& s) {
+    float largest = 0.0f;
+    for (int r : s.Rows()) largest = std::max(largest, s.rec.rows[r][COL_DBHG]);
+    const int deadEntries[] = {197, 198, 199, 200, 201};
+    for (int r = 0; r < s.rec.num_rows; ++r) {
+        const float dbhg = s.Column(r, kDeadDbhg);
+        EXPECT_TRUE(dbhg >= 0.0f && dbhg <= largest + 0.05f)
+            << "dead DBHg " << dbhg << " at age " << s.rec.row_age[r] << " (live up to " << largest << ")";
+        if (r == 0 || s.rec.rows[r - 1][COL_TREES] > 0.0f) continue;
+        if (s.rec.rows[r][COL_DEAD_TREES] != s.rec.rows[r - 1][COL_DEAD_TREES]) continue;
+        for (int e : deadEntries)
+            EXPECT_NEAR(s.Column(r, e), s.Column(r - 1, e), 1e-4f * std::fabs(s.Column(r - 1, e)) + 1e-5f)
+                << batch_columns[e].name << " at age " << s.rec.row_age[r] << ", no live tree since the row before";
+    }
+}
+
+// Stands whose live trees all go: red alder under the alder agent (gone by
+// 94 years) at OAF 1 from none to 99 %, and stands of every species under
+// an OAF 2 of 50 and 40 % (factors 0.5 and 0.6: the stand is gone where
+// 1 - (1 - factor) age / 100 reaches 0, at 200 and 250 years, where its
+// table reaches so far), run to 300 years.
+TEST_F(StandSweep, StandsThatDieOutKeepTheirDeadTrees) {
+    std::vector<Inputs> stands;
+    for (float oaf1 : {1.0f, 0.5f, 0.1f, 0.01f}) {
+        for (float si : {15.0f, 20.0f, 30.0f}) {
+            Inputs x = Planted("DR", si, 5000.0f);
+            x.regen = 'N';
+            x.oaf1 = oaf1;
+            stands.push_back(x);
+        }
+    }
+    for (int i = 0; i < GetNumSpecies(); ++i) {
+        for (float oaf2 : {0.5f, 0.6f}) {
+            Inputs x = Planted(GetSpeciesCodeN(i), i % 2 ? 15.0f : 25.0f, 1400.0f);
+            const std::string regen = AllowedRegeneration(x.species[0].code);
+            if (!regen.empty()) x.regen = regen[0];
+            x.oaf2 = oaf2;
+            x.deadWood = true;
+            stands.push_back(x);
+        }
+    }
+    int died = 0;
+    for (Inputs& x : stands) {
+        x.lastAge = 300.0f;
+        SCOPED_TRACE(Describe(x));
+        StandRun s(x);
+        if (s.rec.num_rows <= 0) continue;
+        for (int r = 1; r < s.rec.num_rows; ++r) {
+            if (s.rec.rows[r][COL_TREES] == 0.0f && s.rec.rows[r - 1][COL_TREES] == 0.0f) {
+                ++died;
+                break;
+            }
+        }
+        CheckNoNegativeFigure(s);
+        CheckDeadTreesOfTheLiveStand(s);
+        if (HasFailure()) break;
+    }
+    // The twelve red alder stands at least (the alder agent leaves no tree
+    // from 94 years on); the others where their tables reach the age.
+    EXPECT_GE(died, 12);
+}
+
 TEST_F(StandSweep, GeneratedStandsKeepTheTablesRules) {
     std::vector<std::string> codes;
     for (int i = 0; i < GetNumSpecies(); ++i) codes.emplace_back(GetSpeciesCodeN(i));
@@ -580,6 +648,7 @@ TEST_F(StandSweep, GeneratedStandsKeepTheTablesRules) {
         CheckOrderedByLimit(s);
         CheckVolumePerTree(s);
         CheckGrossNotBelowTotal(s);
+        CheckDeadTreesOfTheLiveStand(s);
         if (x.retention) {
             ++retained;
             Inputs without = x;

@@ -142,7 +142,8 @@ TEST_F(ChainTest, MortalityBookkeepingOfOafTwo) {
 }
 
 TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
-    // The table holds 100 dead trees between the rows, the stand lost 50.
+    // The table holds 100 dead trees between the rows, the stand lost 50:
+    // the period keeps half of its deaths, and half of each of their sums.
     float* a = MidTable[0];
     float* b = MidTable[1];
     a[0] = 10.0f;
@@ -152,6 +153,7 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     b[22] = 100.0f;
     b[23] = 1000.0f;
     b[24] = 1500.0f;
+    b[25] = 4.0f;
     b[26] = 20.0f;
     b[27] = 60.0f;
     b[28] = 40.0f;
@@ -166,8 +168,12 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     EXPECT_FLOAT_EQ(b[34], 6.0f);  // -10 x 12 / 20
     EXPECT_FLOAT_EQ(b[35], 4.0f);
     EXPECT_FLOAT_EQ(b[24], 750.0f);  // -50 x 1500 / 100
-    EXPECT_FLOAT_EQ(b[23], 1000.0f - (30.0f * 5 + 20.0f * 15));
-    EXPECT_EQ(a[22], 0.0f);  // the first row had its reference stems
+    // The diameters by the same share (1000 x 50 / 100): the dead trees'
+    // mean diameter stays 1000 / 100 = 10 cm. (By the classes' mid
+    // diameters, 1000 - (30 x 5 + 20 x 15), it rose to 11 cm.)
+    EXPECT_FLOAT_EQ(b[23], 500.0f);
+    EXPECT_FLOAT_EQ(b[25], 2.0f);  // 4 x 50 / 100
+    EXPECT_EQ(a[22], 0.0f);        // the first row had its reference stems
 }
 
 // Trees given back beyond the period's deaths (a VRAF rising with height):
@@ -199,6 +205,34 @@ TEST_F(ChainTest, TreesGivenBackKeepTheShareOfTheDeadAndTheTablesDeadBasalArea) 
         EXPECT_NEAR(MidTable[2][c], at30Now, 1e-4f) << c;
         EXPECT_NEAR(MidTable[3][c], at40[i] + (at30Now - at30[i]), 1e-3f) << c;
     }
+}
+
+// A stand that dies out under OAF 1 = 0.5 (OAF 2 none: f = 0.5 at every
+// age): 1,000, 900, then no live tree at 30 and 40 m (an earlier step took
+// them), while the table's own dead trees go on, 100 a period of 10 cm
+// (diameter sum 10 x dead), their basal area 0.03 m2 a tree. Scaled, the
+// table holds 50, 100 and 150 dead trees at 20, 30 and 40 m (sums 500,
+// 1000). At 30 m the stand lost its 450 trees against the table's 50 of
+// the period: 400 more die, all of the 20 cm class the row above holds,
+// so 22 = 100 + 400 = 500 and 23 = 1000 + 400 x 20 = 9000 (a mean of
+// 18 cm). At 40 m no tree is left to die: the table's 50 are taken back
+// and every dead figure is the one at 30 m, the basal area too (the
+// table's own 0.03 x 200 = 6, not 9).
+TEST_F(ChainTest, AStandThatDiesOutKeepsItsDeadTreesAsTheyWere) {
+    Table({10, 20, 30, 40}, {1000, 900, 0, 0}, {0, 100, 200, 300});
+    for (int j = 0; j < 4; ++j) {
+        MidTable[j][23] = 10.0f * MidTable[j][22];
+        MidTable[j][25] = 0.03f * MidTable[j][22];
+    }
+    for (int c : {2, 3, 4, 45, 60, 65}) MidTable[2][c] = MidTable[3][c] = 0.0f;
+    ApplyOaf12(&rec, 0, 0.5f, 1.0f, 4);
+    const float* at30 = MidTable[2];
+    const float* at40 = MidTable[3];
+    EXPECT_NEAR(at30[22], 500.0f, 1e-3f);
+    EXPECT_NEAR(at30[23], 9000.0f, 1e-2f);
+    EXPECT_NEAR(at30[25], 6.0f, 1e-4f);
+    EXPECT_NEAR(at30[28] + at30[29], 400.0f, 1e-3f);  // the 20 cm class halves into 15 and 25
+    for (int c = 22; c <= 40; ++c) EXPECT_EQ(at40[c], at30[c]) << c;
 }
 
 // A planted stand whose stock is 8 years old: bare ground (the first line)

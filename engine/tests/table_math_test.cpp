@@ -162,13 +162,15 @@ TEST(LinearRow, ValuesByHeightBetweenLines) {
 // Sets lines 0..n-1 at `ages` recruiting `fresh` m3 (class 2) with their
 // own cohort lists as the debris step writes them (entry j = line j's
 // debris decayed to the line's age, entry 0 its own), line n ending them.
+// Each line stands at the fake curve's height for its age (the record's
+// site index 20: 0.4 (A - 5) m, none before 5 years).
 void SetDebrisLines(const std::vector<float>& ages, const std::vector<float>& fresh, double k) {
     EngineContext& cx = Context();
     const int n = static_cast<int>(ages.size());
     std::memset(cx.mid, 0, sizeof(MidTable));
     for (int l = 0; l < n; ++l) {
         cx.lineAge[l] = ages[l];
-        cx.mid[l][0] = 1.0f + l;  // each line a height
+        cx.mid[l][0] = std::max(fake::HeightAt(20.0f, ages[l]), 0.0f);
         cx.cohortAge[l][0] = 0.0f;
         for (int j = 0; j < l || j == 0; ++j) {
             const int line = j == 0 ? l : j;
@@ -195,25 +197,47 @@ std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& r
 
 // The debris cohorts of rows between and on the lines. Lines at ages 0,
 // 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3 (class 2); decay 0.02 a
-// year. A line's debris fell evenly over the years since the line before
-// it (4 m3 over years 0-10) and is cut into pieces of five years (the
-// shortest): the piece that fell from y + 5 to y years earlier holds 2 x
-// (1 - e^(-0.1)) / 0.1 x e^(-0.02 y); a row's own debris is its share t of
-// the upper line's recruitment over the years since the lower line, cut
-// the same way. Line 0's debris stays on line 0.
+// year. A line's debris fell as its height grew, as the rows' cumulative
+// debris says: the fake curve grows evenly from 5 years on, so lines 2 to 5
+// fell evenly over their years (6 m3 over years 10-30), and line 1 (0 to
+// 10 years, no height before 5) all in its last five years. Each line is
+// cut into pieces of five years (the shortest): the piece that fell from
+// y + 5 to y years earlier holds what fell in it x (1 - e^(-0.1)) / 0.1 x
+// e^(-0.02 y); line 1's older piece holds nothing. A row's own debris is
+// its share t of the upper line's recruitment over the years since the
+// lower line (t by height: 0.5 at 20 years between lines 1 and 2, 2 and
+// 10 m high, the row 6 m), cut and shared the same way, its youngest
+// piece's last year apart: of a piece of V that fell evenly, V / 5 keeps
+// (1 - e^(-0.02)) / 0.02 at the row, the other four years' 4 V / 5 keep
+// (1 - e^(-0.08)) / 0.08 a year earlier. On line 1 its last year (9 to 10
+// years, 1.6 to 2 m of its 2) holds a fifth of the line's 4 m3, 0.8.
+// A row less than a year past its lower line, or past a whole piece of its
+// own, parts that piece at a year the same way. Line 0's debris stays on line 0.
 TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
+    fake::Database db;
+    fake::Install install{&db};
     fake::Record r;
     const double k = 0.02;
     SetDebrisLines({0, 10, 30, 50, 60, 80}, {8, 4, 6, 10, 2, 6}, k);
     const double piece = 5;
-    const double kept = (1 - std::exp(-k * piece)) / (k * piece);  // what a piece keeps at its end
+    auto kept = [&](double years) { return (1 - std::exp(-k * years)) / (k * years); };
     // The pieces of `volume` that fell evenly from `from` to `to` years
     // before the row, youngest first.
     auto fell = [&](double volume, double from, double to) {
         std::vector<std::pair<double, double>> out;
         for (double y = from; y < to - 1e-9; y += piece)
-            out.emplace_back(y, volume / (to - from) * piece * kept * std::exp(-k * y));
+            out.emplace_back(y, volume / (to - from) * piece * kept(piece) * std::exp(-k * y));
         return out;
+    };
+    // A row's youngest piece: its last year apart from the four before it.
+    auto youngest = [&](double fellInYear, double fellBefore) {
+        return std::vector<std::pair<double, double>>{{0, fellInYear * kept(1)},
+                                                      {1, fellBefore * kept(4) * std::exp(-k)}};
+    };
+    // Line 1's two pieces `from` years before the row: its 4 m3 in the
+    // younger one.
+    auto line1 = [&](double from) {
+        return std::vector<std::pair<double, double>>{{from, 4 * kept(piece) * std::exp(-k * from)}, {from + piece, 0}};
     };
     auto join = [](std::vector<std::vector<std::pair<double, double>>> parts) {
         std::vector<std::pair<double, double>> out;
@@ -225,20 +249,44 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
         float age;
         std::vector<std::pair<double, double>> list;  // time order
     } rows[] = {
-        {{0, 1.0f}, 0, {{0, 8}}},         // line 0 keeps its own
-        {{1, 1.0f}, 10, fell(4, 0, 10)},  // on line 1: its own (line 0's stays there)
-        {{2, 0.5f}, 15, join({fell(3, 0, 5), fell(4, 5, 15)})},
-        {{2, 1.0f}, 30, join({fell(6, 0, 20), fell(4, 20, 30)})},
+        {{0, 1.0f}, 0, {{0, 8}}},  // line 0 keeps its own
+        // On line 1: its own (line 0's stays there).
+        {{1, 1.0f}, 10, join({youngest(0.8, 3.2), {{5, 0}}})},
+        {{2, 0.5f}, 20, join({youngest(0.3, 1.2), fell(1.5, 5, 10), line1(10)})},
+        {{2, 1.0f}, 30, join({youngest(0.3, 1.2), fell(4.5, 5, 20), line1(20)})},
+        // Half a year past line 2 (t = 0.025, 10.2 m between 10 and 18):
+        // its last year reaches half a year into line 2's youngest piece,
+        // whose last half year (9.8 to 10 m of 2 to 10) holds 0.025 x 6.
+        {{3, 0.025f},
+         30.5f,
+         join({{{0, 0.025 * 10 * kept(0.5)},
+                {0.5, 0.15 * kept(0.5) * std::exp(-k * 0.5)},
+                {1, 1.35 * kept(4.5) * std::exp(-k)}},
+               fell(4.5, 5.5, 20.5),
+               line1(20.5)})},
+        // Half a year past line 3's first piece (35.5 years: t = 0.275,
+        // 12.2 m): its own are that piece's 2.5 m3 and 0.025 x 10 of the
+        // next half year; its last year reaches half a year into the whole
+        // piece (11.8 to 12 m), 0.025 x 10 again.
+        {{3, 0.275f},
+         35.5f,
+         join({{{0, 0.25 * kept(0.5)},
+                {0.5, 0.25 * kept(0.5) * std::exp(-k * 0.5)},
+                {1, 2.25 * kept(4.5) * std::exp(-k)}},
+               fell(6, 5.5, 25.5),
+               line1(25.5)})},
         // Past lines 3 and 4 with no row on them.
-        {{5, 0.5f}, 70, join({fell(3, 0, 10), fell(2, 10, 20), fell(10, 20, 40), fell(6, 40, 60), fell(4, 60, 70)})},
+        {{5, 0.5f},
+         70,
+         join({youngest(0.3, 1.2), fell(1.5, 5, 10), fell(2, 10, 20), fell(10, 20, 40), fell(6, 40, 60), line1(60)})},
     };
     // Every row alone, then all in turn: a row's list is its own, whatever
     // rows a table shows before it.
     for (const bool alone : {true, false}) {
-        DebrisRows together(k);
+        DebrisRows together(k, &r.rec, 0);
         for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
             SCOPED_TRACE(testing::Message() << "row " << row << (alone ? " alone" : " in turn"));
-            DebrisRows single(k);
+            DebrisRows single(k, &r.rec, 0);
             (alone ? single : together).Row(rows[row].at, rows[row].age, row, &r.rec, 0);
             const auto got = TimeOrder(r.rec, row);
             const auto& want = rows[row].list;
@@ -258,18 +306,21 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
 // line) decayed evenly from when it fell, on the top line and half way to
 // it. With 200 lines, one of them 5.5 years long, five-year pieces need
 // 200 entries and the row's age one more: the pieces grow to one a line,
-// the room exactly. 199 lines two years apart to 300 years, then a year
-// apart: pieces of five years fit.
+// the room exactly. 199 lines two years apart to 306 years, then a year
+// apart: pieces of five years fit. (The lines start at 6 years, where the
+// fake curve gives every line a height of its own.)
 TEST(DebrisRows, LongRunsFitTheirTable) {
+    fake::Database db;
+    fake::Install install{&db};
     fake::Record r;
     const double k = 0.04;
     std::vector<float> most, long2;
-    for (int l = 0; l < 200; ++l) most.push_back(l <= 100 ? 1.0f * l : 4.5f + l);
-    for (int l = 0; l < 199; ++l) long2.push_back(l <= 150 ? 2.0f * l : 300.0f + (l - 150));
+    for (int l = 0; l < 200; ++l) most.push_back(6.0f + (l <= 100 ? 1.0f * l : 4.5f + l));
+    for (int l = 0; l < 199; ++l) long2.push_back(6.0f + (l <= 150 ? 2.0f * l : 300.0f + (l - 150)));
     for (const std::vector<float>& ages : {most, long2}) {
         SCOPED_TRACE(ages.size());
         SetDebrisLines(ages, std::vector<float>(ages.size(), 1.0f), k);
-        DebrisRows rows(k);
+        DebrisRows rows(k, &r.rec, 0);
         const int top = static_cast<int>(ages.size()) - 1;
         rows.Row(RowInterval{top, 1.0f}, ages[top], 0, &r.rec, 0);
         rows.Row(RowInterval{top, 0.5f}, ages[top] - 0.5f * (ages[top] - ages[top - 1]), 1, &r.rec, 0);

@@ -297,15 +297,80 @@ TEST(DeadWoodThinning, DebrisIsTheSameAtEveryTableStep) {
                 const double v = AllClasses(*buffer, i);
                 if (r == 0) first = v;
                 EXPECT_NEAR(v, first, 0.0005) << "step run " << r;
-                // The engine takes a line's recruitment as falling evenly over
-                // the years between its lines (up to 20 years apart here),
-                // the yearly rows by height between them: a window of ten or twenty years
-                // differs by up to 12 %, longer ones by less.
-                EXPECT_NEAR(v, hand, 0.002 + (w.to - w.from <= 20 ? 0.15 : 0.05) * hand) << "step run " << r;
+                // The engine shares a line's recruitment out by height, as
+                // the yearly rows do, in pieces of five years (each spread
+                // evenly over its years and decayed as a whole, where the
+                // hand decays each year's fall from its own year): a window
+                // differs by up to 1.3 % (10-20 years at 60), longer ones
+                // by up to 1.0 %. (Spread evenly over the years between
+                // lines 20 years apart, a window of ten or twenty years
+                // differed by up to 14.6 %.)
+                EXPECT_NEAR(v, hand, 0.002 + 0.015 * hand) << "step run " << r;
                 EXPECT_LE(v, byHand(age, w.from, std::min(w.to, age), false) + 0.0005) << "step run " << r;
             }
         }
     }
+}
+
+// Red alder, site index 25, natural 3,000/ha, default decay (k = 0.02 a
+// year) and snag fall, to 250 years at a step of `step` years.
+std::unique_ptr<Tables> AlderRun(Vexlor_Engine& engine, float step) {
+    std::unique_ptr<Tables> tables = PlantedStand(engine, "DR  ", 25.0f, 3000.0f, 250.0f, step, 12.5f);
+    if (!tables) return nullptr;
+    Document_Output_Tables* rec = &tables->rec;
+    InRcd& in = rec->input;
+    in.regen_type = 'N';
+    SPECIES_DESC& sp = in.species[0];
+    sp.regen = 'N';
+    sp.curve = static_cast<int16_t>(engine.SI_CodeToCurveIndex("DR  ", 'N'));
+    getcwdcoefs("DR  ", &in.cwd_coefs[0]);
+    getsnagcoefs("DR  ", in.snag_coefs[0]);
+    UpdateStockingAge(rec);
+    UpdateEstTrt(rec);
+    StandSim(SpeciesDbFolder, rec, 1);
+    return tables;
+}
+
+// No debris window holds more than the rows of its own table say fell in
+// it: the cumulative recruitment at the window's two ends, in every class,
+// at every step whose rows reach the window's ends (the rows hold the
+// table's lines' recruitment by height; the lists do so too). Red alder
+// (yearly rows: 2.504 m3/ha fell from 159 to 160 years, the window 0-1
+// held 2.698 when each line's recruitment was spread evenly over its
+// years) and the thinned lodgepole pine.
+TEST(DeadWoodThinning, NoWindowHoldsMoreThanItsRowsSayFell) {
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    struct Window {
+        int from, to;
+    };
+    const Window windows[] = {{0, 1}, {0, 5}, {1, 2}, {5, 10}, {0, 10}, {10, 20}, {0, 20}, {20, 50}};
+    int checked = 0;
+    for (const bool alder : {true, false}) {
+        for (float step : {1.0f, 5.0f, 10.0f, 20.0f}) {
+            std::unique_ptr<Tables> run = alder ? AlderRun(engine, step) : PineRun(engine, step, 250.0f);
+            if (!run) GTEST_SKIP() << "no sample database";
+            const Document_Output_Tables& rec = run->rec;
+            ASSERT_GT(rec.num_rows, 10);
+            for (const Window& w : windows) {
+                if (w.from % static_cast<int>(step) != 0 || w.to % static_cast<int>(step) != 0) continue;
+                auto held = std::make_unique<DebrisBuffer>();
+                BuildDebrisTable(rec, ViewDebrisOptions(w.from, w.to, 2, false), *held);
+                for (int i = 0; i < rec.num_rows; ++i) {
+                    const int young = RowAt(rec, rec.row_age[i] - static_cast<float>(w.from));
+                    const int old = RowAt(rec, rec.row_age[i] - static_cast<float>(w.to));
+                    if (young < 0 || old < 0) continue;
+                    ++checked;
+                    for (int c = 0; c < DBH_CLASSES; ++c) {
+                        const double fell = rec.cwd_cum_volume[young][c] - rec.cwd_cum_volume[old][c];
+                        EXPECT_LE(held->rows[i][c], fell + 5e-4)
+                            << (alder ? "alder" : "pine") << ", step " << step << ", window " << w.from << "-" << w.to
+                            << " at " << rec.row_age[i] << ", class " << c;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }
 
 // A run with yearly rows to 250 years: more rows than a list holds
