@@ -114,7 +114,8 @@ TEST_F(DensityDialogTest, ResidualDensityOfARepressedStandAndTheEarlyThinningBox
     thin = 1;
     DensityDialog dlg(nullptr, rec.get(), &density, &si, &thin, true, 800, 15000, 1);
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Residual Density");
-    EXPECT_EQ(dlg.text(101).rfind("Thin before stand reaches the height of 1.33 m", 0), 0u);
+    // 1.3777 x exp(-2.468e-06 x 15000) = 1.32763 m, said down to the hundredth.
+    EXPECT_EQ(dlg.text(101).rfind("Thin before stand reaches the height of 1.32 m", 0), 0u);
     EXPECT_FALSE(dlg.isEnabled(121)) << "12000 trees/ha: too many to thin early";
     EXPECT_FALSE(dlg.isChecked(121));
     typeSlider(dlg, 25020, "11000");
