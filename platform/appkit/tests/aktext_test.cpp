@@ -514,7 +514,7 @@ TEST(Cp1252, TypedTextIsStoredByteForByteOrRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         const TypedCp1252 t = cp1252FromTyped(c.typed, "the plot file", c.limit);
-        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        EXPECT_EQ(t.bytes(), c.bytes) << c.typed;
         EXPECT_EQ(t.refusal, c.refusal) << c.typed;
         EXPECT_EQ(t.taken(), std::string(c.refusal).empty()) << c.typed;
     }
