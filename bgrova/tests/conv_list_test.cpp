@@ -101,7 +101,7 @@ TEST(ConvList, HoldsAtMost250Entries) {
     char code[5];
     for (int i = 0; i < CONV_LIST_CAPACITY; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        ASSERT_GE(list.Set(code, 'X', 1, CONV_KIND_SI), 0);
+        ASSERT_GE(list.Set(Code(code), 'X', 1, CONV_KIND_SI), 0);
     }
     EXPECT_EQ(list.Set(Code("ZZZ"), 'X', 1, CONV_KIND_SI), -1);
     EXPECT_EQ(list.Set(Code("000"), 'C', 1, CONV_KIND_SI), -1);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "aktext.h"
+#include "akui.h"
 #include "econ_dialogs.h"
 #include "tessslider.h"
 
@@ -132,7 +133,7 @@ bool EconDialog::ReadOtherTreatmentName(int id, EconomicSpecs& es) {
     if (!name) return false;
     const std::string why = SetOtherTreatmentName(es, *name);
     if (why.empty()) return true;
-    appkit::MessageBox(this, why, "GROVA Error", appkit::Icon::Error, appkit::Buttons::Ok);
+    MessageBox(this, why, "GROVA Error", Icon::Error, Buttons::Ok);
     focus(id);
     return false;
 }

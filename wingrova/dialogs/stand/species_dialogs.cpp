@@ -127,10 +127,10 @@ SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, s
     });
     on(IdOk, Event::Clicked, [this, &name] {
         // The box takes 255 characters; the name goes into a field of 30.
-        const std::optional<std::string> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
-                                                                &name);
+        const std::optional<Cp1252Text> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
+                                                               &name);
         if (!typed) return;
-        name = *typed;
+        name = typed->bytes();
         EndDialog(IdOk);
     });
 }

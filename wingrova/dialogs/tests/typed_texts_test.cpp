@@ -83,8 +83,7 @@ const std::map<std::string, int> kHeldElsewhere = {
 // ReadOtherTreatmentName, which every form of the description calls.
 std::map<std::string, int> WriterCalls() {
     const fs::path root = fs::path(SUITE_SOURCE_DIR) / "wingrova";
-    const std::regex call(R"((^|[^A-Za-z0-9_:])(acceptedCp1252|cp1252FromTyped|ReadOtherTreatmentName)\s*\()");
-    const std::regex definition(R"(^\s*(bool|std::optional<[^>]*>|TypedCp1252)\s+[A-Za-z_:]*::)");
+    const std::regex call(R"((^|[^A-Za-z0-9_])(acceptedCp1252|cp1252FromTyped|ReadOtherTreatmentName)\s*\()");
     std::map<std::string, int> calls;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
         const std::string rel = fs::relative(e.path(), root).generic_string();
@@ -94,12 +93,12 @@ std::map<std::string, int> WriterCalls() {
         std::string line;
         while (std::getline(in, line)) {
             const std::string code = line.substr(0, line.find("//"));
-            if (std::regex_search(code, definition)) continue;
             for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
                 ++calls[rel];
         }
     }
-    // The description's forms call the writer through the shared reader.
+    // The shared reader of the description (its definition and its call of
+    // acceptedCp1252): the forms' calls of it are counted.
     calls.erase("dialogs/economics/econ_dialog_base.cpp");
     return calls;
 }
