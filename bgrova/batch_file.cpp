@@ -237,6 +237,7 @@ Buf release16to17(const Buf& src) {
 Buf textFormTo2(Buf old, bool needsOutputDefaults, const std::string& path) {
     // The old record's own path receives the path being read.
     std::memset(old.data() + 26, 0, BATCH_PATH_SIZE);
+    // cp1252: the system's bytes of a path, kept as they are
     std::memcpy(old.data() + 26, path.data(), std::min<std::size_t>(path.size(), BATCH_PATH_SIZE - 1));
 
     if (needsOutputDefaults) {
@@ -455,7 +456,7 @@ BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::siz
             } else {
                 buf = convertTo17(release, Buf(data, data + need));
             }
-            std::memcpy(&out, buf.data(), buf.size());
+            std::memcpy(&out, buf.data(), buf.size());  // cp1252: a record's image, bytes not text
             SetBatchCoefs(out, coefs);
             unusedForZeroRanges(out);
         }
@@ -543,8 +544,8 @@ BatchImage BatchImage::ForRelease(int release) {
 
 BatchImage BatchImage::TextForm(const std::string& secondBlock) {
     Buf bytes(BATCH_TEXT_FORM_SIZE, 0);
-    std::memcpy(bytes.data(), "BGROVA", 6);
-    std::memcpy(bytes.data() + BATCH_TEXT_BLOCK_SIZE, secondBlock.data(),
+    std::memcpy(bytes.data(), "BGROVA", 6);                                // cp1252: the file's own ASCII signature
+    std::memcpy(bytes.data() + BATCH_TEXT_BLOCK_SIZE, secondBlock.data(),  // cp1252: a block of the file's own bytes
                 std::min(secondBlock.size(), BATCH_TEXT_BLOCK_SIZE - 1));
     return BatchImage(std::move(bytes), 2 * BATCH_TEXT_BLOCK_SIZE);
 }
@@ -589,6 +590,7 @@ BatchImage& BatchImage::Bytes(std::size_t offset, const void* data, std::size_t 
 BatchImage& BatchImage::Text(std::size_t offset, const std::string& text, std::size_t width) {
     std::uint8_t* p = at(offset, width);
     std::memset(p, 0, width);
+    // cp1252: texts already in the file's bytes (paths, the record's own fields)
     if (width > 0) std::memcpy(p, text.data(), std::min(text.size(), width - 1));
     return *this;
 }

@@ -646,6 +646,7 @@ void WorkerRun::StartWorkers(std::vector<pid_t>& children) {
     std::fflush(nullptr);
     gGuard.owner = ::getpid();
     gGuard.folder_fd = folderFd_;
+    // cp1252: a folder path for the run's guard, never in a file
     std::memcpy(gGuard.folder, folder_.c_str(), folder_.size() + 1);
     gGuard.shares = w_;
     gGuard.chunks = chunks_;
@@ -707,6 +708,7 @@ void WorkerRun::RunChunk(int c, RunState& st, bool follows, std::ostream& o, Err
     const bool read = RunLines(st, plan_.first_offset[i], from, ChunkEnd(c), &o, &lg, records);
     if (!follows) slot.end_state = fingerprint_(st);
     slot.last_line = lastLine_;
+    // cp1252: the table number read from the input file's bytes
     std::strncpy(slot.last_table, st.results.table_number.c_str(), sizeof slot.last_table - 1);
     slot.ran = 1;
     slot.read_failed = !read;

@@ -98,10 +98,10 @@ std::string RefusedRunFile(const std::string& output, const std::string& error) 
     return std::string();
 }
 
-bool CopyPath(char* dst, const std::string& path) {
+bool CopyPath(char* dst, const std::string& path) {  // cp1252: the system's bytes of a path, kept as they are
     if (path.size() >= BATCH_PATH_SIZE) return false;
     std::memset(dst, 0, BATCH_PATH_SIZE);
-    std::memcpy(dst, path.data(), path.size());
+    std::memcpy(dst, path.data(), path.size());  // cp1252: the system's bytes of a path, kept as they are
     return true;
 }
 

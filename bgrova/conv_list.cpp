@@ -18,7 +18,7 @@ char upper(char c) { return appkit::AsciiUpper(c); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-// Up to 4 characters of `code`, upper case, NUL-terminated.
+// Up to CONV_CODE_LIMIT characters of `code`, upper case, NUL-terminated.
 void takeCode(char out[5], const char* code) {
     std::memset(out, 0, 5);
     for (int i = 0; i < 4 && code && code[i]; ++i) out[i] = upper(code[i]);
@@ -92,9 +92,10 @@ bool paddedCode(char* out, int s) {
 
 }  // namespace
 
-int ConvList::Set(const char* code, char region, int species, int kind) {
+int ConvList::Set(const appkit::Cp1252Text& code, char region, int species, int kind) {
+    if (code.characters() > CONV_CODE_LIMIT) return -1;
     char key[5];
-    takeCode(key, code);
+    takeCode(key, code.bytes().c_str());
     int pos = 0;
     while (pos < count_ && std::strcmp(entries_[pos].code, key) < 0) ++pos;
     while (pos < count_ && std::strcmp(entries_[pos].code, key) == 0 && entries_[pos].region < region) ++pos;
@@ -168,7 +169,7 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
             const int species = engine.SI_SpecRemap(target.c_str(), 'N');
             ++report.lines_taken;
             const char region = upper(line[13]);
-            if (Set(code.c_str(), region, species, kind) < 0) {
+            if (Set(appkit::cp1252FromFile(code), region, species, kind) < 0) {
                 ++report.lines_dropped;
                 if (dropped.lines++ == 0) dropped.first_line = number;
                 continue;
@@ -229,7 +230,8 @@ bool ConvList::LoadFromRecord(const BatchRcd& rec, std::vector<std::string>& ref
         const StoredMapping& m = rec.mappings[i];
         ConvEntry& e = entries_[i];
         std::memset(e.code, 0, sizeof e.code);
-        std::memcpy(e.code, boundedText(m.code, 4).c_str(), boundedText(m.code, 4).size());
+        const std::string stored = boundedText(m.code, 4);
+        std::memcpy(e.code, stored.data(), stored.size());  // cp1252: the batch file's own code bytes
         e.region = m.region;
         const std::string si = boundedText(m.si_code, 5);
         const std::string volume = boundedText(m.volume_code, 5);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "aktext.h"
 #include "batch_record.h"
 
 class Vexlor_Engine;
@@ -36,6 +37,9 @@ inline constexpr const char* CONV_SI_FILE = "siconv.dat";
 inline constexpr const char* CONV_VOLUME_FILE = "grvconv.dat";
 inline constexpr const char* CONV_RESET_CAPTION = "BatchGROVA Warning";
 inline constexpr const char* CONV_RESET_MESSAGE = "Resetting all site index and volume curve mappings to default";
+
+// The most characters of an input species code.
+inline constexpr std::size_t CONV_CODE_LIMIT = 4;
 
 struct ConvEntry {
     char code[5];                 // up to 4 characters, NUL-terminated, upper case
@@ -85,10 +89,11 @@ public:
 
     // Adds or updates the mapping of (code, region): kind 2 sets the SI
     // species, kind 3 the volume species; the other species of an existing
-    // entry stays, a new entry's other species is -1. The code is taken up
-    // to 4 characters and upper-cased. Returns the entry's position, or -1
-    // when a new entry would be the 251st (nothing changes).
-    int Set(const char* code, char region, int species, int kind);
+    // entry stays, a new entry's other species is -1. The code, Windows-1252,
+    // is upper-cased in ASCII. Returns the entry's position, or -1 when the
+    // code is longer than CONV_CODE_LIMIT characters (never cut) or a new
+    // entry would be the 251st (nothing changes then).
+    int Set(const appkit::Cp1252Text& code, char region, int species, int kind);
     // Deletes the entry at `position`; later entries move down.
     void Remove(int position);
     // The 48 built-in entries, species resolved with species_remap().

@@ -17,9 +17,9 @@ using appkit::StatedText;
 
 namespace {
 
-void CopyText(char* dst, std::size_t size, const std::string& text) {
+void CopyText(char* dst, std::size_t size, const std::string& text) {  // cp1252: fields of the input file's own bytes
     std::memset(dst, 0, size);
-    std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
+    std::memcpy(dst, text.data(), std::min(text.size(), size - 1));  // cp1252: fields of the input file's own bytes
 }
 
 std::string Upper(const std::string& s) { return appkit::AsciiUpper(s); }
@@ -82,7 +82,7 @@ void BlankInputRecord(InRcd& rec, const BatchRcd& settings) {
     for (auto& sp : rec.species) sp.custom_oaf = 0;
     rec.thin_to_snag = 1;
     SetTableRange(rec, settings);
-    std::memcpy(rec.util_flags, "NNNYNNN", 7);
+    std::memcpy(rec.util_flags, "NNNYNNN", 7);  // cp1252: ASCII flag letters of the record
 }
 
 int BecZoneIndex(const std::string& code) {
@@ -904,7 +904,7 @@ void StoreZoneAndTableRange(LineConversion& c) {
 
 void StoreUtilisationLimit(LineConversion& c) {
     InRcd& rec = c.rec;
-    std::memcpy(rec.util_flags, "NNNNNNN", 7);
+    std::memcpy(rec.util_flags, "NNNNNNN", 7);  // cp1252: ASCII flag letters of the record
     // An out-of-range limit has failed the line; its whole part matches no
     // position and must not overflow the conversion.
     const int whole = static_cast<int>(std::clamp(c.util, -1.0f, 100.0f));

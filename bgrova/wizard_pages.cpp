@@ -487,11 +487,16 @@ std::string MappingTarget(const std::string& code, const std::string& name, cons
     return " " + Upper(code) + " - \t" + name;
 }
 
-std::string MappingInputCode(const std::string& editText) {
-    std::string word = editText.substr(0, 9);
-    std::size_t b = word.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    word = word.substr(b);
+appkit::TypedCp1252 MappingInputCode(const std::string& editText) {
+    // The first 9 characters: up to the 10th byte that starts one.
+    std::size_t end = 0;
+    for (int started = 0; end < editText.size(); ++end)
+        if ((static_cast<unsigned char>(editText[end]) & 0xC0) != 0x80 && ++started > 9) break;
+    std::string word = editText.substr(0, end);
+    const std::size_t b = word.find_first_not_of(' ');
+    word = b == std::string::npos ? std::string() : word.substr(b);
     word = word.substr(0, word.find(' '));
-    return Upper(word.substr(0, 4));
+    // Folded before the conversion: only the bytes a-z change, never a
+    // byte of a character beyond ASCII.
+    return appkit::cp1252FromTyped(Upper(word), "the batch file", CONV_CODE_LIMIT);
 }

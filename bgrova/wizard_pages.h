@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "aktext.h"
 #include "batch_record.h"
+#include "conv_list.h"
 #include "wizard_core.h"
 
 // The controls of a page, read by id.
@@ -197,8 +199,11 @@ inline constexpr int MAPPING_LIST_STOPS[3] = {9, 20, 31};
 std::string MappingListColumns(const std::string& line);
 // " %s - \t%s" of the upper-cased code and the name, or `none`.
 std::string MappingTarget(const std::string& code, const std::string& name, const char* none);
-// The input code of the Add button: at most 9 characters read, the first
-// word, cut to 4 characters, upper case.
-std::string MappingInputCode(const std::string& editText);
+// The input code of the Add button: the first word of the first 9
+// characters, upper-cased in ASCII, in Windows-1252 (cp1252FromTyped): a
+// word longer than CONV_CODE_LIMIT characters, or with a character the
+// code page cannot hold, is refused with the reason, never cut. An empty
+// word is taken as an empty code.
+appkit::TypedCp1252 MappingInputCode(const std::string& editText);
 // "Coastal ", "Interior " or "" of a region letter (the Add messages).
 const char* MappingRegionWord(char region);

@@ -50,9 +50,9 @@ struct Setup {
             set(s.VRAF_HT, 140, 142);
             s.SKIP = 0;
             s.error_file_on = 1;
-            std::strcpy(s.input_path, fuzz::ScratchPath("in.dat").c_str());
-            std::strcpy(s.output_path, fuzz::ScratchPath("out.dat").c_str());
-            std::strcpy(s.error_path, fuzz::ScratchPath("out.err").c_str());
+            std::strcpy(s.input_path, fuzz::ScratchPath("in.dat").c_str());    // cp1252: a scratch path of the fuzz run
+            std::strcpy(s.output_path, fuzz::ScratchPath("out.dat").c_str());  // cp1252: a scratch path of the fuzz run
+            std::strcpy(s.error_path, fuzz::ScratchPath("out.err").c_str());   // cp1252: a scratch path of the fuzz run
         }
     }
 };

@@ -94,7 +94,7 @@ void PlotSeeds() {
     Seed("fuzz_plot_packets", "session", session);
     std::string legacy(3392, '\0');
     legacy[0] = 2;
-    std::memcpy(&legacy[2], "Legacy", 6);
+    std::memcpy(&legacy[2], "Legacy", 6);  // cp1252: an ASCII word of a seed file
     Seed("fuzz_plot_packets", "legacy", tx(3, legacy) + tx(3, std::string(20, '*') + "V2"));
 }
 

@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A code as a file holds it.
+appkit::Cp1252Text Code(const char* code) { return appkit::cp1252FromFile(code); }
+
 // Records every message box and answers questions as told.
 class ScriptedUi : public BatchUi {
 public:
@@ -68,7 +71,7 @@ protected:
         std::strcpy(rec.input_path, "in.txt");
         if (withMappings) {
             ConvList list;
-            list.Set("ZZ", 'X', species_remap("SW", 'X'), CONV_KIND_SI);
+            list.Set(Code("ZZ"), 'X', species_remap("SW", 'X'), CONV_KIND_SI);
             list.StoreInRecord(rec);
         }
         EXPECT_EQ(WriteBatchRecord(rec, path(name)), 0);
@@ -234,7 +237,7 @@ TEST_F(BatchDocumentTest, CommitSavesMappingsAndKeepsStateOnFailure) {
     EXPECT_TRUE(doc.Commit(false));  // not modified: nothing written
     EXPECT_FALSE(fs::exists(path("new.gvx")));
 
-    doc.Mappings().Set("QQ", 'I', species_remap("SW", 'X'), CONV_KIND_SI);
+    doc.Mappings().Set(Code("QQ"), 'I', species_remap("SW", 'X'), CONV_KIND_SI);
     doc.Settings().changed_since_save = 1;
     doc.SetModified(true);
     ASSERT_TRUE(doc.Commit(false));

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A code as a file holds it.
+appkit::Cp1252Text Code(const char* code) { return appkit::cp1252FromFile(code); }
+
 int sp(const char* code) { return species_remap(code, 'X'); }
 
 // A mapping-file line: code at column 1, region at 14, target at 26.
@@ -62,10 +65,10 @@ protected:
 
 TEST(ConvList, SetKeepsOrderAndUpdatesOneKind) {
     ConvList list;
-    EXPECT_EQ(list.Set("PL", 'I', sp("PLI"), CONV_KIND_SI), 0);
-    EXPECT_EQ(list.Set("PL", 'C', sp("PW"), CONV_KIND_SI), 0);  // 'C' before 'I'
-    EXPECT_EQ(list.Set("AT", 'X', sp("AT"), CONV_KIND_SI), 0);
-    EXPECT_EQ(list.Set("sw", 'X', sp("SW"), CONV_KIND_VOLUME), 3);  // upper-cased
+    EXPECT_EQ(list.Set(Code("PL"), 'I', sp("PLI"), CONV_KIND_SI), 0);
+    EXPECT_EQ(list.Set(Code("PL"), 'C', sp("PW"), CONV_KIND_SI), 0);  // 'C' before 'I'
+    EXPECT_EQ(list.Set(Code("AT"), 'X', sp("AT"), CONV_KIND_SI), 0);
+    EXPECT_EQ(list.Set(Code("sw"), 'X', sp("SW"), CONV_KIND_VOLUME), 3);  // upper-cased
     ASSERT_EQ(list.Count(), 4);
     EXPECT_STREQ(list.Entry(1).code, "PL");
     EXPECT_EQ(list.Entry(1).region, 'C');
@@ -75,13 +78,15 @@ TEST(ConvList, SetKeepsOrderAndUpdatesOneKind) {
     EXPECT_EQ(list.Entry(3).volume_species, sp("SW"));
 
     // (PL, I) again with kind 3: the SI species stays.
-    EXPECT_EQ(list.Set("PL", 'I', sp("SW"), CONV_KIND_VOLUME), 2);
+    EXPECT_EQ(list.Set(Code("PL"), 'I', sp("SW"), CONV_KIND_VOLUME), 2);
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Entry(2).si_species, sp("PLI"));
     EXPECT_EQ(list.Entry(2).volume_species, sp("SW"));
 
-    // Codes longer than 4 characters keep 4.
-    EXPECT_EQ(list.Set("ABCDEF", 'X', 1, CONV_KIND_SI), 0);
+    // A code longer than 4 characters is refused, never cut.
+    EXPECT_EQ(list.Set(Code("ABCDE"), 'X', 1, CONV_KIND_SI), -1);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Set(Code("ABCD"), 'X', 1, CONV_KIND_SI), 0);
     EXPECT_STREQ(list.Entry(0).code, "ABCD");
     EXPECT_TRUE(sorted(list));
 
@@ -96,12 +101,12 @@ TEST(ConvList, HoldsAtMost250Entries) {
     char code[5];
     for (int i = 0; i < CONV_LIST_CAPACITY; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        ASSERT_GE(list.Set(code, 'X', 1, CONV_KIND_SI), 0);
+        ASSERT_GE(list.Set(Code(code), 'X', 1, CONV_KIND_SI), 0);
     }
-    EXPECT_EQ(list.Set("ZZZ", 'X', 1, CONV_KIND_SI), -1);
-    EXPECT_EQ(list.Set("000", 'C', 1, CONV_KIND_SI), -1);
+    EXPECT_EQ(list.Set(Code("ZZZ"), 'X', 1, CONV_KIND_SI), -1);
+    EXPECT_EQ(list.Set(Code("000"), 'C', 1, CONV_KIND_SI), -1);
     EXPECT_EQ(list.Count(), CONV_LIST_CAPACITY);
-    EXPECT_EQ(list.Set("007", 'X', 2, CONV_KIND_VOLUME), 7);  // an update still works
+    EXPECT_EQ(list.Set(Code("007"), 'X', 2, CONV_KIND_VOLUME), 7);  // an update still works
     EXPECT_EQ(list.Entry(7).volume_species, 2);
 }
 
@@ -290,7 +295,7 @@ TEST_F(ConvFilesTest, LinesPastCapacityAreDropped) {
 TEST(ConvList, StoredFormRoundTrip) {
     ConvList list;
     list.LoadDefaults();
-    list.Set("XYZW", 'C', sp("YC"), CONV_KIND_VOLUME);
+    list.Set(Code("XYZW"), 'C', sp("YC"), CONV_KIND_VOLUME);
     BatchRcd rec = MakeDefaultBatchRcd();
     std::memset(rec.mappings, 0x77, sizeof rec.mappings);
     list.StoreInRecord(rec);
@@ -320,7 +325,7 @@ TEST(ConvList, StoredFormRoundTrip) {
 TEST(ConvList, LoadFromRecordForms) {
     BatchRcd rec = MakeDefaultBatchRcd();
     ConvList list;
-    list.Set("KEEP", 'X', 1, CONV_KIND_SI);
+    list.Set(Code("KEEP"), 'X', 1, CONV_KIND_SI);
     std::vector<std::string> refused;
     EXPECT_FALSE(list.LoadFromRecord(rec, refused));  // nothing stored: the list stays
     EXPECT_EQ(list.Count(), 1);
@@ -374,10 +379,10 @@ TEST(ConvList, LoadFromRecordForms) {
 TEST(ConvList, Lookup) {
     ConvList list;
     list.LoadDefaults();
-    list.Set("QQ", 'I', sp("SW"), CONV_KIND_SI);
-    list.Set("QQ", 'I', sp("SW"), CONV_KIND_VOLUME);
-    list.Set("QR", 'C', sp("SS"), CONV_KIND_SI);
-    list.Set("QR", 'C', sp("SS"), CONV_KIND_VOLUME);
+    list.Set(Code("QQ"), 'I', sp("SW"), CONV_KIND_SI);
+    list.Set(Code("QQ"), 'I', sp("SW"), CONV_KIND_VOLUME);
+    list.Set(Code("QR"), 'C', sp("SS"), CONV_KIND_SI);
+    list.Set(Code("QR"), 'C', sp("SS"), CONV_KIND_VOLUME);
     auto present = [](const char*) { return true; };
     struct Case {
         const char* code;

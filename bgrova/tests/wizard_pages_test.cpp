@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "comma_locale.h"
 #include "wizard_pages.h"
 
 namespace {
@@ -424,11 +425,56 @@ TEST(WizardTableRange, ShownAndChecked) {
     for (const auto& c : cases) EXPECT_EQ(CheckTableRange(c.from, c.to, c.step), c.message) << c.from << " " << c.to;
 }
 
+// The Add button's code: Windows-1252, one byte a character, folded in
+// ASCII, at most 4 characters; anything else refused with its reason.
+void ExpectInputCodes() {
+    const std::string limit = "The text is 5 characters long: this box holds at most 4.";
+    const struct {
+        const char* typed;
+        const char* bytes;    // taken: these bytes
+        const char* refusal;  // refused: the reason starts so
+    } cases[] = {
+        {" fdc other", "FDC", nullptr},
+        {"    ", "", nullptr},
+        {"         xyz", "", nullptr},  // only 9 characters are read
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 xyz", nullptr, "The text is 9 characters long"},
+        {"fdi", "FDI", nullptr},  // 'i' is 'I' in every locale
+        {"\u00e9a",
+         "\xe9"
+         "A",
+         nullptr},  // é stays é (e9), never upper-cased by the locale
+        {"\u0152uv",
+         "\x8c"
+         "UV",
+         nullptr},
+        {"AAA\u00e9", "AAA\xe9", nullptr},
+        {"abcd", "ABCD", nullptr},
+        {"BBBB\u00e9", nullptr, limit.c_str()},
+        {"abcdefg", nullptr, "The text is 7 characters long: this box holds at most 4."},
+        {"\u00e9\u0141", nullptr, "The character \"\u0141\" cannot be stored: the batch file holds only"},
+        {"x\U0001F600", nullptr, "The character \"\U0001F600\" cannot be stored"},
+    };
+    for (const auto& c : cases) {
+        const appkit::TypedCp1252 code = MappingInputCode(c.typed);
+        if (c.bytes) {
+            EXPECT_TRUE(code.taken()) << c.typed << ": " << code.refusal;
+            EXPECT_EQ(code.bytes(), c.bytes) << c.typed;
+        } else {
+            EXPECT_FALSE(code.taken()) << c.typed;
+            EXPECT_EQ(code.refusal.rfind(c.refusal, 0), 0u) << c.typed << ": " << code.refusal;
+        }
+    }
+}
+
+TEST(WizardMappings, InputCodes) { ExpectInputCodes(); }
+
+TEST(WizardMappings, InputCodesUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    ExpectInputCodes();
+}
+
 TEST(WizardMappings, Texts) {
-    EXPECT_EQ(MappingInputCode(" fdc other"), "FDC");
-    EXPECT_EQ(MappingInputCode("abcdefg"), "ABCD");
-    EXPECT_EQ(MappingInputCode("    "), "");
-    EXPECT_EQ(MappingInputCode("         xyz"), "");  // only 9 characters are read
     EXPECT_EQ(MappingListLine("FD", 'I', MappingTarget("fdi", "Interior Douglas-fir", " NO SITE INDEX MAPPING")),
               " FD\tInterior \t-> FDI - \tInterior Douglas-fir");
     EXPECT_EQ(MappingListLine("X", 'X', MappingTarget("", "", " NO GROVA VOLUME MAPPING")),

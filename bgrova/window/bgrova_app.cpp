@@ -386,7 +386,9 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     databaseDir = FindDatabaseFolder(se, message);
     if (databaseDir.empty()) return Fatal(message);
     std::memset(SpeciesDbFolder, 0, sizeof SpeciesDbFolder);
+    // cp1252: a folder path of the program, never in a file
     std::strncpy(SpeciesDbFolder, databaseDir.c_str(), sizeof SpeciesDbFolder - 1);
+    // cp1252: a file path of the program, never in a file
     std::strncpy(HelpFilePath, (databaseDir + "/grova32.hlp").c_str(), sizeof HelpFilePath - 1);
     SetHelpFolder(programFolder + "/help/bgrova");
     iniPath = FindIniPath(se, databaseDir);

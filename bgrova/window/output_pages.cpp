@@ -265,7 +265,8 @@ void ConversionDialog::Refill() {
         const int species = si ? e.si_species : e.volume_species;
         const std::string target = MappingTarget(species >= 0 ? SpeciesCode(species) : "", SpeciesName(species),
                                                  si ? " NO SITE INDEX MAPPING" : " NO GROVA VOLUME MAPPING");
-        addString(IdList, MappingListColumns(MappingListLine(e.code, e.region, target)));
+        // The columns are laid out in Windows-1252, one byte a character.
+        addString(IdList, cp1252ToUtf8(MappingListColumns(MappingListLine(e.code, e.region, target))));
     }
     if (auto* list = ctl<QListWidget>(IdList)) {
         if (QListWidgetItem* item = list->item(std::clamp(line2_, 0, std::max(0, list->count() - 1))))
@@ -278,7 +279,14 @@ void ConversionDialog::Refill() {
 }
 
 void ConversionDialog::Add() {
-    const std::string code = MappingInputCode(text(IdCode));
+    const TypedCp1252 typed = MappingInputCode(text(IdCode));
+    if (!typed.taken()) {
+        MessageBox(this, typed.refusal + "\nNo mapping added.", "Input Code", Icon::Error);
+        focus(IdCode);
+        return;
+    }
+    const std::string code = typed.bytes();
+    const std::string shownCode = cp1252ToUtf8(code);
     const char r = Region();
     std::string target;
     int species = -1;
@@ -307,17 +315,17 @@ void ConversionDialog::Add() {
         const std::string name = SpeciesName(mapped);
         // The redcedars' volume codes end in a blank; the codes compare without it.
         if (Trimmed(SpeciesCode(mapped)) == Trimmed(target)) {
-            MessageBox(this, std::string(MappingRegionWord(r)) + code + " is already being mapped to " + name,
+            MessageBox(this, std::string(MappingRegionWord(r)) + shownCode + " is already being mapped to " + name,
                        "Mapping already exists", Icon::None);
             return done();
         }
         if (MessageBox(this,
-                       std::string(MappingRegionWord(r)) + code + " is being mapped to " + name +
+                       std::string(MappingRegionWord(r)) + shownCode + " is being mapped to " + name +
                            "\nWould you like to replace it?",
                        "Mapping already exists", Icon::None, Buttons::YesNo) != IDYES)
             return done();
     }
-    const int at = list_.Set(code.c_str(), r, species, kind_);
+    const int at = list_.Set(*typed.text, r, species, kind_);
     setText(IdCode, "");
     if (at >= 0) line1_ = line2_ = at;
     done();
@@ -330,8 +338,8 @@ void ConversionDialog::Delete() {
     } else {
         const ConvEntry& e = list_.Entry(sel);
         const char* word = e.region == 'C' ? "Coastal" : e.region == 'I' ? "Interior" : "";
-        std::string q = std::string("Are you sure you would like to delete this mapping:   ") + word + " " + e.code +
-                        "\n";
+        std::string q = std::string("Are you sure you would like to delete this mapping:   ") + word + " " +
+                        cp1252ToUtf8(e.code) + "\n";
         if (e.si_species >= 0) q += "    - using Site Index curve of " + SpeciesName(e.si_species) + "\n";
         if (e.volume_species >= 0) q += "    - using GROVA Volume curve of " + SpeciesName(e.volume_species) + "\n";
         if (MessageBox(this, q, "WARNING!", Icon::None, Buttons::YesNo) == IDYES) {

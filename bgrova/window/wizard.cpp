@@ -38,9 +38,20 @@ namespace {
 
 std::string Field(const char* text) { return std::string(text, strnlen(text, BATCH_PATH_SIZE)); }
 
-void SetField(char* field, const std::string& text) {
+void SetField(char* field, const std::string& text) {  // cp1252: the system's bytes of a path, kept as they are
     std::memset(field, 0, BATCH_PATH_SIZE);
+    // cp1252: the system's bytes of a path, kept as they are
     std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), BATCH_PATH_SIZE - 1));
+}
+
+// Why a file name of `bytes` bytes cannot be stored in a path field of the
+// batch file, which keeps the system's bytes of the name (UTF-8, one to four
+// a character) and a NUL: at most BATCH_PATH_SIZE - 1 bytes.
+std::string PathTooLong(const char* which, std::size_t bytes) {
+    return cfmt(
+        "The name of the %s is %zu bytes long (its characters in UTF-8, as the system names files): "
+        "the batch file holds at most %d bytes.",
+        which, bytes, BATCH_PATH_SIZE - 1);
 }
 
 // What a run of `doc` from the window knows of its files (none: the input
@@ -457,7 +468,7 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
         spec.mustExist = true;
         if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
         if (spec.fileName.size() >= BATCH_PATH_SIZE) {
-            Invalid("The name of the input file is longer than 255 characters.");
+            Invalid(PathTooLong("input file", spec.fileName.size()));
             return;
         }
         SetField(settings_->input_path, spec.fileName);
@@ -539,7 +550,7 @@ void OutputFileDialog::Browse() {
     if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
     const std::string errors = ErrorPathForOutput(spec.fileName);
     if (errors.size() >= BATCH_PATH_SIZE) {
-        Invalid("The name of the output file is longer than 251 characters.");
+        Invalid(PathTooLong("error file written beside the output", errors.size()));
         return;
     }
     if (const std::string refused = Refusal(spec.fileName); !refused.empty()) {

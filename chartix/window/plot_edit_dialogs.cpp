@@ -215,8 +215,8 @@ bool PlotPropertiesDialog::JoinKept(const AxisSliders& axis, double from, double
 void PlotPropertiesDialog::Ok() {
     if (!TessSliderFocusOk(this)) return;
     const std::string stored = plot_.title.value_or(std::string());
-    const std::optional<std::string> title = acceptedCp1252(IdTitle, "the plot file", kTitleLimit, kErrorCaption,
-                                                            &stored);
+    const std::optional<Cp1252Text> title = acceptedCp1252(IdTitle, "the plot file", kTitleLimit, kErrorCaption,
+                                                           &stored);
     if (!title) return;
     AxesEntry e;
     // The sliders' texts are numbers once TessSliderFocusOk passed; the
@@ -252,7 +252,7 @@ void PlotPropertiesDialog::Ok() {
     axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
     axes_.xDecimals = static_cast<int16_t>(*xDecimals);
     axes_.yDecimals = static_cast<int16_t>(*yDecimals);
-    plot_.SetTitle(*title);
+    plot_.SetTitle(title->bytes());
     EndDialog(IdOk);
 }
 
@@ -284,11 +284,11 @@ CurveDialog::CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId)
 void CurveDialog::Ok() {
     if (PlotCurve* c = FindCurveById(plot_, id_)) {
         const std::string stored = c->title.value_or(std::string());
-        const std::optional<std::string> title = acceptedCp1252(IdCurveTitle, "the plot file", kCurveTitleLimit,
-                                                                kErrorCaption, &stored);
+        const std::optional<Cp1252Text> title = acceptedCp1252(IdCurveTitle, "the plot file", kCurveTitleLimit,
+                                                               kErrorCaption, &stored);
         if (!title) return;
         c->style = StyleFromEntry(c->style, isChecked(IdDisplay), checkedRadio(1));
-        c->title = *title;
+        c->title = title->bytes();
     }
     EndDialog(IdOk);
 }

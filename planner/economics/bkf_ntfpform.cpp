@@ -31,9 +31,7 @@ std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp
 // text's); a text Windows-1252 cannot hold leaves the field as it was, for
 // the form's check to refuse (fileTextFromTyped).
 template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string& utf8) {
-    if (utf8 == shown(field.raw())) return;
-    const FileText t = fileTextFromTyped(TrimFixStr(utf8), N);
-    if (t.taken()) field = t.bytes;
+    (void)storeTypedText(field, utf8);
 }
 void storeTyped(std::string& field, const std::string& utf8, TextLines lines = TextLines::One) {
     if (utf8 == shown(field) || utf8 == utf8FromCp1252(field)) return;  // the catalogue editor shows it untrimmed

@@ -408,6 +408,7 @@ void BkfMainWindow::closeEvent(QCloseEvent* event) {
 bool BkfMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == chkSpecies_ && event->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(event)->text();
+        // cp1252: a key's letter, never stored in a file
         if (!t.isEmpty()) command([this, c = t.at(0).toLatin1()] { model_->SpeciesKey(c); });
     }
     if (watched == lblLocation_(0) && event->type() == QEvent::MouseButtonDblClick)

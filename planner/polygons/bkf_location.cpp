@@ -15,14 +15,6 @@ namespace {
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 
-// A text box's field: a text left as shown keeps the stored bytes; an
-// edited one is stored in Windows-1252, cut at the field's width (a text
-// Windows-1252 cannot hold is refused before: locationTextProblem).
-template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string& typed) {
-    if (typed == shown(field.raw())) return;
-    field = fileTextFromTyped(TrimFixStr(typed), N).bytes;
-}
-
 int16_t round16(double v) { return static_cast<int16_t>(std::clamp(roundHalfEven(v), -32768.0, 32767.0)); }
 
 void setDistrict(Workspace& ws) {
@@ -153,12 +145,13 @@ bool locationDone(Workspace& ws, const LocationFields& f) {
     ProjectInfoRec& p = ws.CurProject;
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
     p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));  // cp1252: zone shown from file bytes
-    storeTyped(p.LocationDesc, f.locDesc);
+    // Refused texts stopped above; a field is never emptied by one.
+    if (!storeTypedText(p.LocationDesc, f.locDesc)) return false;
     // The figure the read-only box stands for, never its rounded text read back.
     p.Utilization = f.utilization;
     p.PSYU = cp1252FromUtf8(f.psyu);  // cp1252: shown from the zone's file bytes
     p.NCSpec = cp1252FromUtf8(f.sc);  // cp1252: shown from the zone's file bytes
-    storeTyped(p.UserName, f.name);
+    if (!storeTypedText(p.UserName, f.name)) return false;
     // The date as typed; a text left as shown keeps the stored date (and
     // its time of day) bit for bit.
     if (TrimFixStr(f.date) != TrimFixStr(f.dateShown)) p.ProjectDate = *date;

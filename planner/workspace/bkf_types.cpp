@@ -115,7 +115,7 @@ std::string cp1252FromUtf8(std::string_view s) { return undefinedToQuestionMark(
 FileText fileTextFromTyped(std::string_view utf8, std::size_t width, TextLines lines) {
     const appkit::TypedCp1252 t = appkit::cp1252FromTyped(
         utf8, "the project file", 0, lines == TextLines::One ? appkit::TypedLines::One : appkit::TypedLines::Many);
-    FileText out{t.bytes, t.refusal};
+    FileText out{t.bytes(), t.refusal};
     // The box refuses typing past its width; a longer text set otherwise is
     // cut, one byte being one character.
     if (width != 0 && out.bytes.size() > width) out.bytes.resize(width);

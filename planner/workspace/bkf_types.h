@@ -152,4 +152,17 @@ struct FileText {
 };
 FileText fileTextFromTyped(std::string_view utf8, std::size_t width = 0, TextLines lines = TextLines::One);
 
+// A typed text into a fixed field of the files: a text left as the field
+// shows it (utf8FromCp1252 of its trimmed bytes) keeps the stored bytes;
+// else its Windows-1252 bytes, cut at the field's width (fileTextFromTyped).
+// A text Windows-1252 cannot hold leaves the field as it was, for the
+// form's check to refuse: false then.
+template <std::size_t N> bool storeTypedText(FixedText<N>& field, const std::string& utf8) {
+    if (utf8 == utf8FromCp1252(field.trimmed())) return true;
+    const FileText t = fileTextFromTyped(TrimFixStr(utf8), N);
+    if (!t.taken()) return false;
+    field = t.bytes;
+    return true;
+}
+
 }  // namespace bkf

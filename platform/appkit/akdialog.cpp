@@ -345,12 +345,12 @@ bool Dialog::acceptTyped(int id, const TypedNumber& read, const std::string& cap
     return false;
 }
 
-std::optional<std::string> Dialog::acceptedCp1252(int id, std::string_view holder, std::size_t limit,
-                                                  const std::string& caption, const std::string* stored) {
+std::optional<Cp1252Text> Dialog::acceptedCp1252(int id, std::string_view holder, std::size_t limit,
+                                                 const std::string& caption, const std::string* stored) {
     const std::string shown = text(id);
-    if (stored && shown == cp1252ToUtf8(*stored)) return *stored;
+    if (stored && shown == cp1252ToUtf8(*stored)) return cp1252FromFile(*stored);
     TypedCp1252 read = cp1252FromTyped(shown, holder, limit);
-    if (read.taken()) return std::move(read.bytes);
+    if (read.taken()) return std::move(read.text);
     MessageBox(this, read.refusal, caption, Icon::Error, Buttons::Ok);
     focus(id);
     if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->selectAll();

@@ -164,8 +164,8 @@ public:
     // characters, the error box titled `caption` with the reason, the focus
     // back on the edit, and nothing. An edit still showing the `stored`
     // bytes (not edited) gives them back as they are.
-    std::optional<std::string> acceptedCp1252(int id, std::string_view holder, std::size_t limit,
-                                              const std::string& caption, const std::string* stored = nullptr);
+    std::optional<Cp1252Text> acceptedCp1252(int id, std::string_view holder, std::size_t limit,
+                                             const std::string& caption, const std::string* stored = nullptr);
     // List and combo boxes.
     int addString(int id, const std::string& text);
     void clearList(int id);

@@ -691,22 +691,41 @@ std::size_t utf8Characters(std::string_view utf8) {
 
 TypedCp1252 cp1252FromTyped(std::string_view utf8, std::string_view holder, std::size_t limit, TypedLines lines) {
     TypedCp1252 out;
+    std::string bytes;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         std::string byte;
         out.refusal = characterRefusal(utf8.substr(i, n), holder, lines, byte);
-        if (!out.refusal.empty()) {
-            out.bytes.clear();
-            return out;
-        }
-        out.bytes += byte;
+        if (!out.refusal.empty()) return out;
+        bytes += byte;
         i += n;
     }
-    if (limit != 0 && out.bytes.size() > limit) {
-        out.refusal = cfmt("The text is %zu characters long: this box holds at most %zu.", out.bytes.size(), limit);
-        out.bytes.clear();
+    if (limit != 0 && bytes.size() > limit) {
+        out.refusal = tooManyCharacters(bytes.size(), limit);
+        return out;
     }
+    out.text = Cp1252Text(std::move(bytes));
     return out;
+}
+
+Cp1252Text cp1252FromFile(std::string_view fileBytes) { return Cp1252Text(std::string(fileBytes)); }
+
+std::string tooManyCharacters(std::size_t characters, std::size_t limit) {
+    return cfmt("The text is %zu characters long: this box holds at most %zu.", characters, limit);
+}
+
+std::string putCp1252Field(char* field, std::size_t size, const Cp1252Text& text, bool terminated) {
+    const std::size_t room = terminated && size > 0 ? size - 1 : size;
+    if (text.characters() > room) return tooManyCharacters(text.characters(), room);
+    std::memset(field, 0, size);
+    std::memcpy(field, text.bytes().data(), text.characters());
+    return {};
+}
+
+Cp1252Text cp1252FromField(const char* field, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && field[n] != '\0') ++n;
+    return cp1252FromFile(std::string_view(field, n));
 }
 
 }  // namespace appkit

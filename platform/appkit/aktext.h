@@ -245,23 +245,75 @@ bool UseCNumbers();
 std::string cp1252ToUtf8(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8);
 
+// A text in Windows-1252, one byte a character, as a record, a file or a
+// packet keeps it. Only two things make one: cp1252FromTyped, from a text
+// the user typed that it took, and cp1252FromFile, from the bytes of a
+// file (already Windows-1252). Every setter of a record's text field takes
+// this type, so a text reaches a field only converted once, by the one
+// writer. An empty text is the only one made from nothing.
+class Cp1252Text;
+enum class TypedLines { One, Many };
+struct TypedCp1252;
+TypedCp1252 cp1252FromTyped(std::string_view utf8, std::string_view holder, std::size_t limit = 0,
+                            TypedLines lines = TypedLines::One);
+Cp1252Text cp1252FromFile(std::string_view fileBytes);
+
+class Cp1252Text {
+public:
+    Cp1252Text() = default;
+    const std::string& bytes() const { return bytes_; }
+    // One byte a character.
+    std::size_t characters() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    bool operator==(const Cp1252Text&) const = default;
+
+private:
+    explicit Cp1252Text(std::string bytes) : bytes_(std::move(bytes)) {}
+    friend TypedCp1252 cp1252FromTyped(std::string_view, std::string_view, std::size_t, TypedLines);
+    friend Cp1252Text cp1252FromFile(std::string_view);
+
+    std::string bytes_;
+};
+
 // A text the user typed (UTF-8) for a text a file or a packet keeps in
 // Windows-1252: its bytes, one a character, or the reason it is refused.
 // A character Windows-1252 cannot hold (or one of its five undefined code
 // points) refuses the whole text, with the reason naming the character and
 // `holder` ("the project file", "the plot file", ...): it is never turned
 // into "?" or dropped. A text of more than `limit` characters (0: no limit)
-// is refused with its limit, never cut. A one-line text refuses control
-// characters; a text of several lines takes line breaks and tabs.
-// Every box whose text a file or packet keeps reads it through this.
-enum class TypedLines { One, Many };
+// is refused with its limit, in characters, never cut. A one-line text
+// refuses control characters; a text of several lines takes line breaks
+// and tabs. Every box whose text a file or packet keeps reads it through
+// this.
 struct TypedCp1252 {
-    std::string bytes;    // Windows-1252, when taken
-    std::string refusal;  // why the text is refused; "" when taken
+    std::optional<Cp1252Text> text;  // when taken
+    std::string refusal;             // why the text is refused; "" when taken
     bool taken() const { return refusal.empty(); }
+    // The Windows-1252 bytes when taken; "" when refused.
+    std::string bytes() const { return text ? text->bytes() : std::string(); }
 };
-TypedCp1252 cp1252FromTyped(std::string_view utf8, std::string_view holder, std::size_t limit = 0,
-                            TypedLines lines = TypedLines::One);
+
+// The bytes of a file's text field, as they stand (Windows-1252 already):
+// the text to hand on to another record or packet.
+Cp1252Text cp1252FromFile(std::string_view fileBytes);
+
+// Puts `text` into a record's text field of `size` bytes, the rest filled
+// with NULs. With `terminated` the field keeps a NUL after the text, so it
+// holds `size` - 1 characters; else `size`. A text longer than that is
+// refused, never cut: the field is left as it was and the reason, which
+// says the limit in characters, is answered; "" when stored.
+[[nodiscard]] std::string putCp1252Field(char* field, std::size_t size, const Cp1252Text& text, bool terminated = true);
+template <std::size_t N>
+[[nodiscard]] std::string putCp1252Field(char (&field)[N], const Cp1252Text& text, bool terminated = true) {
+    return putCp1252Field(field, N, text, terminated);
+}
+// The text a field of `size` bytes holds: up to its first NUL.
+Cp1252Text cp1252FromField(const char* field, std::size_t size);
+template <std::size_t N> Cp1252Text cp1252FromField(const char (&field)[N]) { return cp1252FromField(field, N); }
+// The refusal of a text of `characters` characters in a box or field that
+// holds at most `limit`.
+std::string tooManyCharacters(std::size_t characters, std::size_t limit);
+
 // The number of characters of a UTF-8 text (a byte that starts no
 // character counts as one).
 std::size_t utf8Characters(std::string_view utf8);

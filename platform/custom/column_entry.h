@@ -39,7 +39,9 @@ void FillColumn(batch_column& row, const ColumnEntry& entry);
 
 // Puts a text into a fixed text field of a catalogue record: the text, cut
 // to leave room for the end mark, and zeros to the end of the field.
+// cp1252: codes and names of the catalogue's own files
 template <size_t N> void SetColumnText(char (&field)[N], std::string_view text) {
     std::memset(field, 0, N);
+    // cp1252: codes and names of the catalogue's own files
     if (!text.empty()) std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
 }

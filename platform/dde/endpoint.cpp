@@ -54,7 +54,7 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
     *addr = sockaddr_un{};
     addr->sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof addr->sun_path) return false;
-    std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+    std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);  // cp1252: a socket path, never in a file
     return true;
 }
 

@@ -380,7 +380,7 @@ int Profile::GetString(const char* key, const char* def, char* buf, int size) co
     if (!buf || size <= 0) return 0;
     std::string v = GetString(key, def);
     std::size_t n = v.size() < static_cast<std::size_t>(size - 1) ? v.size() : static_cast<std::size_t>(size - 1);
-    std::memcpy(buf, v.data(), n);
+    std::memcpy(buf, v.data(), n);  // cp1252: the settings file's own bytes
     buf[n] = 0;
     return static_cast<int>(n);
 }

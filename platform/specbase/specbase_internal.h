@@ -215,7 +215,7 @@ const Group* groupOf(const char* code, const SpeciesOptions* options, char regen
 void bracket(const std::vector<float>& v, float x, float* lo, float* hi, int* ilo = nullptr, int* ihi = nullptr);
 // The grid site index used for per-site-index limits: the lower bracket.
 float gridSI(const Group& g, float si);
-void setText(char* dst, std::size_t size, const std::string& s);
+void setText(char* dst, std::size_t size, const std::string& s);  // cp1252: the species database's own bytes
 
 // Makes `db` the active database (null: none) and copies its header and
 // regeneration types into the library's globals (specbase_load.cpp).

@@ -88,6 +88,7 @@ int GetOptName(const char* code, SpeciesOptions* options) {
         pos = bar == std::string::npos ? key.size() : bar + 1;
         SpeciesOptionEntry& e = options->entries[j];
         std::memset(e.db_data, 0, sizeof e.db_data);
+        // cp1252: the species database's own bytes
         std::memcpy(e.db_data, sp.options[j].name.data(), std::min<std::size_t>(39, sp.options[j].name.size()));
         setText(e.value, sizeof e.value, v);
     }
@@ -105,7 +106,7 @@ int GetOptValue(const char* code, const SpeciesOptions*, int i, char** values, i
         if (k >= SPECBASE_MAX_OPTION_VALUES) break;
         char* p = static_cast<char*>(std::malloc(v.size() + 1));
         if (!p) break;
-        std::memcpy(p, v.c_str(), v.size() + 1);
+        std::memcpy(p, v.c_str(), v.size() + 1);  // cp1252: the species database's own bytes
         values[k++] = p;
     }
     *n = k;

@@ -50,7 +50,7 @@ std::size_t optionKeyInto(const SpeciesRec& sp, const SpeciesOptions* options, c
             }
         }
         if (j) out[n++] = '|';
-        std::memcpy(out + n, chosen->data(), chosen->size());
+        std::memcpy(out + n, chosen->data(), chosen->size());  // cp1252: the species database's own bytes
         n += chosen->size();
     }
     return n;
@@ -113,9 +113,9 @@ float gridSI(const Group& g, float si) {
     return lo;
 }
 
-void setText(char* dst, std::size_t size, const std::string& s) {
+void setText(char* dst, std::size_t size, const std::string& s) {  // cp1252: the species database's own bytes
     std::memset(dst, 0, size);
-    std::memcpy(dst, s.data(), std::min(size - 1, s.size()));
+    std::memcpy(dst, s.data(), std::min(size - 1, s.size()));  // cp1252: the species database's own bytes
 }
 
 }  // namespace specbase_detail

@@ -219,7 +219,7 @@ void TessSlider::GetText(char* buffer, int size) const {
     if (!buffer || size <= 0) return;
     std::string t = GetText();
     size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, t.data(), n);
+    std::memcpy(buffer, t.data(), n);  // cp1252: a number's text for a caller's buffer, ASCII
     buffer[n] = '\0';
 }
 

@@ -100,6 +100,7 @@ public:
 
 void SetDSpec(const std::string& folder) {
     std::memset(SpeciesDbFolder, 0, sizeof SpeciesDbFolder);
+    // cp1252: a folder path of the program, never in a file
     std::strncpy(SpeciesDbFolder, folder.c_str(), sizeof SpeciesDbFolder - 1);
 }
 
@@ -194,6 +195,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     Table_Precision = static_cast<int16_t>(prefs.tablePrecision);
     displayFont = MakeFont(prefs);
     displayFontName = prefs.fontName;
+    // cp1252: a file path of the program, never in a file
     std::strncpy(HelpFilePath, (programFolder + "/grova32.hlp").c_str(), sizeof HelpFilePath - 1);
     SetHelpFolder(programFolder + "/help");
 

@@ -297,7 +297,7 @@ bool Step49To50(const Release49& src, std::vector<uint8_t>& dst, std::string* re
 bool Step50To53(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, std::string* reason) {
     if (src.size() != kRelease50Size) return Fail(reason, "release-50 buffer of the wrong size");
     dst.assign(kRelease53Size, 0);
-    std::memcpy(dst.data(), src.data(), kInsert53At);
+    std::memcpy(dst.data(), src.data(), kInsert53At);  // cp1252: a record's image, bytes not text
     std::memcpy(dst.data() + kInsert53At + kInsert53Size, src.data() + kInsert53At, kRelease50Size - kInsert53At);
     // Site-curve entries 17 and 18, the reserved bytes and the start-up
     // densities, ages and basal areas are new: zero.
@@ -305,7 +305,7 @@ bool Step50To53(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, std:
 }
 
 void Step53To55(const std::vector<uint8_t>& src, InRcd& record) {
-    std::memcpy(static_cast<void*>(&record), src.data(), kRelease53Size);
+    std::memcpy(static_cast<void*>(&record), src.data(), kRelease53Size);  // cp1252: a record's image, bytes not text
 }
 
 bool ConvertToCurrent(int release, const uint8_t* bytes, size_t size, InRcd& record, std::string* reason) {

@@ -54,9 +54,9 @@ std::string Fmt(const char* pattern, int a, int b, int c, int d) {
 
 int Held(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
 
-void CopyText(char* field, size_t size, const std::string& text) {
+void CopyText(char* field, size_t size, const std::string& text) {  // cp1252: the settings file's own bytes
     std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));  // cp1252: the settings file's own bytes
 }
 
 std::string Text(const char* field, size_t size) {
@@ -291,6 +291,7 @@ void ReadOne(const Reader& in, const Key& key, Document_Output_Tables& doc, int 
             // A shorter text leaves the flags it does not reach off.
             const std::string t = in.String(name, key.def);
             std::memset(s.text, 'N', s.size);
+            // cp1252: the settings file's ASCII flag letters
             std::memcpy(s.text, t.data(), std::min(t.size(), s.size));
             break;
         }

@@ -588,9 +588,9 @@ FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* heade
             c = '\t';
         else if (isChecked(2105)) {
             const std::string kept(*delimiter_ ? 1 : 0, *delimiter_);
-            const std::optional<std::string> t = acceptedCp1252(2060, "the export file", 1, "GROVA Error", &kept);
+            const std::optional<Cp1252Text> t = acceptedCp1252(2060, "the export file", 1, "GROVA Error", &kept);
             if (!t) return;
-            c = t->empty() ? 0 : (*t)[0];
+            c = t->empty() ? 0 : t->bytes()[0];
         }
         *delimiter_ = c;
         *headers_ = isChecked(2061);

@@ -67,15 +67,11 @@ int FertApplicationCount(const InRcd& in) {
 }
 
 std::string OtherTreatmentName(const EconomicSpecs& es) {
-    size_t n = 0;
-    while (n < sizeof(es.other_treat_name) - 1 && es.other_treat_name[n] != '\0') ++n;
-    return std::string(es.other_treat_name, n);
+    return appkit::cp1252FromField(es.other_treat_name, kOtherTreatmentNameLimit).bytes();
 }
 
-void SetOtherTreatmentName(EconomicSpecs& es, std::string_view name) {
-    const size_t n = name.size() < sizeof(es.other_treat_name) - 1 ? name.size() : sizeof(es.other_treat_name) - 1;
-    std::memset(es.other_treat_name, 0, sizeof(es.other_treat_name));
-    std::memcpy(es.other_treat_name, name.data(), n);
+std::string SetOtherTreatmentName(EconomicSpecs& es, const appkit::Cp1252Text& name) {
+    return appkit::putCp1252Field(es.other_treat_name, name);
 }
 
 namespace wgecon {

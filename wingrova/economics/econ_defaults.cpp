@@ -233,7 +233,7 @@ void DefaultSilvicultureCosts(EconomicSpecs* es, const SiteGeography* geo, float
     es->ti_current_species = 0;
     es->other_treat_cost = 0.0f;
     es->other_treat_age = 0.0f;
-    SetOtherTreatmentName(*es, "");
+    std::memset(es->other_treat_name, 0, sizeof es->other_treat_name);
 }
 
 void DefaultCTAdjustment(EconomicSpecs* es) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "aktext.h"
 #include "document_tables.h"
 #include "econ_records.h"
 #include "inrcd.h"
@@ -90,9 +91,14 @@ float EconChosenBaseAge(const InRcd& in, const EconomicSpecs& es);
 int StandSpeciesCount(const InRcd& in);         // 0..8
 int EconSpeciesCount(const EconomicSpecs& es);  // 0..8
 int FertApplicationCount(const InRcd& in);      // 0..5
-// A bounded copy of other_treat_name (at most 49 characters).
+// other_treat_name as stored, Windows-1252, up to its NUL (at most 49
+// characters).
 std::string OtherTreatmentName(const EconomicSpecs& es);
-void SetOtherTreatmentName(EconomicSpecs& es, std::string_view name);
+// The description of the other silvicultural job: its Windows-1252 text, at
+// most kOtherTreatmentNameLimit characters. A longer text is refused with
+// the limit and the field is left as it was; "" when stored.
+inline constexpr std::size_t kOtherTreatmentNameLimit = sizeof(EconomicSpecs::other_treat_name) - 1;
+[[nodiscard]] std::string SetOtherTreatmentName(EconomicSpecs& es, const appkit::Cp1252Text& name);
 
 // ---------------------------------------------------------------------------
 // Wrappers of the economics library's regional cost models

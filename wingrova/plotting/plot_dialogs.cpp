@@ -281,7 +281,9 @@ void PlotChoiceDialog::UseDefaults() {
 }
 
 std::optional<std::string> PlotChoiceDialog::CurveNameBytes(size_t limit) {
-    return acceptedCp1252(IdPlotCurveName, "the plot file", limit, "GROVA Error");
+    std::optional<Cp1252Text> typed = acceptedCp1252(IdPlotCurveName, "the plot file", limit, "GROVA Error");
+    if (!typed) return std::nullopt;
+    return typed->bytes();
 }
 
 int PlotChoiceDialog::StoredChoice() const {

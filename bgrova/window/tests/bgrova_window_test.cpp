@@ -45,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -2776,8 +2777,8 @@ TEST_F(BatchWindowTest, AnInputChosenAsTheStoredOutputHoldsFinish) {
 
 // The output page refuses, as the output is chosen and with the reason, a
 // file in a folder that does not exist; it takes the longest name whose
-// error file still fits the record (255 characters) whole, and refuses one
-// character more rather than cut the error file's name.
+// error file still fits the record (255 bytes) whole, and refuses one byte
+// more rather than cut the error file's name, saying the limit in bytes.
 TEST_F(BatchWindowTest, OutputPageRefusesWhatTheRunCouldNotWrite) {
     const std::string gvx = WriteGvx("names", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2805,11 +2806,41 @@ TEST_F(BatchWindowTest, OutputPageRefusesWhatTheRunCouldNotWrite) {
     EXPECT_EQ(ui.messages[0].text,
               "Cannot write " + missing + ": the folder " + dir + "/nosuch does not exist; choose an existing folder.");
     EXPECT_EQ(ui.messages[0].caption, "Output Data File");
-    EXPECT_EQ(ui.messages[1].text, "The name of the output file is longer than 251 characters.");
+    EXPECT_EQ(ui.messages[1].text,
+              "The name of the error file written beside the output is 256 bytes long (its characters in UTF-8, as "
+              "the system names files): the batch file holds at most 255 bytes.");
     EXPECT_EQ(ui.messages[2].caption, "Batch File Changed.");
     EXPECT_EQ(std::string(doc->Settings().output_path), longest);
     EXPECT_EQ(std::string(doc->Settings().error_path), longest.substr(0, 252) + "err");
     EXPECT_FALSE(fs::exists(dir + "/nosuch"));
+}
+
+// The input page's name is kept as the system's bytes: a name of fewer than
+// 255 characters that takes more than 255 bytes in UTF-8 is refused with
+// its length and the limit in bytes, and the stored path stays.
+TEST_F(BatchWindowTest, InputPageRefusesANameLongerThanTheFieldInBytes) {
+    const std::string gvx = WriteGvx("names", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd before = doc->Settings();
+    std::string accents;
+    for (int i = 0; i < 120; ++i) accents += "\xC3\xA9";
+    const std::string chosen = dir + "/" + accents + ".dat";
+    ASSERT_LT(chosen.size() - 120, 255u) << "fewer than 255 characters";
+    ASSERT_GE(chosen.size(), 256u);
+    ui.answerFile(chosen);
+    ui.answerDialog([](Dialog& d) {
+        d.command(InputFileDialog::IdBrowse);
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The name of the input file is " + std::to_string(chosen.size()) +
+                                       " bytes long (its characters in UTF-8, as the system names files): the batch "
+                                       "file holds at most 255 bytes.");
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
 }
 
 // In a run of a parameter file's settings from the window, the output page
@@ -3034,9 +3065,19 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.notify(ConversionDialog::IdSpecies, Event::SelChange);  // as the user's choice
         EXPECT_EQ(d.text(ConversionDialog::IdCurve).rfind("Curve: ", 0), 0u);
         d.command(ConversionDialog::IdNotes);  // the engine's notes on that curve
-        d.setText(ConversionDialog::IdCode, "abcdefg");
-        d.command(ConversionDialog::IdAdd);
-        EXPECT_EQ(d.text(ConversionDialog::IdCode), "");
+        // Codes past 4 characters, or with a character Windows-1252 lacks,
+        // are refused and stay in the box; the others are stored one byte a
+        // character, upper-cased in ASCII.
+        for (const char* refused : {"abcdefg", "BBBB\xC3\xA9", "\xC3\xA9\xC5\x81", "x\xF0\x9F\x98\x80"}) {
+            d.setText(ConversionDialog::IdCode, refused);
+            d.command(ConversionDialog::IdAdd);
+            EXPECT_EQ(d.text(ConversionDialog::IdCode), refused);
+        }
+        for (const char* taken : {"abcd", "AAA\xC3\xA9", "\xC5\x92uv"}) {
+            d.setText(ConversionDialog::IdCode, taken);
+            d.command(ConversionDialog::IdAdd);
+            EXPECT_EQ(d.text(ConversionDialog::IdCode), "");
+        }
         d.setText(ConversionDialog::IdCode, "abcd");
         d.command(ConversionDialog::IdAdd);  // the same again: refused
         d.setText(ConversionDialog::IdCode, "   ");
@@ -3069,20 +3110,35 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     EXPECT_NE(std::find(ui.dialogs.begin(), ui.dialogs.end(), "dlg10396"), ui.dialogs.end());
     EXPECT_GT(allItems, interiorItems);
     EXPECT_GT(interiorItems, 0);
-    ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text, "Coastal ABCD is already being mapped to Coastal Douglas-fir");
-    EXPECT_EQ(ui.messages[0].caption, "Mapping already exists");
-    EXPECT_EQ(ui.messages[1].text, "Input Code field is blank: no mapping added");
-    EXPECT_EQ(ui.messages[2].text, "Nothing to Delete");
-    EXPECT_EQ(ui.messages[2].caption, "Empty field");
+    const std::string lacks =
+        " cannot be stored: the batch file holds only the characters of Windows-1252 (Western "
+        "European).\nNo mapping added.";
+    const std::vector<std::string> said = {
+        "The text is 7 characters long: this box holds at most 4.\nNo mapping added.",
+        "The text is 5 characters long: this box holds at most 4.\nNo mapping added.",
+        "The character \"\xC5\x81\"" + lacks,
+        "The character \"\xF0\x9F\x98\x80\"" + lacks,
+        "Coastal ABCD is already being mapped to Coastal Douglas-fir",
+        "Input Code field is blank: no mapping added",
+        "Nothing to Delete",
+    };
+    ASSERT_EQ(ui.messages.size(), said.size());
+    for (std::size_t i = 0; i < said.size(); ++i) EXPECT_EQ(ui.messages[i].text, said[i]) << i;
+    EXPECT_EQ(ui.messages[0].caption, "Input Code");
+    EXPECT_EQ(ui.messages[4].caption, "Mapping already exists");
+    EXPECT_EQ(ui.messages[6].caption, "Empty field");
     // In columns: the FIZ at 9, the target at 20, its name at 31.
     EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD    Coastal    -> FDC -   Coastal Douglas-fir"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " AAA\xC3\xA9    Coastal    -> FDC -   Coastal Douglas-fir"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " \xC5\x92UV     Coastal    -> FDC -   Coastal Douglas-fir"),
+              lines.end());
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
-        EXPECT_EQ(line.substr(20, 2), "->") << line;
+        EXPECT_EQ(appkit::utf8ToCp1252(line).substr(20, 2), "->") << line;  // in characters
     }
     EXPECT_LE(widest, room);
-    EXPECT_EQ(static_cast<int>(lines.size()), listBefore.Count() + 1);
+    EXPECT_EQ(static_cast<int>(lines.size()), listBefore.Count() + 3);
     // Cancel on the next page: the document and its mappings as they were.
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
     ASSERT_EQ(doc->core().Mappings().Count(), listBefore.Count());
@@ -3090,11 +3146,17 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         EXPECT_EQ(std::memcmp(&doc->core().Mappings().Entry(i), &listBefore.Entry(i), sizeof(ConvEntry)), 0) << i;
     EXPECT_FALSE(doc->isDirty());
 
-    // Delete with a selection, Finish: the list and the marks change.
+    // Delete with a selection, two codes added, Finish: the list and the
+    // marks change; saved and opened again, the codes are their
+    // Windows-1252 bytes.
     ui.messages.clear();
     ui.answerDialog([&](Dialog& d) {
         d.setSelIndex(ConversionDialog::IdList, 0);
         d.command(ConversionDialog::IdDelete);
+        for (const char* taken : {"AAA\xC3\xA9", "\xC5\x92uv"}) {
+            d.setText(ConversionDialog::IdCode, taken);
+            d.command(ConversionDialog::IdAdd);
+        }
         d.command(WIZARD_FINISH);
         return d.result();
     });
@@ -3105,8 +3167,15 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     EXPECT_EQ(ui.messages[0].caption, "WARNING!");
     EXPECT_EQ(ui.messages[0].text.rfind("Are you sure you would like to delete this mapping:   ", 0), 0u);
     EXPECT_EQ(ui.messages[1].caption, "Batch File Changed.");
-    EXPECT_EQ(doc->core().Mappings().Count(), listBefore.Count() - 1);
+    EXPECT_EQ(doc->core().Mappings().Count(), listBefore.Count() + 1);
     EXPECT_TRUE(doc->isDirty());
+    Action(24333)->trigger();
+    BatchRcd back = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(back, gvx).ok());
+    std::set<std::string> codes;
+    for (int i = 0; i < back.mapping_count; ++i) codes.insert(std::string(back.mappings[i].code, 4));
+    EXPECT_TRUE(codes.count(std::string("AAA\xE9", 4))) << "one byte a character, never cut";
+    EXPECT_TRUE(codes.count(std::string("\x8CUV\0", 4)));
 }
 
 // The pages' single-choice lists under the mouse: the page is shown, one

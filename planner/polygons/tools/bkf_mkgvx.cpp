@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     mappings.LoadDefaults();
     for (const auto& [region, target] : {std::pair{'C', "SS"}, std::pair{'I', "SW"}}) {
         const int species = species_remap(target, region);
-        if (species < 0 || mappings.Set("SX", region, species, CONV_KIND_SI) < 0 ||
-            mappings.Set("SX", region, species, CONV_KIND_VOLUME) < 0) {
+        if (species < 0 || mappings.Set(appkit::cp1252FromFile("SX"), region, species, CONV_KIND_SI) < 0 ||
+            mappings.Set(appkit::cp1252FromFile("SX"), region, species, CONV_KIND_VOLUME) < 0) {
             std::fprintf(stderr, "bkf_mkgvx: the mapping of SX to %s cannot be made\n", target);
             return 1;
         }

@@ -284,6 +284,23 @@ TEST(Codepage, TypedTextsForTheProjectFile) {
     }
 }
 
+// A typed text goes into a fixed field only when taken: a refused one ("Ł",
+// an emoji) leaves the field's bytes as they were, never empties it; a text
+// left as the field shows it keeps the stored bytes, one the code page
+// leaves undefined too.
+TEST(Codepage, AFixedFieldTakesOnlyATakenText) {
+    FixedText<8> field("Caf\xE9\x81");
+    const std::string stored = field.raw();
+    for (const char* refused : {"\xC5\x81", "x\xF0\x9F\x98\x80y", "a\tb"}) {
+        EXPECT_FALSE(storeTypedText(field, refused)) << refused;
+        EXPECT_EQ(field.raw(), stored) << refused;
+    }
+    EXPECT_TRUE(storeTypedText(field, "Caf\xC3\xA9?"));  // as shown: the undefined byte as "?"
+    EXPECT_EQ(field.raw(), stored);
+    EXPECT_TRUE(storeTypedText(field, "\xC5\x92uvre \xC3\xA9"));
+    EXPECT_EQ(field.raw(), "\x8Cuvre \xE9 ");  // padded with a blank
+}
+
 // A one-line text (a name, a unit, a location) refuses a pasted line break,
 // a tab or any other control character with the reason; a multi-line one
 // (a product's notes) takes line breaks and tabs only.

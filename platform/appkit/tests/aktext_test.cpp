@@ -514,7 +514,7 @@ TEST(Cp1252, TypedTextIsStoredByteForByteOrRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         const TypedCp1252 t = cp1252FromTyped(c.typed, "the plot file", c.limit);
-        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        EXPECT_EQ(t.bytes(), c.bytes) << c.typed;
         EXPECT_EQ(t.refusal, c.refusal) << c.typed;
         EXPECT_EQ(t.taken(), std::string(c.refusal).empty()) << c.typed;
     }
@@ -689,4 +689,26 @@ TEST(StatedText, WritesEachFigureOfTheFormAsStatedFigureDoes) {
     EXPECT_EQ(StatedText("Site Index out of range: %.2lf ", 80.1f), "Site Index out of range: 80.10 ");
     EXPECT_EQ(StatedText("Height of %.1fm at age %.1f", 0.04f, 50.0f), "Height of 0.04m at age 50.0");
     EXPECT_EQ(StatedText("sum %.1f", 0.1 + 0.2), "sum 0.30000000000000004");  // a double as a double
+}
+
+// A record's text field is filled from the type only: a text that fits is
+// stored with NULs after it; one past the field (a NUL kept, or none) is
+// refused with the limit in characters and the field keeps every byte.
+TEST(Cp1252, AFieldTakesATextWholeOrRefusesItWithItsLimit) {
+    const Cp1252Text fits = *cp1252FromTyped("abcd\xC3\xA9", "the stand file").text;  // 5 characters
+    const Cp1252Text past = *cp1252FromTyped("abcde\xC3\xA9", "the stand file").text;
+    char field[6];
+    std::memcpy(field, "zzzzzz", 6);
+    EXPECT_EQ(putCp1252Field(field, past), "The text is 6 characters long: this box holds at most 5.");
+    EXPECT_EQ(std::string(field, 6), "zzzzzz");
+    EXPECT_EQ(putCp1252Field(field, fits), "");
+    EXPECT_EQ(std::string(field, 6), std::string("abcd\xE9\0", 6));
+    EXPECT_EQ(cp1252FromField(field), fits);
+    // A field without a NUL of its own holds one more.
+    EXPECT_EQ(putCp1252Field(field, past, false), "");
+    EXPECT_EQ(std::string(field, 6), "abcde\xE9");
+    EXPECT_EQ(cp1252FromField(field).bytes(), "abcde\xE9");
+    // A file's bytes are handed on as they stand, undefined ones too.
+    EXPECT_EQ(cp1252FromFile("a\x81z").bytes(), "a\x81z");
+    EXPECT_FALSE(cp1252FromTyped("x\xC5\x81", "the stand file").text.has_value());
 }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "aktext.h"
+#include "akui.h"
 #include "econ_dialogs.h"
 #include "tessslider.h"
 
@@ -50,7 +51,7 @@ EconDialog::EconDialog(QWidget* parent, int resourceId, const std::string& capti
     : Dialog(parent, resourceId, caption), u_(CurrentEconUnits()) {
     setHelpContext(helpContext);
     on(IdOk, Event::Clicked, [this] {
-        if (!TessSliderFocusOk(this)) return;
+        if (!TessSliderFocusOk(this) || !ReadTexts()) return;
         ReadFields();
         EndDialog(IdOk);
     });
@@ -123,6 +124,18 @@ bool EconDialog::slidersTaken(std::initializer_list<int> editIds) const {
 void EconDialog::ReadAmounts(std::initializer_list<int> editIds) {
     for (int id : editIds)
         if (TessSlider* s = slider(id)) s->ReadAmounts(true);
+}
+
+bool EconDialog::ReadOtherTreatmentName(int id, EconomicSpecs& es) {
+    const std::string stored = OtherTreatmentName(es);
+    const std::optional<appkit::Cp1252Text> name = acceptedCp1252(id, "the stand file", kOtherTreatmentNameLimit,
+                                                                  "GROVA Error", &stored);
+    if (!name) return false;
+    const std::string why = SetOtherTreatmentName(es, *name);
+    if (why.empty()) return true;
+    MessageBox(this, why, "GROVA Error", Icon::Error, Buttons::Ok);
+    focus(id);
+    return false;
 }
 
 void EconDialog::setSliderText(int editId, const std::string& text) {

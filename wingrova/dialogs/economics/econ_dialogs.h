@@ -124,7 +124,13 @@ protected:
     TessSlider* BindSlider(int editId, int scrollId, bool isInt, double min, double max, double step,
                            unsigned decimals);
     virtual void WriteFields() = 0;
+    // The typed texts, read before any field: false (after the box with its
+    // reason) when one is refused, and then nothing is stored.
+    virtual bool ReadTexts() { return true; }
     virtual void ReadFields() = 0;
+    // The description of edit `id` into other_treat_name: ReadTexts of the
+    // forms that edit it.
+    bool ReadOtherTreatmentName(int id, EconomicSpecs& es);
     virtual void Defaults() {}
     // A slider's text changed: accepted, or left as a text the slider does
     // not take (TessSlider::unread). Not called while TessSliderLockFocus is

@@ -516,7 +516,7 @@ enum : int { IdOtherName = 102, IdOtherRate = 122, IdOtherRateScroll = 123, IdOt
 LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Output_Tables& /*rec*/)
     : EconDialog(parent, 12090, "Other Jobs", 30762), es_(econ) {
     addStatic(-1, "Description", {0, 0});
-    addEdit(IdOtherName, {0, 1, 1, 3})->setMaxLength(255);
+    addEdit(IdOtherName, {0, 1, 1, 3});
     AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0, 10 / u_.areaFactor(),
               0.1, 2, {1, 0});
     AddSlider(IdOtherAge, IdOtherAgeScroll, "at age", 12103, "yrs", true, 0, 300, 1, 0, {2, 0});
@@ -525,13 +525,14 @@ LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Ou
 }
 
 void LR_OtherDialog::WriteFields() {
-    setText(IdOtherName, OtherTreatmentName(es_));
+    setText(IdOtherName, cp1252ToUtf8(OtherTreatmentName(es_)));
     showStored(IdOtherRate, rate_, es_.labour_rates[LABOUR_OTHER], u_.areaFactor(), "%.2f");
     setSliderText(IdOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)), es_.other_treat_age);
 }
 
+bool LR_OtherDialog::ReadTexts() { return ReadOtherTreatmentName(IdOtherName, es_); }
+
 void LR_OtherDialog::ReadFields() {
-    SetOtherTreatmentName(es_, text(IdOtherName));
     es_.labour_rates[LABOUR_OTHER] = rate_.Take(slider(IdOtherRate)->GetText(), !slider(IdOtherRate)->Untouched());
     takeSlider(IdOtherAge, es_.other_treat_age);
 }

@@ -153,6 +153,7 @@ public:
 
 private:
     void WriteFields() override;
+    bool ReadTexts() override;
     void ReadFields() override;
     EconomicSpecs& es_;
     ShownValue rate_;

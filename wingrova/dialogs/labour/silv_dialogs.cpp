@@ -67,7 +67,7 @@ SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     addStatic(-1, "See Tree-to-Truck Costs", {8, 1, 1, 3});
     QGroupBox* other = addGroup(-1, "Other Treatment Costs", {9, 0, 1, 4});
     addStatic(-1, "Description", {0, 0, 1, 1, other});
-    addEdit(IdSilvOtherName, {0, 1, 1, 3, other})->setMaxLength(255);
+    addEdit(IdSilvOtherName, {0, 1, 1, 3, other});
     AddSlider(IdSilvOtherCost, 127, "Cost ($)", 10126, unit, false, 0, 10000 / u_.areaFactor(), 1, 0,
               {1, 0, 1, 1, other});
     AddSlider(IdSilvOtherAge, 129, "at age", 10128, "yrs", true, 0, 300, 1, 0, {2, 0, 1, 1, other});
@@ -85,7 +85,7 @@ void SilvDialog::WriteFields() {
     enable(IdSilvPrune, false);
     showStored(IdSilvPrep, prep_, es_.prep_cost, u_.areaFactor(), "%.0f");
     showStored(IdSilvSurvey, survey_, es_.survey_cost, u_.areaFactor(), "%.0f");
-    setText(IdSilvOtherName, OtherTreatmentName(es_));
+    setText(IdSilvOtherName, cp1252ToUtf8(OtherTreatmentName(es_)));
     showStored(IdSilvOtherCost, other_, es_.other_treat_cost, u_.areaFactor(), "%.0f");
     setSliderText(IdSilvOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)), es_.other_treat_age);
     setCheck(IdSilvBrushCheck, es_.brush_flag != 0);
@@ -137,11 +137,12 @@ void SilvDialog::RunEditor(int id) {
 
 void SilvDialog::Defaults() { DefaultSilvicultureCosts(&es_, &geo_, rec_.input.Est); }
 
+bool SilvDialog::ReadTexts() { return ReadOtherTreatmentName(IdSilvOtherName, es_); }
+
 void SilvDialog::ReadFields() {
     es_.brush_flag = isChecked(IdSilvBrushCheck) ? 1 : 0;
     es_.prep_cost = prep_.Take(slider(IdSilvPrep)->GetText(), !slider(IdSilvPrep)->Untouched());
     es_.survey_cost = survey_.Take(slider(IdSilvSurvey)->GetText(), !slider(IdSilvSurvey)->Untouched());
-    SetOtherTreatmentName(es_, text(IdSilvOtherName));
     es_.other_treat_cost = other_.Take(slider(IdSilvOtherCost)->GetText(), !slider(IdSilvOtherCost)->Untouched());
     takeSlider(IdSilvOtherAge, es_.other_treat_age);
 }

@@ -34,6 +34,7 @@ public:
 
 private:
     void WriteFields() override;
+    bool ReadTexts() override;
     void ReadFields() override;
     void Defaults() override;
     void RefreshButtons();

@@ -25,9 +25,9 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
                                      SiteGeography& geo)
     : Dialog(parent, 10180, "Project Title and Stand Geography"), rec_(rec), econ_(econ), geo_(geo) {
     addStatic(-1, "Project Title:", {0, 0});
-    QLineEdit* title = addEdit(2870, {0, 1, 1, 3});
-    title->setMaxLength(kProjectTitleLimit);
-    title->setMinimumWidth(260);
+    // No cap on the box: a longer title is refused at OK with the limit in
+    // characters, never cut in the middle of one.
+    addEdit(2870, {0, 1, 1, 3})->setMinimumWidth(260);
     addStatic(-1, "Forest Region:", {1, 0});
     addCombo(2103, false, {1, 1, 1, 3});
     addStatic(-1, "Forest District:", {2, 0});
@@ -133,18 +133,15 @@ void ProjectDescDialog::OnOk() {
     // in Windows-1252, or the reason it cannot be stored.
     const size_t stored = strnlen(rec_.input.project_description, kProjectTitleLimit);
     const std::string before(rec_.input.project_description, stored);
-    const std::optional<std::string> title = acceptedCp1252(2870, "the stand file", kProjectTitleLimit, "GROVA Error",
-                                                            &before);
-    if (!title) return;
+    const std::optional<Cp1252Text> title = acceptedCp1252(2870, "the stand file", kProjectTitleLimit, "GROVA Error",
+                                                           &before);
+    // The limit is the field's: the title always fits.
+    if (!title || (title->bytes() != before && !putCp1252Field(rec_.input.project_description, *title).empty())) return;
     geo_.region = static_cast<int16_t>(std::max(0, selIndex(2103)));
     geo_.district = static_cast<int16_t>(std::max(0, selIndex(2101)));
     geo_.bgc_zone = static_cast<int16_t>(zone_);
     geo_.slope = static_cast<float>(slope_->TypedValue());
     // (The coastal state follows from the geography: IsCoastal.)
-    if (*title != before) {
-        std::memset(rec_.input.project_description, 0, sizeof rec_.input.project_description);
-        std::memcpy(rec_.input.project_description, title->data(), title->size());
-    }
     RederiveEconomics(rec_, econ_, before_, geo_);
     EndDialog(IdOk);
 }

@@ -28,8 +28,10 @@ std::string Shown(const char* field, size_t size) { return cp1252ToUtf8(FieldStr
 
 // Copies text into a fixed field: at most its size, NUL-padded (a full
 // field has no NUL; readers bound their reads).
+// cp1252: database codes and names, and names the rename box took
 void SetField(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
+    // cp1252: database codes and names, and names the rename box took
     std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
@@ -125,10 +127,10 @@ SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, s
     });
     on(IdOk, Event::Clicked, [this, &name] {
         // The box takes 255 characters; the name goes into a field of 30.
-        const std::optional<std::string> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
-                                                                &name);
+        const std::optional<Cp1252Text> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
+                                                               &name);
         if (!typed) return;
-        name = *typed;
+        name = typed->bytes();
         EndDialog(IdOk);
     });
 }

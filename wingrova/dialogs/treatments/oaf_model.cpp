@@ -117,7 +117,7 @@ bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
         Oaf& a = agents_[map_[e]];
         if (OafProtected(a) || names_[e] == OafName(a)) continue;
         const appkit::TypedCp1252 typed = appkit::cp1252FromTyped(names_[e], "the stand file", kNameLimit);
-        if (typed.taken()) a.Name(typed.bytes.c_str());
+        if (typed.taken()) a.Name(typed.bytes().c_str());  // cp1252: the record layer takes the taken bytes
     }
     for (int i = 0; i < count_; ++i) {
         if (agents_[i].NumEntries() == 0) {

@@ -60,7 +60,7 @@ protected:
         e.silv_costs[SILV_FERT_COST + 1] = 260.0f;
         e.other_treat_cost = 100.0f;
         e.other_treat_age = 40.0f;
-        SetOtherTreatmentName(e, "Fence");
+        EXPECT_EQ(SetOtherTreatmentName(e, appkit::cp1252FromFile("Fence")), "");
         e.hcost_method = 1;
         e.on_highway = 1;
         e.haul_cost = 3.53f;
@@ -169,7 +169,7 @@ TEST_F(ReportTest, RightColumnRunsPastTheLeftAndEmptyCases) {
               std::string::npos);
     // No fertilisation, no name, no PCT, natural stand, no brushing.
     s.in().fert_status = 0;
-    SetOtherTreatmentName(s.es(), "");
+    EXPECT_EQ(SetOtherTreatmentName(s.es(), appkit::Cp1252Text()), "");
     s.es().thinning = 0;
     s.es().planted = 0;
     s.es().brush_flag = 0;

@@ -23,7 +23,7 @@ std::unique_ptr<bench::Stand> ThreeSpecies() {
     in.CTrt = 500.0f;
     in.CTHt = 21.0f;
     in.column_headings = 1;
-    std::memcpy(in.util_flags, "YYYYYYYN", 8);
+    std::memcpy(in.util_flags, "YYYYYYYN", 8);  // cp1252: ASCII flag letters of the record
     stand->Finish();
     return stand;
 }

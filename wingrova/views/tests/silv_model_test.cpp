@@ -217,7 +217,7 @@ TEST_F(SilvTest, EventsMadeAndWrittenAndTheirChoices) {
     e.other_treat_cost = 0.0f;
     e.labour_rates[LABOUR_OTHER] = 1.0f;
     e.other_treat_age = 40.0f;
-    SetOtherTreatmentName(e, "Spacing check");
+    EXPECT_EQ(SetOtherTreatmentName(e, appkit::cp1252FromFile("Spacing check")), "");
     in.num_species = 2;
     in.species[1].comp = 100.0f;  // a tie: species 0 leads
     in.species[1].regen = 'P';

@@ -212,14 +212,25 @@ TEST_F(LabourDialogs, BrushingDialogMapsTheChemicalRowsToTheMethod) {
     }
 }
 
-TEST_F(LabourDialogs, OtherJobsStoresABoundedDescription) {
+// The description is refused past its 49 characters, with nothing of the
+// form stored; 49 are kept whole.
+TEST_F(LabourDialogs, OtherJobsStoresTheDescriptionWholeOrNothing) {
     EconomicSpecs es = s.es();
+    const EconomicSpecs before = es;
+    ScriptedUi ui;
     LR_OtherDialog d(nullptr, es, s.rec());
     EXPECT_FALSE(d.isShown(IdUseDefaults));
     d.setText(102, std::string(120, 'x'));
     appkit::testing::enterText(&d, 122, "1.50");
     appkit::testing::enterText(&d, 103, "250");
     d.command(IdOk);
+    EXPECT_NE(d.result(), IdOk);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The text is 120 characters long: this box holds at most 49.");
+    EXPECT_EQ(std::memcmp(&es, &before, sizeof es), 0);
+    d.setText(102, std::string(49, 'x'));
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(OtherTreatmentName(es), std::string(49, 'x'));
     EXPECT_EQ(es.other_treat_name[49], '\0');
     EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_OTHER]), 1.5f);

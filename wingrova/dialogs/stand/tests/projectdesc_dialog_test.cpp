@@ -93,13 +93,13 @@ TEST_F(ProjectDescDialogTest, OkStoresAndRederivesCancelKeeps) {
     EXPECT_TRUE(Same(before));
     EXPECT_EQ(std::memcmp(&econ, &econBefore, sizeof econ), 0);
     ProjectDescDialog d(nullptr, *rec, econ, geo);
-    d.setText(2870, "A title longer than thirty characters");
+    d.setText(2870, "A title of thirty characters..");
     Pick(d, 2103, 5);
     Pick(d, 2101, 2);
     typeSlider(d, 3104, "35");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(std::string(rec->input.project_description), "A title longer than thirty cha");
+    EXPECT_EQ(std::string(rec->input.project_description), "A title of thirty characters..");
     EXPECT_EQ(geo.region, 5);
     EXPECT_EQ(geo.district, 2);
     EXPECT_EQ(geo.bgc_zone, 4);
@@ -141,6 +141,10 @@ TEST_F(ProjectDescDialogTest, TitleIsStoredInWindows1252OrRefused) {
         {"\xC5\x92uvre", "\x8Cuvre", ""},
         {"\xE2\x82\xAC 5", "\x80 5", ""},
         {std::string(29, 'a') + "\xC3\xA9", std::string(29, 'a') + "\xE9", ""},
+        // No cap on the box in UTF-16 units: 31 characters are refused with
+        // the limit, an emoji at the 30th whole with its reason.
+        {std::string(30, 'a') + "\xC3\xA9", "", "The text is 31 characters long: this box holds at most 30."},
+        {std::string(29, 'a') + "\xF0\x9F\x98\x80", "", "The character \"\xF0\x9F\x98\x80\" " + lacks},
         {"x\xC5\x81y", "", "The character \"\xC5\x81\" " + lacks},
         {"x\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + lacks},
     };
