@@ -1389,3 +1389,102 @@ TEST(PolygonForm, FiguresWorkedOutAtDoneAreHeldToTheirBounds) {
         EXPECT_EQ(box.tip, c.tip) << c.what;
     }
 }
+
+// Every box whose figure a yield model's input line carries holds only the
+// decimals its field carries: a figure typed with every decimal the box
+// takes (3 where it takes any) goes into its field of the line as typed.
+// The boxes come from the form's own list, so a box added to it is held
+// here too.
+TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
+    Form probe;
+    const std::size_t count = probe.m.lineBoxes().size();
+    ASSERT_GT(count, 0u);
+    for (std::size_t i = 0; i < count; ++i) {
+        Form f;
+        const bool morv = f.m.lineBoxes()[i].line == PolygonFormModel::ModelLine::Morv;
+        if (morv) {
+            f.unmanaged();
+        } else {
+            f.managed();
+            f.m.advancedClicked(true);
+            f.m.thinClicked(true);
+            // The line packs the rows that hold a percent: every managed row holds one.
+            for (int r = 6; r < 11; ++r) f.m.numberChanged(r, "1");
+        }
+        const PolygonFormModel::LineBox b = f.m.lineBoxes()[i];
+        // Between the ends, with every decimal the box takes: 50, 35.5, 5.55.
+        const int decimals = b.bound.decimals == kAnyDecimals ? 3 : b.bound.decimals;
+        std::string text = std::to_string(static_cast<long long>((b.bound.low + b.bound.high) / 2));
+        if (decimals > 0) text += "." + std::string(static_cast<std::size_t>(decimals), '5');
+        const std::string where = b.bound.what + std::string(" ") + text;
+        ASSERT_EQ(entryProblem(text, b.bound), "") << where << ": the box does not take it";
+        b.box->type(text);
+        // A percent box is one of the rows, edited as a row is.
+        for (int r = 0; r < kRows; ++r)
+            if (b.box == &f.m.number[static_cast<std::size_t>(r)]) f.m.numberChanged(r, text);
+        for (int k = 0; k < 2; ++k)
+            if (b.box == &f.m.siteIndex[static_cast<std::size_t>(k)]) f.m.siteIndexLostFocus(k);
+        f.m.formToRecord();
+        const PolygonRec& p = f.ws().CurPolyRec;
+        const std::string line = morv ? buildMorvLine(p, f.ws().CurProject, 1)
+                                      : buildGrovaLine(p, f.ws().CurProject, 1);
+        EXPECT_EQ(TrimFixStr(fieldText(line, b.field)), text) << where;
+    }
+}
+
+// An older file's figure with more decimals than its line carries is said
+// when the form opens (the box's note) and refused at Done, which would run
+// it, with the figure the run would take; typed again as the line carries
+// it, it runs.
+TEST(PolygonForm, AHeldFigureTheRunWouldChangeIsSaidAndRefused) {
+    const struct {
+        bool managed;
+        float held;
+        const char* shown;
+        const char* tip;
+        const char* typed;
+    } cases[] = {
+        {true, 30.4f, "30.4",
+         "This polygon's site index 30.4 would run as 30: the GROVA run takes whole numbers. Type the site index to "
+         "run.",
+         "30"},
+        {true, 40.4f, "40.4",
+         "This polygon's site index 40.4 would run as 40: the GROVA run takes whole numbers. Type the site index to "
+         "run.",
+         "40"},
+        {false, 27.25f, "27.25",
+         "This polygon's site index 27.25 would run as 27.3: the MORV run takes at most one decimal. Type the site "
+         "index to run.",
+         "27.3"},
+    };
+    for (const auto& c : cases) {
+        Form f;
+        const std::size_t b = c.managed ? 1 : 0;
+        c.managed ? f.managed() : f.unmanaged();
+        ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << c.shown << f.m.invalidMessage();
+        PolygonRec& p = f.ws().CurPolyRec;
+        (c.managed ? p.GROVASiteClass : p.MORVSiteClass) = 5;  // Custom Site Index
+        (c.managed ? p.GROVASiteIndex : p.MORVSiteIndex) = c.held;
+        f.m.load();
+        EXPECT_EQ(f.m.siteIndex[b].text, c.shown);
+        EXPECT_EQ(f.m.siteIndex[b].tip, std::string("keeps ") + c.shown + ", which cannot be typed here");
+        EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid) << c.shown;
+        EXPECT_EQ(f.m.siteIndex[b].colour, FieldColour::Error) << c.shown;
+        EXPECT_EQ(f.m.siteIndex[b].tip, c.tip);
+        EXPECT_NE(f.m.invalidMessage().find(c.tip), std::string::npos) << c.shown;
+        EXPECT_EQ((c.managed ? p.GROVASiteIndex : p.MORVSiteIndex), c.held) << "the refused Done kept the figure";
+        f.m.siteIndex[b].type(c.typed);
+        f.m.siteIndexLostFocus(static_cast<int>(b));
+        ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
+        const std::string line = c.managed ? buildGrovaLine(p, f.ws().CurProject, 1)
+                                           : buildMorvLine(p, f.ws().CurProject, 1);
+        EXPECT_EQ(TrimFixStr(fieldText(line, c.managed ? kGrovaSiteIndexField : kMorvSiteIndexField)), c.typed);
+    }
+    // A typed fraction of a metre is refused, never run on whole metres.
+    Form f;
+    f.managed();
+    f.m.siteIndex[1].type("30.4");
+    f.m.siteIndexLostFocus(1);
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.siteIndex[1].tip, "Type a whole number: The site index must lie between 0 and 100 m");
+}
