@@ -1048,8 +1048,9 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
         const auto range = grovaSiteIndexRange(firstCode, interior);
         const int run = grovaSiteIndex(si);
-        // A kept figure off the range by a fraction still runs on its whole
-        // metres (40.4 on 40); one whose metres lie outside cannot run.
+        // A typed figure off the range is refused as typed; a kept one by
+        // the whole metres it would run on (a kept fraction is refused by
+        // checkCarriedFigures: 40.4 would run as 40).
         const bool fraction = range && !kept(siteIndex[b]) && (si < range->low || si > range->high);
         if (si != 0 && range && (fraction || run < range->low || run > range->high)) {
             const ListCtl& l = species[6];
@@ -1209,6 +1210,14 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
         const bool number = typedNumber(box->text, bound->rules, &reason).has_value();
         if (box->colour == FieldColour::Error && !number && box->text.find(',') == std::string::npos) continue;
         if (!number && bound->decimals != kWhole) why = reason;  // how to write the number
+        // A managed site index with a fraction that lies outside its
+        // species' tables as well: both reasons, the tables' range in place
+        // of the bound's ("Type a whole number: The site index of
+        // Douglas-fir (FD) on the coast must lie between 15 and 40").
+        const std::string boundText = boundMessage(*bound);
+        if (box == &siteIndex[1] && number && box->colour == FieldColour::Error && !box->tip.empty() &&
+            why.ends_with(boundText) && !box->tip.starts_with(why.substr(0, why.size() - boundText.size())))
+            why = why.substr(0, why.size() - boundText.size()) + box->tip;
         markError(*box, why, ok);
     }
 }

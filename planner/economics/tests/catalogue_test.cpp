@@ -124,14 +124,10 @@ TEST(Catalogue, TheCloseBoxNamesEveryProductReplacedOrRemoved) {
     ws.NTPCatalogue[2] = product("Honey", "kg", 12);
     ws.NTPCatalogue.push_back(product("Honey", "", 9));
     EXPECT_EQ(joined(catalogueEditsNotSaved(ws)),
-              "Honey in kg (changed)
-"
-              "Maple syrup in L (new)
-"
-              "Maple syrup in kg (new)
-"
-              "Honey without a unit (new)
-");
+              "Honey in kg (changed)\n"
+              "Maple syrup in L (new)\n"
+              "Maple syrup in kg (new)\n"
+              "Honey without a unit (new)\n");
 }
 
 namespace {

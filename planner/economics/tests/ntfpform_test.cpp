@@ -1,5 +1,6 @@
 // The non-timber products form and the catalogue editor as models: the
 // form's steps in order, the figures worked by hand.
+#include "bkf_bounds.h"
 #include "bkf_ntfpform.h"
 
 #include <gtest/gtest.h>

@@ -531,13 +531,13 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].type("40.4"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].type("40.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].type("14.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 15", 3, [](F f) { f.m.siteIndex[1].type("15"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
@@ -1233,9 +1233,11 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
         const char* note;    // the box's tooltip on opening
         const char* reason;  // the tooltip once the text is typed over it
     } cases[] = {
+        // A figure the run would carry otherwise: said at opening, refused
+        // at Done (which would run it).
         {"an unmanaged site index of two decimals", 1,
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 27.25f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", true,
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", false,
          "keeps 27.25, which cannot be typed here",
          "Type at most one decimal (27.25 has 2): The site index must be greater than 0 and at most 70 m"},
         // The run carries one decimal up to 70 m: beyond, it cannot run.
@@ -1243,20 +1245,25 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 75.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "75.5", false,
          "keeps 75.5, which cannot be typed here", "The site index must be greater than 0 and at most 70 m"},
-        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 runs on 40.
+        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 would run
+        // on 40, 27.25 on 27.
         {"a managed site index beyond the tables by a fraction", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", true,
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", false,
          "keeps 40.4, which cannot be typed here",
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"a managed site index whose metres lie beyond the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
          "keeps 41.5, which cannot be typed here",
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"a managed site index that can be typed", 2,
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index of a fraction within the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", true, "", ""},
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", false,
+         "keeps 27.25, which cannot be typed here", "Type a whole number: The site index must lie between 0 and 100 m"},
+        {"a managed site index that can be typed", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.0f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27", true, "", ""},
         {"a cruised volume of five decimals", 3,
          [](Workspace& ws) {  // with the total it makes and a typed MAI (an estimate would follow it)
              ws.CurCruise.Volume[0] = ws.CurCruise.TotalVolume = 300.12345;
