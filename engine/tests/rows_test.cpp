@@ -167,7 +167,7 @@ TEST_F(RowsTest, PreCommercialThinningRowsForOneSpeciesOnly) {
     Run();
     // SW: reference height 4 m at 15 years; rows just before and at it.
     ASSERT_EQ(rec.num_rows, 12);
-    EXPECT_FLOAT_EQ(rec.row_age[1], fake::AgeAt(20.0f, 4.0f - 1e-5f));
+    EXPECT_EQ(rec.row_age[1], rec.row_age[2]);  // the pair at one age, the thinning's
     EXPECT_NEAR(rec.row_height[1], 4.0f - 1e-5f, 1e-6f);
     EXPECT_FLOAT_EQ(rec.row_age[2], 15.0f);
     EXPECT_FLOAT_EQ(rec.row_height[2], 4.0f);

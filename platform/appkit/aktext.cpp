@@ -389,9 +389,12 @@ FiguresApart FiguresApartInTenths(float value, float other) {
     texts.other = cfmt("%.1f", static_cast<double>(other + 0.0f));
     const std::optional<float> shown = ReadBack<float>(texts.other);
     const int side = SideOf(value, other);
-    if (std::isfinite(other) && std::isfinite(value) && std::fabs(value) < kLargestFixed && shown &&
-        SideOf(*shown, 0.0f) == SideOf(other, 0.0f)) {
+    if (std::isfinite(other) && shown && SideOf(*shown, 0.0f) == SideOf(other, 0.0f)) {
         texts.tenths = true;
+        if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed) {
+            texts.value = FigureApartFromOf(value, *shown);  // in the exponent form, or "inf"
+            return texts;
+        }
         if (side == 0) {
             texts.value = texts.other;
             return texts;
