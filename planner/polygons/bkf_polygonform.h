@@ -257,6 +257,8 @@ public:
         LineField field;
     };
     std::vector<LineBox> lineBoxes();
+    // Every text box of the form.
+    std::vector<TextCtl*> textBoxes();
 
     // The information button of a row: a document, a web address, a message
     // or nothing.
@@ -329,8 +331,6 @@ private:
     // replaces the reason of a check above (it says how to write it).
     void markRefusedEntries(LandKind type, bool& ok);
     template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok);
-    // Every text box of the form.
-    std::vector<TextCtl*> textBoxes();
     // The text the program writes into a box for the record's figure
     // behind it, exactly (none for a box Done reads whatever it holds).
     std::optional<std::string> storedText(const TextCtl& box) const;

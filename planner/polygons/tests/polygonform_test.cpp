@@ -1439,6 +1439,40 @@ TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
     }
 }
 
+// The list is whole: a figure typed into any other box the user can type
+// into leaves the line of the land kind's model as it was. (The species
+// code boxes hold names, not figures: the line carries them as written.)
+TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
+    for (const bool morv : {true, false}) {
+        Form probe;
+        const std::size_t count = probe.m.textBoxes().size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Form f;
+            if (morv) {
+                f.unmanaged();
+            } else {
+                f.managed();
+                f.m.advancedClicked(true);
+                f.m.thinClicked(true);
+            }
+            TextCtl* box = f.m.textBoxes()[i];
+            const auto listed = f.m.lineBoxes();
+            if (box->readOnly || std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b.box == box; }))
+                continue;
+            if (std::any_of(f.m.code.begin(), f.m.code.end(), [&](const TextCtl& c) { return &c == box; })) continue;
+            auto line = [&] {
+                f.m.formToRecord();
+                const PolygonRec& p = f.ws().CurPolyRec;
+                return morv ? buildMorvLine(p, f.ws().CurProject, 1) : buildGrovaLine(p, f.ws().CurProject, 1);
+            };
+            const std::string before = line();
+            box->type("7");
+            EXPECT_EQ(line(), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \"" << box->text
+                                      << "\": its figure goes into the line, yet lineBoxes() does not list it";
+        }
+    }
+}
+
 // An older file's figure with more decimals than its line carries is said
 // when the form opens (the box's note) and refused at Done, which would run
 // it, with the figure the run would take; typed again as the line carries
