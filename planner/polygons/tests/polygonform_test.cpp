@@ -62,6 +62,17 @@ struct Form {
         m.siteClassChosen(1, 1);
         m.ageClassChosen(1, 2);
     }
+    // A polygon of the unmanaged (MORV) or the managed kind whose every
+    // box of its model's input line shows: the managed one under Advanced,
+    // thinned, every row with a percent (the line packs the rows that hold
+    // one).
+    void lineReady(bool morv) {
+        if (morv) return unmanaged();
+        managed();
+        m.advancedClicked(true);
+        m.thinClicked(true);
+        for (int r = 6; r < 11; ++r) m.numberChanged(r, "1");
+    }
     void interior() {
         ws().CurProject.FIZ = "D";
         ws().CurProject.Interior = 1;
@@ -1409,15 +1420,7 @@ TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
     for (std::size_t i = 0; i < count; ++i) {
         Form f;
         const bool morv = f.m.lineBoxes()[i].line == PolygonFormModel::ModelLine::Morv;
-        if (morv) {
-            f.unmanaged();
-        } else {
-            f.managed();
-            f.m.advancedClicked(true);
-            f.m.thinClicked(true);
-            // The line packs the rows that hold a percent: every managed row holds one.
-            for (int r = 6; r < 11; ++r) f.m.numberChanged(r, "1");
-        }
+        f.lineReady(morv);
         const PolygonFormModel::LineBox b = f.m.lineBoxes()[i];
         // Between the ends, with every decimal the box takes: 50, 35.5, 5.55.
         const int decimals = b.bound.decimals == kAnyDecimals ? 3 : b.bound.decimals;
@@ -1448,13 +1451,7 @@ TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
         const std::size_t count = probe.m.textBoxes().size();
         for (std::size_t i = 0; i < count; ++i) {
             Form f;
-            if (morv) {
-                f.unmanaged();
-            } else {
-                f.managed();
-                f.m.advancedClicked(true);
-                f.m.thinClicked(true);
-            }
+            f.lineReady(morv);
             TextCtl* box = f.m.textBoxes()[i];
             const auto listed = f.m.lineBoxes();
             if (box->readOnly || std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b.box == box; }))
