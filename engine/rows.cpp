@@ -65,11 +65,14 @@ struct RowKeys {
         }
         const float before = h - kLimitTol;
         keys[i] = before;
-        ages[i] = StandAgeAt(before);
         if (n == 2 && i + 1 < kMaxRows) {
             keys[i + 1] = h;
             ages[i + 1] = a;
         }
+        // The pair stands at one age: the stand just before the thinning
+        // takes the age of the stand after it (worked out at a height
+        // kLimitTol lower, the two could round apart in the tables).
+        ages[i] = n > 0 && i + 1 < kMaxRows ? ages[i + 1] : StandAgeAt(before);
         rows = (rows + n < kMaxRows - 1) ? rows + n : kMaxRows - 1;
         inRange = (inRange + n < kMaxRows - 1) ? inRange + n : kMaxRows - 1;
     }

@@ -164,6 +164,10 @@ TEST_F(LimitsTest, AThinningHeightMovedOntoTheDatabaseHeightsIsTold) {
         // 18 x 3.28 = 59.04 ft moved to 16 x 3.28 = 52.48 ft: the height used
         // to a tenth, as the rows and the description say it.
         {18.0f, 500.0f, 1, false, "Commercial thinning height of 59.0ft" + between + "52.5ft"},
+        // 23.999 x 3.28 = 78.71672 ft moved to 24 x 3.28 = 78.72 ft, said
+        // "78.7ft" as the rows say it: the stored height never reads as that
+        // tenth, and lies below the one used.
+        {23.999f, 500.0f, 1, false, "Commercial thinning height of 78.717ft" + between + "78.7ft"},
         {19.999f, 500.0f, 1, true, "Commercial thinning height of 19.999m" + between + "20.0m"},  // never "20.00m"
         {12.0f, 500.0f, 1, true, "Commercial thinning height of 12.0m" + below},
         {5.0f, 500.0f, 1, true, "Commercial thinning height of 5.0m" + below},

@@ -167,7 +167,7 @@ TEST_F(RowsTest, PreCommercialThinningRowsForOneSpeciesOnly) {
     Run();
     // SW: reference height 4 m at 15 years; rows just before and at it.
     ASSERT_EQ(rec.num_rows, 12);
-    EXPECT_FLOAT_EQ(rec.row_age[1], fake::AgeAt(20.0f, 4.0f - 1e-5f));
+    EXPECT_EQ(rec.row_age[1], rec.row_age[2]);  // the pair at one age, the thinning's
     EXPECT_NEAR(rec.row_height[1], 4.0f - 1e-5f, 1e-6f);
     EXPECT_FLOAT_EQ(rec.row_age[2], 15.0f);
     EXPECT_FLOAT_EQ(rec.row_height[2], 4.0f);
@@ -197,6 +197,10 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_NEAR(rec.row_height[5], 20.0f - 1e-5f, 1e-5f);
     EXPECT_NEAR(rec.rows[5][2], 400.0f, 1e-3f);  // the stand before the thinning
     EXPECT_FLOAT_EQ(rec.row_height[6], 20.0f);
+    // One age for the pair, the thinning's, to the last bit: two figures a
+    // hair apart could print as two ages.
+    EXPECT_EQ(rec.row_age[5], 55.0f);
+    EXPECT_EQ(rec.row_age[6], 55.0f);
     EXPECT_FLOAT_EQ(rec.rows[6][2], 240.0f);  // and after it
     EXPECT_FLOAT_EQ(rec.row_age[7], 60.0f);
     EXPECT_NEAR(rec.rows[7][2], 0.6f * 20.0f * 22.0f, 1e-3f);
@@ -641,7 +645,7 @@ TEST_F(RowsTest, ThinningOnAnExistingRowAddsOneRow) {
     Run();
     ASSERT_EQ(rec.num_rows, 10);
     EXPECT_FLOAT_EQ(rec.row_age[3], 45.0f);
-    EXPECT_NEAR(rec.row_age[4], fake::AgeAt(20.0f, 20.0f - 1e-5f), 1e-4f);
+    EXPECT_EQ(rec.row_age[4], rec.row_age[5]);  // the pair at the row's own age
     EXPECT_FLOAT_EQ(rec.row_age[5], 55.0f);
     EXPECT_FLOAT_EQ(rec.rows[5][2], 240.0f);
     EXPECT_FLOAT_EQ(rec.row_age[6], 65.0f);

@@ -1,6 +1,7 @@
 #include "bkf_catalogue.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "bkf_format.h"
 #include "bkf_refdata.h"
@@ -58,9 +59,14 @@ int16_t perUnitFlag(const NTPProductRec& p, int c) {
 std::string productName(const NTPProductRec& p) { return text(p.Name); }
 std::string productUnit(const NTPProductRec& p) { return text(p.Unit.raw()); }
 
-// A product's name, with its unit when the other entry has the same name.
-std::string productLabel(const NTPProductRec& p, const NTPProductRec& other) {
-    if (productName(p) != productName(other)) return productName(p);
+// A product's name, with its unit when another entry of the lists has the
+// same name under another unit ("Maple syrup in L", "Maple syrup in kg").
+std::string productLabel(const NTPProductRec& p, std::initializer_list<const std::vector<NTPProductRec>*> lists) {
+    bool twin = false;
+    for (const std::vector<NTPProductRec>* list : lists)
+        for (const NTPProductRec& q : *list)
+            twin = twin || (productName(q) == productName(p) && productUnit(q) != productUnit(p));
+    if (!twin) return productName(p);
     const std::string unit = productUnit(p);
     return productName(p) + (unit.empty() ? " without a unit" : " in " + unit);
 }
@@ -94,17 +100,18 @@ std::vector<std::string> catalogueEditsNotSaved(const Workspace& ws) {
     const auto& now = ws.NTPCatalogue;
     const auto& defaults = ws.ref.NTPDefaults;
     std::vector<std::string> out;
+    // Two products of one name are told apart by their units.
+    auto label = [&](const NTPProductRec& p) { return productLabel(p, {&now, &defaults}); };
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (k >= defaults.size())
-            out.push_back(productName(now[k]) + " (new)");
+            out.push_back(label(now[k]) + " (new)");
         else if (!sameProduct(now[k], defaults[k]))
-            out.push_back(productLabel(defaults[k], now[k]) + " (replaced by " + productLabel(now[k], defaults[k]) +
-                          ")");
+            out.push_back(label(defaults[k]) + " (replaced by " + label(now[k]) + ")");
         else if (!productChanges(now[k], defaults[k]).empty())
-            out.push_back(productName(now[k]) + " (changed)");
+            out.push_back(label(now[k]) + " (changed)");
     }
     for (std::size_t k = now.size(); k < defaults.size(); ++k)
-        out.push_back("Product " + std::to_string(k + 1) + " \"" + productName(defaults[k]) +
+        out.push_back("Product " + std::to_string(k + 1) + " \"" + label(defaults[k]) +
                       "\" (no longer in the catalogue)");
     return out;
 }
@@ -201,7 +208,7 @@ std::vector<ProductDifference> projectCatalogueDifferences(const Workspace& ws,
             // the program holds.
             continue;
         }
-        if (project && !(program && d.sameProduct)) d.sameAt = veryNumber(ws.NTPCatalogue, *project);
+        if (project) d.sameAt = veryNumber(ws.NTPCatalogue, *project);
         d.name = project ? productName(*project) : "";
         d.projectUnit = project ? productUnit(*project) : "";
         d.programName = program ? productName(*program) : "";
@@ -236,7 +243,7 @@ std::string productDifferenceLine(const ProductDifference& d) {
     if (!d.inProgram) return line + " is not in the program's catalogue." + same;
     std::string changes;
     for (const std::string& c : d.changes) changes += (changes.empty() ? "" : "; ") + c;
-    return line + ": " + changes + ".";
+    return line + ": " + changes + "." + same;
 }
 
 bool projectEntriesOffered(const std::vector<ProductDifference>& diffs) {
@@ -293,12 +300,14 @@ void settleProjectProducts(Workspace& ws, const std::vector<NTPProductRec>& save
             if (d == diffs.end()) continue;
             const NTPProductRec* now = entryAt(ws.NTPCatalogue, d->product);
             const NTPProductRec* project = entryAt(saved, d->product);
-            // Valued only as the product the file names: the project's entry
-            // taken, or the same product in the program's catalogue.
-            const bool valued = now && project && (take ? productChanges(*now, *project).empty() : d->sameProduct);
-            // Not valued at its number: the very same product the catalogue
-            // holds at another, or missing.
-            const int same = valued || !project ? 0 : veryNumber(ws.NTPCatalogue, *project);
+            // Valued at its number only as the product the file names: the
+            // very entry (the project's taken), else, with No, the program's
+            // product of the same name and unit unless the catalogue holds
+            // the very entry under another number, which the slot then
+            // names; else missing.
+            const bool very = now && project && productChanges(*now, *project).empty();
+            const int same = very || !project ? 0 : veryNumber(ws.NTPCatalogue, *project);
+            const bool valued = very || (!take && same == 0 && now && project && d->sameProduct);
             if (same != 0) slot.Product = static_cast<int16_t>(same);
             slot.ProductForeign = !valued && same == 0;
         }

@@ -529,6 +529,30 @@ bool ProductFormErrors::any() const {
            std::any_of(cost.begin(), cost.end(), [&](const auto& row) { return some(row); });
 }
 
+std::string ProductFormErrors::message() const {
+    std::string text = kMsgFixErrors;
+    auto add = [&](const std::string& box, const std::string& why) {
+        if (!why.empty()) text += "\n\n" + box + ": " + why;
+    };
+    add("Name", name);
+    add("Unit", unit);
+    add("Notes", notes);
+    static const char* const kLevelHeads[3] = {"Low", "Medium", "High"};
+    static const char* const kCostFrames[5] = {"Cultivation", "Harvesting", "Transportation", "Processing", "Other"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string level = kLevelHeads[i];
+        add(level + " density (units / ha)", volHa[i]);
+        add(level + " cycle (years)", cycle[i]);
+        add(level + " value ($ / units)", dol[i]);
+    }
+    for (std::size_t c = 0; c < 5; ++c)
+        for (std::size_t i = 0; i < 3; ++i) add(std::string(kCostFrames[c]) + " cost, " + kLevelHeads[i], cost[c][i]);
+    add("Other cost's description", otherDesc);
+    add("Web Page", web);
+    add("PDF", pdf);
+    return text;
+}
+
 ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
     ProductFormErrors e;
     e.name = fileTextFromTyped(t.name).refusal;

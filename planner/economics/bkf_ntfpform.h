@@ -192,6 +192,10 @@ struct ProductFormErrors {
     std::array<std::string, 3> volHa, cycle, dol;
     std::array<std::array<std::string, 3>, 5> cost;
     bool any() const;
+    // The message box of a refused Update: kMsgFixErrors, then, each after
+    // an empty line, every reason with the box it marks, as the form labels
+    // it ("Medium value ($ / units): The price must lie between ...").
+    std::string message() const;
 };
 ProductFormErrors checkProductTexts(const ProductFormTexts& texts);
 // FormToProduct: texts trimmed, in Windows-1252 (a text left as shown keeps

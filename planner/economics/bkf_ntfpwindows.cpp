@@ -519,7 +519,7 @@ void AddProductForm::update() {
         for (std::size_t c = 0; c < 5; ++c) mark(costs_[c](i), e.cost[c][ii]);
     }
     if (e.any()) {
-        appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        appkit::MessageBox(this, e.message(), kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
         return;
     }
     FormToProduct(t, editRec_);

@@ -44,8 +44,9 @@ std::string columns(const std::string& line, std::size_t first, std::size_t last
 }
 
 void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
-    for (std::size_t i = 0; i < width && i < text.size(); ++i) line[column - 1 + i] = text[i];
+    putField(line, {column, width}, text);
 }
+void put(std::string& line, LineField f, const std::string& text) { putField(line, f, text); }
 
 // A figure of the curve worked out in single precision, as the curve keeps
 // it; where that overflows on the way although the figure itself fits (the
@@ -181,11 +182,11 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
     std::string line(110, ' ');
     const std::string siteIndex = formatNumber(grovaSiteIndex(p.GROVASiteIndex), "0");
     put(line, 1, 3, formatNumber(index, "0"));
-    put(line, 5, 3, siteIndex);
+    put(line, kGrovaSiteIndexField, siteIndex);
     put(line, 9, 1, grovaZoneLetter(project));
     put(line, 11, 5, formatNumber(project.Utilization, "0.0"));
-    put(line, 17, 5, formatNumber(p.InitialDensity, "0"));
-    put(line, 23, 5, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"));
+    put(line, kGrovaDensityField, formatNumber(p.InitialDensity, "0"));
+    put(line, kGrovaThinToField, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"));
     put(line, 29, 1, p.Regeneration == 1 ? "N" : "P");
     put(line, 31, 2, formatNumber(p.OAF1, "0"));
     put(line, 35, 2, formatNumber(p.OAF2, "0"));
@@ -195,10 +196,10 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
     for (std::size_t i = 0; i < 5; ++i) {
         if (p.GROVAPercent[i] == 0) continue;
         put(line, 39 + 3 * slot, 3, p.GROVASpecies[i].raw());
-        put(line, 54 + 4 * slot, 3, formatNumber(p.GROVAPercent[i], "0"));
+        put(line, grovaPercentField(slot), formatNumber(p.GROVAPercent[i], "0"));
         ++slot;
     }
-    for (; slot < 5; ++slot) put(line, 54 + 4 * slot, 3, "0");
+    for (; slot < 5; ++slot) put(line, grovaPercentField(slot), "0");
     put(line, 74, 3, siteIndex);
     std::replace(line.begin(), line.end(), '\0', ' ');
     return line + "\r\n";

@@ -14,8 +14,9 @@ namespace bkf {
 namespace {
 
 void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
-    for (std::size_t i = 0; i < width && i < text.size(); ++i) line[column - 1 + i] = text[i];
+    putField(line, {column, width}, text);
 }
+void put(std::string& line, LineField f, const std::string& text) { putField(line, f, text); }
 
 std::string columns(const std::string& line, std::size_t first, std::size_t width) {
     if (first > line.size()) return "";
@@ -88,15 +89,15 @@ std::string buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, in
     put(line, 10, 4, formatNumber(index, "0"));
     for (std::size_t i = 0; i < 6; ++i) {
         if (p.MORVPercent[i] != 0) put(line, 16 + 9 * i, 2, p.MORVSpecies[i].raw());
-        put(line, 20 + 9 * i, 3, formatNumber(p.MORVPercent[i], "0"));
+        put(line, morvPercentField(i), formatNumber(p.MORVPercent[i], "0"));
     }
-    put(line, 70, 3, formatNumber(p.CrownClosure, "0"));
+    put(line, kMorvCrownClosureField, formatNumber(p.CrownClosure, "0"));
     put(line, 75, 1, TrimFixStr(project.FIZ.raw()));
     put(line, 78, 1, p.StockingClass == 2 ? "R" : "0");
     put(line, 81, 4, TrimFixStr(project.PSYU.raw()));
     put(line, 87, 4, formatNumber(project.Utilization, "0.0"));
-    put(line, 93, 4, morvVafText(p.VAF));
-    put(line, 99, 4, formatNumber(p.MORVSiteIndex, "0.0"));
+    put(line, kMorvVafField, morvVafText(p.VAF));
+    put(line, kMorvSiteIndexField, formatNumber(p.MORVSiteIndex, "0.0"));
     for (char& c : line)
         if (c == '\0') c = ' ';
     return line + "\r\n";

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bkf_linefield.h"
 #include "bkf_records.h"
 
 namespace bkf {
@@ -22,7 +23,13 @@ std::string lineDefText();
 // ("0.01" for 0.006). The polygon form refuses a VAF this would change.
 std::string morvVafText(float vaf);
 
-// The input line of a polygon: 110 characters and CR LF.
+// The input line of a polygon: 110 characters and CR LF. The fields of
+// the figures the polygon form holds: species k's percent (k from 0), the
+// crown closure, the VAF (two decimals) and the site index (one decimal).
+constexpr LineField morvPercentField(std::size_t k) { return {20 + 9 * k, 3}; }
+constexpr LineField kMorvCrownClosureField{70, 3};
+constexpr LineField kMorvVafField{93, 4};
+constexpr LineField kMorvSiteIndexField{99, 4};
 std::string buildMorvLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
 
 // The program's file name in MORV/ and its arguments, relative to the

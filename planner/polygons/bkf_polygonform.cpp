@@ -85,21 +85,32 @@ std::string volumeText(double v) { return formatNumber(v, "0.####"); }
 constexpr EntryRules kPlain = EntryRules::Plain;
 constexpr EntryRules kTrees = EntryRules::Amounts;
 
-// How the boxes checked by their own messages are read: the densities and
-// the crown closure hold whole numbers, the managed site index any.
+// How the boxes checked by their own messages are read: the densities, the
+// crown closure and the managed site index hold whole numbers, as the
+// input lines carry them (bgrova's line takes the site index in whole
+// metres).
 constexpr FieldBound kDensityEntry{0, 32767, "The density", "stems/ha", kTrees, kWhole};
 constexpr FieldBound kCrownClosureEntry{0, 100, "The crown closure", "%", kPlain, kWhole};
-constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain};
+constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain, kWhole};
 // The unmanaged stand's site index and VAF as the MORV line carries them:
 // one decimal, above 0 and up to the model's 70 m; two decimals, above 0
 // and below 10.
 constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1, BoundEnds::High};
 constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain, 2, BoundEnds::Neither};
 
-// The VAF of a polygon whose run would carry another figure.
-std::string vafRunProblem(float vaf) {
-    return "This polygon's VAF " + floatText(vaf, 2) + " would run as " + morvVafText(vaf) +
-           ": the MORV run takes at most 2 decimals. Type the VAF to run.";
+// A kept figure whose run would carry another: "This polygon's VAF 0.006
+// would run as 0.01: the MORV run takes at most 2 decimals. Type the VAF
+// to run."
+std::string carriedProblem(const std::string& held, const std::string& carried, const FieldBound& bound,
+                           PolygonFormModel::ModelLine line) {
+    std::string what = bound.what;
+    if (what.rfind("The ", 0) == 0) what = what.substr(4);
+    const std::string takes = bound.decimals == kWhole ? "whole numbers"
+                              : bound.decimals == 1    ? "at most one decimal"
+                                                       : "at most " + std::to_string(bound.decimals) + " decimals";
+    return "This polygon's " + what + " " + held + " would run as " + carried + ": the " +
+           (line == PolygonFormModel::ModelLine::Morv ? "MORV" : "GROVA") + " run takes " + takes + ". Type the " +
+           what + " to run.";
 }
 
 int16_t to16(double v) {
@@ -626,30 +637,43 @@ bool PolygonFormModel::kept(const TextCtl& box) const {
     return std::find(kept_.begin(), kept_.end(), &box) != kept_.end();
 }
 
+std::vector<PolygonFormModel::LineBox> PolygonFormModel::lineBoxes() {
+    std::vector<LineBox> out;
+    for (std::size_t i = 0; i < 6; ++i)
+        out.push_back({&number[i], kSpeciesPercentBound, ModelLine::Morv, morvPercentField(i)});
+    out.push_back({&crownClosure, kCrownClosureEntry, ModelLine::Morv, kMorvCrownClosureField});
+    out.push_back({&vaf, kVafEntry, ModelLine::Morv, kMorvVafField});
+    out.push_back({&siteIndex[0], kMorvSiteIndexEntry, ModelLine::Morv, kMorvSiteIndexField});
+    for (std::size_t i = 0; i < 5; ++i)
+        out.push_back({&number[6 + i], kSpeciesPercentBound, ModelLine::Grova, grovaPercentField(i)});
+    out.push_back({&siteIndex[1], kSiteIndexEntry, ModelLine::Grova, kGrovaSiteIndexField});
+    out.push_back({&density, kDensityEntry, ModelLine::Grova, kGrovaDensityField});
+    out.push_back({&thinTo, kDensityEntry, ModelLine::Grova, kGrovaThinToField});
+    return out;
+}
+
 void PolygonFormModel::noteUntypable() {
     const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
     const auto managedRange = grovaSiteIndexRange(code2(code[6].text), interior);
     const float grovaSi = ws_.CurPolyRec.GROVASiteIndex;
     const FieldBound areaBound = areaBoundIn(ws_.CurPolyRec.AreaUnit == 1.0f);
-    const std::pair<TextCtl*, const FieldBound*> boxes[] = {
-        {&siteIndex[0], &kMorvSiteIndexEntry},
-        {&siteIndex[1], &kSiteIndexEntry},
-        {&vaf, &kVafEntry},
-        {&area, &areaBound},
-        {&harvPerc, &kHarvestPercentBound},
-        {&crownClosure, &kCrownClosureEntry},
-        {&age[0], &kAgeBound},
-        {&age[1], &kAgeBound},
-        {&age[2], &kAgeBound},
-        {&mai, &kMaiBound},
-        {&number[11], &kCruisedVolumeBound},
-        {&number[12], &kCruisedVolumeBound},
-        {&number[13], &kCruisedVolumeBound},
-        {&number[14], &kCruisedVolumeBound},
-        {&number[15], &kCruisedVolumeBound},
-        {&number[16], &kCruisedVolumeBound},
+    std::vector<std::pair<TextCtl*, FieldBound>> boxes = {
+        {&area, areaBound},
+        {&harvPerc, kHarvestPercentBound},
+        {&age[0], kAgeBound},
+        {&age[1], kAgeBound},
+        {&age[2], kAgeBound},
+        {&mai, kMaiBound},
+        {&number[11], kCruisedVolumeBound},
+        {&number[12], kCruisedVolumeBound},
+        {&number[13], kCruisedVolumeBound},
+        {&number[14], kCruisedVolumeBound},
+        {&number[15], kCruisedVolumeBound},
+        {&number[16], kCruisedVolumeBound},
     };
-    for (const auto& [box, bound] : boxes) {
+    for (const LineBox& b : lineBoxes()) boxes.push_back({b.box, b.bound});
+    for (const auto& [box, boundOf] : boxes) {
+        const FieldBound* bound = &boundOf;
         if (!keeps(*box) || TrimFixStr(box->text).empty()) continue;
         bool untypable = !boundProblem(box->text, *bound).empty();
         // The managed site index takes only the range of the first species' tables.
@@ -862,12 +886,13 @@ template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::strin
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
-const std::array<PolygonFormModel::CheckStep, 15> PolygonFormModel::kCheckSteps = {
-    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,  &PolygonFormModel::checkSpeciesTotal,
-    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,  &PolygonFormModel::checkSiteAndRun,
-    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,          &PolygonFormModel::checkCruisedRows,
-    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkKnownMai,     &PolygonFormModel::checkArea,
-    &PolygonFormModel::markRefusedEntries,  &PolygonFormModel::checkEstimatedMai, &PolygonFormModel::checkHarvestYears,
+const std::array<PolygonFormModel::CheckStep, 16> PolygonFormModel::kCheckSteps = {
+    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,   &PolygonFormModel::checkSpeciesTotal,
+    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,   &PolygonFormModel::checkSiteAndRun,
+    &PolygonFormModel::checkCarriedFigures, &PolygonFormModel::checkAgeClass,      &PolygonFormModel::checkAge,
+    &PolygonFormModel::checkCruisedRows,    &PolygonFormModel::checkTypedMai,      &PolygonFormModel::checkKnownMai,
+    &PolygonFormModel::checkArea,           &PolygonFormModel::markRefusedEntries, &PolygonFormModel::checkEstimatedMai,
+    &PolygonFormModel::checkHarvestYears,
 };
 
 bool PolygonFormModel::validate() {
@@ -957,10 +982,8 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
             markOk(stocking);
         if (!kept(vaf) && !(p.VAF > 0 && p.VAF < 10))
             markError(vaf, kMsgVAF, ok);
-        else if (kept(vaf) && morvVafText(p.VAF) != floatText(p.VAF, 2))
-            markError(vaf, vafRunProblem(p.VAF), ok);  // a figure of an older file the run would round
         else
-            markOk(vaf);
+            markOk(vaf);  // a kept figure the run would round: checkCarriedFigures
         // A text that is no number is not taken as 0.
         if (!isNumber(crownClosure.text))
             markError(crownClosure, std::string("Type a number: ") + kMsgCrownClosure, ok);
@@ -1025,8 +1048,9 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
         const auto range = grovaSiteIndexRange(firstCode, interior);
         const int run = grovaSiteIndex(si);
-        // A kept figure off the range by a fraction still runs on its whole
-        // metres (40.4 on 40); one whose metres lie outside cannot run.
+        // A typed figure off the range is refused as typed; a kept one by
+        // the whole metres it would run on (a kept fraction is refused by
+        // checkCarriedFigures: 40.4 would run as 40).
         const bool fraction = range && !kept(siteIndex[b]) && (si < range->low || si > range->high);
         if (si != 0 && range && (fraction || run < range->low || run > range->high)) {
             const ListCtl& l = species[6];
@@ -1043,6 +1067,22 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         }
     }
     validateAgainstTables(ok);
+}
+
+void PolygonFormModel::checkCarriedFigures(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
+    const ModelLine model = t == LandKind::Unmanaged ? ModelLine::Morv : ModelLine::Grova;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const std::string line = model == ModelLine::Morv ? buildMorvLine(p, ws_.CurProject, ws_.CurPolyIndex)
+                                                      : buildGrovaLine(p, ws_.CurProject, ws_.CurPolyIndex);
+    for (const LineBox& b : lineBoxes()) {
+        // A figure of an older file that the box holds with more decimals
+        // than the line carries: the run would take another figure.
+        if (b.line != model || !kept(*b.box) || b.bound.decimals == kAnyDecimals) continue;
+        const std::optional<int> decimals = writtenDecimals(b.box->text, b.bound.rules);
+        if (!decimals || *decimals <= b.bound.decimals) continue;
+        markError(*b.box, carriedProblem(b.box->text, TrimFixStr(fieldText(line, b.field)), b.bound, model), ok);
+    }
 }
 
 void PolygonFormModel::checkAgeClass(LandKind t, bool& ok) {
@@ -1148,24 +1188,17 @@ void PolygonFormModel::checkHarvestYears(LandKind t, bool& ok) {
 
 void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
     const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
-    std::vector<std::pair<TextCtl*, const FieldBound*>> boxes = {{&area, &kAreaBound},
-                                                                 {&harvPerc, &kHarvestPercentBound}};
-    auto rows = [&](int first, int last, const FieldBound& bound) {
-        for (int r = first; r <= last; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], &bound});
-    };
-    if (t == LandKind::Unmanaged) {
-        rows(0, 5, kSpeciesPercentBound);
-        boxes.insert(boxes.end(),
-                     {{&siteIndex[0], &kMorvSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
-    } else if (t == LandKind::Managed) {
-        rows(6, 10, kSpeciesPercentBound);
-        boxes.insert(boxes.end(), {{&siteIndex[1], &kSiteIndexEntry}, {&density, &kDensityEntry}});
-        if (thin) boxes.push_back({&thinTo, &kDensityEntry});
+    std::vector<std::pair<TextCtl*, FieldBound>> boxes = {{&area, kAreaBound}, {&harvPerc, kHarvestPercentBound}};
+    if (grownByYieldModel(t)) {
+        const ModelLine model = t == LandKind::Unmanaged ? ModelLine::Morv : ModelLine::Grova;
+        for (const LineBox& b : lineBoxes())
+            if (b.line == model && (b.box != &thinTo || thin)) boxes.push_back({b.box, b.bound});
     } else if (t == LandKind::Cruised) {
-        rows(11, 16, kCruisedVolumeBound);
-        if (typedIncrement(mai.text)) boxes.push_back({&mai, &kMaiBound});
+        for (int r = 11; r <= 16; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], kCruisedVolumeBound});
+        if (typedIncrement(mai.text)) boxes.push_back({&mai, kMaiBound});
     }
-    for (const auto& [box, bound] : boxes) {
+    for (const auto& [box, boundOf] : boxes) {
+        const FieldBound* bound = &boundOf;
         // An empty box is left to the checks above (an unused row); so is
         // one they refused already for being no number, unless the reader
         // says how to write it ("12,5"). A number the box cannot hold
@@ -1177,6 +1210,14 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
         const bool number = typedNumber(box->text, bound->rules, &reason).has_value();
         if (box->colour == FieldColour::Error && !number && box->text.find(',') == std::string::npos) continue;
         if (!number && bound->decimals != kWhole) why = reason;  // how to write the number
+        // A managed site index with a fraction that lies outside its
+        // species' tables as well: both reasons, the tables' range in place
+        // of the bound's ("Type a whole number: The site index of
+        // Douglas-fir (FD) on the coast must lie between 15 and 40").
+        const std::string boundText = boundMessage(*bound);
+        if (box == &siteIndex[1] && number && box->colour == FieldColour::Error && !box->tip.empty() &&
+            why.ends_with(boundText) && !box->tip.starts_with(why.substr(0, why.size() - boundText.size())))
+            why = why.substr(0, why.size() - boundText.size()) + box->tip;
         markError(*box, why, ok);
     }
 }

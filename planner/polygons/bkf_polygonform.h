@@ -242,6 +242,24 @@ public:
     // site index, or chose another land type.
     std::string siteIndexFollowQuestion() const;
 
+    // A box whose figure a yield model's input line carries: the bound its
+    // text is read with and the field of the line. The managed percents'
+    // fields are those of a stand whose earlier rows hold a percent (the
+    // line packs the rows that hold one). Every such box holds only the
+    // decimals its field carries; a figure of an older file with more is
+    // shown as held with its note and refused at Done, which would run it,
+    // naming the figure the run would take.
+    enum class ModelLine { Morv, Grova };
+    struct LineBox {
+        TextCtl* box;
+        FieldBound bound;
+        ModelLine line;
+        LineField field;
+    };
+    std::vector<LineBox> lineBoxes();
+    // Every text box of the form.
+    std::vector<TextCtl*> textBoxes();
+
     // The information button of a row: a document, a web address, a message
     // or nothing.
     struct InfoAction {
@@ -282,7 +300,7 @@ private:
     // takes the land kind (unmanaged, managed or cruised), marks the controls it
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
-    static const std::array<CheckStep, 15> kCheckSteps;
+    static const std::array<CheckStep, 16> kCheckSteps;
     // The name holds only characters of Windows-1252, as its field does.
     void checkName(bool& ok);
     void checkHarvestPercent(LandKind type, bool& ok);
@@ -291,6 +309,9 @@ private:
     void checkFirstSpecies(LandKind type, bool& ok);
     void checkStandInputs(LandKind type, bool& ok);  // stocking, VAF, crown closure; regeneration, densities
     void checkSiteAndRun(LandKind type, bool& ok);   // site class and index, and what bgrova can run
+    // A kept figure of a box of the land kind's input line that the line
+    // would carry otherwise (lineBoxes).
+    void checkCarriedFigures(LandKind type, bool& ok);
     void checkAgeClass(LandKind type, bool& ok);
     void checkAge(LandKind type, bool& ok);
     void checkCruisedRows(LandKind type, bool& ok);
@@ -310,8 +331,6 @@ private:
     // replaces the reason of a check above (it says how to write it).
     void markRefusedEntries(LandKind type, bool& ok);
     template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok);
-    // Every text box of the form.
-    std::vector<TextCtl*> textBoxes();
     // The text the program writes into a box for the record's figure
     // behind it, exactly (none for a box Done reads whatever it holds).
     std::optional<std::string> storedText(const TextCtl& box) const;

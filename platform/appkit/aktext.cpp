@@ -389,11 +389,28 @@ FiguresApart FiguresApartInTenths(float value, float other) {
     texts.other = cfmt("%.1f", static_cast<double>(other + 0.0f));
     const std::optional<float> shown = ReadBack<float>(texts.other);
     const int side = SideOf(value, other);
-    if (std::isfinite(other) && shown && side != 0 && SideOf(value, *shown) == side &&
-        SideOf(*shown, 0.0f) == SideOf(other, 0.0f)) {
-        texts.value = FigureApartFromOf(value, *shown);
+    if (std::isfinite(other) && shown && SideOf(*shown, 0.0f) == SideOf(other, 0.0f)) {
         texts.tenths = true;
-        return texts;
+        if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed) {
+            texts.value = FigureApartFromOf(value, *shown);  // in the exponent form, or "inf"
+            return texts;
+        }
+        if (side == 0) {
+            texts.value = texts.other;
+            return texts;
+        }
+        // On the value's side of the other figure, never reading as the
+        // tenth the other is said as, and never "0.0" for a figure that is
+        // not 0.
+        for (int decimals = 1; decimals <= 20; ++decimals) {
+            const std::string text = cfmt("%.*f", decimals, static_cast<double>(value + 0.0f));
+            const std::optional<float> back = ReadBack<float>(text);
+            if (back && SideOf(*back, other) == side && *back != *shown && SideOf(*back, 0.0f) == SideOf(value, 0.0f)) {
+                texts.value = text;
+                return texts;
+            }
+        }
+        texts.tenths = false;  // the value is the tenth itself
     }
     texts.other = StatedFigureOf("%.1f", other);
     texts.value = FigureApartFromOf(value, other);

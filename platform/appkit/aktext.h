@@ -133,13 +133,16 @@ std::string FigureApartFrom(float value, float other);
 std::string FigureApartFrom(double value, double other);
 
 // Two figures of one message where `other` is said elsewhere to one
-// decimal (a table's column, a list): `other` to one decimal, `value`
-// apart from the figure that text reads as (FigureApartFrom), so that the
-// message names `other` as the rest of the program does and the two read
-// apart, in the order of the figures (a stored 45.8872ft beside 45.92ft
-// said "45.9ft" is "45.89ft"). Where one decimal of `other` would lie on
-// `value` or on its side of it (45.91 beside 45.92: "45.9"), `other` is
-// written as it is (StatedFigure) and `tenths` is false.
+// decimal (a table's column, a list): `other` to one decimal, as the rest
+// of the program says it, and `value` with as many decimals as it takes to
+// lie on its own side of `other` and never read as the tenth `other` is
+// said as, so that one figure has one spelling and the two read apart, in
+// the order of the figures (a stored 45.8872ft beside 45.92ft said
+// "45.9ft" is "45.89ft"; 62.3167ft beside 62.32ft said "62.3ft" is
+// "62.317ft", never "62.3ft"). Equal figures read alike. Only where
+// `value` is that tenth itself (45.9 beside 45.92), or the tenth would
+// read as 0, is `other` written as it is (StatedFigure) and `tenths`
+// false.
 struct FiguresApart {
     std::string value;
     std::string other;

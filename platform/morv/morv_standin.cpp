@@ -260,6 +260,7 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
         std::array<double, 6> pct{};
         if (st.text["Species1"].empty()) problems.push_back("Species1 missing");
         double sum = 0;
+        long sumDecimals = 0;  // the most decimals a percent is written with
         for (int k = 1; k <= 6; ++k) {
             const std::string code = st.text["Species" + std::to_string(k)];
             const std::string pname = "Species" + std::to_string(k) + "Percent";
@@ -279,12 +280,19 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
                 problems.push_back("Species" + std::to_string(k) + " code '" + code + "' invalid");
             pct[static_cast<std::size_t>(k - 1)] = v;
             sum += v;
+            if (const appkit::TypedNumber written = appkit::ReadTypedNumber(ptext); written.Ok())
+                sumDecimals = std::max(sumDecimals, appkit::WrittenDecimals(written));
         }
-        // The sum is never rounded onto the end of the tolerance it fails
-        // (100.51 is not said as 100.5, which passes).
-        if (std::fabs(sum - 100.0) > 0.5)
-            problems.push_back("Species percents add up to " +
-                               appkit::FigureApartFrom(sum, sum > 100.0 ? 100.5 : 99.5) + ", not 100");
+        // The sum as the written percents add up, to the most decimals one of
+        // them has (at least one): 25.02 and 25.02 are 50.04, never "50.0",
+        // nor 100.51 the 100.5 that passes. Past what fixed figures say
+        // sensibly, apart from the end of the tolerance it fails.
+        if (std::fabs(sum - 100.0) > 0.5) {
+            const std::string said = std::fabs(sum) < 1e15 && sumDecimals <= 15
+                                         ? appkit::cfmt("%.*f", static_cast<int>(std::max(1L, sumDecimals)), sum)
+                                         : appkit::FigureApartFrom(sum, sum > 100.0 ? 100.5 : 99.5);
+            problems.push_back("Species percents add up to " + said + ", not 100");
+        }
         // A figure outside its range is shown as it was written; a blank
         // one is missing (one that is no number was said above).
         auto inRange = [&](const char* name, const std::optional<double>& n, bool within, const char* range) {

@@ -117,6 +117,17 @@ TEST(Catalogue, TheCloseBoxNamesEveryProductReplacedOrRemoved) {
     EXPECT_EQ(joined(catalogueEditsNotSaved(ws)), "Product 4 \"Birch sap\" (no longer in the catalogue)\n");
     ws.NTPCatalogue = ws.ref.NTPDefaults;
     EXPECT_TRUE(catalogueEditsNotSaved(ws).empty());
+    // Two new products of one name are told apart by their units, and so is
+    // a changed one whose name another entry holds under another unit.
+    ws.NTPCatalogue.push_back(product("Maple syrup", "L", 20));
+    ws.NTPCatalogue.push_back(product("Maple syrup", "kg", 25));
+    ws.NTPCatalogue[2] = product("Honey", "kg", 12);
+    ws.NTPCatalogue.push_back(product("Honey", "", 9));
+    EXPECT_EQ(joined(catalogueEditsNotSaved(ws)),
+              "Honey in kg (changed)\n"
+              "Maple syrup in L (new)\n"
+              "Maple syrup in kg (new)\n"
+              "Honey without a unit (new)\n");
 }
 
 namespace {
@@ -431,4 +442,38 @@ TEST(Catalogue, AFailedWriteOfTheProgramsCatalogueGivesNoAdviceToChooseAFolder) 
               "cannot write /h/ntp.dat: you may not make files in its folder /h; the program keeps its product "
               "catalogue in that folder: make the folder writable for you, or ask the system's administrator");
     EXPECT_EQ(catalogueWriteReason("disk full; try again"), "disk full; try again");
+}
+
+// A product the program holds under the same name and unit with other
+// figures, while it holds the project's very entry under another number:
+// the box names that number, No has the slot name it (valued as the
+// project's own figures), Yes takes the project's entry at the slot's
+// number.
+TEST(Catalogue, NoNamesTheVeryProductBeforeOneOfTheSameName) {
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "Yes" : "No");
+        Workspace ws;
+        const NTPProductRec authors = product("Pine mushrooms", "kg", 19);  // Medium $20
+        NTPProductRec machines = authors;
+        machines.Price[1] = M(25);
+        const std::vector<NTPProductRec> saved = {authors};
+        ws.NTPCatalogue = {machines, product("Chanterelles", "kg", 14), authors};
+        ws.ref.NTPDefaults = ws.NTPCatalogue;
+        ws.resizePolygons(1);
+        ws.Polygons[1].Name = "North Slope";
+        ws.ntpSlot(1, 0).Product = 1;
+        const std::vector<ProductDifference> diffs = projectCatalogueDifferences(ws, saved);
+        ASSERT_EQ(diffs.size(), 1u);
+        EXPECT_EQ(productDifferenceLine(diffs[0]),
+                  "Product 1 \"Pine mushrooms\" (used in North Slope): the Medium value ($ / unit): $20.00 in the "
+                  "project, $25.00 in the program's catalogue. The program holds the very same product as product 3: "
+                  "No values its slots as that.");
+        settleProjectProducts(ws, saved, diffs, take);
+        const PolyNTPRec& slot = ws.ntpSlot(1, 0);
+        EXPECT_FALSE(slot.ProductForeign);
+        EXPECT_EQ(slot.Product, take ? 1 : 3);
+        const NTPProductRec* valued = slotProduct(slot, ws.NTPCatalogue);
+        ASSERT_NE(valued, nullptr);
+        EXPECT_EQ(valued->Price[1], M(20));
+    }
 }

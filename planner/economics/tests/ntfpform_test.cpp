@@ -1,5 +1,6 @@
 // The non-timber products form and the catalogue editor as models: the
 // form's steps in order, the figures worked by hand.
+#include "bkf_bounds.h"
 #include "bkf_ntfpform.h"
 
 #include <gtest/gtest.h>
@@ -554,6 +555,10 @@ TEST(NtfpCatalogueEditor, ARefusedCycleAloneIsRefused) {
               "between 0 and 1,000 years");
     EXPECT_EQ(e.dol[0], "");
     EXPECT_EQ(e.volHa[0], "");
+    // The refusal's box gives the reason with the box it marks.
+    EXPECT_EQ(e.message(), std::string(kMsgFixErrors) +
+                               "\n\nMedium cycle (years): Write the number with a point as the decimal mark and no "
+                               "commas, like 12.5. The cycle must lie between 0 and 1,000 years");
     NTPProductRec r = salal();
     FormToProduct(t, r);
     EXPECT_EQ(r.Cycle[1], 0.0);
@@ -561,6 +566,22 @@ TEST(NtfpCatalogueEditor, ARefusedCycleAloneIsRefused) {
     EXPECT_EQ(r.UnitsPerHa[0], 1500.0);
     t.cycle[1] = "12.5";
     EXPECT_FALSE(checkProductTexts(t).any());
+}
+
+// Every box refused is named in the box with its reason, in the form's
+// order: a text, then a level's figure, then a cost by its frame and level.
+TEST(NtfpCatalogueEditor, TheRefusalBoxNamesEachBoxWithItsReason) {
+    ProductFormTexts t = initialProductTexts();
+    t.cost[1][2] = "-1";
+    t.dol[0] = "12.34567";
+    t.unit = "\xe4\xb8\xad";  // a character Windows-1252 cannot hold
+    const ProductFormErrors e = checkProductTexts(t);
+    ASSERT_FALSE(e.unit.empty());
+    EXPECT_EQ(e.message(), std::string(kMsgFixErrors) + "\n\nUnit: " + e.unit +
+                               "\n\nLow value ($ / units): Type at most 4 decimals (12.34567 has 5): The price must "
+                               "lie between 0 and 10,000 $ per unit"
+                               "\n\nHarvesting cost, High: A cost must lie between 0 and 100,000 $");
+    EXPECT_EQ(checkProductTexts(initialProductTexts()).message(), kMsgFixErrors);
 }
 
 TEST(NtfpCatalogueEditor, NewAndEditedEntriesReachTheShownSlot) {

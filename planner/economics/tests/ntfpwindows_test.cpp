@@ -410,8 +410,15 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
         forms::findAction(&f, "mnuEdit")->trigger();
         child<QPushButton>(f, "cmdDone")->click();
     });
+    // The box gives each reason with the box it marks, in the form's order.
     ASSERT_EQ(s.ui.messages.size(), 1u);
-    EXPECT_EQ(s.ui.messages[0].text, kMsgFixErrors);
+    EXPECT_EQ(s.ui.messages[0].text,
+              std::string(kMsgFixErrors) +
+                  "\n\nMedium density (units / ha): The units per hectare must lie between 0 and 100,000"
+                  "\n\nMedium value ($ / units): Type a number: The price must lie between 0 and 10,000 $ per unit"
+                  "\n\nHigh cycle (years): The cycle must lie between 0 and 1,000 years"
+                  "\n\nHarvesting cost, Medium: A cost must lie between 0 and 100,000 $"
+                  "\n\nProcessing cost, High: Type a number: A cost must lie between 0 and 100,000 $");
     EXPECT_TRUE(serializeProject(s.ws, 0.0) == before);  // the project saves as it was
     std::vector<std::string> gridAfter;
     for (int r = 0; r < s.grid().rows(); ++r)
@@ -497,7 +504,9 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesACommaCycleAlone) {
         forms::findAction(&f, "mnuEdit")->trigger();
     });
     ASSERT_EQ(s.ui.messages.size(), 1u);
-    EXPECT_EQ(s.ui.messages[0].text, kMsgFixErrors);
+    EXPECT_EQ(s.ui.messages[0].text, std::string(kMsgFixErrors) +
+                                         "\n\nMedium cycle (years): Write the number with a point as the decimal "
+                                         "mark and no commas, like 12.5. The cycle must lie between 0 and 1,000 years");
     const NTPProductRec& edited = s.ws.NTPCatalogue[1];  // Chanterelles
     EXPECT_EQ(edited.Cycle[1], 12.5);
     EXPECT_EQ(edited.Price[1], Money::fromRaw(12345000));

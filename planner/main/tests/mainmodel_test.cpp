@@ -1007,7 +1007,10 @@ TEST(ProjectCommands, CatalogueEditsNotSavedAsDefaultsAreAskedAboutBeforeTheProj
         EXPECT_EQ(asked.title, "Save Products");
         EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel);
         const std::string name = TrimFixStr(program[1].Name);
-        EXPECT_NE(asked.text.find("\r\n" + name + " (changed)\r\nMaple syrup (new)\r\n"), std::string::npos)
+        // The sample's catalogue holds Maple syrup in litres: the new one,
+        // of no unit, is told apart by it.
+        EXPECT_NE(asked.text.find("\r\n" + name + " (changed)\r\nMaple syrup without a unit (new)\r\n"),
+                  std::string::npos)
             << asked.text;
         EXPECT_NE(asked.text.find(std::string("before ") + c.phrase + "?"), std::string::npos) << asked.text;
         const std::string ntp = pl.home.file("data/ntp.dat");

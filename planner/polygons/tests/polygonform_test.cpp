@@ -62,6 +62,17 @@ struct Form {
         m.siteClassChosen(1, 1);
         m.ageClassChosen(1, 2);
     }
+    // A polygon of the unmanaged (MORV) or the managed kind whose every
+    // box of its model's input line shows: the managed one under Advanced,
+    // thinned, every row with a percent (the line packs the rows that hold
+    // one).
+    void lineReady(bool morv) {
+        if (morv) return unmanaged();
+        managed();
+        m.advancedClicked(true);
+        m.thinClicked(true);
+        for (int r = 6; r < 11; ++r) m.numberChanged(r, "1");
+    }
     void interior() {
         ws().CurProject.FIZ = "D";
         ws().CurProject.Interior = 1;
@@ -531,13 +542,13 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].type("40.4"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].type("40.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].type("14.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 15", 3, [](F f) { f.m.siteIndex[1].type("15"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
@@ -1233,9 +1244,11 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
         const char* note;    // the box's tooltip on opening
         const char* reason;  // the tooltip once the text is typed over it
     } cases[] = {
+        // A figure the run would carry otherwise: said at opening, refused
+        // at Done (which would run it).
         {"an unmanaged site index of two decimals", 1,
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 27.25f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", true,
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "27.25", false,
          "keeps 27.25, which cannot be typed here",
          "Type at most one decimal (27.25 has 2): The site index must be greater than 0 and at most 70 m"},
         // The run carries one decimal up to 70 m: beyond, it cannot run.
@@ -1243,20 +1256,25 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
          [](Workspace& ws) { ws.CurPolyRec.MORVSiteClass = 5, ws.CurPolyRec.MORVSiteIndex = 75.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[0]; }, "75.5", false,
          "keeps 75.5, which cannot be typed here", "The site index must be greater than 0 and at most 70 m"},
-        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 runs on 40.
+        // Douglas-fir's tables on the coast hold 15 to 40 m; 40.4 would run
+        // on 40, 27.25 on 27.
         {"a managed site index beyond the tables by a fraction", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", true,
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", false,
          "keeps 40.4, which cannot be typed here",
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"a managed site index whose metres lie beyond the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
          "keeps 41.5, which cannot be typed here",
-         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"a managed site index that can be typed", 2,
+         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"a managed site index of a fraction within the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
-         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", true, "", ""},
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", false,
+         "keeps 27.25, which cannot be typed here", "Type a whole number: The site index must lie between 0 and 100 m"},
+        {"a managed site index that can be typed", 2,
+         [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.0f; },
+         [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27", true, "", ""},
         {"a cruised volume of five decimals", 3,
          [](Workspace& ws) {  // with the total it makes and a typed MAI (an estimate would follow it)
              ws.CurCruise.Volume[0] = ws.CurCruise.TotalVolume = 300.12345;
@@ -1388,4 +1406,123 @@ TEST(PolygonForm, FiguresWorkedOutAtDoneAreHeldToTheirBounds) {
         EXPECT_EQ(box.colour == FieldColour::Error, !c.valid) << c.what;
         EXPECT_EQ(box.tip, c.tip) << c.what;
     }
+}
+
+// Every box whose figure a yield model's input line carries holds only the
+// decimals its field carries: a figure typed with every decimal the box
+// takes (3 where it takes any) goes into its field of the line as typed.
+// The boxes come from the form's own list, so a box added to it is held
+// here too.
+TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
+    Form probe;
+    const std::size_t count = probe.m.lineBoxes().size();
+    ASSERT_GT(count, 0u);
+    for (std::size_t i = 0; i < count; ++i) {
+        Form f;
+        const bool morv = f.m.lineBoxes()[i].line == PolygonFormModel::ModelLine::Morv;
+        f.lineReady(morv);
+        const PolygonFormModel::LineBox b = f.m.lineBoxes()[i];
+        // Between the ends, with every decimal the box takes: 50, 35.5, 5.55.
+        const int decimals = b.bound.decimals == kAnyDecimals ? 3 : b.bound.decimals;
+        std::string text = std::to_string(static_cast<long long>((b.bound.low + b.bound.high) / 2));
+        if (decimals > 0) text += "." + std::string(static_cast<std::size_t>(decimals), '5');
+        const std::string where = b.bound.what + std::string(" ") + text;
+        ASSERT_EQ(entryProblem(text, b.bound), "") << where << ": the box does not take it";
+        b.box->type(text);
+        // A percent box is one of the rows, edited as a row is.
+        for (int r = 0; r < kRows; ++r)
+            if (b.box == &f.m.number[static_cast<std::size_t>(r)]) f.m.numberChanged(r, text);
+        for (int k = 0; k < 2; ++k)
+            if (b.box == &f.m.siteIndex[static_cast<std::size_t>(k)]) f.m.siteIndexLostFocus(k);
+        f.m.formToRecord();
+        const PolygonRec& p = f.ws().CurPolyRec;
+        const std::string line = morv ? buildMorvLine(p, f.ws().CurProject, 1)
+                                      : buildGrovaLine(p, f.ws().CurProject, 1);
+        EXPECT_EQ(TrimFixStr(fieldText(line, b.field)), text) << where;
+    }
+}
+
+// The list is whole: a figure typed into any other box the user can type
+// into leaves the line of the land kind's model as it was. (The species
+// code boxes hold names, not figures: the line carries them as written.)
+TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
+    for (const bool morv : {true, false}) {
+        Form probe;
+        const std::size_t count = probe.m.textBoxes().size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Form f;
+            f.lineReady(morv);
+            TextCtl* box = f.m.textBoxes()[i];
+            const auto listed = f.m.lineBoxes();
+            if (box->readOnly || std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b.box == box; }))
+                continue;
+            if (std::any_of(f.m.code.begin(), f.m.code.end(), [&](const TextCtl& c) { return &c == box; })) continue;
+            auto line = [&] {
+                f.m.formToRecord();
+                const PolygonRec& p = f.ws().CurPolyRec;
+                return morv ? buildMorvLine(p, f.ws().CurProject, 1) : buildGrovaLine(p, f.ws().CurProject, 1);
+            };
+            const std::string before = line();
+            box->type("7");
+            EXPECT_EQ(line(), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \"" << box->text
+                                      << "\": its figure goes into the line, yet lineBoxes() does not list it";
+        }
+    }
+}
+
+// An older file's figure with more decimals than its line carries is said
+// when the form opens (the box's note) and refused at Done, which would run
+// it, with the figure the run would take; typed again as the line carries
+// it, it runs.
+TEST(PolygonForm, AHeldFigureTheRunWouldChangeIsSaidAndRefused) {
+    const struct {
+        bool managed;
+        float held;
+        const char* shown;
+        const char* tip;
+        const char* typed;
+    } cases[] = {
+        {true, 30.4f, "30.4",
+         "This polygon's site index 30.4 would run as 30: the GROVA run takes whole numbers. Type the site index to "
+         "run.",
+         "30"},
+        {true, 40.4f, "40.4",
+         "This polygon's site index 40.4 would run as 40: the GROVA run takes whole numbers. Type the site index to "
+         "run.",
+         "40"},
+        {false, 27.25f, "27.25",
+         "This polygon's site index 27.25 would run as 27.3: the MORV run takes at most one decimal. Type the site "
+         "index to run.",
+         "27.3"},
+    };
+    for (const auto& c : cases) {
+        Form f;
+        const std::size_t b = c.managed ? 1 : 0;
+        c.managed ? f.managed() : f.unmanaged();
+        ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << c.shown << f.m.invalidMessage();
+        PolygonRec& p = f.ws().CurPolyRec;
+        (c.managed ? p.GROVASiteClass : p.MORVSiteClass) = 5;  // Custom Site Index
+        (c.managed ? p.GROVASiteIndex : p.MORVSiteIndex) = c.held;
+        f.m.load();
+        EXPECT_EQ(f.m.siteIndex[b].text, c.shown);
+        EXPECT_EQ(f.m.siteIndex[b].tip, std::string("keeps ") + c.shown + ", which cannot be typed here");
+        EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid) << c.shown;
+        EXPECT_EQ(f.m.siteIndex[b].colour, FieldColour::Error) << c.shown;
+        EXPECT_EQ(f.m.siteIndex[b].tip, c.tip);
+        EXPECT_NE(f.m.invalidMessage().find(c.tip), std::string::npos) << c.shown;
+        EXPECT_EQ((c.managed ? p.GROVASiteIndex : p.MORVSiteIndex), c.held) << "the refused Done kept the figure";
+        f.m.siteIndex[b].type(c.typed);
+        f.m.siteIndexLostFocus(static_cast<int>(b));
+        ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
+        const std::string line = c.managed ? buildGrovaLine(p, f.ws().CurProject, 1)
+                                           : buildMorvLine(p, f.ws().CurProject, 1);
+        EXPECT_EQ(TrimFixStr(fieldText(line, c.managed ? kGrovaSiteIndexField : kMorvSiteIndexField)), c.typed);
+    }
+    // A typed fraction of a metre is refused, never run on whole metres.
+    Form f;
+    f.managed();
+    f.m.siteIndex[1].type("30.4");
+    f.m.siteIndexLostFocus(1);
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.siteIndex[1].tip, "Type a whole number: The site index must lie between 0 and 100 m");
 }

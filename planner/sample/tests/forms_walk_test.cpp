@@ -194,7 +194,9 @@ struct WalkedBox {
 // A figure an older project file can hold that its box cannot take as
 // typed (more decimals than the box takes, or a fraction beyond its range).
 // The form shows it whole with a note, keeps it bit for bit on a Done with
-// no edit, and reads the same characters typed over it as typed.
+// no edit, and reads the same characters typed over it as typed. (A figure
+// a yield model's input line would carry otherwise is refused at Done, which
+// would run it: the polygon form's own tests hold that.)
 struct PlantedFigure {
     const char* box;
     std::string what;
@@ -461,10 +463,12 @@ const std::vector<WalkedForm>& walkedForms() {
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVAAge); }, false,
               level("cmbAgeClass_1", "Custom Age ->")},
              // The range of the yield model's tables for Douglas-fir on the coast.
-             {"txtSiteIndex_1", FieldBound{15, 40, "The site index", "m"},
+             // Whole metres, as bgrova's input line carries the site index.
+             {"txtSiteIndex_1", FieldBound{15, 40, "The site index", "m", EntryRules::Plain, kWhole},
               "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); }, true,
-              level("cmbSiteClass_1", "Custom Site Index ->")},
+              level("cmbSiteClass_1", "Custom Site Index ->"),
+              {.unheld = "The site index must lie between 0 and 100 m"}},
              // The densities the yield model's tables of planted Douglas-fir
              // and hemlock hold; past the 16 bits of the record, that limit.
              {"txtDensity", FieldBound{1200, 2400, "", "", EntryRules::Amounts, kWhole}, kPlantedDensities,
@@ -484,19 +488,7 @@ const std::vector<WalkedForm>& walkedForms() {
          },
          false,
          true,
-         false,
-         {
-             // Off the range of Douglas-fir's tables by a fraction, which the
-             // run carries as 40 m.
-             {"txtSiteIndex_1", "a site index beyond the tables by a fraction",
-              [](Workspace& ws) {
-                  ws.Polygons.at(kManaged).GROVASiteClass = 5;  // Custom Site Index
-                  ws.Polygons.at(kManaged).GROVASiteIndex = 40.4f;
-              },
-              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); },
-              static_cast<double>(40.4f), "40.4",
-              "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-         }},
+         false},
         {"frmPolygon (unmanaged)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kUnmanaged, 3, std::move(s)); },
          "cmdDone",
@@ -535,16 +527,7 @@ const std::vector<WalkedForm>& walkedForms() {
          },
          false,
          true,
-         false,
-         {
-             {"txtSiteIndex_0", "a site index of two decimals",
-              [](Workspace& ws) {
-                  ws.Polygons.at(kUnmanaged).MORVSiteClass = 5;  // Custom Site Index
-                  ws.Polygons.at(kUnmanaged).MORVSiteIndex = 27.25f;
-              },
-              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, 27.25,
-              "27.25", "Type at most one decimal (27.25 has 2): The site index must be greater than 0 and at most 70 m"},
-         }},
+         false},
         {"frmPolygon (no timber)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 3, std::move(s)); },
          "cmdDone",

@@ -648,8 +648,8 @@ TEST(FigureApartFrom, NeverRoundsAFigureOntoOrAcrossTheOther) {
 }
 
 // A figure beside one said elsewhere to a tenth: the other to a tenth, the
-// figure apart from what that tenth reads as; where the tenth would lie on
-// the figure or on its side, the other as it is.
+// figure on its own side of the other and never reading as that tenth;
+// where the figure is the tenth itself, the other as it is.
 TEST(FiguresApartInTenths, SaysTheOtherAsATenthWhereTheTwoStillReadApart) {
     const struct {
         float value, other;
@@ -662,9 +662,13 @@ TEST(FiguresApartInTenths, SaysTheOtherAsATenthWhereTheTwoStillReadApart) {
         {24.01f * 3.28f, 24.0f * 3.28f, "78.8", "78.7", true},  // 78.7528 beside 78.72
         {0.04f, 14.0f, "0.04", "14.0", true},
         {0.04f * 3.28f, 14.0f * 3.28f, "0.1", "45.9", true},
-        {45.91f, 14.0f * 3.28f, "45.9", "45.92", false},  // a tenth of 45.92 would lie below 45.91
-        {45.9f, 14.0f * 3.28f, "45.9", "45.92", false},   // "45.9" would be the figure itself
-        {14.0f, 14.0f, "14.0", "14.0", false},
+        // The tenth of 45.92 lies below 45.91: the value takes the decimals
+        // that keep it below 45.92 and apart from "45.9".
+        {45.91f, 14.0f * 3.28f, "45.91", "45.9", true},
+        {18.999f * 3.28f, 19.0f * 3.28f, "62.317", "62.3", true},  // 62.31672 beside 62.32
+        {19.001f * 3.28f, 19.0f * 3.28f, "62.323", "62.3", true},  // 62.32328 beside 62.32
+        {45.9f, 14.0f * 3.28f, "45.9", "45.92", false},            // "45.9" would be the figure itself
+        {14.0f, 14.0f, "14.0", "14.0", true},
     };
     appkit::testing::CommaLocaleScope comma;
     if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;

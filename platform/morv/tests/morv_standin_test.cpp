@@ -171,7 +171,9 @@ TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
 
 // Percents that miss 100 by more than the half a percent allowed are said
 // with a sum on the side of the tolerance it fails, never rounded onto its
-// end (100.5 and 99.5 pass), and a sum of 40 figures in the exponent form.
+// end (100.5 and 99.5 pass), to the decimals the percents are written
+// with, so that two sums apart read apart (50.04, 49.96), and a sum of 40
+// figures in the exponent form.
 TEST(MorvStandIn, APercentSumIsNeverRoundedOntoTheToleranceItFails) {
     LineDefs d;
     std::string why;
@@ -185,7 +187,14 @@ TEST(MorvStandIn, APercentSumIsNeverRoundedOntoTheToleranceItFails) {
         {"70 ", ".5 ", ""},        // 100.5
         {"69 ", ".49", "99.49"},   // never "99.5", which passes
         {"69 ", ".5 ", ""},        // 99.5
-        {"60 ", "", "90.0"},      {"1e3", "", "1030.0"}, {"1e3", "9e8", "900001030.0"},
+        {"60 ", "", "90.0"},
+        {"1e3", "", "1030.0"},
+        {"1e3", "9e8", "900001030.0"},
+        // Two sums a tenth apart from 50 on either side read apart.
+        {"20 ", ".04", "50.04"},
+        {"19 ", ".96", "49.96"},
+        {"5e1", ".04", "80.04"},
+        {".1 ", ".2 ", "30.3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " + 30 + " + c.third);
