@@ -35,6 +35,8 @@ WriteResult noDeviceOrReader(const Walked& w, const std::string& path) {
 
 WriteResult CheckStreamingTarget(const std::string& path, UnwalkablePath unwalkable) {
     const Walked w = walk(path);
+    if (!w.error || w.held >= 0)
+        if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return noted;
     if (w.held >= 0) return heldRefusal(w.held, path);
     if (w.error && w.refusedLink.empty() && unwalkable == UnwalkablePath::LeftToTheOpen) return {};
     if (w.error) return walkFailure(w, path, false);
@@ -204,6 +206,7 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
     };
     const Walked w = walk(path);
     if (w.error) return fail(walkFailure(w, path, false));
+    if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return fail(noted);
     if (w.held >= 0) return useHeldDescriptor(w.held, path);
     // Never held up: a FIFO nobody reads fails at once (ENXIO).
     const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);
