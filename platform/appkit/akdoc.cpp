@@ -224,7 +224,8 @@ int DocManager::PostDocError(Document& doc, int stringId, Buttons buttons) {
     return MessageBox(window(), text, doc.title(), icon, buttons);
 }
 
-std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen) {
+std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen,
+                                   const Document* saving) {
     FileDialogSpec spec;
     spec.save = save;
     spec.overwritePrompt = false;
@@ -247,7 +248,7 @@ std::string DocManager::ChooseFile(bool save, const std::string& start, DocTempl
     DocTemplate* t = visible[idx];
     if (save) {
         Document* other = FindByPath(spec.fileName);
-        Document* cur = current();
+        const Document* cur = saving ? saving : current();
         if (other && other != cur) {
             PostDocError(*other, IdsDuplicateName);
             return std::string();
@@ -393,7 +394,7 @@ bool DocManager::SaveAs(Document& doc) {
         if (!start.empty() && dt && !dt->defaultExt.empty() && start.find('.') == std::string::npos)
             start += "." + dt->defaultExt;
     }
-    std::string path = ChooseFile(true, start, &t);
+    std::string path = ChooseFile(true, start, &t, &doc);
     if (path.empty()) return false;
     // A file the program reads or has open (the settings file, a database,
     // another document) is refused before anything is written; the

@@ -270,7 +270,10 @@ public:
     // that names it and what it is, before the document is written; on
     // success the record holds the new name and no longer the old.
     // Chooses a file through ui(). Answers "" when cancelled.
-    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen);
+    // A save's name may be that of `saving` (the current document when
+    // null) and of no other open document.
+    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen,
+                           const Document* saving = nullptr);
 
     // Deletes a document once its last view is gone (dtAutoDelete).
     void viewGone(Document& doc);

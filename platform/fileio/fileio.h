@@ -224,7 +224,8 @@ enum class StreamingStep { BeforeOpen, AfterOpen };
 void SetStreamingStepHook(void (*hook)(StreamingStep));
 
 // Whether OpenForStreaming would refuse `path` by the rules of links,
-// entries and the process's descriptors (one open for reading only, not open, or a
+// entries and the process's descriptors (not by the record: a run asks
+// OutputClash first, with its own files, so that its refusal names them) (one open for reading only, not open, or a
 // standard one the program was started without), and a file with other
 // names in a folder that may not be written, judged now without opening it
 // for writing or making it: a
@@ -272,8 +273,8 @@ bool WritesOver(const std::string& output, const std::string& file);
 // suite has open is not on it.
 //
 // The record is asked by every writer of this library itself, whoever
-// calls it: WriteFileAtomically, OpenForStreaming (so OpenStreamFile) and
-// CheckStreamingTarget refuse a file on the record, by whatever name the
+// calls it: WriteFileAtomically and OpenForStreaming (so OpenStreamFile)
+// refuse a file on the record, by whatever name the
 // write reaches it (a link, a second name, ./, a descriptor), before
 // anything is made or emptied ("cannot write GROVA/SpecTrt.Dbf: it is the
 // species database (/opt/grova/SpecTrt.Dbf); choose another name or

@@ -35,8 +35,6 @@ WriteResult noDeviceOrReader(const Walked& w, const std::string& path) {
 
 WriteResult CheckStreamingTarget(const std::string& path, UnwalkablePath unwalkable) {
     const Walked w = walk(path);
-    if (!w.error || w.held >= 0)
-        if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return noted;
     if (w.held >= 0) return heldRefusal(w.held, path);
     if (w.error && w.refusedLink.empty() && unwalkable == UnwalkablePath::LeftToTheOpen) return {};
     if (w.error) return walkFailure(w, path, false);

@@ -311,7 +311,8 @@ Profile::~Profile() { Flush(); }
 void Profile::load(const SettingsFileRead& file) {
     // The file the settings are saved to is the program's from now on by
     // its path, whether it is there yet or not: no other output may be it.
-    if (file.state != SettingsFileRead::Read) fileio::NoteFileRead(path_, kSettingsRole);
+    // (A file read is noted as it is read; one refused is never written.)
+    if (file.state == SettingsFileRead::Missing) fileio::NoteFileRead(path_, kSettingsRole);
     lines_.clear();
     refused_.clear();
     dropIndex();

@@ -2899,9 +2899,9 @@ TEST_F(FileIo, AnOutputIsNeverAFileTheProgramNotedAsRead) {
     EXPECT_EQ(get("wingrova.ini"), "[Preferences]\n");
 }
 
-// Every writer asks the record itself: a save, a streamed output (to
-// replace, to append, through stdio) and the check of a streamed output
-// refuse a file the program reads or holds open, by every name the user
+// Every writer asks the record itself: a save and a streamed output (to
+// replace, to append, through stdio) refuse, as the record's own question
+// does, a file the program reads or holds open, by every name the user
 // may give it (typed, ./, a link, .., the whole path, /proc/self/cwd, a
 // descriptor on it or on its folder, a second name), and a settings file
 // noted before it exists, naming the file and what it is; nothing is
@@ -2934,7 +2934,7 @@ TEST_F(FileIo, EveryWriterRefusesAFileOnTheRecord) {
                  std::fclose(f);
              return message;
          }},
-        {"check", [](const std::string& p) { return fileio::CheckStreamingTarget(p).message; }},
+        {"record", [](const std::string& p) { return fileio::RecordClash(p).message; }},
     };
     for (const auto& [name, role] :
          std::vector<std::pair<std::string, std::string>>{{"SpecTrt.Dbf", "the species database"},
