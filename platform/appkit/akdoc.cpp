@@ -224,8 +224,7 @@ int DocManager::PostDocError(Document& doc, int stringId, Buttons buttons) {
     return MessageBox(window(), text, doc.title(), icon, buttons);
 }
 
-std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen,
-                                   const Document* saving) {
+std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen, const Document* saving) {
     FileDialogSpec spec;
     spec.save = save;
     spec.overwritePrompt = false;
@@ -402,7 +401,8 @@ bool DocManager::SaveAs(Document& doc) {
     {
         const fileio::ReplacingNotedFile own(doc.notedPath_, doc.notedRole_);
         if (const fileio::WriteResult clash = fileio::RecordClash(path); !clash.ok()) {
-            MessageBox(window(), fileio::SaveFailureText("The document cannot be saved as " + path + ".", clash.message),
+            MessageBox(window(),
+                       fileio::SaveFailureText("The document cannot be saved as " + path + ".", clash.message),
                        doc.title(), Icon::Warning);
             return false;
         }

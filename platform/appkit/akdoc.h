@@ -272,8 +272,7 @@ public:
     // Chooses a file through ui(). Answers "" when cancelled.
     // A save's name may be that of `saving` (the current document when
     // null) and of no other open document.
-    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen,
-                           const Document* saving = nullptr);
+    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen, const Document* saving = nullptr);
 
     // Deletes a document once its last view is gone (dtAutoDelete).
     void viewGone(Document& doc);

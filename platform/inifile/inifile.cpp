@@ -305,7 +305,6 @@ Profile::Profile(const char* section, const char* path, const SettingsFileRead& 
     load(file);
 }
 
-
 Profile::~Profile() { Flush(); }
 
 void Profile::load(const SettingsFileRead& file) {

@@ -1018,8 +1018,8 @@ TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
         ui.answerFile(r.chosen);
         Action(24334)->trigger();
         ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
-        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " +
-                                           r.chosen + ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
         EXPECT_EQ(doc->path(), gvx);
         for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after " << r.chosen;
     }
@@ -1027,6 +1027,11 @@ TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
     const std::string third = dir + "/third.dat";
     fs::copy_file(input, third);
     SetPath(doc->core().Settings().input_path, third);
+    // Before the settings are noted again, a page's check asks of the
+    // input they name now: the old input may be the output.
+    EXPECT_FALSE(fileio::RecordClash(input).ok());
+    EXPECT_FALSE(FindRunFileClash(&doc->core(), RunOptions{}, third, input, "").Any());
+    EXPECT_TRUE(FindRunFileClash(&doc->core(), RunOptions{}, third, third, "").Any());
     doc->core().MarkSettingsChanged();
     EXPECT_TRUE(fileio::RecordClash(input).ok());
     EXPECT_FALSE(fileio::RecordClash(third).ok());

@@ -318,8 +318,8 @@ TEST_F(PlotAppTest, SaveAsAndExportsNeverReplaceAnOpenPlot) {
         frame().routeCommand(r.command);
         ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
         EXPECT_EQ(ui.messages[0].caption, "Plot Error");
-        EXPECT_EQ(ui.messages[0].text, "Unable to open '" + r.chosen + "'\n\nCannot write " + r.chosen + ": " +
-                                           r.said + "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].text, "Unable to open '" + r.chosen + "'\n\nCannot write " + r.chosen + ": " + r.said +
+                                           "; choose another name or folder");
         EXPECT_EQ(ReadFile(p1), one) << r.chosen;
         EXPECT_EQ(ReadFile(p2), two) << r.chosen;
     }

@@ -244,8 +244,8 @@ TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
         ui.answerFile(r.chosen);
         EXPECT_FALSE(dm.SaveAs(*doc)) << r.chosen;
         ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
-        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " +
-                                           r.chosen + ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
         EXPECT_EQ(ui.messages[0].caption, "a.note");
         EXPECT_EQ(doc->path(), a);
         EXPECT_EQ(bytes(), before) << r.chosen;

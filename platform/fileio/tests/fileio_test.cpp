@@ -2918,17 +2918,20 @@ TEST_F(FileIo, EveryWriterRefusesAFileOnTheRecord) {
     using Writer = std::function<std::string(const std::string&)>;
     const std::vector<std::pair<std::string, Writer>> writers = {
         {"save", [](const std::string& p) { return WriteFileAtomically(p, "new").message; }},
-        {"stream", [](const std::string& p) {
+        {"stream",
+         [](const std::string& p) {
              const fileio::StreamResult r = fileio::OpenForStreaming(p, fileio::StreamMode::Replace);
              if (r.ok()) ::close(r.fd);
              return r.message;
          }},
-        {"append", [](const std::string& p) {
+        {"append",
+         [](const std::string& p) {
              const fileio::StreamResult r = fileio::OpenForStreaming(p, fileio::StreamMode::Append);
              if (r.ok()) ::close(r.fd);
              return r.message;
          }},
-        {"stdio", [](const std::string& p) {
+        {"stdio",
+         [](const std::string& p) {
              std::string message;
              if (std::FILE* f = fileio::OpenStreamFile(p, fileio::StreamMode::Replace, nullptr, &message))
                  std::fclose(f);
@@ -2936,9 +2939,8 @@ TEST_F(FileIo, EveryWriterRefusesAFileOnTheRecord) {
          }},
         {"record", [](const std::string& p) { return fileio::RecordClash(p).message; }},
     };
-    for (const auto& [name, role] :
-         std::vector<std::pair<std::string, std::string>>{{"SpecTrt.Dbf", "the species database"},
-                                                         {"stand.grv", "a stand open in this program"}}) {
+    for (const auto& [name, role] : std::vector<std::pair<std::string, std::string>>{
+             {"SpecTrt.Dbf", "the species database"}, {"stand.grv", "a stand open in this program"}}) {
         for (const std::string& spelling : fileio::testing::SpellingsOf(dir_, name)) {
             const std::string said = spelling == name ? name + " is " + role : "it is " + role + " (" + name + ")";
             for (const auto& [how, write] : writers)

@@ -1497,8 +1497,8 @@ TEST_F(GrovaAppTest, SaveAndSaveAsNeverReplaceAFileTheProgramReads) {
         ui.answerFile(r.chosen);
         app->frame()->routeCommand(CmFileSaveAs);
         ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
-        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " +
-                                           r.chosen + ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
         EXPECT_EQ(doc->path(), stand);
         kept(r.chosen);
     }
