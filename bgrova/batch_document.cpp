@@ -12,6 +12,7 @@ BatchDocumentCore::BatchDocumentCore(BatchDocContext context)
     : context_(std::move(context)), database_(setActiveDatabase(nullptr)) {}
 
 BatchDocumentCore::~BatchDocumentCore() {
+    forgetNamedFiles();
     if (record_ && tables_) release_output_tables(*record_);
     if (record_) record_->si_engine = nullptr;
     // The engine's destructor stops it being the active one.
@@ -81,6 +82,7 @@ void BatchDocumentCore::MakeSiteIndexEngine() {
 bool BatchDocumentCore::Open() {
     if (path_.empty()) return false;
     if (!OpenBatchFile(*this, path_)) return false;
+    NoteNamedFiles();
     modified_ = false;
     if (settings_.changed_since_run == 1) {
         if (context_.ui && context_.ui->AskYesNo(RunNowQuestion(settings_), BATCH_CHANGED_CAPTION) &&
@@ -104,6 +106,27 @@ void BatchDocumentCore::MarkSettingsChanged() {
     settings_.changed_since_save = 1;
     settings_.changed_since_run = 1;
     modified_ = true;
+    NoteNamedFiles();
+}
+
+void BatchDocumentCore::forgetNamedFiles() {
+    for (const fileio::RunFile& f : named_) fileio::ForgetFileRead(f.path, f.role);
+    named_.clear();
+}
+
+void BatchDocumentCore::NoteNamedFiles() {
+    forgetNamedFiles();
+    const std::string input(settings_.input_path, strnlen(settings_.input_path, BATCH_PATH_SIZE));
+    named_.push_back({input, "the input file of a batch open in this program"});
+    if (context_.parameter_mode) {
+        named_.push_back({context_.format_path, "the format file of this run"});
+        const std::string& folder = context_.mapping_folder;
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        named_.push_back({prefix + CONV_SI_FILE, "the site index mapping file"});
+        named_.push_back({prefix + CONV_VOLUME_FILE, "the volume mapping file"});
+    }
+    std::erase_if(named_, [](const fileio::RunFile& f) { return f.path.empty(); });
+    for (const fileio::RunFile& f : named_) fileio::NoteFileRead(f.path, f.role);
 }
 
 void BatchDocumentCore::MarkMappingsChanged() {

@@ -19,6 +19,7 @@
 #include "batch_record.h"
 #include "conv_list.h"
 #include "document_tables.h"
+#include "fileio.h"
 #include "specbase.h"
 
 class Vexlor_Engine;
@@ -134,6 +135,18 @@ public:
     const std::string& LastSaveError() const { return last_save_error_; }
     void SetLastSaveError(const std::string& e) { last_save_error_ = e; }
 
+    // The files the settings name that a run reads (the input file; in
+    // parameter mode the format and mapping files) are on the program's
+    // record (fileio::NoteFileRead) while the document holds them: no
+    // output of the program, a save of another batch over them included,
+    // may be one of them. Noted again after the settings were read or
+    // changed (Open, MarkSettingsChanged, the window's pages); forgotten
+    // with the document. A run or a page of this document passes over its
+    // own notes (fileio::ReplacingNotedFile with NamedFiles()), since it
+    // asks of the files its settings name now.
+    void NoteNamedFiles();
+    const std::vector<fileio::RunFile>& NamedFiles() const { return named_; }
+
 private:
     BatchDocContext context_;
     BatchRcd settings_{};
@@ -148,6 +161,8 @@ private:
     BatchReadResult last_read_;
     ConvFileReport mapping_report_;
     std::string last_save_error_;
+    std::vector<fileio::RunFile> named_;  // noted by NoteNamedFiles
+    void forgetNamedFiles();
 };
 
 // The document's reading step: ReadBatchFile into the settings, then the

@@ -308,6 +308,8 @@ std::string ClashSentence(const fileio::WriteResult& clash) {
 
 RunFileClash FindRunFileClash(const BatchDocumentCore* doc, const RunOptions& options, const std::string& input,
                               const std::string& output, const std::string& error) {
+    // The document's own notes may be older than the settings asked of.
+    const fileio::ReplacingNotedFile own(doc ? doc->NamedFiles() : std::vector<fileio::RunFile>{});
     const std::vector<fileio::RunFile> read = doc ? RunReadFiles(*doc, options, input)
                                                   : std::vector<fileio::RunFile>{{input, "the input file"}};
     RunFileClash c;
@@ -1111,6 +1113,9 @@ std::string WarningRunBox(const RunOutcome& outcome, const std::string& outputPa
 }
 
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
+    // What the settings name now is asked of each output (FindPathClash);
+    // the document's notes are of the files they named when last noted.
+    const fileio::ReplacingNotedFile own(doc.NamedFiles());
     BatchRun run(doc, options);
     return run.Run();
 }

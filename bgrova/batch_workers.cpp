@@ -592,7 +592,8 @@ bool WorkerRun::MakeFolder() {
     const std::string owner = OwnerLine();
     bool written = false;
     if (folderFd_ >= 0 && !owner.empty()) {
-        const int fd = ::openat(folderFd_, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int how = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;  // named-write: a new file in the run's own folder
+        const int fd = ::openat(folderFd_, kOwnerFile, how, 0600);
         if (fd >= 0) {
             written = ::write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
             written = ::close(fd) == 0 && written;

@@ -12,7 +12,7 @@ bool ExportBitmap(const QImage& picture, const std::string& path, std::string* e
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::WriteOnly);  // named-write: a buffer in memory, no file
     // The display's depth: 24 bits per pixel unless the picture has less.
     QImage image = picture.depth() < 24 ? picture : picture.convertToFormat(QImage::Format_RGB888);
     if (!image.save(&buffer, "BMP")) {

@@ -55,7 +55,7 @@ inline const std::string& ScratchDir() {
 inline std::string ScratchPath(const std::string& name) { return ScratchDir() + "/" + name; }
 
 inline void WriteFile(const std::string& path, const uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);  // named-write: the fuzzer's scratch file
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) Fail(("cannot write " + path).c_str(), __FILE__, __LINE__);
 }

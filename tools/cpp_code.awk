@@ -1,7 +1,8 @@
 # The code of a C or C++ line, for the tree's text checks
 # (tools/number_readers.sh, tools/unit_factors.sh, tools/function_length.sh,
 # tools/dialog_census.sh, tools/include_circles.sh,
-# tools/standard_streams.sh): read before their own awk programs.
+# tools/standard_streams.sh, tools/named_writes.sh): read before their own
+# awk programs.
 #
 # The code of a line: comments and the insides of strings and characters
 # taken out ("..." stays as an empty string). `block` and `raw` carry a

@@ -22,7 +22,7 @@ inline std::vector<std::string> SampleGoodStands(const std::filesystem::path& sa
 // Writes `count` of the sample's good stands, in turn, to `input`.
 inline void WriteBenchStands(const std::filesystem::path& sample, const std::filesystem::path& input, long count) {
     const std::vector<std::string> good = SampleGoodStands(sample);
-    std::ofstream out(input, std::ios::binary);
+    std::ofstream out(input, std::ios::binary);  // named-write: the bench's input in its scratch folder
     out << "h\nh\n";
     for (long i = 0; i < count; ++i) out << good[static_cast<std::size_t>(i) % good.size()] << '\n';
 }

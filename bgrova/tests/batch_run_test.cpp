@@ -1526,6 +1526,31 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     EXPECT_NE(ReadAll(err).find("   *** No errors ***"), std::string::npos);
 }
 
+// A run asks of the files its settings name now: the batch's notes on the
+// program's record, made when its settings last changed, hold the input it
+// named then; once the settings name another input, the old one may be the
+// run's output. The input named now never may.
+TEST_F(ConvertTest, ARunAsksOfTheFilesItsSettingsNameNow) {
+    BatchRcd& s = doc->Settings();
+    const std::string old = (dir / "old.dat").string(), in = (dir / "in.dat").string(),
+                      err = (dir / "out.err").string();
+    const std::string stand = LineBuilder::Standard().At(10, "SW").At(34, "  20").At(50, " 1600").At(73, "I").line;
+    WriteFile(old, stand + "\n");
+    WriteFile(in, stand + "\n");
+    std::strcpy(s.input_path, old.c_str());
+    doc->NoteNamedFiles();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, old.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::NoErrors) << ReadAll(err);
+    EXPECT_NE(ReadAll(old), stand + "\n");
+    std::strcpy(s.output_path, in.c_str());
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::CouldNotRun);
+    EXPECT_EQ(ReadAll(in), stand + "\n");
+}
+
 // The input's texts are Windows-1252: an input written in UTF-8 (here a
 // table number ending in "é", two bytes) is said once in the error file,
 // with the first line that shows it, and the run does not end with "No

@@ -80,6 +80,7 @@ bool TBGrovaDocument::InitDoc() {
         CancelInit();
         return false;
     }
+    core_.NoteNamedFiles();
     if (runNow) Run();
     core_.SetModified(true);
     SyncModified();
@@ -184,6 +185,7 @@ int TBGrovaDocument::RunWizard(int page, QWidget* parent) {
     if (!Wizard()) return 0;
     bool runNow = false;
     const int result = Wizard()(*this, page, parent, runNow);
+    core_.NoteNamedFiles();
     SyncModified();
     if (result == 1 && runNow) Run();
     NotifyViews(vnTitleChanged);

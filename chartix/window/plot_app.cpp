@@ -32,7 +32,7 @@ using namespace appkit;
 
 bool PlotDocManager::Save(Document& doc) {
     if (doc.path().empty()) return SaveAs(doc);
-    return doc.Commit(true);
+    return CommitDoc(doc, true);
 }
 
 int PlotDocManager::AskSave(Document& doc) {
@@ -125,7 +125,9 @@ void TPlotApp::InitMainWindow() {
     t->description = "Plot Documents (*.plt)";
     t->filter = "*.plt";
     t->defaultExt = "plt";
-    t->flags = dtAutoDelete | dtUpdateDir;
+    // Save As asks before it replaces a file that is there (a file the
+    // program has open is refused whatever the answer).
+    t->flags = dtAutoDelete | dtUpdateDir | dtOverwritePrompt;
     t->createDocument = [] { return std::make_unique<TPlotDocument>(); };
     t->createView = [](Document& d) -> View* { return new TPlotView(static_cast<TPlotDocument&>(d)); };
     template_ = &manager_.addTemplate(std::move(t));

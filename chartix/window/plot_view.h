@@ -45,6 +45,7 @@ public:
     bool Commit(bool force) override;
     bool Revert(bool clear) override;
     bool CanClose() override;
+    std::string fileRole() const override { return "a plot open in this program"; }
 
     // Takes the headless document's changed flag (set by the service).
     void SyncDirty() { setDirty(core_.IsDirty()); }

@@ -42,13 +42,14 @@ bool CommandTarget::enableCommand(int id, CommandState& state) {
 // --- Document -------------------------------------------------------------------
 
 Document::Document() = default;
-Document::~Document() { fileio::ForgetFileRead(path_, notedRole_); }
+Document::~Document() { fileio::ForgetFileRead(notedPath_, notedRole_); }
 
 void Document::setPath(const std::string& path) {
-    fileio::ForgetFileRead(path_, notedRole_);
+    fileio::ForgetFileRead(notedPath_, notedRole_);
     path_ = path;
+    notedPath_ = path;
     notedRole_ = fileRole();
-    fileio::NoteFileRead(path_, notedRole_);
+    fileio::NoteFileRead(notedPath_, notedRole_);
     if (!titleSet_) title_ = path.empty() ? std::string() : QFileInfo(q(path)).fileName().toStdString();
     for (size_t i = 0; i < views_.size(); ++i)
         views_[i]->SetDocTitle(title_, views_.size() > 1 ? static_cast<int>(i + 1) : 0);
@@ -223,7 +224,7 @@ int DocManager::PostDocError(Document& doc, int stringId, Buttons buttons) {
     return MessageBox(window(), text, doc.title(), icon, buttons);
 }
 
-std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen) {
+std::string DocManager::ChooseFile(bool save, const std::string& start, DocTemplate** chosen, const Document* saving) {
     FileDialogSpec spec;
     spec.save = save;
     spec.overwritePrompt = false;
@@ -246,7 +247,7 @@ std::string DocManager::ChooseFile(bool save, const std::string& start, DocTempl
     DocTemplate* t = visible[idx];
     if (save) {
         Document* other = FindByPath(spec.fileName);
-        Document* cur = current();
+        const Document* cur = saving ? saving : current();
         if (other && other != cur) {
             PostDocError(*other, IdsDuplicateName);
             return std::string();
@@ -365,13 +366,18 @@ bool DocManager::FileClose() {
     return d ? CloseDoc(*d) : false;
 }
 
+bool DocManager::CommitDoc(Document& doc, bool force) {
+    const fileio::ReplacingNotedFile own(doc.notedPath_, doc.notedRole_);
+    return doc.Commit(force);
+}
+
 bool DocManager::Save(Document& doc) {
     if (doc.path().empty()) return SaveAs(doc);
     if (!doc.isDirty()) {
         PostDocError(doc, IdsNotChanged);
         return true;
     }
-    return doc.Commit(false);
+    return CommitDoc(doc, false);
 }
 
 bool DocManager::SaveAs(Document& doc) {
@@ -387,15 +393,28 @@ bool DocManager::SaveAs(Document& doc) {
         if (!start.empty() && dt && !dt->defaultExt.empty() && start.find('.') == std::string::npos)
             start += "." + dt->defaultExt;
     }
-    std::string path = ChooseFile(true, start, &t);
+    std::string path = ChooseFile(true, start, &t, &doc);
     if (path.empty()) return false;
+    // A file the program reads or has open (the settings file, a database,
+    // another document) is refused before anything is written; the
+    // document's own file may be chosen again.
+    {
+        const fileio::ReplacingNotedFile own(doc.notedPath_, doc.notedRole_);
+        if (const fileio::WriteResult clash = fileio::RecordClash(path); !clash.ok()) {
+            MessageBox(window(),
+                       fileio::SaveFailureText("The document cannot be saved as " + path + ".", clash.message),
+                       doc.title(), Icon::Warning);
+            return false;
+        }
+    }
     if (t && t != doc.docTemplate()) doc.setTemplate(t);
     // The document writes to the new path, but its title and the captions
     // take the new name only once the file is written: a failed save (its
     // box up, or after it) leaves them naming the file the document is.
+    // The record holds the old name until then, and the new one after.
     const std::string old = doc.path();
     doc.path_ = path;
-    if (!doc.Commit(true)) {
+    if (!CommitDoc(doc, true)) {
         doc.path_ = old;
         return false;
     }

@@ -130,7 +130,9 @@ private:
     void detachView(View* v);
 
     std::string path_;
-    std::string notedRole_;  // the role path_ was noted with as a file the program reads
+    std::string notedPath_;  // the document's file on the record (path_ but
+                             // while Save As writes the new one)
+    std::string notedRole_;  // the role it was noted with as a file the program reads
     std::string title_;
     bool titleSet_ = false;
     bool dirty_ = false;
@@ -223,6 +225,12 @@ public:
     // (without regard to case), or nullptr.
     DocTemplate* MatchTemplate(const std::string& path) const;
     View* CreateView(Document& doc, DocTemplate* t = nullptr);
+    // Writes the document (its Commit) with its own file, as the record
+    // holds it, named as the one file the write may replace
+    // (fileio::ReplacingNotedFile): every other file the program reads or
+    // has open is refused by the writer, by whatever name the write
+    // reaches it. Every save of a document goes through here.
+    static bool CommitDoc(Document& doc, bool force);
     // Saves (Save As when no path). False when not saved.
     virtual bool Save(Document& doc);
     virtual bool SaveAs(Document& doc);
@@ -257,8 +265,14 @@ public:
     // Called after a document was created or opened, and after Save As.
     std::function<void(Document&)> onDocumentAnnounced;
 
+    // Save As: a file on the record other than the document's own (the
+    // settings file, a database, another document) is refused with a box
+    // that names it and what it is, before the document is written; on
+    // success the record holds the new name and no longer the old.
     // Chooses a file through ui(). Answers "" when cancelled.
-    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen);
+    // A save's name may be that of `saving` (the current document when
+    // null) and of no other open document.
+    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen, const Document* saving = nullptr);
 
     // Deletes a document once its last view is gone (dtAutoDelete).
     void viewGone(Document& doc);

@@ -84,7 +84,8 @@ std::string HostName() {
 class EndpointLock {
 public:
     EndpointLock(const std::string& path, int waitMs) {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int how = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;  // named-write: the endpoint's lock, no data
+        fd_ = ::open((path + ".lock").c_str(), how, 0600);
         if (fd_ < 0) return;
         timespec start{};
         ::clock_gettime(CLOCK_MONOTONIC, &start);

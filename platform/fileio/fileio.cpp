@@ -399,6 +399,7 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice) {
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path, true);
+    if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return noted;
     if (w.held >= 0) return saveIntoHeld(w.held, path, data);
     if (w.end)
         return refusal(EINVAL,

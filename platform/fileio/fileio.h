@@ -21,6 +21,9 @@
 //    the descriptor of the folder the walk ended in, so the file replaced is
 //    the one the walk checked, whatever the names on the way change to
 //    meanwhile. At most 40 links are followed (ELOOP beyond).
+//  - A file the program reads or holds open (on the record: NoteFileRead
+//    below) is refused, by whatever name the walk reaches it, unless the
+//    caller names it as the file it means to replace (ReplacingNotedFile).
 //  - The new contents go to a temporary file in the folder of the real file,
 //    named ".<name>.<writer>.<XXXXXX>.tmp" (<name> the real file's name, cut
 //    to fit a folder entry; <writer> the writing process's identity,
@@ -161,7 +164,7 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 
 // Opening a file for a writer that writes as it goes (a batch run's output
 // and error files, a log): the path is walked and its links judged as for
-// a save above, and the file is opened within the descriptor of the folder
+// a save above, a file on the record refused as a save refuses it, and the file is opened within the descriptor of the folder
 // the walk ended in, without following a link at its name and without
 // waiting (O_NONBLOCK, cleared once it is open). The entry is judged by
 // EntryRefusal before it is opened and the open descriptor again before
@@ -221,7 +224,8 @@ enum class StreamingStep { BeforeOpen, AfterOpen };
 void SetStreamingStepHook(void (*hook)(StreamingStep));
 
 // Whether OpenForStreaming would refuse `path` by the rules of links,
-// entries and the process's descriptors (one open for reading only, not open, or a
+// entries and the process's descriptors (not by the record: a run asks
+// OutputClash first, with its own files, so that its refusal names them) (one open for reading only, not open, or a
 // standard one the program was started without), and a file with other
 // names in a folder that may not be written, judged now without opening it
 // for writing or making it: a
@@ -264,7 +268,23 @@ bool WritesOver(const std::string& output, const std::string& file);
 // life). OutputClash refuses every output that would write over one of
 // them, whatever list its caller gives. A note is forgotten by the same
 // path and role; a file noted twice is held until it is forgotten twice.
-// ReadFileNote notes a file for its own lifetime. The record is one for the whole process.
+// ReadFileNote notes a file for its own lifetime. The record is one for the
+// whole process, and only this process's: a file another program of the
+// suite has open is not on it.
+//
+// The record is asked by every writer of this library itself, whoever
+// calls it: WriteFileAtomically and OpenForStreaming (so OpenStreamFile)
+// refuse a file on the record, by whatever name the
+// write reaches it (a link, a second name, ./, a descriptor), before
+// anything is made or emptied ("cannot write GROVA/SpecTrt.Dbf: it is the
+// species database (/opt/grova/SpecTrt.Dbf); choose another name or
+// folder"). The one file a write means to replace (a document's own file
+// on Save, the settings file when the settings are saved) is named by the
+// caller with a ReplacingNotedFile for the time of the write: that note
+// alone is passed over, and every other note is still asked of the file
+// the walk reaches, so that a link put at the document's name after it
+// was opened, leading to the species database, is refused as the species
+// database.
 void NoteFileRead(const std::string& path, const std::string& role);
 void ForgetFileRead(const std::string& path, const std::string& role);
 std::vector<RunFile> FilesRead();
@@ -279,6 +299,31 @@ public:
 private:
     std::string path_, role_;
 };
+
+// While it lives, the writes of this thread (the writers above and
+// OutputClash) may replace the file the record holds by `path` as `role`:
+// the note of the file the write means to replace. Only that note (by path
+// and role, each of its counts) is passed over; any other note of the same
+// file still refuses it. Scopes nest: every one alive is passed over.
+class ReplacingNotedFile {
+public:
+    ReplacingNotedFile(std::string path, std::string role);
+    // Each of `files` (a document's notes).
+    explicit ReplacingNotedFile(const std::vector<RunFile>& files);
+    ~ReplacingNotedFile();
+    ReplacingNotedFile(const ReplacingNotedFile&) = delete;
+    ReplacingNotedFile& operator=(const ReplacingNotedFile&) = delete;
+
+private:
+    std::size_t count_;
+};
+
+// The refusal of a write of `output` that would write over a file on the
+// record (FilesRead, less the notes a ReplacingNotedFile passes over),
+// naming it and what it is; an empty result where it is none of them.
+// Asked by the writers themselves; a program asks it before a question of
+// its own (whether to replace the file) so that the refusal comes first.
+WriteResult RecordClash(const std::string& output);
 
 // The refusal of an output (`role`: "the PDF", "the output file") that
 // would write over one of the files of its run (WritesOver), naming both

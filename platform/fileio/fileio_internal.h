@@ -133,6 +133,9 @@ bool linkText(int fd, std::size_t sizeHint, std::string* out);
 bool onProc(int fd);
 Walked walk(const std::string& path);
 std::string refusalText(const std::string& path, const Walked& w);
+// The refusal of writing what the walk `w` of `path` reached where it is
+// a file on the record (RecordClash); an empty result where it is none.
+WriteResult recordRefusal(const Walked& w, const std::string& path);
 WriteResult walkFailure(const Walked& w, const std::string& path, bool save);
 WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path);
 std::string folderText(const Walked& w);

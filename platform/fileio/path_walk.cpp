@@ -419,12 +419,12 @@ FileIdentity identityOfFile(const struct stat& st) {
     return id;
 }
 
-FileIdentity identityOf(const std::string& path) {
-    if (path.empty()) return {};
-    const Walked w = walk(path);
+// What the walk `w` of `path` reached, as identityOf tells it.
+FileIdentity identityOfWalked(const Walked& w, const std::string& path) {
     struct stat st {};
     if (w.held >= 0) return ::fstat(w.held, &st) == 0 ? identityOfFile(st) : FileIdentity{};
     if (w.error) return ::stat(path.c_str(), &st) == 0 ? identityOfFile(st) : FileIdentity{};
+    if (w.end) return {};
     if (w.exists) return identityOfFile(w.st);
     FileIdentity id;
     if (::fstat(w.folder.get(), &st) != 0) return id;
@@ -433,6 +433,11 @@ FileIdentity identityOf(const std::string& path) {
     id.ino = st.st_ino;
     id.name = w.name;
     return id;
+}
+
+FileIdentity identityOf(const std::string& path) {
+    if (path.empty()) return {};
+    return identityOfWalked(walk(path), path);
 }
 
 }  // namespace detail
@@ -494,19 +499,70 @@ ReadFileNote::ReadFileNote(std::string path, std::string role) : path_(std::move
 
 ReadFileNote::~ReadFileNote() { ForgetFileRead(path_, role_); }
 
+namespace {
+
+// The notes the writes of this thread may replace (ReplacingNotedFile).
+thread_local std::vector<RunFile> tReplacing;
+
+bool passedOver(const RunFile& f) {
+    for (const RunFile& own : tReplacing)
+        if (own.path == f.path && own.role == f.role) return true;
+    return false;
+}
+
+// The first of `given` (the caller's own, said first) and of the record
+// (less the notes passed over) that `written` would write over; nullptr
+// where none.
+const RunFile* clashingFile(const FileIdentity& written, const std::vector<RunFile>& given,
+                            std::vector<RunFile>* record) {
+    if (!written.known) return nullptr;
+    for (const RunFile& f : given)
+        if (!f.path.empty() && written == identityOf(f.path)) return &f;
+    *record = FilesRead();
+    for (const RunFile& f : *record)
+        if (!f.path.empty() && !passedOver(f) && written == identityOf(f.path)) return &f;
+    return nullptr;
+}
+
+// What the refusal of `output` says of the file `f` it would write over.
+std::string clashWhich(const std::string& output, const RunFile& f) {
+    return f.path == output ? output + " is " + f.role : "it is " + f.role + " (" + f.path + ")";
+}
+
+}  // namespace
+
+ReplacingNotedFile::ReplacingNotedFile(std::string path, std::string role) : count_(1) {
+    tReplacing.push_back({std::move(path), std::move(role)});
+}
+
+ReplacingNotedFile::ReplacingNotedFile(const std::vector<RunFile>& files) : count_(files.size()) {
+    tReplacing.insert(tReplacing.end(), files.begin(), files.end());
+}
+
+ReplacingNotedFile::~ReplacingNotedFile() { tReplacing.resize(tReplacing.size() - count_); }
+
+namespace detail {
+
+WriteResult recordRefusal(const Walked& w, const std::string& path) {
+    std::vector<RunFile> record;
+    const RunFile* f = clashingFile(identityOfWalked(w, path), {}, &record);
+    if (!f) return {};
+    return refusal(EINVAL, "cannot write " + path + ": " + clashWhich(path, *f) + kChooseAnother);
+}
+
+}  // namespace detail
+
+WriteResult RecordClash(const std::string& output) {
+    if (output.empty()) return {};
+    return recordRefusal(walk(output), output);
+}
+
 WriteResult OutputClash(const std::string& output, const std::string& role, const std::vector<RunFile>& given) {
-    const FileIdentity written = identityOf(output);
-    if (!written.known) return {};
-    std::vector<RunFile> files = given;
-    const std::vector<RunFile> read = FilesRead();
-    files.insert(files.end(), read.begin(), read.end());
-    for (const RunFile& f : files) {
-        if (f.path.empty() || !(written == identityOf(f.path))) continue;
-        const std::string which = f.path == output ? output + " is " + f.role : "it is " + f.role + " (" + f.path + ")";
-        return refusal(EINVAL,
-                       "cannot write " + role + " " + output + ": " + which + "; choose another name for " + role);
-    }
-    return {};
+    std::vector<RunFile> record;
+    const RunFile* f = clashingFile(identityOf(output), given, &record);
+    if (!f) return {};
+    return refusal(EINVAL, "cannot write " + role + " " + output + ": " + clashWhich(output, *f) +
+                               "; choose another name for " + role);
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {

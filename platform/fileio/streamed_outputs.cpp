@@ -204,6 +204,7 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
     };
     const Walked w = walk(path);
     if (w.error) return fail(walkFailure(w, path, false));
+    if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return fail(noted);
     if (w.held >= 0) return useHeldDescriptor(w.held, path);
     // Never held up: a FIFO nobody reads fails at once (ENXIO).
     const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);

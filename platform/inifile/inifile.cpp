@@ -148,6 +148,11 @@ private:
 
 }  // namespace
 
+namespace {
+// What the settings file is to the user where an output would write over it.
+constexpr const char* kSettingsRole = "the settings file";
+}  // namespace
+
 SettingsFileRead ReadSettingsFile(const std::string& path) {
     const SettingsFileRead missing;
     if (path.empty() || path.back() == '/') return missing;
@@ -195,7 +200,7 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
                            " bytes it is larger than a settings file can be (" + limit + " bytes).");
     // What is there now, never more than the limit (the file may grow);
     // from here no output of the program may be this file.
-    fileio::NoteFileRead(path, "the settings file");
+    fileio::NoteFileRead(path, kSettingsRole);
     SettingsFileRead r;
     r.state = SettingsFileRead::Read;
     char buffer[65536];
@@ -303,6 +308,10 @@ Profile::Profile(const char* section, const char* path, const SettingsFileRead& 
 Profile::~Profile() { Flush(); }
 
 void Profile::load(const SettingsFileRead& file) {
+    // The file the settings are saved to is the program's from now on by
+    // its path, whether it is there yet or not: no other output may be it.
+    // (A file read is noted as it is read; one refused is never written.)
+    if (file.state == SettingsFileRead::Missing) fileio::NoteFileRead(path_, kSettingsRole);
     lines_.clear();
     refused_.clear();
     dropIndex();
@@ -519,6 +528,8 @@ bool Profile::Flush(std::string* reason, bool* readOnly) {
         text += lines_[i];
         if (i + 1 < lines_.size() || lastLineEnded_) text += '\n';
     }
+    // The one file on the record this save replaces.
+    const fileio::ReplacingNotedFile own(path_, kSettingsRole);
     const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
     if (!r.ok()) {
         if (readOnly) *readOnly = r.readOnly;

@@ -85,7 +85,7 @@ public:
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%03d-", ++count_);
         const std::string path = folder_ + "/" + prefix + what + ".png";
-        if (!w.grab().save(QString::fromStdString(path))) {
+        if (!w.grab().save(QString::fromStdString(path))) {  // named-write: a tool's screenshot in its folder
             std::fprintf(stderr, "window_shots: %s cannot be written\n", path.c_str());
             ++failures;
             return;
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     if (!tmp.isValid()) return 2;
     const std::string dir = tmp.path().toStdString();
-    std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+    std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";  // named-write: a tool's scratch folder
     const std::string runtime = dir + "/runtime";
     std::filesystem::create_directory(runtime, ec);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);

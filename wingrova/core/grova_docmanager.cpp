@@ -92,7 +92,7 @@ bool GrovaDocManager::Save(Document& doc) {
         PostDocError(doc, IdsNotChanged);
         return true;
     }
-    return doc.Commit(false);
+    return CommitDoc(doc, false);
 }
 
 bool GrovaDocManager::CloseAllRound() {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     // Without a settings file of its own in the current folder the program
     // would take the one beside the database.
-    std::ofstream(dir / "bgrova.ini") << "[Preferences]\n";
+    std::ofstream(dir / "bgrova.ini") << "[Preferences]\n";  // named-write: the bench's own scratch folder
 
     WriteBenchStands(data / "stands.dat", dir / "in.dat", count);
     const std::string in = (dir / "in.dat").string(), fmt = (data / "stands.fmt").string();

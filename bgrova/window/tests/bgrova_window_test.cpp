@@ -44,6 +44,7 @@
 #include <typeinfo>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -65,6 +66,7 @@
 #include "comma_locale.h"
 #include "command_line.h"
 #include "conv_list.h"
+#include "fileio.h"
 #include "custom_dialogs.h"
 #include "input_record.h"
 #include "inifile.h"
@@ -977,6 +979,66 @@ TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
 
     // Recent files reach the settings file at once.
     EXPECT_NE(ReadFile(dir + "/bgrova.ini").find("File1=" + gvx), std::string::npos);
+}
+
+// Save Batch Processing As never replaces a file the program reads: the
+// open batch's input (by name, through a link, by a second name), the
+// settings file (by name, through a link) and the input of another open
+// batch are each refused with a box that names the file and what it is,
+// and keep their bytes. Once the wizard gives the batch another input,
+// the old one is free and the new one held.
+TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
+    const std::string input = dir + "/stands.dat", second = dir + "/second.dat", ini = dir + "/bgrova.ini";
+    fs::copy_file(kStands + "/stands.dat", input);
+    fs::copy_file(kStands + "/stands.dat", second);
+    const std::string gvx = WriteGvx("batch", false, input), other = WriteGvx("other", false, second);
+    fs::create_symlink(input, dir + "/link.dat");
+    fs::create_hard_link(input, dir + "/hard.dat");
+    fs::create_symlink(ini, dir + "/link.ini");
+    EXPECT_EQ(Start({other}), -1);
+    ui.answerFile(gvx);
+    Action(24332)->trigger();
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->path(), gvx);
+    std::map<std::string, std::string> bytes;
+    for (const std::string& f : {input, second, ini, gvx, other}) bytes[f] = ReadFile(f);
+    const std::string inputRole = "the input file of a batch open in this program";
+    const struct {
+        std::string chosen, said;
+    } rows[] = {
+        {input, input + " is " + inputRole},
+        {dir + "/link.dat", "it is " + inputRole + " (" + input + ")"},
+        {dir + "/hard.dat", "it is " + inputRole + " (" + input + ")"},
+        {second, second + " is " + inputRole},
+        {ini, ini + " is the settings file"},
+        {dir + "/link.ini", "it is the settings file (" + ini + ")"},
+    };
+    for (const auto& r : rows) {
+        ui.messages.clear();
+        ui.answerFile(r.chosen);
+        Action(24334)->trigger();
+        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(doc->path(), gvx);
+        for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after " << r.chosen;
+    }
+    // Another input, as the wizard sets it: the old one is free.
+    const std::string third = dir + "/third.dat";
+    fs::copy_file(input, third);
+    SetPath(doc->core().Settings().input_path, third);
+    // Before the settings are noted again, a page's check asks of the
+    // input they name now: the old input may be the output.
+    EXPECT_FALSE(fileio::RecordClash(input).ok());
+    EXPECT_FALSE(FindRunFileClash(&doc->core(), RunOptions{}, third, input, "").Any());
+    EXPECT_TRUE(FindRunFileClash(&doc->core(), RunOptions{}, third, third, "").Any());
+    doc->core().MarkSettingsChanged();
+    EXPECT_TRUE(fileio::RecordClash(input).ok());
+    EXPECT_FALSE(fileio::RecordClash(third).ok());
+    app.reset();
+    EXPECT_TRUE(fileio::RecordClash(third).ok());
+    EXPECT_TRUE(fileio::RecordClash(second).ok());
 }
 
 TEST_F(BatchWindowTest, SaveThroughALinkKeepsTheLinkAndTheMode) {

@@ -30,6 +30,7 @@
 #include "server_thread.h"
 #include "akprint.h"
 #include "aktesting.h"
+#include "fileio.h"
 #include "comma_locale.h"
 #include "chartlink.h"
 #include "endpoint.h"
@@ -276,6 +277,74 @@ TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
                       "choose another name or folder");
     }
     EXPECT_EQ(ReadFile(notes), "the user's notes");
+}
+
+// Neither Save As nor an export replaces a plot open in the program, by
+// any name: Export As BMP and Export As Ascii over the plot shown, over the
+// other open plot (by name, through a link, by a second name), and Save
+// As over a second name of the other plot, are each refused with a box
+// that names the file and what it is, and every plot keeps its bytes. Save
+// As offers the file dialog's question before it replaces a file that is
+// there; Save As A -> B leaves B on the record and not A.
+TEST_F(PlotAppTest, SaveAsAndExportsNeverReplaceAnOpenPlot) {
+    namespace fs = std::filesystem;
+    const std::string p1 = dir + "/P1.plt", p2 = dir + "/P2.plt";
+    NewPlot("One");
+    ui.answerFile(p1);
+    ASSERT_TRUE(frame().routeCommand(CmFileSaveAs));
+    NewPlot("Two");
+    ui.answerFile(p2);
+    ASSERT_TRUE(frame().routeCommand(CmFileSaveAs));
+    ASSERT_EQ(app->activePlotView()->PlotDoc().path(), p2);
+    EXPECT_TRUE(ui.fileDialogs.back().overwritePrompt);
+    fs::create_symlink(p1, dir + "/link.plt");
+    fs::create_hard_link(p1, dir + "/hard.plt");
+    const std::string one = ReadFile(p1), two = ReadFile(p2);
+    ASSERT_FALSE(one.empty());
+    const struct {
+        int command;
+        std::string chosen, said;
+    } rows[] = {
+        {CmExportBmp, p2, p2 + " is a plot open in this program"},
+        {CmExportBmp, p1, p1 + " is a plot open in this program"},
+        {CmExportBmp, dir + "/link.plt", "it is a plot open in this program (" + p1 + ")"},
+        {CmExportCsv, p1, p1 + " is a plot open in this program"},
+        {CmExportCsv, p2, p2 + " is a plot open in this program"},
+        {CmExportCsv, dir + "/hard.plt", "it is a plot open in this program (" + p1 + ")"},
+    };
+    for (const auto& r : rows) {
+        ui.messages.clear();
+        ui.answerFile(r.chosen);
+        frame().routeCommand(r.command);
+        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
+        EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+        EXPECT_EQ(ui.messages[0].text, "Unable to open '" + r.chosen + "'\n\nCannot write " + r.chosen + ": " + r.said +
+                                           "; choose another name or folder");
+        EXPECT_EQ(ReadFile(p1), one) << r.chosen;
+        EXPECT_EQ(ReadFile(p2), two) << r.chosen;
+    }
+    // Save As over the other plot's second name.
+    ui.messages.clear();
+    ui.answerFile(dir + "/hard.plt");
+    frame().routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + dir + "/hard.plt.\n\nCannot write " + dir +
+                                       "/hard.plt: it is a plot open in this program (" + p1 +
+                                       "); choose another name or folder");
+    EXPECT_EQ(ReadFile(p1), one);
+    EXPECT_EQ(app->activePlotView()->PlotDoc().path(), p2);
+    // Save As A -> B.
+    const std::string b = dir + "/B.plt";
+    ui.answerFile(b);
+    ASSERT_TRUE(frame().routeCommand(CmFileSaveAs));
+    EXPECT_EQ(ReadFile(b), two);
+    EXPECT_FALSE(fileio::RecordClash(b).ok());
+    EXPECT_TRUE(fileio::RecordClash(p2).ok());
+    ui.messages.clear();
+    ui.answerFile(p2);
+    frame().routeCommand(CmExportCsv);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_NE(ReadFile(p2), two);
 }
 
 TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     const QString tmp = out + ".tmp";
     {
-        QPdfWriter pdf(tmp);
+        QPdfWriter pdf(tmp);  // named-write: a build step's own output file
         pdf.setTitle("Brackenfold Planner User Guide");
         pdf.setCreator("Brackenfold Planner");
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),

@@ -108,7 +108,7 @@ const uint32_t kKeys[16] = {
 
 bool write(const std::string& path, int w, int h, const std::vector<uint32_t>& pal, const std::vector<uint8_t>& px) {
     const std::string gif = forms::encodeGif(w, h, pal, px);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);  // named-write: a build step's own output
     out << gif;
     return !gif.empty() && static_cast<bool>(out);
 }

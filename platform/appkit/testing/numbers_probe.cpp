@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void ReportAndEnd() {
     if (const char* path = std::getenv("APPKIT_NUMBERS_PROBE_FILE")) {
-        if (std::FILE* f = std::fopen(path, "w")) {
+        if (std::FILE* f = std::fopen(path, "w")) {  // named-write: the test's report file, named by the test
             const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
             const char* monetary = std::setlocale(LC_MONETARY, nullptr);
             char printed[32];

@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "aktesting.h"
 #include "appkit.h"
+#include "fileio.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -38,11 +43,13 @@ public:
         content = f.readAll().toStdString();
         return true;
     }
+    // The reason of the last failed write.
+    static inline std::string refused;
     bool Commit(bool) override {
         if (onCommit) onCommit();
-        QFile f(QString::fromStdString(path()));
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        f.write(content.c_str());
+        const fileio::WriteResult r = fileio::WriteFileAtomically(path(), content);
+        refused = r.message;
+        if (!r.ok()) return false;
         setDirty(false);
         return true;
     }
@@ -104,6 +111,12 @@ protected:
     DocManager dm;
     std::unique_ptr<Frame> frame;
 };
+
+// The bytes of a file ("" for none).
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -183,6 +196,106 @@ TEST_F(DocManagerTest, SaveAsRefusesTheNameOfAnotherOpenDocument) {
     ui.answerFile(mine);
     EXPECT_TRUE(dm.FileSaveAs());
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// Neither Save nor Save As replaces a file the program reads or has open
+// (on its record), by any name the user gives it: the settings file
+// before it is there and after, a database file, another open document, a
+// link planted at the document's own name. Save As says so in a box that
+// names the file and what it is, before anything is written; Save is
+// refused by the writer itself. Every file keeps its bytes, and the
+// document its name. Save As A -> B moves the record from A to B; its own
+// name may be chosen again.
+TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
+    namespace fs = std::filesystem;
+    const std::string d = dir.path().toStdString();
+    const std::string ini = d + "/app.ini", db = d + "/Spec.Dbf", other = file("other.note", "other");
+    const std::string a = file("a.note", "a");
+    file("Spec.Dbf", "the database");
+    fileio::NoteFileRead(ini, "the settings file");
+    fileio::NoteFileRead(db, "the species database");
+    NoteDoc* doc = open(a);
+    open(other);
+    ASSERT_EQ(dm.documents().size(), 2u);
+    fs::create_symlink(db, d + "/link.Dbf");
+    fs::create_hard_link(db, d + "/hard.Dbf");
+    fs::create_symlink(ini, d + "/link.ini");
+    doc->content = "changed";
+    doc->setDirty();
+    auto bytes = [&] {
+        std::map<std::string, std::string> b;
+        for (const std::string& f : {a, db, other}) b[f] = ReadFile(f);
+        return b;
+    };
+    const auto before = bytes();
+    const struct {
+        std::string chosen, said;
+    } rows[] = {
+        {db, db + " is the species database"},
+        {d + "/link.Dbf", "it is the species database (" + db + ")"},
+        {d + "/hard.Dbf", "it is the species database (" + db + ")"},
+        {d + "/sub/../Spec.Dbf", "it is the species database (" + db + ")"},
+        {ini, ini + " is the settings file"},
+        {d + "/link.ini", "it is the settings file (" + ini + ")"},
+    };
+    fs::create_directory(d + "/sub");
+    for (const auto& r : rows) {
+        ui.messages.clear();
+        ui.answerFile(r.chosen);
+        EXPECT_FALSE(dm.SaveAs(*doc)) << r.chosen;
+        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].caption, "a.note");
+        EXPECT_EQ(doc->path(), a);
+        EXPECT_EQ(bytes(), before) << r.chosen;
+        EXPECT_FALSE(fs::exists(ini)) << r.chosen;
+    }
+    // The settings file once it is there.
+    file("app.ini", "[Settings]\n");
+    ui.answerFile(d + "/link.ini");
+    EXPECT_FALSE(dm.SaveAs(*doc));
+    EXPECT_EQ(ReadFile(ini), "[Settings]\n");
+    // Another open document, through a link: the manager's own box.
+    fs::create_symlink(other, d + "/link.note");
+    ui.messages.clear();
+    ui.answerFile(d + "/link.note");
+    EXPECT_FALSE(dm.SaveAs(*doc));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(bytes(), before);
+
+    // Save As A -> B: B on the record and not A.
+    const std::string b = d + "/b.note";
+    ui.answerFile(b);
+    ASSERT_TRUE(dm.SaveAs(*doc));
+    EXPECT_EQ(ReadFile(b), "changed");
+    EXPECT_EQ(ReadFile(a), "a");
+    EXPECT_FALSE(fileio::RecordClash(b).ok());
+    EXPECT_TRUE(fileio::RecordClash(a).ok());
+    // Its own name again.
+    doc->content = "again";
+    ui.answerFile(b);
+    EXPECT_TRUE(dm.SaveAs(*doc));
+    EXPECT_EQ(ReadFile(b), "again");
+
+    // Save, the document's name now a link to the database.
+    fs::remove(b);
+    fs::create_symlink(db, b);
+    doc->content = "saved";
+    doc->setDirty();
+    EXPECT_FALSE(dm.Save(*doc));
+    EXPECT_EQ(NoteDoc::refused,
+              "cannot write " + b + ": it is the species database (" + db + "); choose another name or folder");
+    EXPECT_EQ(ReadFile(db), "the database");
+    // A plain Save of the document's own file.
+    fs::remove(b);
+    EXPECT_TRUE(dm.Save(*doc));
+    EXPECT_EQ(ReadFile(b), "saved");
+
+    dm.DestroyAll();
+    fileio::ForgetFileRead(ini, "the settings file");
+    fileio::ForgetFileRead(db, "the species database");
+    EXPECT_TRUE(fileio::FilesRead().empty());
 }
 
 // Save As writes under the new name before any caption shows it: while it

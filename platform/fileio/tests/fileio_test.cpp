@@ -2907,3 +2907,94 @@ TEST_F(FileIo, AnOutputIsNeverAFileTheProgramNotedAsRead) {
     EXPECT_TRUE(fileio::FilesRead().empty());
     EXPECT_EQ(get("wingrova.ini"), "[Preferences]\n");
 }
+
+// Every writer asks the record itself: a save and a streamed output (to
+// replace, to append, through stdio) refuse, as the record's own question
+// does, a file the program reads or holds open, by every name the user
+// may give it (typed, ./, a link, .., the whole path, /proc/self/cwd, a
+// descriptor on it or on its folder, a second name), and a settings file
+// noted before it exists, naming the file and what it is; nothing is
+// made or emptied. The file a write means to replace, named so, is
+// written; a link put at its name that leads to another file on the
+// record is refused as that file. Forgotten, a file is written again.
+TEST_F(FileIo, EveryWriterRefusesAFileOnTheRecord) {
+    const InFolder here(dir_);
+    put("SpecTrt.Dbf", "the database");
+    put("stand.grv", "the stand");
+    fileio::NoteFileRead("SpecTrt.Dbf", "the species database");
+    fileio::NoteFileRead("stand.grv", "a stand open in this program");
+    fileio::NoteFileRead("wingrova.ini", "the settings file");  // not there yet
+    using Writer = std::function<std::string(const std::string&)>;
+    const std::vector<std::pair<std::string, Writer>> writers = {
+        {"save", [](const std::string& p) { return WriteFileAtomically(p, "new").message; }},
+        {"stream",
+         [](const std::string& p) {
+             const fileio::StreamResult r = fileio::OpenForStreaming(p, fileio::StreamMode::Replace);
+             if (r.ok()) ::close(r.fd);
+             return r.message;
+         }},
+        {"append",
+         [](const std::string& p) {
+             const fileio::StreamResult r = fileio::OpenForStreaming(p, fileio::StreamMode::Append);
+             if (r.ok()) ::close(r.fd);
+             return r.message;
+         }},
+        {"stdio",
+         [](const std::string& p) {
+             std::string message;
+             if (std::FILE* f = fileio::OpenStreamFile(p, fileio::StreamMode::Replace, nullptr, &message))
+                 std::fclose(f);
+             return message;
+         }},
+        {"record", [](const std::string& p) { return fileio::RecordClash(p).message; }},
+    };
+    for (const auto& [name, role] : std::vector<std::pair<std::string, std::string>>{
+             {"SpecTrt.Dbf", "the species database"}, {"stand.grv", "a stand open in this program"}}) {
+        for (const std::string& spelling : fileio::testing::SpellingsOf(dir_, name)) {
+            const std::string said = spelling == name ? name + " is " + role : "it is " + role + " (" + name + ")";
+            for (const auto& [how, write] : writers)
+                EXPECT_EQ(write(spelling), "cannot write " + spelling + ": " + said + "; choose another name or folder")
+                    << how << " " << spelling;
+        }
+    }
+    for (const auto& [how, write] : writers)
+        EXPECT_EQ(write("./wingrova.ini"),
+                  "cannot write ./wingrova.ini: it is the settings file (wingrova.ini); choose another name or folder")
+            << how;
+    EXPECT_EQ(get("SpecTrt.Dbf"), "the database");
+    EXPECT_EQ(get("stand.grv"), "the stand");
+    EXPECT_FALSE(fs::exists("wingrova.ini"));
+
+    // The file a write means to replace.
+    {
+        const fileio::ReplacingNotedFile own("stand.grv", "a stand open in this program");
+        EXPECT_TRUE(WriteFileAtomically("stand.grv", "saved").ok());
+        EXPECT_EQ(fileio::RecordClash("SpecTrt.Dbf").message,
+                  "cannot write SpecTrt.Dbf: SpecTrt.Dbf is the species database; choose another name or folder");
+        // Another role of the same file is still refused.
+        const fileio::ReadFileNote printed("stand.grv", "the stand being printed");
+        EXPECT_FALSE(WriteFileAtomically("stand.grv", "again").ok());
+    }
+    EXPECT_EQ(get("stand.grv"), "saved");
+    EXPECT_FALSE(WriteFileAtomically("stand.grv", "not mine now").ok()) << "the scope has ended";
+    // A link put at the document's name after it was opened.
+    fs::remove("stand.grv");
+    fs::create_symlink("SpecTrt.Dbf", "stand.grv");
+    {
+        const fileio::ReplacingNotedFile own("stand.grv", "a stand open in this program");
+        EXPECT_EQ(WriteFileAtomically("stand.grv", "saved").message,
+                  "cannot write stand.grv: it is the species database (SpecTrt.Dbf); choose another name or folder");
+    }
+    EXPECT_EQ(get("SpecTrt.Dbf"), "the database");
+    // The settings file, saved as itself.
+    {
+        const fileio::ReplacingNotedFile own("wingrova.ini", "the settings file");
+        EXPECT_TRUE(WriteFileAtomically("wingrova.ini", "[Preferences]\n").ok());
+    }
+    fileio::ForgetFileRead("SpecTrt.Dbf", "the species database");
+    fileio::ForgetFileRead("stand.grv", "a stand open in this program");
+    fileio::ForgetFileRead("wingrova.ini", "the settings file");
+    EXPECT_TRUE(fileio::FilesRead().empty());
+    EXPECT_TRUE(WriteFileAtomically("stand.grv", "through the link").ok());
+    EXPECT_EQ(get("SpecTrt.Dbf"), "through the link");
+}

@@ -21,6 +21,7 @@
 
 #include "as_user.h"
 #include "comma_locale.h"
+#include "fileio.h"
 #include "inifile.h"
 
 namespace fs = std::filesystem;
@@ -734,3 +735,24 @@ TEST_F(IniFile, EachFileGetsItsOwnNote) {
 }
 
 }  // namespace
+
+// The settings file is on the program's record by its path from the
+// moment the settings are read from it, there or not yet: no other write
+// of the program may make or replace it, by any name; the settings' own
+// save writes it.
+TEST_F(IniFile, TheSettingsFileIsOnTheRecordBeforeItIsThere) {
+    ASSERT_FALSE(fs::exists(path_));
+    const std::string link = (dir_ / "link.ini").string();
+    fs::create_symlink(path_, link);
+    {
+        Profile ini("Preferences", path_.c_str());
+        ini.WriteString("Metric", "1");
+        EXPECT_EQ(fileio::WriteFileAtomically(link, "not the settings").message,
+                  "cannot write " + link + ": it is the settings file (" + path_ + "); choose another name or folder");
+        EXPECT_FALSE(fs::exists(path_));
+        EXPECT_TRUE(ini.Flush());
+    }
+    EXPECT_EQ(read(), "[Preferences]\nMetric=1\n");
+    EXPECT_FALSE(fileio::WriteFileAtomically(path_, "not the settings").ok());
+    EXPECT_EQ(read(), "[Preferences]\nMetric=1\n");
+}

@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString();
-    std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+    std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";  // named-write: the bench's folder
 
     RegisterWinGrovaViews();
     RegisterWinGrovaDialogs();
@@ -396,8 +396,8 @@ int main(int argc, char** argv) {
     if (const char* dump = std::getenv("REDRAW_BENCH_DUMP")) {
         for (QWidget* w : watch.viewOf) {
             auto* v = static_cast<WinGrovaView*>(w);
-            std::ofstream(std::string(dump) + "/view" + std::to_string(v->kind()) + ".txt", std::ios::binary)
-                << v->GetText();
+            const std::string file = std::string(dump) + "/view" + std::to_string(v->kind()) + ".txt";
+            std::ofstream(file, std::ios::binary) << v->GetText();  // named-write: the bench's dumps, asked for
         }
     }
     PrintReport(measured, names, rounds);

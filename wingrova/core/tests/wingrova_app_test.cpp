@@ -1453,6 +1453,97 @@ TEST_F(GrovaAppTest, ExportAndPrintToFileNeverWriteOverAFileTheProgramReads) {
     for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after /p";
 }
 
+// Save As and Save never replace a file the program reads or has open.
+// Save As to the species database (through the shipped link
+// GROVA/SpecTrt.Dbf, by its own name, by a second name of its other
+// file), the settings file (by name, through a link) is refused with a
+// box that names the real file and what it is (after the file dialog's
+// own question whether to replace it); another open stand with the
+// manager's box. A Save (Ctrl+S) of a stand whose name was turned into a
+// link to SpecTrt.Dbf after it was opened is refused naming the database.
+// Every file keeps its bytes. Save As A -> B leaves B on the record and
+// not A.
+TEST_F(GrovaAppTest, SaveAndSaveAsNeverReplaceAFileTheProgramReads) {
+    namespace fs = std::filesystem;
+    const std::string program = dir + "/program";
+    fs::create_directory(program);
+    for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(kBin + "/" + db, program + "/" + db);
+    const std::string spec = program + "/SpecTrt.Dbf", yield = program + "/YieldTbl.Dbf", ini = dir + "/wingrova.ini";
+    fs::create_directory(dir + "/GROVA");
+    fs::create_symlink(spec, dir + "/GROVA/SpecTrt.Dbf");
+    fs::create_hard_link(yield, dir + "/hard.Dbf");
+    fs::create_symlink(ini, dir + "/link.ini");
+    ASSERT_EQ(Start({}, program), -1);
+    const std::string other = SavedStand("other.grv");
+    const std::string stand = SavedStand("stand.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_EQ(doc->path(), stand);
+    std::map<std::string, std::string> bytes;
+    for (const std::string& f : {stand, other, ini, yield, spec}) bytes[f] = ReadFile(f);
+    auto kept = [&](const std::string& after) {
+        for (const auto& [f, b] : bytes) EXPECT_EQ(ReadFile(f), b) << f << " after " << after;
+    };
+    const struct {
+        std::string chosen, said;
+    } rows[] = {
+        {dir + "/GROVA/SpecTrt.Dbf", "it is the species database (" + spec + ")"},
+        {spec, spec + " is the species database"},
+        {dir + "/hard.Dbf", "it is the species database (" + yield + ")"},
+        {ini, ini + " is the settings file"},
+        {dir + "/link.ini", "it is the settings file (" + ini + ")"},
+    };
+    for (const auto& r : rows) {
+        ui.messages.clear();
+        ui.answerFile(r.chosen);
+        app->frame()->routeCommand(CmFileSaveAs);
+        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
+        EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + r.chosen + ".\n\nCannot write " + r.chosen +
+                                           ": " + r.said + "; choose another name or folder");
+        EXPECT_EQ(doc->path(), stand);
+        kept(r.chosen);
+    }
+    ui.messages.clear();
+    ui.answerFile(other);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "GROVA can't give this document the same name as another document that is currently open.");
+    kept(other);
+
+    // Save As A -> B: B on the record, A no longer.
+    const std::string b = dir + "/b.grv";
+    ui.answerFile(b);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(doc->path(), b);
+    EXPECT_EQ(ReadFile(b), bytes[stand]);
+    bytes[ini] = ReadFile(ini);  // the recent files, B first
+    EXPECT_EQ(fileio::RecordClash(b).message,
+              "cannot write " + b + ": " + b + " is a stand open in this program; choose another name or folder");
+    EXPECT_TRUE(fileio::RecordClash(stand).ok());
+
+    // Ctrl+S, the stand's name now a link to the species database.
+    fs::remove(b);
+    fs::create_symlink(spec, b);
+    doc->setDirty();
+    ui.messages.clear();
+    app->frame()->routeCommand(CmFileSave);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_NE(ui.messages[0].text.find("Cannot write " + b + ": it is the species database (" + spec + ")"),
+              std::string::npos)
+        << ui.messages[0].text;
+    EXPECT_TRUE(doc->isDirty());
+    kept("Ctrl+S through the link");
+    // Its own file once more a file: saved.
+    fs::remove(b);
+    app->frame()->routeCommand(CmFileSave);
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(ReadFile(b).size(), bytes[stand].size());
+    app.reset();
+    bytes.erase(ini);  // the program's own to write as it ends
+    kept("the end");
+}
+
 // Names that are not UTF-8 (Latin-1 "\xE9t\xE9" and "\xE0t\xE0") keep their
 // bytes: each project prints beside itself to its own PDF, neither
 // overwriting the other, and a PDF named on the command line is that file.
