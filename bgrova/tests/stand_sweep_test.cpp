@@ -541,11 +541,17 @@ void CheckOrderedByLimit(StandRun& s) {
 }
 
 void CheckRetentionAddsNoVolume(StandRun& kept, StandRun& whole) {
+    // Rows are paired by age and key, in their order: the two rows of a
+    // thinning share both, the row before it first.
+    auto same = [](const StandRun& a, int i, const StandRun& b, int j) {
+        return a.rec.row_age[i] == b.rec.row_age[j] && a.rec.rows[i][COL_KEY] == b.rec.rows[j][COL_KEY];
+    };
     for (int r = 0; r < kept.rec.num_rows; ++r) {
+        int before = 0;
+        for (int k = 0; k < r; ++k) before += same(kept, k, kept, r);
         int w = 0;
-        while (w < whole.rec.num_rows &&
-               (whole.rec.row_age[w] != kept.rec.row_age[r] || whole.rec.rows[w][COL_KEY] != kept.rec.rows[r][COL_KEY]))
-            ++w;
+        for (; w < whole.rec.num_rows; ++w)
+            if (same(whole, w, kept, r) && before-- == 0) break;
         if (w == whole.rec.num_rows) continue;
         for (int e : kVolumesByLimit)
             EXPECT_LE(kept.Column(r, e), whole.Column(w, e) + 0.01f)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "bkf_filerecord.h"
 #include "bkf_format.h"
 #include "bkf_refdata.h"
+#include "fileio.h"
 
 namespace bkf {
 
@@ -140,6 +142,8 @@ std::string catalogueWriteReason(std::string reason) {
 }
 
 std::string saveCatalogueAsDefaults(Workspace& ws, const std::string& path) {
+    // The user's catalogue, read at start, is the file this save replaces.
+    const fileio::ReplacingNotedFile own(path, kCatalogueRole);
     std::string error = SaveNTPFile(path, ws.NTPCatalogue);
     if (error.empty()) ws.ref.NTPDefaults = ws.NTPCatalogue;
     return catalogueWriteReason(error);

@@ -470,10 +470,13 @@ bool PlannerMain::SaveOverFile() {
     const std::string name = TrimFixStr(ws.ProjectFileName);
     if (!name.empty() && isFile(name)) {
         std::string err = projectWriteRefusal(name);
-        if (!err.empty())
+        if (!err.empty()) {
             err = "The project could not be saved.\r\n" + err;
-        else
+        } else {
+            // The project's own file is the one this save replaces.
+            const fileio::ReplacingNotedFile own(notedProject_, kOpenProjectRole);
             err = saveProjectFile(ws, name);
+        }
         if (!err.empty()) {
             box(err, kProgramTitle, MsgIcon::Exclamation);
             return false;
@@ -497,7 +500,12 @@ bool PlannerMain::SaveAs() {
     const std::string oldName = ws.ProjectFileName, oldTitle = ws.ProjectFileTitle;
     ws.ProjectFileName = *path;
     ws.ProjectFileTitle = FileFromPath(*path);
-    const std::string err = saveProjectFile(ws, *path);
+    std::string err;
+    {
+        // Saved over its own file, the project replaces it.
+        const fileio::ReplacingNotedFile own(notedProject_, kOpenProjectRole);
+        err = saveProjectFile(ws, *path);
+    }
     if (!err.empty()) {
         ws.ProjectFileName = oldName;
         ws.ProjectFileTitle = oldTitle;

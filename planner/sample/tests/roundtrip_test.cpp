@@ -28,6 +28,7 @@
 
 #include "../../main/tests/fake_ui.h"
 #include "bkf_catalogue.h"
+#include "bkf_filerecord.h"
 #include "bkf_format.h"
 #include "bkf_harvest.h"
 #include "bkf_location.h"
@@ -39,11 +40,21 @@
 #include "bkf_silvi.h"
 #include "bkf_valuation.h"
 #include "bkf_zonefollow.h"
+#include "fileio.h"
 
 using namespace bkf;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A project or catalogue written where the program's record holds it (the
+// open project, the catalogue read at start), as the program's own Save
+// writes it, or as another copy of the program would between two sessions:
+// the note of that file passed over, every other note still asked.
+std::string writeOver(const std::string& path, std::string_view data) {
+    const fileio::ReplacingNotedFile project(path, kOpenProjectRole), catalogue(path, kCatalogueRole);
+    return writeFileAtomically(path, data);
+}
 
 constexpr double kSavedAt = 39217.5;  // a fixed save time: the images compare byte for byte
 
@@ -443,7 +454,7 @@ struct Session {
     // opens, the box on opening answered at random.
     void newRun() {
         const std::string path = pl.home.file("docs/Round Trip.BKF");
-        ASSERT_EQ(writeFileAtomically(path, serializeProject(ws, kSavedAt)), "");
+        ASSERT_EQ(writeOver(path, serializeProject(ws, kSavedAt)), "");
         const std::vector<std::string> before = profits();
         const std::vector<std::string> products = valuedAs();
         bool took = false;
@@ -535,7 +546,7 @@ struct Session {
         const std::vector<std::string> shown = gridTexts();
         const std::string image = serializeProject(ws, kSavedAt);
         const std::string path = pl.home.file("docs/Round Trip.BKF");
-        ASSERT_EQ(writeFileAtomically(path, image), "");
+        ASSERT_EQ(writeOver(path, image), "");
         pl.ui.boxes.clear();
         // Products kept missing are offered again: kept so again.
         pl.ui.decide = [](const bkftest::Box& b) {
@@ -755,7 +766,7 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     // missing.
     const std::string path = s.pl.home.file("docs/Birch.BKF");
     const std::string saved = serializeProject(s.ws, kSavedAt);
-    ASSERT_EQ(writeFileAtomically(path, saved), "");
+    ASSERT_EQ(writeOver(path, saved), "");
     s.ws.NTPCatalogue = s.programCatalogue;
     s.pl.ui.boxes.clear();
     s.pl.ui.answers = {kAnswerNo};
@@ -782,7 +793,7 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     EXPECT_EQ(firstDifference(serializeProject(s.ws, kSavedAt), kept), "");
 
     // Its entry taken from the project, it counts as it was saved.
-    ASSERT_EQ(writeFileAtomically(path, saved), "");
+    ASSERT_EQ(writeOver(path, saved), "");
     s.ws.NTPCatalogue = s.programCatalogue;
     s.pl.ui.answers = {kAnswerYes};
     ASSERT_TRUE(s.pl.main.LoadFile(path, "Birch.BKF"));
@@ -851,7 +862,7 @@ TEST(RoundTrip, ASecondProgramCatalogueBetweenSaveAndOpenLosesNoProductTheUserTy
                 };
             };
             const std::string path = s.pl.home.file("docs/Typed.BKF");
-            ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+            ASSERT_EQ(writeOver(path, serializeProject(s.ws, kSavedAt)), "");
             answer(atOpen);
             ASSERT_TRUE(s.pl.main.QueryUnload());
             const std::string ntpFile = s.pl.home.file("data/ntp.dat");
@@ -872,7 +883,7 @@ TEST(RoundTrip, ASecondProgramCatalogueBetweenSaveAndOpenLosesNoProductTheUserTy
             s.ws.ref.NTPDefaults = second;
             s.ws.NTPCatalogue = second;
             fs::create_directories(s.pl.home.file("data"));
-            ASSERT_EQ(writeFileAtomically(ntpFile, serializeNTPCatalogue(second)), "");
+            ASSERT_EQ(writeOver(ntpFile, serializeNTPCatalogue(second)), "");
             ASSERT_TRUE(s.pl.main.LoadFile(path, "Typed.BKF"));
             const std::vector<std::string> now = s.valuedAs();
             for (std::size_t k = 0; k < now.size(); ++k) {
@@ -890,7 +901,7 @@ TEST(RoundTrip, ASecondProgramCatalogueBetweenSaveAndOpenLosesNoProductTheUserTy
                 << told;
 
             // Saved, closed and opened again on the same catalogue.
-            ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+            ASSERT_EQ(writeOver(path, serializeProject(s.ws, kSavedAt)), "");
             answer(kAnswerNo);
             ASSERT_TRUE(s.pl.main.QueryUnload());
             CollectingSink sink;
@@ -966,7 +977,7 @@ struct ThreeCatalogues {
         choose(north, birch, "Birch syrup");
         authorEntries = entries();
         authorProfits = s.profits();
-        EXPECT_TRUE(writeFileAtomically(project, serializeProject(ws, kSavedAt)).empty());
+        EXPECT_TRUE(writeOver(project, serializeProject(ws, kSavedAt)).empty());
     }
 
     // The program started on a machine whose ntp.dat is `ntp`.
@@ -974,7 +985,7 @@ struct ThreeCatalogues {
         ws.ref.NTPDefaults = ntp;
         ws.NTPCatalogue = ntp;
         fs::create_directories(s.pl.home.file("data"));
-        EXPECT_EQ(writeFileAtomically(ntpFile, serializeNTPCatalogue(ntp)), "");
+        EXPECT_EQ(writeOver(ntpFile, serializeNTPCatalogue(ntp)), "");
         told.clear();
     }
 
@@ -991,7 +1002,7 @@ struct ThreeCatalogues {
 
     // The program closed (the project saved first), "Save Products" answered.
     void close(int answer) {
-        ASSERT_EQ(writeFileAtomically(project, serializeProject(ws, kSavedAt)), "");
+        ASSERT_EQ(writeOver(project, serializeProject(ws, kSavedAt)), "");
         s.pl.ui.decide = [this, answer](const bkftest::Box& b) -> int {
             told += b.text + "\n";
             if (b.title == "Save Changes") return kAnswerNo;  // saved above
@@ -1241,7 +1252,7 @@ TEST(RoundTrip, AProductMissingWhenSavedIsNeverValuedAsTheProgramsAfterASecondSa
         ASSERT_GE(t.birch, 0);
         Workspace without = t.ws;  // saved where the catalogue lacked Birch syrup
         without.NTPCatalogue = t.without;
-        ASSERT_EQ(writeFileAtomically(t.project, serializeProject(without, kSavedAt)), "");
+        ASSERT_EQ(writeOver(t.project, serializeProject(without, kSavedAt)), "");
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE("opening " + std::to_string(run + 1));
             t.start(t.author);
@@ -1255,7 +1266,7 @@ TEST(RoundTrip, AProductMissingWhenSavedIsNeverValuedAsTheProgramsAfterASecondSa
                 << t.told;
             EXPECT_EQ(slotProduct(t.ws.ntpSlot(t.north, t.birch), t.ws.NTPCatalogue), nullptr);
             EXPECT_EQ(t.s.pl.cell(t.s.pl.main.grid.rowNTPTotal(), t.north + 2), "missing");
-            ASSERT_EQ(writeFileAtomically(t.project, serializeProject(t.ws, kSavedAt)), "");
+            ASSERT_EQ(writeOver(t.project, serializeProject(t.ws, kSavedAt)), "");
         }
     }
 }
@@ -1275,7 +1286,7 @@ TEST(RoundTrip, AnUnusedProductSavedWithTheProjectIsOfferedWhenItOpens) {
     cat.push_back(tips);
     const std::vector<NTPProductRec> edited = cat;
     const std::string path = s.pl.home.file("docs/Unused.BKF");
-    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    ASSERT_EQ(writeOver(path, serializeProject(s.ws, kSavedAt)), "");
     s.pl.ui.boxes.clear();
     s.pl.ui.answers = {kAnswerNo, kAnswerNo};  // Save Changes (saved above), Save Products
     ASSERT_TRUE(s.pl.main.QueryUnload());
@@ -1294,7 +1305,7 @@ TEST(RoundTrip, AnUnusedProductSavedWithTheProjectIsOfferedWhenItOpens) {
         << box;
     EXPECT_EQ(serializeNTPCatalogue(cat), serializeNTPCatalogue(edited));
     Workspace file;
-    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    ASSERT_EQ(writeOver(path, serializeProject(s.ws, kSavedAt)), "");
     const LoadOutcome reread = loadProjectFile(file, path, 872, 844);
     ASSERT_TRUE(reread.ok);
     EXPECT_EQ(serializeNTPCatalogue(reread.savedCatalogue), serializeNTPCatalogue(edited));
@@ -1371,7 +1382,7 @@ TEST(RoundTrip, ACataloguePriceEditedShowsOneFigureInTheGridAndTheForm) {
     // with both figures; kept, the grid values the slot at the program's
     // figure, the form with it; taken, at the project's.
     const std::string path = s.pl.home.file("docs/Price.BKF");
-    ASSERT_EQ(writeFileAtomically(path, serializeProject(s.ws, kSavedAt)), "");
+    ASSERT_EQ(writeOver(path, serializeProject(s.ws, kSavedAt)), "");
     for (int answer : {kAnswerNo, kAnswerYes}) {
         s.ws.NTPCatalogue = s.programCatalogue;
         s.pl.ui.boxes.clear();
@@ -1457,7 +1468,7 @@ TEST(RoundTrip, AZoneChangedInProjectInfoShowsAndPrintsWhatTheProjectOpensWith) 
 
     // Opened again in a planner started afresh: the same grid, the same pages.
     const std::string path = s.pl.home.file("docs/Sample Woodlot.BKF");  // the name the pages carry
-    ASSERT_EQ(writeFileAtomically(path, serializeProject(ws, kSavedAt)), "");
+    ASSERT_EQ(writeOver(path, serializeProject(ws, kSavedAt)), "");
     bkftest::Planner reopened;
     ASSERT_TRUE(reopened.start({path}));
     std::vector<std::string> reopenedGrid;

@@ -13,6 +13,7 @@
 // types, with the reason. A text field added to a record fails the walk
 // until it is one or the other.
 #include "bkf_economicswindows.h"  // the planner's headers before Qt's
+#include "bkf_filerecord.h"
 #include "bkf_locationwindows.h"
 #include "bkf_polygonwindow.h"
 #include "bkf_prices.h"
@@ -54,6 +55,9 @@ struct Planner : bkftest::MainWindowHost {
     // Saves the project and opens it again, as the user would.
     void saveAndReopen() {
         const std::string path = home.file("docs/texts.BKF");
+        // From the second save on, the project's own file, which the save
+        // replaces as the program's Save does.
+        const fileio::ReplacingNotedFile own(path, kOpenProjectRole);
         ASSERT_EQ(saveProjectFile(ws, path), "");
         ASSERT_TRUE(main.model().LoadFile(path, "texts.BKF"));
     }

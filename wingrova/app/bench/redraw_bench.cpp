@@ -194,7 +194,7 @@ bool SaveBenchmarkProject(GrovaApp& app, appkit::testing::ScriptedUi& ui, const 
     made->ActivateEngine();
     MakeCoastalStand(made->record(), step, to);
     made->setPath(project);
-    if (!made->Commit(true)) return false;
+    if (!appkit::DocManager::CommitDoc(*made, true)) return false;
     app.manager().CloseDoc(*made, true);
     QApplication::processEvents();
     return true;

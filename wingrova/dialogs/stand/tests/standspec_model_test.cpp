@@ -65,9 +65,9 @@ TEST_F(StandSpecModelTest, CaptionsOfTheDensitiesAndThinnings) {
 // an older file's) becomes the lowest, 16 m, and the note names both
 // heights: 23 x 3.28 = 75.44 ft, 16 x 3.28 = 52.48 ft, said 52.5 as the
 // thinning list says it, the stored height apart from that (15.99 m is
-// 52.4472 ft, "52.4"); where a tenth would not read apart (16.005 m is
-// 52.4964 ft, above 52.48 but below 52.5) the height used as it is. A small
-// height is never said "0.0".
+// 52.4472 ft, "52.4"; 16.005 m is 52.4964 ft, "52.496", never the "52.5"
+// the height used is said as), so that the height used has one spelling
+// wherever it is said. A small height is never said "0.0".
 TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestAndIsSaid) {
     const std::string is = " is not one of the database's thinning heights; the lowest of them, ";
     const struct {
@@ -85,7 +85,7 @@ TEST_F(StandSpecModelTest, AThinningHeightOffTheDatabaseHeightsBecomesTheLowestA
         {10, true, 16, "Commercial thinning height of 10.0m" + is + "16.0m, is used."},
         {23, false, 16, "Commercial thinning height of 75.4ft" + is + "52.5ft, is used."},
         {15.99f, false, 16, "Commercial thinning height of 52.4ft" + is + "52.5ft, is used."},
-        {16.005f, false, 16, "Commercial thinning height of 52.5ft" + is + "52.48ft, is used."},
+        {16.005f, false, 16, "Commercial thinning height of 52.496ft" + is + "52.5ft, is used."},
         {0.04f, true, 16, "Commercial thinning height of 0.04m" + is + "16.0m, is used."},
     };
     for (const auto& c : cases) {
