@@ -13,9 +13,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <linux/sockios.h>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <algorithm>
 #include <sys/socket.h>
@@ -295,6 +299,34 @@ TEST_F(DdeTest, MalformedFramesCloseTheConnection) {
 }
 
 namespace {
+// Waits until `ready` holds, asking every 2 ms, for `limit` at most;
+// whether it came.
+bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The bytes a socket has sent that its peer has not read yet.
+int UnreadByPeer(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+// The descriptors a process holds open with numbers below `limit`: all of
+// them once it has run out under a limit of `limit`.
+int OpenDescriptorsBelow(pid_t pid, int limit) {
+    std::error_code ec;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (std::atoi(it->path().filename().c_str()) < limit) ++n;  // number-reader: the kernel's own /proc fd names
+    return n;
+}
+
 long ResidentBytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -324,7 +356,11 @@ TEST_F(DdeTest, AClientThatDoesNotReadStallsNoOneAndIsBounded) {
     }
     const long before = ResidentBytes();
     ASSERT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The server has begun on the pipelined requests.
+    ASSERT_TRUE(WaitFor([&] {
+        const int unread = UnreadByPeer(fd);
+        return unread >= 0 && unread < static_cast<int>(out.size());
+    }));
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(other->Request("ITEM"), "echo:ITEM");
     // A server stalled by the reader would answer after the 10 s timeout, or never.
@@ -575,7 +611,9 @@ TEST(DdeTwoProcesses, RunningOutOfDescriptorsLeavesTheServiceListening) {
         fds.push_back(fd);
     }
     EXPECT_GT(fds.size(), 64u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The service has taken conversations until no descriptor was left.
+    EXPECT_TRUE(WaitFor([&] { return OpenDescriptorsBelow(pid, 64) == 64; }))
+        << OpenDescriptorsBelow(pid, 64) << " descriptors";
     for (int fd : fds) ::close(fd);
     std::unique_ptr<Conv> again;
     Conv::ConnectResult res = Conv::ConnectResult::Failed;
