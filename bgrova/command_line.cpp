@@ -362,7 +362,7 @@ ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine&
     s.output_chosen = 1;
     if (p.size() < 3 || !CopyPath(s.input_path, p[0]) || !CopyPath(s.output_path, p[1]) ||
         (cl.error_file && !CopyPath(s.error_path, errorPath))) {
-        why = std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 characters)";
+        why = std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 bytes, its characters in UTF-8)";
         return ParameterRunSetUp::PathTooLong;
     }
     FormatRefusal refused;

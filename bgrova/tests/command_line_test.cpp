@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "aktext.h"
 #include "as_user.h"
 #include "batch_file.h"
 #include "run_watchdog.h"
@@ -491,6 +492,18 @@ TEST_F(WindowlessTest, CouldNotRun) {
     WriteFile(dir / "bad.gvx", "not a batch file");
     EXPECT_EQ(Run({P("bad.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_NE(err.str().find("That is not a BatchGROVA file."), std::string::npos);
+
+    // An output named in fewer than 255 characters but more than 255 bytes
+    // ("\xC3\xA9" is two): the batch file's path field counts bytes.
+    std::string accented;
+    for (int i = 0; i < 120; ++i) accented += "\xC3\xA9";
+    const std::string longOutput = P(accented + ".out");
+    ASSERT_GT(longOutput.size(), 255u);
+    ASSERT_LT(appkit::utf8Characters(longOutput), 255u);
+    EXPECT_EQ(Run({P("in.dat"), longOutput, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(err.str(),
+              "bgrova: Command line parameters are incorrect. (a path is longer than 255 bytes, its "
+              "characters in UTF-8)\n");
 }
 
 namespace {

@@ -63,9 +63,10 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
     QLabel* titleLabel = addStatic(-1, "&Title", {0, 0});
     QLineEdit* title = addEdit(IdTitle, {0, 1});
     titleLabel->setBuddy(title);
-    // No length set on the box: it would cut a longer title from a file or
-    // packet when shown, and a pasted one without a word; OK refuses a
-    // title past its limit with the reason.
+    // The box holds any title whole, one from a file or packet as one typed
+    // or pasted: OK counts its limit in characters and refuses a title past
+    // it with the reason.
+    holdWholeText(IdTitle);
     title->setMinimumWidth(320);
 
     struct GroupIds {
@@ -263,9 +264,10 @@ CurveDialog::CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId)
     QGroupBox* name = addGroup(-1, "&Name of curve", {0, 0, 1, 2});
     QLineEdit* curveName = addEdit(IdCurveTitle, {0, 0, 1, 1, name});
     curveName->setMinimumWidth(280);
-    // Room past the limit (Qt's own is 32767): a name from a file is shown
-    // whole, and one typed past the limit is refused on OK with the reason.
-    curveName->setMaxLength(static_cast<int>(kCurveTitleLimit) + 1);
+    // The box holds any name whole, one from a file as one typed or pasted:
+    // OK counts its limit in characters and refuses a name past it with the
+    // reason.
+    holdWholeText(IdCurveTitle);
     addCheck(IdDisplay, "&Display Curve", {1, 0});
     QGroupBox* style = addGroup(-1, "Style", {1, 1});
     addRadio(IdLine, "&Line", 1, {0, 0, 1, 1, style});

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "akchoicelist.h"
 #include "aksystem.h"
@@ -355,6 +356,10 @@ std::optional<Cp1252Text> Dialog::acceptedCp1252(int id, std::string_view holder
     focus(id);
     if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->selectAll();
     return std::nullopt;
+}
+
+void Dialog::holdWholeText(int id) {
+    if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->setMaxLength(std::numeric_limits<int>::max());
 }
 
 int Dialog::addString(int id, const std::string& text) {

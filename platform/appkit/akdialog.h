@@ -166,6 +166,12 @@ public:
     // bytes (not edited) gives them back as they are.
     std::optional<Cp1252Text> acceptedCp1252(int id, std::string_view holder, std::size_t limit,
                                              const std::string& caption, const std::string* stored = nullptr);
+    // Makes edit `id` hold whatever is typed, pasted or shown in it, whole,
+    // for a box whose limit acceptedCp1252 counts, in characters, at OK.
+    // QLineEdit's own maximum (32767 unless set) counts UTF-16 units and
+    // cuts a text past it without a word, a character past U+FFFF in half,
+    // so that OK would read another text than the one typed.
+    void holdWholeText(int id);
     // List and combo boxes.
     int addString(int id, const std::string& text);
     void clearList(int id);

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -565,9 +564,9 @@ FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* heade
     addCheck(2062, "Include Stand Description", {6, 0, 1, 2});
     addOkCancelHelp();
     setHelpContext(1032);
-    // One character, held at OK; the box's own length counts halves of a
-    // character past U+FFFF, so at one it would keep half of one.
-    if (auto* e = ctl<QLineEdit>(2060)) e->setMaxLength(2);
+    // One character, counted at OK, which refuses a longer text with the
+    // reason: the box holds what is typed whole.
+    holdWholeText(2060);
     const char d = *delimiter_;
     setCheck(d == ',' ? 2101 : d == ';' ? 2102 : d == '\t' ? 2104 : d ? 2105 : 2103, true);
     if (d && d != ',' && d != ';' && d != '\t') setText(2060, cp1252ToUtf8(std::string(1, d)));

@@ -91,6 +91,7 @@ PlotChoiceDialog::PlotChoiceDialog(QWidget* parent, int resourceId, const std::s
     addRadio(IdPlotProjectTitle, "Project Title", 1, {1, 0, 1, 1, name});
     addRadio(IdPlotVariableName, "Variable (Y Axis)", 1, {2, 0, 1, 1, name});
     addEdit(IdPlotCurveName, {3, 0, 1, 1, name})->setMinimumWidth(240);
+    holdWholeText(IdPlotCurveName);  // its limit counted at OK, in characters
     QGroupBox* axes = addGroup(0, "Axes Labels", {1, 0});
     addCheck(IdPlotDataName, "Data &Name", {0, 0, 1, 1, axes});
     addCheck(IdPlotDataUnits, "Data &Units", {0, 1, 1, 1, axes});

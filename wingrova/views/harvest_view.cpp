@@ -41,6 +41,7 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
     addCheck(IdAIRowFirst + 7, "Other Utilization", {7, 0, 1, 1, physical});
     addEdit(IdAIUserLimit, {7, 1, 1, 1, physical});
     if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) {
+        // A number: a text it takes is ASCII, one UTF-16 unit a character.
         e->setMaxLength(32);
         // Room for the widest limit shown beside its note.
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);

@@ -1,14 +1,23 @@
 // The plot dialogs driven by control id: the title and axes checks and what
 // OK stores, the decimals step, the curve list with a nested curve dialog,
-// curves removed through the service while a dialog is open, and help.
+// curves removed through the service while a dialog is open, help, and
+// every box whose typed text the plot file keeps, found by a census of the
+// writer's calls in Chartix's sources.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 #include "aktesting.h"
 #include "akhelp.h"
@@ -448,14 +457,92 @@ TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
     EXPECT_TRUE(d.isEnabled(IdCurveProperties));
 }
 
+namespace {
+
+// A box of Chartix whose typed text the plot file keeps: the source that
+// reads it (under chartix/), its edit, its limit in characters, its dialog
+// opened over the plot (answered by ScriptedUi) and the text it fills.
+struct PlotFileBox {
+    const char* name;
+    const char* source;
+    int id;
+    std::size_t limit;
+    std::function<void(Plot&)> open;
+    std::function<PlotText&(Plot&)> field;
+};
+
+std::vector<PlotFileBox> PlotFileBoxes() {
+    return {
+        {"Title", "window/plot_edit_dialogs.cpp", IdTitle, 255,
+         [](Plot& p) {
+             PlotPropertiesDialog dlg(nullptr, p, p.liveAxes);
+             dlg.Execute();
+         },
+         [](Plot& p) -> PlotText& { return p.title; }},
+        {"Name of curve", "window/plot_edit_dialogs.cpp", IdCurveTitle, 65535,
+         [](Plot& p) {
+             CurveDialog dlg(nullptr, p, p.FindCurve("c")->Id());
+             dlg.Execute();
+         },
+         [](Plot& p) -> PlotText& { return p.FindCurve("c")->title; }},
+    };
+}
+
+// The number of calls of the typed-text writer (acceptedCp1252,
+// cp1252FromTyped) in each source of Chartix, tests aside.
+std::map<std::string, int> WriterCalls() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(SUITE_SOURCE_DIR) / "chartix";
+    const std::regex call(R"((^|[^A-Za-z0-9_])(acceptedCp1252|cp1252FromTyped)\s*\()");
+    std::map<std::string, int> calls;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).generic_string();
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h") || rel.find("tests/") != std::string::npos) continue;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string code = line.substr(0, line.find("//"));
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
+                ++calls[rel];
+        }
+    }
+    return calls;
+}
+
+// The plot saved and opened again.
+Plot Reopened(const Plot& plot) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("chartix_typed_texts_" + std::to_string(::getpid()) + ".plt"))
+                                 .string();
+    std::string why;
+    EXPECT_TRUE(plot.SaveToFile(path, &why)) << why;
+    Plot back;
+    EXPECT_TRUE(back.LoadFromFile(path, &why)) << why;
+    std::filesystem::remove(path);
+    return back;
+}
+
+}  // namespace
+
+TEST_F(PlotDialogsTest, EveryBoxOfThePlotFileIsInTheTable) {
+    std::map<std::string, int> listed;
+    for (const PlotFileBox& b : PlotFileBoxes()) ++listed[b.source];
+    EXPECT_EQ(WriterCalls(), listed) << "a box that reads a typed text joins the table";
+}
+
 // The title and curve-name boxes keep each character as its one
-// Windows-1252 byte, or refuse the text with the reason and keep the old
-// one: a character the code page lacks, or one past the box's limit. A
-// text the user did not touch stays byte for byte.
+// Windows-1252 byte, byte for byte after the plot is saved and opened
+// again, or refuse the text with the reason and keep the old one: a
+// character the code page lacks, or one past the box's limit, counted in
+// characters. The box holds what is typed whole, however long, so that OK
+// reads the text typed and names its first fault. A text the user did not
+// touch stays byte for byte.
 TEST_F(PlotDialogsTest, TitleAndCurveNameBoxesStoreWindows1252OrRefuse) {
     const std::string lacks =
         "cannot be stored: the plot file holds only the characters of Windows-1252 (Western "
         "European).";
+    const std::string grin = "\xF0\x9F\x98\x80";
     const struct {
         std::string typed;
         std::string bytes;  // "" when refused
@@ -463,48 +550,50 @@ TEST_F(PlotDialogsTest, TitleAndCurveNameBoxesStoreWindows1252OrRefuse) {
     } texts[] = {
         {"\xC3\xA9", "\xE9", ""},
         {"\xC5\x92uvre", "\x8Cuvre", ""},
+        {"\xC5\x92uvre \xC3\xA9pinette", "\x8Cuvre \xE9pinette", ""},
         {"\xE2\x82\xAC", "\x80", ""},
         {"x\xC5\x81", "", "The character \"\xC5\x81\" " + lacks},
+        {"\xC5\x81", "", "The character \"\xC5\x81\" " + lacks},
         {"\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + lacks},
+        {grin, "", "The character \"" + grin + "\" " + lacks},
     };
-    struct Box {
-        int id;
-        size_t limit;
-    };
-    for (const Box box : {Box{IdTitle, 255}, Box{IdCurveTitle, 65535}}) {
+    for (const PlotFileBox& box : PlotFileBoxes()) {
         std::vector<std::tuple<std::string, std::string, std::string>> all;
         for (const auto& t : texts) all.emplace_back(t.typed, t.bytes, t.refusal);
         all.emplace_back(std::string(box.limit - 1, 'a') + "\xC3\xA9", std::string(box.limit - 1, 'a') + "\xE9", "");
         all.emplace_back(std::string(box.limit, 'a') + "\xC3\xA9", "",
                          "The text is " + std::to_string(box.limit + 1) + " characters long: this box holds at most " +
                              std::to_string(box.limit) + ".");
+        // Past what QLineEdit holds unless told (32767 UTF-16 units): the
+        // length as typed, and an emoji whole, never half of its pair.
+        all.emplace_back(
+            std::string(70000, 'a'), "",
+            "The text is 70000 characters long: this box holds at most " + std::to_string(box.limit) + ".");
+        all.emplace_back(std::string(std::max<std::size_t>(box.limit, 32767), 'a') + grin, "",
+                         "The character \"" + grin + "\" " + lacks);
         for (const auto& [typed, bytes, refusal] : all) {
-            SCOPED_TRACE(typed.substr(0, 12));
+            SCOPED_TRACE(std::string(box.name) + ": " + typed.substr(0, 12) + " (" + std::to_string(typed.size()) +
+                         " bytes)");
             plot.title = "Old";
-            PlotCurve* c = plot.FindCurve("c");
-            c->title = "Old";
+            plot.FindCurve("c")->title = "Old";
             const size_t messages = ui.messages.size();
             ui.answerDialog([&, typed = typed](Dialog& d) {
                 d.setText(box.id, typed);
+                EXPECT_TRUE(d.text(box.id) == typed) << "the box holds the text whole";
                 d.command(IdOk);
                 if (d.result() != IdOk) d.command(IdCancel);
                 return d.result();
             });
-            if (box.id == IdTitle) {
-                PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
-                dlg.Execute();
-            } else {
-                CurveDialog dlg(nullptr, plot, c->Id());
-                dlg.Execute();
-            }
-            const std::string kept = box.id == IdTitle ? *plot.title : *c->title;
+            box.open(plot);
             if (refusal.empty()) {
                 EXPECT_EQ(ui.messages.size(), messages);
-                EXPECT_EQ(kept, bytes);
+                EXPECT_EQ(box.field(plot), bytes);
+                Plot back = Reopened(plot);
+                EXPECT_EQ(box.field(back), bytes);
             } else {
                 ASSERT_EQ(ui.messages.size(), messages + 1);
                 EXPECT_EQ(ui.messages.back().text, refusal);
-                EXPECT_EQ(kept, "Old");
+                EXPECT_EQ(box.field(plot), "Old");
             }
         }
     }

@@ -914,6 +914,10 @@ TEST_F(GrovaAppTest, TheOtherDelimiterIsOneWindows1252ByteOrRefused) {
         // A character past U+FFFF whole, never half of it shown as "?".
         {'|', "\xF0\x9F\x8C\xB2", '|', "The character \"\xF0\x9F\x8C\xB2\" cannot be stored: " + lacks},
         {'|', "ab", '|', "The text is 2 characters long: this box holds at most 1."},
+        // The box holds what is typed whole: its length counted in
+        // characters at OK, a character past U+FFFF never cut in half.
+        {'|', "abc", '|', "The text is 3 characters long: this box holds at most 1."},
+        {'|', "a\xF0\x9F\x8C\xB2", '|', "The character \"\xF0\x9F\x8C\xB2\" cannot be stored: " + lacks},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "left as shown");

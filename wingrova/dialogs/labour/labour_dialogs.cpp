@@ -517,6 +517,7 @@ LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Ou
     : EconDialog(parent, 12090, "Other Jobs", 30762), es_(econ) {
     addStatic(-1, "Description", {0, 0});
     addEdit(IdOtherName, {0, 1, 1, 3});
+    holdWholeText(IdOtherName);  // its limit counted at OK, in characters
     AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0, 10 / u_.areaFactor(),
               0.1, 2, {1, 0});
     AddSlider(IdOtherAge, IdOtherAgeScroll, "at age", 12103, "yrs", true, 0, 300, 1, 0, {2, 0});

@@ -68,6 +68,7 @@ SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     QGroupBox* other = addGroup(-1, "Other Treatment Costs", {9, 0, 1, 4});
     addStatic(-1, "Description", {0, 0, 1, 1, other});
     addEdit(IdSilvOtherName, {0, 1, 1, 3, other});
+    holdWholeText(IdSilvOtherName);  // its limit counted at OK, in characters
     AddSlider(IdSilvOtherCost, 127, "Cost ($)", 10126, unit, false, 0, 10000 / u_.areaFactor(), 1, 0,
               {1, 0, 1, 1, other});
     AddSlider(IdSilvOtherAge, 129, "at age", 10128, "yrs", true, 0, 300, 1, 0, {2, 0, 1, 1, other});

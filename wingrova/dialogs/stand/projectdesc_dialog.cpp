@@ -25,9 +25,10 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
                                      SiteGeography& geo)
     : Dialog(parent, 10180, "Project Title and Stand Geography"), rec_(rec), econ_(econ), geo_(geo) {
     addStatic(-1, "Project Title:", {0, 0});
-    // No cap on the box: a longer title is refused at OK with the limit in
-    // characters, never cut in the middle of one.
+    // The box holds any title whole: a longer one is refused at OK with the
+    // limit in characters, never cut in the middle of one.
     addEdit(2870, {0, 1, 1, 3})->setMinimumWidth(260);
+    holdWholeText(2870);
     addStatic(-1, "Forest Region:", {1, 0});
     addCombo(2103, false, {1, 1, 1, 3});
     addStatic(-1, "Forest District:", {2, 0});

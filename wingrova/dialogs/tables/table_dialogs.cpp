@@ -55,6 +55,7 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     addCheck(IdUserLevel, "Other Utilization", {8, 0});
     addEdit(IdUserLimit, {8, 1});
     if (auto* e = ctl<QLineEdit>(IdUserLimit)) {
+        // A number: a text it takes is ASCII, one UTF-16 unit a character.
         e->setMaxLength(32);
         // Room for the widest limit shown beside its note.
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);

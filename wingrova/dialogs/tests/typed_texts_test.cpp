@@ -154,9 +154,15 @@ TEST_F(TypedTexts, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
             {fill + "a\xC3\xA9", "",
              "The text is " + std::to_string(box.limit + 1) + " characters long: this box holds at most " +
                  std::to_string(box.limit) + "."},
+            // Past QLineEdit's own maximum (32767 UTF-16 units): the box
+            // holds the text whole, its length and an emoji at its end
+            // never cut.
+            {std::string(40000, 'a'), "",
+             "The text is 40000 characters long: this box holds at most " + std::to_string(box.limit) + "."},
+            {std::string(32767, 'a') + "\xF0\x9F\x98\x80", "", "The character \"\xF0\x9F\x98\x80\"" + lacks},
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(box.name) + ": " + c.typed);
+            SCOPED_TRACE(std::string(box.name) + ": " + c.typed.substr(0, 40));
             const std::string before = "Kept";
             std::strcpy(rec->input.econ.other_treat_name, before.c_str());
             std::strcpy(rec->input.project_description, before.c_str());

@@ -849,6 +849,10 @@ TEST_F(PlotViewsTest, CurveNamesReachChartixAsTheUserTypedThem) {
         {Typed, Repeat('a', 79) + "\xC3\xA9", "", "The text is 80 characters long: this box holds at most 79."},
         {Typed, "x\xC5\x81", "", "The character \"\xC5\x81\" " + refusedChar},
         {Typed, "\xF0\x9F\x8C\xB2", "", "The character \"\xF0\x9F\x8C\xB2\" " + refusedChar},
+        // Past QLineEdit's own maximum (32767 UTF-16 units): the box holds
+        // the name whole, its length and an emoji at its end never cut.
+        {Typed, Repeat('a', 40000), "", "The text is 40000 characters long: this box holds at most 79."},
+        {Typed, Repeat('a', 32767) + "\xF0\x9F\x98\x80", "", "The character \"\xF0\x9F\x98\x80\" " + refusedChar},
     };
     auto run = [&] {
         for (const Case& c : cases) {
