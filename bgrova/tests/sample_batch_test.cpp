@@ -1188,6 +1188,8 @@ TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
     ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
 }
 
+bool EndsWithin(pid_t pid, double seconds, int& status);
+
 // A worker that is stopped (SIGSTOP) holds the run, which waits for it
 // without a wake-up of its own (a wait that polled would be switched out
 // thousands of times a second) until the worker is continued, and then
@@ -1216,19 +1218,23 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
         });
         ASSERT_GE(run, 0);
         // Everything else done: the run's one child left (ended ones aside,
-        // which it reaps later) is the stopped one.
+        // which it reaps later) is the stopped one; and the run, its own
+        // share done too, sleeps in its wait for it.
         pid_t worker = 0;
-        for (int i = 0; i < 30000 && !worker; ++i) {
+        const bool held = HoldsWithin(60, [&] {
             std::vector<pid_t> children = ChildrenOf(run);
             std::erase_if(children, [](pid_t c) { return StateOf(c).state == 'Z'; });
-            if (children.size() == 1 && StateOf(children[0]).state == 'T') {
-                worker = children[0];
-            } else {
-                ::usleep(1000);
-            }
+            worker = children.size() == 1 && StateOf(children[0]).state == 'T' ? children[0] : 0;
+            return worker != 0;
+        });
+        const bool waits = held && HoldsWithin(60, [&] { return SleepsInPoll("/proc/" + std::to_string(run)); });
+        int status = 0;
+        if (!waits) {
+            ::kill(-run, SIGKILL);  // the run and its workers, the stopped one too
+            EXPECT_TRUE(EndsWithin(run, 10, status));
         }
-        ASSERT_NE(worker, 0) << "no worker was left stopped";
-        ::usleep(200000);  // the run's own share done too
+        ASSERT_TRUE(held) << "no worker was left stopped";
+        ASSERT_TRUE(waits) << "the run did not come to wait for the stopped worker";
         const long before = ContextSwitches(run);
         ::usleep(300000);
         EXPECT_LE(ContextSwitches(run) - before, 5) << "the run does not sleep while it waits";
@@ -1236,8 +1242,9 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
 
         const auto ended = std::chrono::steady_clock::now();
         ::kill(end == SIGCONT ? worker : run, end);
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        const bool runEnded = EndsWithin(run, 120, status);
+        if (!runEnded) ::kill(-run, SIGKILL);
+        ASSERT_TRUE(runEnded) << "the run did not end";
         // Terminated, the run ends the stopped worker rather than waiting for it.
         EXPECT_LT(SecondsSince(ended), 30.0);
         if (end == SIGCONT) {
