@@ -203,7 +203,7 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
         // Species rows are written below the rows built only.
         cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
         ClearLeftCohorts(rec, s);
-        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows + 1);
+        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows);
     }
     if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
     if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;

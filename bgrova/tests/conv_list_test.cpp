@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "conv_list.h"
+#include "process_waits.h"
 #include "vexlor.h"
 
 namespace fs = std::filesystem;
@@ -235,14 +236,16 @@ TEST_F(ConvFilesTest, AFifoWhoseWriterPausesGivesEveryLineOrStopsWhenAsked) {
             const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
             writer = fd;
             (void)!::write(fd, first.data(), first.size());
-            for (int i = 0; i < 20 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The pause lasts until the reader has waited for the next line
+            // (stopped, until the reading is over), a minute at most.
+            bgrovatest::HoldsWithin(60, [&] { return release.load(); });
             if (!stop) (void)!::write(fd, second.data(), second.size());
             const int mine = writer.exchange(-1);
             if (mine >= 0) ::close(mine);
         });
         int waits = 0;
         const std::function<bool()> whileWaiting = [&] {
-            if (++waits == 10) release = true;
+            if (++waits == (stop ? 10 : 1)) release = true;
             return !stop || waits < 3;
         };
         ConvList list;

@@ -2,7 +2,11 @@
 // test polls the state, within a limit, and fails when it never comes.
 #pragma once
 
+#include <sys/syscall.h>
+
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,16 +27,27 @@ inline bool HoldsWithin(double seconds, const std::function<bool()>& state) {
 
 // Whether the process or thread whose /proc folder is `proc`
 // ("/proc/123", "/proc/self/task/124") sleeps in poll(), as a reader does
-// that waits for a pipe's next bytes: its state alone where the kernel
-// does not name the wait.
+// that waits for a pipe's next bytes: the call it sleeps in where the
+// kernel shows it (its `syscall` file, readable for a child of the test),
+// else the wait's name, else its state alone (some kernels name no wait:
+// wchan reads "0").
 inline bool SleepsInPoll(const std::string& proc) {
     auto read = [](const std::string& path) {
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const std::string stat = read(proc + "/stat"), wchan = read(proc + "/wchan");
+    const std::string stat = read(proc + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+    const std::string call = read(proc + "/syscall");
+    if (!call.empty() && std::isdigit(static_cast<unsigned char>(call[0]))) {
+        const long n = std::strtol(call.c_str(), nullptr, 10);
+#ifdef SYS_poll
+        if (n == SYS_poll) return true;
+#endif
+        return n == SYS_ppoll;
+    }
+    const std::string wchan = read(proc + "/wchan");
     return wchan.empty() || wchan == "0" || wchan.find("poll") != std::string::npos;
 }
 

@@ -14,9 +14,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process_waits.h"
 #include "run_signals.h"
 
 namespace fs = std::filesystem;
@@ -89,10 +91,33 @@ TEST_F(RunSignalsTest, ASignalCutsBothFilesBackToTheLastMark) {
 }
 
 // A thread that blocks nothing and waits, so that a signal sent to the
-// process goes to it.
+// process goes to it; its thread id once it runs.
+std::atomic<pid_t> gWaiter{0};
 void* WaitForEver(void*) {
+    gWaiter = static_cast<pid_t>(::syscall(SYS_gettid));
     for (;;) ::pause();
     return nullptr;
+}
+
+// The signal mask after `key` ("ShdPnd:", the signals pending for the
+// whole process) in a /proc status file.
+unsigned long long MaskIn(const std::string& status, const std::string& key) {
+    std::ifstream in(status);
+    std::string word, mask;
+    while (in >> word)
+        if (word == key && in >> mask) return std::stoull(mask, nullptr, 16);
+    return 0;
+}
+
+// Whether a SIGTERM sent to this process has been dealt with as far as it
+// can be while this thread blocks it: no thread has it still to take, and
+// the waiting thread, if any, took it and sleeps again (its handler done).
+bool TermTaken(bool waiter) {
+    if (MaskIn("/proc/self/status", "ShdPnd:") & (1ull << (SIGTERM - 1))) return false;
+    if (!waiter) return true;
+    const std::string stat = ReadAll("/proc/self/task/" + std::to_string(gWaiter.load()) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 // While a Postponement lives, an ending signal waits and comes at its end:
@@ -113,7 +138,10 @@ TEST_F(RunSignalsTest, AnEndingSignalWaitsUntilThePostponementEnds) {
         const int status = InChild([&] {
             if (c.handler) runsignals::Hold();
             pthread_t thread;
-            if (c.otherThread) ::pthread_create(&thread, nullptr, WaitForEver, nullptr);
+            if (c.otherThread) {
+                ::pthread_create(&thread, nullptr, WaitForEver, nullptr);
+                if (!bgrovatest::HoldsWithin(60, [] { return gWaiter.load() != 0; })) ::_exit(4);
+            }
             runsignals::Postponement postponed;
             int out = -1;
             if (c.handler) {
@@ -125,7 +153,8 @@ TEST_F(RunSignalsTest, AnEndingSignalWaitsUntilThePostponementEnds) {
                 ::kill(::getpid(), SIGTERM);
             else
                 ::raise(SIGTERM);
-            ::usleep(100000);  // time enough for the signal to end the process, were it taken
+            // Taken, the signal would have ended the process by now.
+            if (!bgrovatest::HoldsWithin(60, [&] { return TermTaken(c.otherThread); })) ::_exit(4);
             if (out >= 0) Append(out, 10);
             ::close(WriteNew("reached", 1));
             postponed.End();

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -156,10 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 // first chunk's does, reaches the good stand and chains. With three
 // (chunks at 0, 67 and 134) the second chunk chains the same way; the
 // third cannot (its two warm-ups see failing lines only) unless the worker
-// that ran the second takes it over, which the test prevents by holding up
-// the second chunk's stands: the run joins the second chunk, goes through
-// its stands again unwritten and writes the rest itself. Every run must
-// write what one process writes.
+// that ran the second takes it over, which the test prevents by holding the
+// second chunk's last stand until the third chunk's worker has begun that
+// chunk's own stands: the run joins the second chunk, goes through its
+// stands again unwritten and writes the rest itself. Every run must write
+// what one process writes.
 TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
     fs::current_path(dir);
     {
@@ -172,15 +174,25 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     std::string outputs[3];
     const char* const workers[3] = {"1", "2", "3"};
     const long workerRecords[3] = {0, 101, 67};
+    auto* begun = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(begun, MAP_FAILED);
+    *begun = 0;
+    static int share = 0;  // in each worker, its own
+    share = 0;
     for (int w = 0; w < 3; ++w) {
         SCOPED_TRACE(workers[w]);
         ::setenv("BGROVA_WORKERS", workers[w], 1);
         RunOutcome outcome;
         env.outcome = &outcome;
-        if (w == 2)  // stand k is on line k + 3; the second chunk holds stands 67 to 133
-            env.before_stand = [](long line) {
-                if (line >= 70 && line < 137) ::usleep(1000);
+        if (w == 2) {  // stand k is on line k + 3; the second chunk holds stands 67 to 133
+            env.worker_start = [](int k) { share = k; };
+            env.before_stand = [begun](long line) {
+                if (share == 2 && line >= 137) __atomic_store_n(begun, 1, __ATOMIC_SEQ_CST);
+                if (share == 1 && line == 136)
+                    HoldsWithin(60, [begun] { return __atomic_load_n(begun, __ATOMIC_SEQ_CST) != 0; });
             };
+        }
         fs::remove(dir / "out/straddle.out");
         fs::remove(dir / "out/straddle.err");  // a parameter run appends to it
         EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands", "/QTS",
@@ -188,6 +200,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
                   BGROVA_EXIT_MESSAGES);
         env.outcome = nullptr;
         env.before_stand = nullptr;
+        env.worker_start = nullptr;
         EXPECT_EQ(outcome.records, 202);
         EXPECT_EQ(outcome.worker_records, workerRecords[w]);
         EXPECT_EQ(outcome.went_on_alone, w == 2);
@@ -201,6 +214,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     EXPECT_EQ(count, 201u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
+    ::munmap(begun, sizeof(int));
 }
 
 // Stands that differ from one another: the sample's stands in a shuffled
@@ -314,15 +328,40 @@ TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
     }
 }
 
+// A hook on the stands of a run in this process whose workers make their
+// folder in `tmp` (64 stands a chunk, stand k on line k + 3): the run holds
+// the last stand of the chunk before chunk `c`, once, until a worker has
+// taken chunk `c` over (its part's file is made once it is taken), a minute
+// at most.
+std::function<void(long)> HoldUntilChunkTakenOver(const fs::path& tmp, int c) {
+    const pid_t run = ::getpid();
+    const long line = 3 + 64L * c - 1;
+    const std::string part = "c" + std::to_string(c) + ".out";
+    auto held = std::make_shared<bool>(false);
+    return [=](long at) {
+        if (::getpid() != run || at != line || *held) return;
+        *held = true;
+        HoldsWithin(60, [&] {
+            std::error_code ec;
+            for (fs::directory_iterator e(tmp, ec), end; !ec && e != end; e.increment(ec))
+                if (fs::exists(e->path() / part, ec)) return true;
+            return false;
+        });
+    };
+}
+
 // A worker whose share is done takes chunks over from the back of a share
 // that is behind, and the run joins them in their place. Three workers over
 // 1,536 stands (eight chunks each): the first share holds mixed stands of
 // two and three species, the others a stand of one species after every
 // seven lines that fail at once, which run in a fraction of the time, so
-// their workers take over chunks of the first (the first share's stands
-// are held up a millisecond each, so that a loaded machine cannot run it
-// before the other workers are done).
+// their workers take over chunks of the first (the run holds the last
+// stand of its seventh chunk until a worker has taken the eighth over, so
+// that a loaded machine cannot run the first share before the other
+// workers are done).
 TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
     fs::current_path(dir);
     const fs::path sample = dir / "data/stands/stands.dat";
     std::string text = VariedStands(sample, 512, 512, 0, {"MIX01", "MIX02", "MIX04"});
@@ -338,12 +377,10 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
         fs::remove(dir / "out/uneven.out");
         fs::remove(dir / "out/uneven.err");
         env.outcome = &outcomes[w];
-        const pid_t run = ::getpid();
-        if (w > 0)
-            env.before_stand = [run](long line) {
-                if (::getpid() == run && line < 3 + 512) ::usleep(1000);
-            };
+        if (w > 0) env.before_stand = HoldUntilChunkTakenOver(tmp, 7);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
         Run({"data/stands/uneven.dat", "out/uneven.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"});
+        ::unsetenv("TMPDIR");
         env.outcome = nullptr;
         env.before_stand = nullptr;
         outputs[w] = ReadAll(dir / "out/uneven.out") + ReadAll(dir / "out/uneven.err");
@@ -367,9 +404,11 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
 // starts from the one-species stand its worker ran last, and its failed
 // records would show that stand. The run must see that the chunk does not
 // chain, write what one process writes and go on alone from there. The
-// first share's stands are held up in the run's process, so that the
-// fast workers take its chunks over.
+// run holds the last stand of its sixth chunk until fast workers have
+// taken chunk 6 over, and so chunk 7 before it.
 TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
     fs::current_path(dir);
     std::string text = "Chunks taken over after a block of failing lines\r\nheading line\r\n";
     for (int i = 0; i < 1536; ++i) {
@@ -390,13 +429,11 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
         fs::remove(dir / "out/taken.out");
         fs::remove(dir / "out/taken.err");
         env.outcome = &outcomes[w];
-        const pid_t run = ::getpid();
-        if (w > 0)  // stand k is on line k + 3
-            env.before_stand = [run](long line) {
-                if (::getpid() == run && line < 3 + 512) ::usleep(2000);
-            };
+        if (w > 0) env.before_stand = HoldUntilChunkTakenOver(tmp, 6);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
         Run({"data/stands/taken.dat", "out/taken.out", "data/stands/stands.fmt", "data/stands", "/QTS", "/E",
              "/NO_UI"});
+        ::unsetenv("TMPDIR");
         env.outcome = nullptr;
         env.before_stand = nullptr;
         outputs[w] = ReadAll(dir / "out/taken.out") + ReadAll(dir / "out/taken.err");
@@ -1188,6 +1225,8 @@ TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
     ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
 }
 
+bool EndsWithin(pid_t pid, double seconds, int& status);
+
 // A worker that is stopped (SIGSTOP) holds the run, which waits for it
 // without a wake-up of its own (a wait that polled would be switched out
 // thousands of times a second) until the worker is continued, and then
@@ -1216,19 +1255,23 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
         });
         ASSERT_GE(run, 0);
         // Everything else done: the run's one child left (ended ones aside,
-        // which it reaps later) is the stopped one.
+        // which it reaps later) is the stopped one; and the run, its own
+        // share done too, sleeps in its wait for it.
         pid_t worker = 0;
-        for (int i = 0; i < 30000 && !worker; ++i) {
+        const bool held = HoldsWithin(60, [&] {
             std::vector<pid_t> children = ChildrenOf(run);
             std::erase_if(children, [](pid_t c) { return StateOf(c).state == 'Z'; });
-            if (children.size() == 1 && StateOf(children[0]).state == 'T') {
-                worker = children[0];
-            } else {
-                ::usleep(1000);
-            }
+            worker = children.size() == 1 && StateOf(children[0]).state == 'T' ? children[0] : 0;
+            return worker != 0;
+        });
+        const bool waits = held && HoldsWithin(60, [&] { return SleepsInPoll("/proc/" + std::to_string(run)); });
+        int status = 0;
+        if (!waits) {
+            ::kill(-run, SIGKILL);  // the run and its workers, the stopped one too
+            EXPECT_TRUE(EndsWithin(run, 10, status));
         }
-        ASSERT_NE(worker, 0) << "no worker was left stopped";
-        ::usleep(200000);  // the run's own share done too
+        ASSERT_TRUE(held) << "no worker was left stopped";
+        ASSERT_TRUE(waits) << "the run did not come to wait for the stopped worker";
         const long before = ContextSwitches(run);
         ::usleep(300000);
         EXPECT_LE(ContextSwitches(run) - before, 5) << "the run does not sleep while it waits";
@@ -1236,8 +1279,9 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
 
         const auto ended = std::chrono::steady_clock::now();
         ::kill(end == SIGCONT ? worker : run, end);
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        const bool runEnded = EndsWithin(run, 120, status);
+        if (!runEnded) ::kill(-run, SIGKILL);
+        ASSERT_TRUE(runEnded) << "the run did not end";
         // Terminated, the run ends the stopped worker rather than waiting for it.
         EXPECT_LT(SecondsSince(ended), 30.0);
         if (end == SIGCONT) {

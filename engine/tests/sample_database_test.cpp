@@ -902,7 +902,7 @@ std::string FirstCohortDifference(const Document_Output_Tables& a, const Documen
 // earlier run's lists were longer or in rows it no longer has.
 TEST_F(SampleDatabaseTest, CohortListsOfAnEarlierRunLeaveNothingBehind) {
     struct Settings {
-        float rate, from, step;
+        float rate, from, step, to = 250.0f;
     };
     struct Case {
         const char* name;
@@ -911,12 +911,13 @@ TEST_F(SampleDatabaseTest, CohortListsOfAnEarlierRunLeaveNothingBehind) {
         {"decay, then none: shorter lists in the same rows", {0.04f, 10.0f, 1.0f}, {0.0f, 10.0f, 1.0f}},
         {"rows from 10, then from 60 years: fewer rows", {0.04f, 10.0f, 1.0f}, {0.04f, 60.0f, 1.0f}},
         {"yearly rows, then every 10 years", {0.04f, 10.0f, 1.0f}, {0.04f, 10.0f, 10.0f}},
+        {"to 100 years, then to 200", {0.04f, 10.0f, 1.0f, 100.0f}, {0.04f, 10.0f, 1.0f, 200.0f}},
     };
     auto apply = [](SampleStand& s, const Settings& set) {
         InRcd& in = s.rec.input;
         in.cwd_coefs[0] = set.rate;
         in.range_from = set.from;
-        in.range_to = 250.0f;
+        in.range_to = set.to;
         in.range_step = set.step;
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "aktesting.h"
@@ -115,7 +116,13 @@ TEST(Formkit, MenuItemsInputBoxAndTimer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 300000));
     t.setInterval(0);
     const int seen = ticks;
-    QTest::qWait(40);
+    // A timer of the same interval ticks three times: one still running
+    // would have ticked meanwhile.
+    QTimer beside;
+    int besideTicks = 0;
+    QObject::connect(&beside, &QTimer::timeout, [&] { ++besideTicks; });
+    beside.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return besideTicks >= 3; }, 300000));
     EXPECT_EQ(ticks, seen);
 
     ControlArray<QPushButton> buttons("cmdLaunch");
