@@ -500,7 +500,7 @@ void AddProductForm::update() {
     // Amounts outside the product form's bounds are marked, with the
     // reason as their tooltip; nothing reaches the catalogue.
     const ProductFormTexts t = texts();
-    const ProductFormErrors e = checkProductTexts(t);
+    const ProductFormErrors e = checkProductTexts(t, editRec_);
     auto mark = [](QWidget* w, const std::string& why) {
         forms::setBackColour(w, why.empty() ? entryColour() : errorColour());
         w->setToolTip(q(why));
