@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 #include <QValidator>
+#include <limits>
 
 #include "aktext.h"
 
@@ -50,9 +51,10 @@ QString lengthRefusal(int maxCharacters) {
 }
 
 void holdToLength(QLineEdit* box, int maxCharacters, TypedCharacters kept) {
-    // Qt's own maximum counts UTF-16 units and cuts a paste: it is left at
-    // its largest, and the validator counts characters and refuses.
-    box->setMaxLength(32767);
+    // Qt's own maximum counts UTF-16 units and cuts what is typed, pasted or
+    // set past it (32,767 units unless set): it is set beyond any text, and
+    // the validator counts characters and refuses.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setValidator(new LengthValidator(box, maxCharacters, kept));
 }
 
