@@ -423,6 +423,11 @@ TEST(TextsWalk, EveryWriterCallOfThePlannerIsABoxOfTheWalk) {
                                         "elsewhere, with what holds it)";
 }
 
+// A text for a message: a long one by its start and its length.
+std::string brief(const std::string& s) {
+    return s.size() <= 80 ? s : s.substr(0, 40) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
 // Each box given "Œuvre épinette", "Ł", an emoji, a text of its limit
 // ending in "é" and one past it (set as a paste sets it), then confirmed:
 // refused with its reason in its box and no byte of the project changed,
@@ -449,7 +454,7 @@ TEST(TextsWalk, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
         };
         Planner pl;
         for (const auto& c : cases) {
-            SCOPED_TRACE(where + c.typed.substr(0, 20));
+            SCOPED_TRACE(where + brief(c.typed));
             const std::string before = pl.image();
             const std::string field = b.field.bytes(pl.ws);
             Typed t;
@@ -476,18 +481,18 @@ TEST(TextsWalk, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
                 return d.result();
             });
             ASSERT_TRUE(t.opened);
-            EXPECT_EQ(t.held.toStdString(), c.typed) << "the box cut the text";
+            EXPECT_TRUE(t.held.toStdString() == c.typed) << "the box cut the text to " << brief(t.held.toStdString());
             if (c.refusal.empty()) {
                 EXPECT_EQ(t.result, QDialog::Accepted) << t.tip;
-                EXPECT_EQ(b.field.bytes(pl.ws), c.bytes);
+                EXPECT_TRUE(b.field.bytes(pl.ws) == c.bytes) << brief(b.field.bytes(pl.ws));
                 pl.saveAndReopen();
-                EXPECT_EQ(b.field.bytes(pl.ws), c.bytes) << "after reopening";
+                EXPECT_TRUE(b.field.bytes(pl.ws) == c.bytes) << "after reopening: " << brief(b.field.bytes(pl.ws));
                 continue;
             }
             EXPECT_NE(t.result, QDialog::Accepted);
             EXPECT_TRUE(t.marked);
             EXPECT_EQ(t.tip, c.refusal);
-            EXPECT_EQ(b.field.bytes(pl.ws), field);
+            EXPECT_TRUE(b.field.bytes(pl.ws) == field) << brief(b.field.bytes(pl.ws));
             EXPECT_EQ(pl.image(), before) << "the project changed";
             pl.ws.CurPolyIndex = 0;
         }

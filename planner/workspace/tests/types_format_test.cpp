@@ -317,6 +317,19 @@ TEST(Codepage, AFixedFieldTakesOnlyATakenText) {
     EXPECT_EQ(field.raw(), "1234567\xE9");
 }
 
+// A field refuses a Windows-1252 text longer than itself with its limit in
+// characters, whatever made the text, and keeps its bytes; one that fits
+// is padded with blanks.
+TEST(Codepage, AFieldRefusesATextPastItsWidth) {
+    FixedText<4> field("Kept");
+    const FileText five = fileTextFromTyped("abcd\xC3\xA9", kCountedTextMax);
+    ASSERT_TRUE(five.text);
+    EXPECT_EQ(field.put(*five.text), "The text is 5 characters long: this box holds at most 4.");
+    EXPECT_EQ(field.raw(), "Kept");
+    EXPECT_EQ(field.put(appkit::cp1252FromFile("a\xE9")), "");
+    EXPECT_EQ(field.raw(), "a\xE9  ");
+}
+
 // A counted text takes up to the 32,767 characters its 16-bit length
 // counts, and refuses one more, the text left as it was.
 TEST(Codepage, ACountedTextTakesItsLimitAndRefusesOneMore) {
