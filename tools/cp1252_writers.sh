@@ -30,9 +30,7 @@
 # the text is and why it holds only characters of the code page, or why a
 # "?" is what the reader should see (three words or more: "// cp1252: list
 # entry shown from file bytes"). The writer itself
-# (platform/appkit/aktext.cpp), planner/workspace/bkf_types.cpp and .h (the
-# planner's text types over it), tests and the planted tree are not
-# scanned.
+# (platform/appkit/aktext.cpp), tests and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
 # named exactly when it ends with the comment "// caught".
@@ -127,8 +125,7 @@ scan() {
 }
 
 sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp ! -path ./planner/workspace/bkf_types.cpp \
-    ! -path ./planner/workspace/bkf_types.h
+  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
 }
 
 case "${1:-}" in

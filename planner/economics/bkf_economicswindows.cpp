@@ -198,6 +198,7 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
         if (i < kPriceLines) {
             auto* c = cmbProduct_.add(new QComboBox(this));
             c->setEditable(true);
+            holdToLength(c->lineEdit(), static_cast<int>(kCountedTextMax));
             for (const auto& p : productChoices()) c->addItem(q(p));
             forms::placeTw(c, 120, top, 3600, 315);
         } else {

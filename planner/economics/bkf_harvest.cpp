@@ -220,12 +220,11 @@ void HarvestCostModel::changed(Field f) {
             otherCost();
             break;
         case Desc: {
-            // Windows-1252, cut at 32 characters; a text left as shown keeps
-            // the stored bytes (a character the box shows as "?" included),
-            // and one Windows-1252 cannot hold is refused at Done.
-            if (t == utf8FromCp1252(rec_.OtherDesc.trimmed())) return;
-            const FileText desc = fileTextFromTyped(TrimFixStr(t), FixedText<32>::size());
-            if (desc.taken()) rec_.OtherDesc = desc.bytes;
+            // Windows-1252, one byte a character; a text left as shown keeps
+            // the stored bytes (a character the box shows as "?" included).
+            // One Windows-1252 cannot hold, or longer than the field's 32
+            // characters, leaves the field as it was and is refused at Done.
+            (void)storeTypedText(rec_.OtherDesc, t);
             return;
         }
         default:  // the totals
@@ -251,7 +250,7 @@ bool HarvestCostModel::validate() {
         const Field f = Field(i);
         error_[f].clear();
         if (const FieldBound* bound = typedBound(f)) error_[f] = boundProblem(text_[f], *bound);
-        if (f == Desc) error_[f] = fileTextFromTyped(text_[f]).refusal;
+        if (f == Desc) error_[f] = typedTextProblem(rec_.OtherDesc, text_[f]);
         if (!error_[f].empty()) ok = false;
     }
     if (!ok) return false;

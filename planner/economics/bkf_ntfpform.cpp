@@ -27,17 +27,10 @@ bool isCost(NtpList l) { return static_cast<int>(l) >= static_cast<int>(NtpList:
 // the records' single-byte text.
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 // A typed text into a field of the files: left as shown it keeps the
-// stored bytes; else Windows-1252, cut at the field's width (a fixed
-// text's); a text Windows-1252 cannot hold leaves the field as it was, for
-// the form's check to refuse (fileTextFromTyped).
-template <std::size_t N> void storeTyped(FixedText<N>& field, const std::string& utf8) {
-    (void)storeTypedText(field, utf8);
-}
-void storeTyped(std::string& field, const std::string& utf8, TextLines lines = TextLines::One) {
-    if (utf8 == shown(field) || utf8 == utf8FromCp1252(field)) return;  // the catalogue editor shows it untrimmed
-    const FileText t = fileTextFromTyped(TrimFixStr(utf8), 0, lines);
-    if (t.taken()) field = t.bytes;
-}
+// stored bytes; else its Windows-1252 text. A text refused (a character
+// Windows-1252 cannot hold, longer than the field) leaves the field as it
+// was, for the form's check to refuse with the reason (typedTextProblem).
+template <class Field> void storeTyped(Field& field, const std::string& utf8) { (void)storeTypedText(field, utf8); }
 
 const std::array<Money, 3>& catalogueCost(const NTPProductRec& p, int c) {
     const std::array<Money, 3>* costs[5] = {&p.CultCost, &p.HarvCost, &p.TranCost, &p.ProcCost, &p.OtherCost};
@@ -429,7 +422,7 @@ bool NtfpFormModel::validate() {
         return catalogueCost(*prod, static_cast<int>(f) - Cult)[i].asDouble();
     };
     // A description with a character the file's Windows-1252 cannot hold.
-    if (FieldState& d = fields_[OtherDesc]; d.visible && !d.locked) d.error = fileTextFromTyped(d.text).refusal;
+    if (FieldState& d = fields_[OtherDesc]; d.visible && !d.locked) d.error = typedTextProblem(cur().OtherDesc, d.text);
     if (!fields_[OtherDesc].error.empty()) ok = false;
     for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
         FieldState& st = fields_[f];
@@ -553,20 +546,20 @@ std::string ProductFormErrors::message() const {
     return text;
 }
 
-ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
+ProductFormErrors checkProductTexts(const ProductFormTexts& t, const NTPProductRec& r) {
     ProductFormErrors e;
-    e.name = fileTextFromTyped(t.name).refusal;
-    e.unit = fileTextFromTyped(t.unit).refusal;
-    e.notes = fileTextFromTyped(t.notes, 0, TextLines::Many).refusal;
+    e.name = typedTextProblem(r.Name, t.name);
+    e.unit = typedTextProblem(r.Unit, t.unit);
+    e.notes = typedTextProblem(r.Notes, t.notes, TextLines::Many);
     // The catalogue keeps a line break as CR LF: it takes two of the field's
     // characters, which the message says where the notes hold one.
     if (const std::size_t n = characterCount(t.notes); e.notes.empty() && n > kNotesMax)
         e.notes = "The notes hold at most " + std::to_string(kNotesMax) + " characters" +
                   (t.notes.find('\n') != std::string::npos ? ", a line break counting as 2" : "") + "; these have " +
                   std::to_string(n) + ": shorten them.";
-    e.web = fileTextFromTyped(t.web).refusal;
-    e.pdf = fileTextFromTyped(t.pdf).refusal;
-    e.otherDesc = fileTextFromTyped(t.otherDesc).refusal;
+    e.web = typedTextProblem(r.WebPage, t.web);
+    e.pdf = typedTextProblem(r.PdfFile, t.pdf);
+    e.otherDesc = typedTextProblem(r.OtherDesc, t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
         e.volHa[i] = boundProblem(t.volHa[i], kProductUnitsBound);
         e.cycle[i] = boundProblem(t.cycle[i], kProductCycleBound);
@@ -580,7 +573,7 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     storeTyped(r.WebPage, t.web);
     storeTyped(r.PdfFile, t.pdf);
     storeTyped(r.Name, t.name);
-    storeTyped(r.Notes, t.notes, TextLines::Many);
+    (void)storeTypedText(r.Notes, t.notes, TextLines::Many);
     storeTyped(r.Unit, t.unit);
     storeTyped(r.OtherDesc, t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {

@@ -187,7 +187,8 @@ ProductFormTexts ProductToForm(const NTPProductRec& rec);
 // density and price of a level and its costs are held to the product
 // form's bounds (bkf_bounds.h), the cycle to its own; 0 leaves a level out.
 struct ProductFormErrors {
-    // The texts: a character the files' Windows-1252 cannot hold.
+    // The texts: a character the files' Windows-1252 cannot hold, or more
+    // characters than the field holds.
     std::string name, unit, notes, web, pdf, otherDesc;
     std::array<std::string, 3> volHa, cycle, dol;
     std::array<std::array<std::string, 3>, 5> cost;
@@ -197,10 +198,13 @@ struct ProductFormErrors {
     // it ("Medium value ($ / units): The price must lie between ...").
     std::string message() const;
 };
-ProductFormErrors checkProductTexts(const ProductFormTexts& texts);
+// The texts are checked against the fields of `rec`, the entry they go
+// into (a new one when none is given): a text left as its field shows it
+// keeps the stored bytes.
+ProductFormErrors checkProductTexts(const ProductFormTexts& texts, const NTPProductRec& rec = {});
 // FormToProduct: texts trimmed, in Windows-1252 (a text left as shown keeps
-// the stored bytes), Unit and OtherDesc padded or cut to 16 and 64
-// characters, numbers read as their bounds read them (money exact from
+// the stored bytes), Unit and OtherDesc padded to 16 and 64 characters (a
+// text checkProductTexts refuses leaves its field as it was), numbers read as their bounds read them (money exact from
 // its digits, the others through a double). The reserved
 // fields keep what rec holds.
 void FormToProduct(const ProductFormTexts& texts, NTPProductRec& rec);

@@ -391,6 +391,7 @@ AddProductForm::AddProductForm(Workspace& ws, int editIndex, QWidget* parent)
     };
     label(this, "Name", 120, 150, 900);
     txtName_ = edit(this, "txtName", 1080, 120, 3960);
+    holdToLength(txtName_, static_cast<int>(kCountedTextMax));
     label(this, "Unit", 5160, 150, 600);
     txtUnit_ = edit(this, "txtUnit", 5760, 120, 1920);
     label(this, "Notes:", 120, 540, 1200);
@@ -437,8 +438,10 @@ AddProductForm::AddProductForm(Workspace& ws, int editIndex, QWidget* parent)
     holdToLength(txtUnit_, 16);
     label(this, "Web Page", 120, 7740, 1200);
     txtWEB_ = edit(this, "txtWEB", 1320, 7710, 6360);
+    holdToLength(txtWEB_, static_cast<int>(kCountedTextMax));
     label(this, "PDF", 120, 8130, 1200);
     txtPDF_ = edit(this, "txtPDF", 1320, 8100, 3000);
+    holdToLength(txtPDF_, static_cast<int>(kCountedTextMax));
 
     auto* updateButton = forms::makeButton(this, "cmdUpdate", "Update", 4800, 8580, 1380, 420);
     auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6300, 8580, 1380, 420);
@@ -500,7 +503,7 @@ void AddProductForm::update() {
     // Amounts outside the product form's bounds are marked, with the
     // reason as their tooltip; nothing reaches the catalogue.
     const ProductFormTexts t = texts();
-    const ProductFormErrors e = checkProductTexts(t);
+    const ProductFormErrors e = checkProductTexts(t, editRec_);
     auto mark = [](QWidget* w, const std::string& why) {
         forms::setBackColour(w, why.empty() ? entryColour() : errorColour());
         w->setToolTip(q(why));

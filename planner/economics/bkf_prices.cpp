@@ -72,11 +72,9 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         // The name in Windows-1252; left as shown it keeps the stored bytes
-        // (checkPriceLines refuses a character Windows-1252 cannot hold).
-        if (lines[i].product != utf8FromCp1252(TrimFixStr(rec.ProductName[i]))) {
-            const FileText name = fileTextFromTyped(TrimFixStr(lines[i].product));
-            if (name.taken()) rec.ProductName[i] = name.bytes;
-        }
+        // (checkPriceLines refuses a character Windows-1252 cannot hold, and
+        // a refused name leaves the line's as it was).
+        (void)storeTypedText(rec.ProductName[i], lines[i].product);
         // Whole percents and values of 4 decimals as written (checkPriceLines
         // refuses any other text first).
         rec.Percent[i] = SafeInt(lines[i].percent, kPricePercentBound.rules);
@@ -128,7 +126,7 @@ PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
     // and their total may be anything.
     PriceLineErrors e;
     for (std::size_t i = 0; i < kPriceLines; ++i) {
-        e.product[i] = fileTextFromTyped(lines[i].product).refusal;
+        e.product[i] = fileTextFromTyped(TrimFixStr(lines[i].product), kCountedTextMax).refusal;
         e.value[i] = boundProblem(lines[i].value, kTimberPriceBound);
         e.percent[i] = boundProblem(lines[i].percent, kPricePercentBound);
     }

@@ -2,7 +2,8 @@
 // field's width in the project file) without cutting what is typed or
 // pasted: an edit that would make the text longer is not taken, and a tip
 // at the box says why. (QLineEdit's own maximum length cuts a paste to the
-// box with no word.)
+// box with no word, and counts UTF-16 units, where the limit counts
+// characters.)
 #pragma once
 
 #include <QString>
@@ -11,7 +12,12 @@ class QLineEdit;
 
 namespace bkf {
 
-void holdToLength(QLineEdit* box, int maxCharacters);
+// What else the box refuses as it is typed: nothing, or a character the
+// project file's Windows-1252 cannot hold (the tip says which).
+enum class TypedCharacters { Any, Windows1252 };
+void holdToLength(QLineEdit* box, int maxCharacters, TypedCharacters kept = TypedCharacters::Any);
+// The characters of a text (a character of two UTF-16 units counts once).
+qsizetype characterCount(const QString& text);
 // The tip shown when an edit is not taken.
 QString lengthRefusal(int maxCharacters);
 

@@ -102,12 +102,15 @@ void zoneStep(Workspace& ws, LocationFields& f, int p) {
     if (p < 0 || p > ws.ref.FIZCount()) return;
     f.zonePos = p;
     const FIZRec& z = ws.ref.FIZTable[static_cast<std::size_t>(p)];
-    ws.CurProject.FIZ = cp1252FromUtf8(f.zones[static_cast<std::size_t>(p)]);  // cp1252: zone shown from file bytes
+    // The zone's own bytes from fiz.dat, never its shown text converted back.
+    ws.CurProject.FIZ.handOn(z.Zone);
     ws.CurProject.Interior = z.CoastInterior.raw() == "I" ? 1 : 0;
     f.util = formatNumber(z.Utilization, "0.0");
     f.utilization = z.Utilization;
     f.psyu = shown(z.PSYU.raw());
     f.sc = shown(z.NCSpec.raw());
+    f.psyuBytes.handOn(z.PSYU);
+    f.scBytes.handOn(z.NCSpec);
 }
 
 LocationFields loadLocationForm(Workspace& ws) {
@@ -127,6 +130,8 @@ LocationFields loadLocationForm(Workspace& ws) {
     f.utilization = ws.CurProject.Utilization;
     f.psyu = shown(ws.CurProject.PSYU.raw());
     f.sc = shown(ws.CurProject.NCSpec.raw());
+    f.psyuBytes.handOn(ws.CurProject.PSYU);
+    f.scBytes.handOn(ws.CurProject.NCSpec);
     f.desc = locationDescription(ws);
     return f;
 }
@@ -137,21 +142,29 @@ std::string locationDateProblem(const LocationFields& f) {
            " or 2007-05-05";
 }
 
-std::string locationTextProblem(const std::string& typed) { return fileTextFromTyped(typed).refusal; }
+std::string locationTextProblem(const FixedText<64>& field, const std::string& typed) {
+    return typedTextProblem(field, typed);
+}
 
 bool locationDone(Workspace& ws, const LocationFields& f) {
     const auto date = parseDate(TrimFixStr(f.date));
-    if (!date || !locationTextProblem(f.name).empty() || !locationTextProblem(f.locDesc).empty()) return false;
+    const auto zone = static_cast<std::size_t>(f.zonePos);
+    if (!date || zone >= ws.ref.FIZTable.size()) return false;
     ProjectInfoRec& p = ws.CurProject;
+    // Both texts are read before any field is written: a refused one (its
+    // reason marked by the form) leaves the whole record as it was.
+    ProjectInfoRec texts = p;
+    if (!storeTypedText(texts.LocationDesc, f.locDesc).empty() || !storeTypedText(texts.UserName, f.name).empty())
+        return false;
+    p.LocationDesc = texts.LocationDesc;
+    p.UserName = texts.UserName;
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
-    p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));  // cp1252: zone shown from file bytes
-    // Refused texts stopped above; a field is never emptied by one.
-    if (!storeTypedText(p.LocationDesc, f.locDesc)) return false;
+    // The chosen zone's bytes from fiz.dat (the list shows them).
+    p.FIZ.handOn(ws.ref.FIZTable[zone].Zone);
     // The figure the read-only box stands for, never its rounded text read back.
     p.Utilization = f.utilization;
-    p.PSYU = cp1252FromUtf8(f.psyu);  // cp1252: shown from the zone's file bytes
-    p.NCSpec = cp1252FromUtf8(f.sc);  // cp1252: shown from the zone's file bytes
-    if (!storeTypedText(p.UserName, f.name)) return false;
+    p.PSYU = f.psyuBytes;
+    p.NCSpec = f.scBytes;
     // The date as typed; a text left as shown keeps the stored date (and
     // its time of day) bit for bit.
     if (TrimFixStr(f.date) != TrimFixStr(f.dateShown)) p.ProjectDate = *date;
@@ -168,10 +181,10 @@ std::optional<std::pair<int, int>> chooseTown(Workspace& ws, LocationFields& f, 
     ProjectInfoRec& p = ws.CurProject;
     p.MapX = round16(fx);
     p.MapY = round16(fy);
-    p.LocationDesc = t.Name.raw();
+    p.LocationDesc.handOn(t.Name);
     p.District = t.District;
     p.Region = t.Region;
-    p.FIZ = t.FIZ.raw();
+    p.FIZ.handOn(t.FIZ);
     ConvertOldDistrictIDs(p, ws.ref);
     setDistrict(ws);
     f.desc = locationDescription(ws);
@@ -220,7 +233,8 @@ MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x,
     p.MapX = round16(x * t - 60);
     p.MapY = round16(y * t - 60);
     p.FIZIndex = static_cast<int16_t>(at.zone);
-    p.LocationDesc = cp1252FromUtf8(name);  // cp1252: the location's name shown from file bytes
+    // The district's own name from dist.dat, never its shown text converted back.
+    p.LocationDesc.handOn(ws.CurLocation.Name);
     f.desc = locationDescription(ws);
     const auto [cx, cy] = keepInside(x, y, shownWidth, shownHeight);
     out.located = true;

@@ -32,6 +32,10 @@ struct LocationFields {
     // project's holds the time it was made) is kept while the text is left
     // as shown.
     std::string dateShown;
+    // The bytes txtPSYU and txtSC stand for (the zone's, from fiz.dat, or
+    // the project's): Done stores them as they stand.
+    FixedText<4> psyuBytes;
+    FixedText<2> scBytes;
 };
 
 // "<region>\r\n<district> Forest District\r\nFIZ: <zone>" of the project.
@@ -46,13 +50,14 @@ void zoneStep(Workspace& ws, LocationFields& f, int p);
 // Why the date field is refused ("" when it reads as a date: the long
 // form "May 5, 2007" or the short "2007-05-05").
 std::string locationDateProblem(const LocationFields& f);
-// Why the user name or the location description is refused ("" when it is
-// taken): a character the project file's Windows-1252 cannot hold.
-std::string locationTextProblem(const std::string& typed);
+// Why the user name or the location description typed for `field` is
+// refused ("" when it is taken): a character the project file's
+// Windows-1252 cannot hold, or more characters than the field's 64.
+std::string locationTextProblem(const FixedText<64>& field, const std::string& typed);
 // Done: the fields into CurProject. A date that does not read as one, or a
 // text refused, refuses the whole Done (false): nothing is stored, the form
-// stays open. The texts are stored in Windows-1252, cut at their fields'
-// 64 characters; a text left as shown keeps the stored bytes.
+// stays open. The texts are stored in Windows-1252, one byte a character;
+// a text left as shown keeps the stored bytes.
 bool locationDone(Workspace& ws, const LocationFields& f);
 
 // A town chosen from the list (row 1..PlaceCount): writes CurProject and

@@ -162,8 +162,8 @@ void LocationForm::done() {
         marked = marked || !why.empty();
     };
     mark(txtDate_, locationDateProblem(f_));
-    mark(txtName_, locationTextProblem(f_.name));
-    mark(txtLocDesc_, locationTextProblem(f_.locDesc));
+    mark(txtName_, locationTextProblem(ws_.CurProject.UserName, f_.name));
+    mark(txtLocDesc_, locationTextProblem(ws_.CurProject.LocationDesc, f_.locDesc));
     if (marked || !locationDone(ws_, f_)) {
         main_.message(kMsgFixErrors, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
         return;

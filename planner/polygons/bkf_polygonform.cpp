@@ -695,13 +695,11 @@ void PolygonFormModel::formToRecord() {
     for (const TextCtl* box : textBoxes())
         if (keeps(*box)) kept_.push_back(box);
     const bool sameUnit = p.AreaUnit == static_cast<float>(areaUnit.index);
-    // The name in Windows-1252, cut at 64 characters; left as shown it keeps
-    // the stored bytes, and one Windows-1252 cannot hold is refused
-    // (checkName).
-    if (name.text != utf8FromCp1252(p.Name.trimmed())) {
-        const FileText typed = fileTextFromTyped(TrimFixStr(name.text), FixedText<64>::size());
-        if (typed.taken()) p.Name = typed.bytes;
-    }
+    // The name in Windows-1252, one byte a character; left as shown it
+    // keeps the stored bytes. One Windows-1252 cannot hold, or longer than
+    // the field's 64 characters, leaves the name as it was (checkName
+    // refuses it with the reason).
+    (void)storeTypedText(p.Name, name.text);
     if (!kept(area)) p.Area = SafeSng(area.text, kPlain);
     p.AreaUnit = static_cast<float>(areaUnit.index);
     p.HarvestPercent = SafeInt(harvPerc.text, kPlain);
@@ -914,7 +912,8 @@ bool PolygonFormModel::validate() {
 
 void PolygonFormModel::checkName(bool& ok) {
     markOk(name);
-    if (const std::string why = fileTextFromTyped(name.text).refusal; !why.empty()) markError(name, why, ok);
+    if (const std::string why = typedTextProblem(ws_.CurPolyRec.Name, name.text); !why.empty())
+        markError(name, why, ok);
 }
 
 void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {

@@ -18,8 +18,13 @@ constexpr int kRowTop = 720, kRowStep = 345;
 constexpr int kRightLabel = 5160, kRightCtl = 6960;
 
 QString qs(const std::string& cp1252) { return QString::fromStdString(utf8FromCp1252(cp1252)); }
-// The text of a number box, or of a box the form checks itself.
-std::string cp(const QString& s) { return cp1252FromUtf8(s.toStdString()); }  // cp1252: number texts, read whole
+// The text of a number box as typed (UTF-8): the form reads it through the
+// shared number readers, which refuse anything but a number.
+std::string typed(const QString& s) { return s.toStdString(); }
+// A species code box's text in the records' Windows-1252, as species.dat
+// holds the codes it is matched with: the box takes no character
+// Windows-1252 cannot hold (holdToLength), so the conversion is taken.
+std::string codeText(const QString& s) { return appkit::cp1252FromTyped(s.toStdString(), "the project file").bytes(); }
 
 QColor colourOf(FieldColour c) {
     switch (c) {
@@ -88,13 +93,13 @@ QLabel* PolygonForm::label(QWidget* parent, const std::string& text, int l, int 
 }
 
 void PolygonForm::onEdit(QLineEdit* e, TextCtl& box, std::function<void(const std::string&)> edited,
-                         std::function<void()> left) {
+                         std::function<void()> left, std::string (*text)(const QString&)) {
     // textEdited comes of the user's keys, pastes and deletions only, never
     // of setText: the box is marked edited before its reaction runs.
-    connect(e, &QLineEdit::textEdited, this, [this, &box, edited](const QString& s) {
+    connect(e, &QLineEdit::textEdited, this, [this, &box, edited, text](const QString& s) {
         react([&] {
             box.edited = true;
-            edited(cp(s));
+            edited(text ? text(s) : typed(s));
         });
     });
     if (left) connect(e, &QLineEdit::editingFinished, this, [this, left] { react(left); });
@@ -175,11 +180,11 @@ void PolygonForm::buildPanel(int k) {
     for (int i = 0; i < count; ++i) {
         const int r = first + i, y = kRowTop + i * kRowStep;
         auto* c = txtCode_.add(edit(f, nullptr, 120, y, 600));
-        holdToLength(c, 4);
+        holdToLength(c, 4, TypedCharacters::Windows1252);
         onEdit(
             c, m_.code[static_cast<std::size_t>(r)],
             [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
-            [this, r] { m_.codeLostFocus(r); });
+            [this, r] { m_.codeLostFocus(r); }, codeText);
         auto* s = cmbSpecies_.add(list(f, nullptr, 780, y, 2640));
         connect(s, &QComboBox::activated, this, [this, r](int idx) { react([&] { m_.speciesChosen(r, idx); }); });
         // No length limit: a cut text would be another number ("40.5" read
@@ -288,14 +293,14 @@ void PolygonForm::sync() {
     for (QWidget* w : advancedLabels_) w->setVisible(m_.advanced);
     thinToLabel_->setVisible(m_.thinShown());  // with its box, with or without Advanced
     showText(txtName_, m_.name, true);
-    showText(txtArea_, m_.area);
-    showText(txtHarvPerc_, m_.harvPerc);
+    showText(txtArea_, m_.area, true);
+    showText(txtHarvPerc_, m_.harvPerc, true);
     showList(cmbArea_, m_.areaUnit);
     for (int r = 0; r < kRows; ++r) {
         const auto ri = static_cast<std::size_t>(r);
         showText(txtCode_(r), m_.code[ri]);
         showList(cmbSpecies_(r), m_.species[ri]);
-        showText(txtSpeciesPercent_(r), m_.number[ri]);
+        showText(txtSpeciesPercent_(r), m_.number[ri], true);
         cmdInfo_(r)->setEnabled(m_.info[ri].enabled);
         cmdInfo_(r)->setToolTip(QString::fromStdString(m_.info[ri].tip));
     }
@@ -305,20 +310,20 @@ void PolygonForm::sync() {
         forms::setBackColour(lblSpecTot_(i), colourOf(m_.total[ii].colour));
         lblSpecTot_(i)->setToolTip(QString::fromStdString(m_.total[ii].tip));
         showList(cmbAgeClass_(i), m_.ageClass[ii]);
-        showText(txtAge_(i), m_.age[ii]);
+        showText(txtAge_(i), m_.age[ii], true);
     }
     for (int b = 0; b < 2; ++b) {
         showList(cmbSiteClass_(b), m_.siteClass[static_cast<std::size_t>(b)]);
-        showText(txtSiteIndex_(b), m_.siteIndex[static_cast<std::size_t>(b)]);
-        showText(txtOAF_(b), m_.oaf[static_cast<std::size_t>(b)]);
+        showText(txtSiteIndex_(b), m_.siteIndex[static_cast<std::size_t>(b)], true);
+        showText(txtOAF_(b), m_.oaf[static_cast<std::size_t>(b)], true);
     }
     showList(cmbStockingClass_, m_.stocking);
     showList(cmbRegen_, m_.regen);
-    showText(txtCrownClosure_, m_.crownClosure);
-    showText(txtVAF_, m_.vaf);
-    showText(txtDensity_, m_.density);
-    showText(txtThinTo_, m_.thinTo);
-    showText(txtMAI_, m_.mai);
+    showText(txtCrownClosure_, m_.crownClosure, true);
+    showText(txtVAF_, m_.vaf, true);
+    showText(txtDensity_, m_.density, true);
+    showText(txtThinTo_, m_.thinTo, true);
+    showText(txtMAI_, m_.mai, true);
 }
 
 bool PolygonForm::eventFilter(QObject* watched, QEvent* event) {
@@ -434,7 +439,7 @@ void HarvMethForm::showPercent() {
 void HarvMethForm::done() {
     HarvMethModel m;
     m.partial = optSilv_(1)->isChecked();
-    m.percentText = cp(txtPercent_->text());
+    m.percentText = typed(txtPercent_->text());
     const std::optional<int16_t> percent = m.result();
     if (!percent) {
         // The polygon form's rule: the box turns yellow, says why and the

@@ -51,9 +51,10 @@ private:
     QComboBox* list(QWidget* parent, const char* name, int l, int t, int w);
     QLabel* label(QWidget* parent, const std::string& text, int l, int t, int w, int h = 255);
     // Wires a box: text edits, leaving the box and the focus select-all.
-    // Forwards the user's edits of e to the reaction, box marked edited.
+    // Forwards the user's edits of e to the reaction, box marked edited:
+    // the text as typed (UTF-8), or as `text` gives it.
     void onEdit(QLineEdit* e, TextCtl& box, std::function<void(const std::string&)> edited,
-                std::function<void()> left = {});
+                std::function<void()> left = {}, std::string (*text)(const QString&) = nullptr);
     void react(const std::function<void()>& fn) {
         fn();
         sync();

@@ -99,8 +99,7 @@ std::string TrimFixStr(std::string_view s) {
 
 namespace {
 // The five byte values Windows-1252 leaves undefined: the shared conversion
-// passes them through as C1 controls; the planner's files treat them as
-// characters it cannot show, so they become '?' both ways.
+// passes them through as C1 controls; the planner shows them as '?'.
 std::string undefinedToQuestionMark(std::string s) {
     for (char& ch : s)
         if (appkit::undefinedInCp1252(static_cast<unsigned char>(ch))) ch = '?';
@@ -110,16 +109,29 @@ std::string undefinedToQuestionMark(std::string s) {
 
 std::string utf8FromCp1252(std::string_view s) { return appkit::cp1252ToUtf8(undefinedToQuestionMark(std::string(s))); }
 
-std::string cp1252FromUtf8(std::string_view s) { return undefinedToQuestionMark(appkit::utf8ToCp1252(s)); }
+FileText fileTextFromTyped(std::string_view utf8, std::size_t limit, TextLines lines) {
+    appkit::TypedCp1252 t = appkit::cp1252FromTyped(
+        utf8, "the project file", limit, lines == TextLines::One ? appkit::TypedLines::One : appkit::TypedLines::Many);
+    return FileText{std::move(t.text), std::move(t.refusal)};
+}
 
-FileText fileTextFromTyped(std::string_view utf8, std::size_t width, TextLines lines) {
-    const appkit::TypedCp1252 t = appkit::cp1252FromTyped(
-        utf8, "the project file", 0, lines == TextLines::One ? appkit::TypedLines::One : appkit::TypedLines::Many);
-    FileText out{t.bytes(), t.refusal};
-    // The box refuses typing past its width; a longer text set otherwise is
-    // cut, one byte being one character.
-    if (width != 0 && out.bytes.size() > width) out.bytes.resize(width);
-    return out;
+namespace {
+bool leftAsShown(const std::string& field, const std::string& utf8) {
+    return utf8 == utf8FromCp1252(TrimFixStr(field)) || utf8 == utf8FromCp1252(field);
+}
+}  // namespace
+
+std::string typedTextProblem(const std::string& field, const std::string& utf8, TextLines lines) {
+    if (leftAsShown(field, utf8)) return {};
+    return fileTextFromTyped(TrimFixStr(utf8), kCountedTextMax, lines).refusal;
+}
+
+std::string storeTypedText(std::string& field, const std::string& utf8, TextLines lines) {
+    if (leftAsShown(field, utf8)) return {};
+    const FileText t = fileTextFromTyped(TrimFixStr(utf8), kCountedTextMax, lines);
+    if (!t.text) return t.refusal;
+    field = t.text->bytes();
+    return {};
 }
 
 }  // namespace bkf

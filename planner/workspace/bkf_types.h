@@ -8,8 +8,11 @@
 #include <compare>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "aktext.h"
 
 namespace bkf {
 
@@ -91,14 +94,22 @@ CivilDateTime civilFromOle(double ole);
 double oleNow();
 
 // A fixed text of N single-byte characters. A field never assigned holds
-// NULs; assigning a text cuts it to N characters or pads it with blanks.
+// NULs; a text put in is padded with blanks.
+//
+// A text the user typed goes in only through put, as appkit::Cp1252Text
+// (fileTextFromTyped, storeTypedText), which refuses a text longer than the
+// field. handOn gives one field's text to another at least as wide. assign
+// takes the program's own texts and the reference files' bytes, cut to N
+// characters as the reference files have always been read.
 template <std::size_t N> class FixedText {
 public:
     FixedText() { bytes_.fill('\0'); }
     explicit FixedText(std::string_view s) { assign(s); }
 
+    // The program's own texts and the reference files' bytes, cut to N.
     void assign(std::string_view s) {
         std::size_t n = s.size() < N ? s.size() : N;
+        // cp1252: program texts and reference file bytes as they stand
         std::memcpy(bytes_.data(), s.data(), n);
         for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
     }
@@ -106,6 +117,19 @@ public:
         assign(s);
         return *this;
     }
+    // Puts a Windows-1252 text into the field, blanks after it. A text of
+    // more than N characters is refused, never cut: the field is left as it
+    // was and the reason, which says the limit in characters, is answered;
+    // "" when stored.
+    [[nodiscard]] std::string put(const appkit::Cp1252Text& text) {
+        if (text.characters() > N) return appkit::tooManyCharacters(text.characters(), N);
+        assign(text.bytes());
+        return {};
+    }
+    // The text of another field, its blanks trimmed (trimmed()), as its
+    // bytes stand: no narrower field can take one, so nothing is cut.
+    template <std::size_t M>
+    requires(M <= N) void handOn(const FixedText<M>& from) { assign(from.trimmed()); }
     void clear() { bytes_.fill('\0'); }
 
     // All N bytes as they stand (NULs and blanks included).
@@ -131,38 +155,57 @@ template <std::size_t N> std::string FixedText<N>::trimmed() const {
     return TrimFixStr(std::string_view(bytes_.data(), N));
 }
 
-// Texts in the planner's files are single-byte (Windows-1252). These convert
-// between that and UTF-8 for display; characters outside the code page
-// become '?'.
+// Texts in the planner's files are single-byte (Windows-1252). This shows
+// one in UTF-8; the five bytes the code page leaves undefined show as '?'.
+// A typed text goes the other way only through fileTextFromTyped.
 std::string utf8FromCp1252(std::string_view s);
-std::string cp1252FromUtf8(std::string_view s);
+
+// The most characters a counted text of the files holds (its 16-bit length).
+constexpr std::size_t kCountedTextMax = 32767;
 
 // A text the user typed (UTF-8) for a text field of the project file: the
-// Windows-1252 bytes the field stores, one a character, cut to `width`
-// characters (0: as long as it is), never in the middle of one. A
-// character Windows-1252 cannot hold refuses the whole text, with the
-// reason naming it: it is never turned into "?" or dropped. A one-line
-// text refuses control characters (a pasted line break or tab); a
-// multi-line one takes line breaks and tabs, no other control character.
+// Windows-1252 text the field stores, one byte a character, or the reason
+// it is refused. A character Windows-1252 cannot hold refuses the whole
+// text, with the reason naming it: it is never turned into "?" or dropped.
+// A text of more than `limit` characters (a fixed field's width, or
+// kCountedTextMax for a counted text) is refused with the limit, in
+// characters: it is never cut. A one-line text refuses control characters
+// (a pasted line break or tab); a multi-line one takes line breaks and
+// tabs, no other control character.
 enum class TextLines { One, Many };
 struct FileText {
-    std::string bytes;    // Windows-1252, when taken
-    std::string refusal;  // why the text is refused; "" when taken
+    std::optional<appkit::Cp1252Text> text;  // when taken
+    std::string refusal;                     // why the text is refused; "" when taken
     bool taken() const { return refusal.empty(); }
+    // The Windows-1252 bytes when taken; "" when refused.
+    std::string bytes() const { return text ? text->bytes() : std::string(); }
 };
-FileText fileTextFromTyped(std::string_view utf8, std::size_t width = 0, TextLines lines = TextLines::One);
+FileText fileTextFromTyped(std::string_view utf8, std::size_t limit, TextLines lines = TextLines::One);
+
+// Why a typed text cannot go into a fixed field of the files ("" when it
+// can): a text left as the field shows it (utf8FromCp1252 of its trimmed
+// bytes) keeps the stored bytes; else fileTextFromTyped of its trimmed
+// text, at most N characters.
+template <std::size_t N> std::string typedTextProblem(const FixedText<N>& field, const std::string& utf8) {
+    if (utf8 == utf8FromCp1252(field.trimmed())) return {};
+    return fileTextFromTyped(TrimFixStr(utf8), N).refusal;
+}
 
 // A typed text into a fixed field of the files: a text left as the field
-// shows it (utf8FromCp1252 of its trimmed bytes) keeps the stored bytes;
-// else its Windows-1252 bytes, cut at the field's width (fileTextFromTyped).
-// A text Windows-1252 cannot hold leaves the field as it was, for the
-// form's check to refuse: false then.
-template <std::size_t N> bool storeTypedText(FixedText<N>& field, const std::string& utf8) {
-    if (utf8 == utf8FromCp1252(field.trimmed())) return true;
+// shows it keeps the stored bytes; else its Windows-1252 text. A text
+// refused (a character Windows-1252 cannot hold, more than N characters)
+// leaves the field as it was, and the reason is answered; "" when stored.
+template <std::size_t N> [[nodiscard]] std::string storeTypedText(FixedText<N>& field, const std::string& utf8) {
+    if (utf8 == utf8FromCp1252(field.trimmed())) return {};
     const FileText t = fileTextFromTyped(TrimFixStr(utf8), N);
-    if (!t.taken()) return false;
-    field = t.bytes;
-    return true;
+    if (!t.text) return t.refusal;
+    return field.put(*t.text);
 }
+
+// The same for a counted text of the files (kCountedTextMax characters at
+// most): a text left as the field shows it, trimmed or whole, keeps the
+// stored bytes.
+std::string typedTextProblem(const std::string& field, const std::string& utf8, TextLines lines = TextLines::One);
+[[nodiscard]] std::string storeTypedText(std::string& field, const std::string& utf8, TextLines lines = TextLines::One);
 
 }  // namespace bkf

@@ -321,8 +321,12 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     m.type(H::Field(4), "3");
     EXPECT_EQ(m.rec().ReforestPerHa, M(600));
     EXPECT_EQ(m.text(H::Basic), "600.00");
+    // A description longer than the field's 32 characters is refused whole,
+    // never cut: the field keeps what it held; one that fits is stored.
     m.type(H::Desc, "  Stumpage and permits for the whole year ");
-    EXPECT_EQ(m.rec().OtherDesc.raw(), "Stumpage and permits for the who");
+    EXPECT_EQ(m.rec().OtherDesc.raw(), std::string(32, '\0'));
+    m.type(H::Desc, "  Stumpage and permits, the year ");
+    EXPECT_EQ(m.rec().OtherDesc.raw(), "Stumpage and permits, the year  ");
     // 20 + 4 + 2.5 + 6.5 + 3 + 0.2 = 36.2; x 200 = 7,240; x 2.5 = 18,100.
     EXPECT_EQ(m.rec().TotalPerM3, M(36.2));
     EXPECT_EQ(m.rec().Total, M(18100));

@@ -512,7 +512,7 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     EXPECT_EQ(f.cost[1][2], "3.00");
     EXPECT_EQ(f.perUnit, (std::array<int, 5>{0, 1, 0, 0, 0}));
     EXPECT_EQ(f.otherDesc, "Permit");
-    f.unit = "  a unit name longer than sixteen ";
+    f.unit = "  a unit of 16 ch\u00E9 ";  // the field's 16 characters
     f.name = "  Salal \u00E9t\u00E9 ";
     f.dol[1] = "$1,234.5";
     f.perUnit[4] = 1;
@@ -524,7 +524,7 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     EXPECT_EQ(back.Price[1], M(1234.5));
     EXPECT_EQ(back.OtherPerUnit, 1);
     EXPECT_EQ(back.HarvPerUnit, 1);
-    EXPECT_EQ(back.Unit.raw(), "a unit name long");
+    EXPECT_EQ(back.Unit.raw(), "a unit of 16 ch\xE9");
     EXPECT_EQ(back.OtherDesc.raw(), "Permit" + std::string(58, ' '));
     EXPECT_EQ(back.Reserved1, 1);
     EXPECT_EQ(back.SparePerUnit, 1);

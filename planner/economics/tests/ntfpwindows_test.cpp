@@ -450,6 +450,13 @@ TEST(NtfpWindow, APasteNeverCutsTheCatalogueEditorsTexts) {
             EXPECT_EQ(QToolTip::text(), lengthRefusal(16));
             unit->insert(QStringLiteral("g "));
             EXPECT_EQ(unit->text(), "g " + unitWas);  // what fits is taken
+            // The limit counts characters: an emoji (two UTF-16 units) is one.
+            unit->clear();
+            const QString sixteen = QString(15, 'x') + QString::fromUtf8("\xF0\x9F\x98\x80");
+            unit->insert(sixteen);
+            EXPECT_EQ(unit->text(), sixteen);
+            unit->insert(QStringLiteral("x"));
+            EXPECT_EQ(unit->text(), sixteen);
             unit->setText(unitWas);
             child<QLineEdit>(d, "txtName")->setText("Pine\nmushrooms");
             s.ui.answerMessages({appkit::IDOK});

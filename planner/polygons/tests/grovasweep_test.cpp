@@ -291,7 +291,7 @@ FormStand throughTheForm(Workspace& ws, const std::string& what,
     PolygonFormModel m(ws);
     m.load();
     m.include = true;
-    m.name.text = what;
+    m.name.text = what.substr(0, 64);  // the stand's description as a name the box holds (ASCII)
     m.areaChanged("4");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = 6 + static_cast<int>(i);

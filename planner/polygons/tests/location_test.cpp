@@ -97,6 +97,58 @@ TEST(Location, ZoneStepsLoadAndDone) {
     EXPECT_EQ(ws.CurProject.ProjectDate, oleFromCivil({2009, 1, 31, 0, 0, 0}));
 }
 
+// The zone's texts reach the project as fiz.dat's own bytes, a byte the
+// boxes show as "?" included, never as the shown text converted back; a
+// refused name or place leaves every field of the project as it was, the
+// other text and the zone included.
+TEST(Location, TheZoneIsHandedOnAsItsBytesAndARefusedTextStoresNothing) {
+    Loaded l;
+    Workspace& ws = l.ws();
+    FIZRec& zone = ws.ref.FIZTable.at(4);
+    zone.PSYU.assign("K\x81TL");
+    zone.NCSpec.assign(
+        "\x8C"
+        "1");
+    LocationFields f = loadLocationForm(ws);
+    zoneStep(ws, f, 4);
+    EXPECT_EQ(f.psyu, "K?TL");
+    EXPECT_EQ(f.sc,
+              "\xC5\x92"
+              "1");
+    f.date = "2009-01-31";
+    ASSERT_TRUE(locationDone(ws, f));
+    EXPECT_EQ(ws.CurProject.PSYU.raw(), "K\x81TL");
+    EXPECT_EQ(ws.CurProject.NCSpec.raw(),
+              "\x8C"
+              "1");
+    EXPECT_EQ(ws.CurProject.FIZ.raw(), "D");
+
+    const ProjectInfoRec before = ws.CurProject;
+    const std::string tooLong = std::string(64, 'a') + "\xC3\xA9";
+    const struct {
+        std::string name, place, reason;
+    } refused[] = {
+        {tooLong, "Elsewhere", "The text is 65 characters long: this box holds at most 64."},
+        {"Lee", tooLong, "The text is 65 characters long: this box holds at most 64."},
+        {"Lee", "\xC5\x81\xC3\xB3d\xC5\xBA", "The character \"\xC5\x81\" cannot be stored"},
+    };
+    for (const auto& r : refused) {
+        LocationFields g = loadLocationForm(ws);
+        zoneStep(ws, g, 2);
+        ws.CurProject = before;  // the zone step's own writes aside
+        g.name = r.name;
+        g.locDesc = r.place;
+        const std::string why = locationTextProblem(ws.CurProject.UserName, g.name) +
+                                locationTextProblem(ws.CurProject.LocationDesc, g.locDesc);
+        EXPECT_EQ(why.rfind(r.reason, 0), 0u) << why;
+        EXPECT_FALSE(locationDone(ws, g)) << r.name << " / " << r.place;
+        EXPECT_EQ(ws.CurProject.LocationDesc.raw(), before.LocationDesc.raw());
+        EXPECT_EQ(ws.CurProject.UserName.raw(), before.UserName.raw());
+        EXPECT_EQ(ws.CurProject.FIZIndex, before.FIZIndex);
+        EXPECT_EQ(ws.CurProject.PSYU.raw(), before.PSYU.raw());
+    }
+}
+
 TEST(Location, TownsFromTheList) {
     Loaded l;
     Workspace& ws = l.ws();

@@ -12,10 +12,20 @@
 // (textFields): each is a box's field here, or named below as one no user
 // types, with the reason. A text field added to a record fails the walk
 // until it is one or the other.
+//
+// The boxes are found too by a census of the typed-text writer's calls in
+// the planner's sources (fileTextFromTyped, storeTypedText,
+// typedTextProblem, cp1252FromTyped and the forms' storeTyped): each call
+// serves a box of the walk or one named as held elsewhere. Each box is
+// given "Œuvre épinette", "Ł", an emoji, a text of its limit ending in "é"
+// and one past it: refused with its reason, the field as it was, or kept
+// one Windows-1252 byte a character, byte for byte after Save and
+// reopening.
 #include "bkf_economicswindows.h"  // the planner's headers before Qt's
 #include "bkf_filerecord.h"
 #include "bkf_locationwindows.h"
 #include "bkf_polygonwindow.h"
+#include "bkf_ntfpform.h"
 #include "bkf_prices.h"
 #include "bkf_projectfile.h"
 #include "bkf_reportwindows.h"
@@ -33,7 +43,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "aktesting.h"
@@ -320,7 +334,170 @@ Typed typeAndConfirm(Planner& pl, const TextBox& b, const std::optional<QString>
 const char* const kCannotHold =
     "cannot be stored: the project file holds only the characters of Windows-1252 (Western European).";
 
+// Where each box's typed text is read: the source (under planner/) and the
+// number of the writer's calls there that serve it (its check and its
+// store), and the most characters it holds.
+struct Census {
+    const char* source;
+    int calls;
+    std::size_t limit;
+};
+const std::map<std::pair<std::string, std::string>, Census>& censusOfBoxes() {
+    static const std::map<std::pair<std::string, std::string>, Census> census = {
+        // the name's store and the check both boxes share
+        {{"frmLocation", "txtName"}, {"polygons/bkf_location.cpp", 2, 64}},
+        {{"frmLocation", "txtLocDesc"}, {"polygons/bkf_location.cpp", 1, 64}},
+        {{"frmPolygon", "txtName"}, {"polygons/bkf_polygonform.cpp", 2, 64}},
+        {{"frmHarvest", "txtDesc"}, {"economics/bkf_harvest.cpp", 2, 32}},
+        // stored as typed, at a slot's change and at Done; checked at Done
+        {{"frmNTFP", "txtOtherDesc"}, {"economics/bkf_ntfpform.cpp", 4, 64}},
+        {{"frmAddNF", "txtName"}, {"economics/bkf_ntfpform.cpp", 2, kCountedTextMax}},
+        {{"frmAddNF", "txtUnit"}, {"economics/bkf_ntfpform.cpp", 2, 16}},
+        {{"frmAddNF", "txtNotes"}, {"economics/bkf_ntfpform.cpp", 2, kNotesMax}},
+        {{"frmAddNF", "txtWEB"}, {"economics/bkf_ntfpform.cpp", 2, kCountedTextMax}},
+        {{"frmAddNF", "txtPDF"}, {"economics/bkf_ntfpform.cpp", 2, kCountedTextMax}},
+        {{"frmAddNF", "txtOtherDesc"}, {"economics/bkf_ntfpform.cpp", 2, 64}},
+        // the ten lines share their check and store
+        {{"frmSpec", "cmbProduct_0"}, {"economics/bkf_prices.cpp", 2, kCountedTextMax}},
+    };
+    return census;
+}
+Census censusOf(const TextBox& b) {
+    const auto& census = censusOfBoxes();
+    if (const auto it = census.find({b.form, b.box}); it != census.end()) return it->second;
+    // The other price lines: the first's calls serve them.
+    return {"economics/bkf_prices.cpp", 0, kCountedTextMax};
+}
+
+// The writer's calls that serve no box of the walk, each with what holds
+// them.
+const std::map<std::string, int> kHeldElsewhere = {
+    // the frmNTFP and frmAddNF forms' store of a typed text (its callers are counted)
+    {"economics/bkf_ntfpform.cpp", 2},
+    // the species code boxes take no character Windows-1252 cannot hold
+    // (holdToLength), and keep a code only when species.dat has it
+    // (PolygonForm tests of the codes)
+    {"polygons/bkf_polygonwindow.cpp", 1},
+    {"main/bkf_textlimit.cpp", 1},
+};
+
+// The number of calls of the typed-text writer in each source of the
+// planner (tests aside, and the writer itself, bkf_types).
+std::map<std::string, int> writerCalls() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(SUITE_SOURCE_DIR) / "planner";
+    const std::regex call(
+        R"((^|[^A-Za-z0-9_])(fileTextFromTyped|storeTypedText|typedTextProblem|cp1252FromTyped|storeTyped)\s*\()");
+    std::map<std::string, int> calls;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).generic_string();
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h") || rel.find("tests/") != std::string::npos ||
+            rel.rfind("workspace/bkf_types.", 0) == 0)
+            continue;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string code = line.substr(0, line.find("//"));
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
+                ++calls[rel];
+        }
+    }
+    return calls;
+}
+
 }  // namespace
+
+// Every call of the typed-text writer in the planner's sources serves a box
+// of the walk, or one named as held elsewhere: a box added to a form joins
+// the table.
+TEST(TextsWalk, EveryWriterCallOfThePlannerIsABoxOfTheWalk) {
+    std::map<std::string, int> listed = kHeldElsewhere;
+    for (const TextBox& b : textBoxes()) listed[censusOf(b).source] += censusOf(b).calls;
+    for (const auto& [box, c] : censusOfBoxes()) {
+        bool walked = false;
+        for (const TextBox& b : textBoxes()) walked = walked || (b.form == box.first && box.second == b.box);
+        EXPECT_TRUE(walked) << box.first << " " << box.second << " is counted and not walked";
+    }
+    EXPECT_EQ(writerCalls(), listed) << "a box that reads a typed text joins the walk (or the list of those held "
+                                        "elsewhere, with what holds it)";
+}
+
+// A text for a message: a long one by its start and its length.
+std::string brief(const std::string& s) {
+    return s.size() <= 80 ? s : s.substr(0, 40) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
+// Each box given "Œuvre épinette", "Ł", an emoji, a text of its limit
+// ending in "é" and one past it (set as a paste sets it), then confirmed:
+// refused with its reason in its box and no byte of the project changed,
+// or kept one Windows-1252 byte a character, byte for byte after Save and
+// reopening.
+TEST(TextsWalk, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
+    for (const TextBox& b : textBoxes()) {
+        const std::size_t limit = censusOf(b).limit;
+        const std::string where = b.form + " " + b.box + ": ";
+        const std::string fill(limit - 1, 'a');
+        const std::string tooLong = b.box == std::string("txtNotes")
+                                        ? "The notes hold at most " + std::to_string(limit) +
+                                              " characters; these have " + std::to_string(limit + 1) + ": shorten them."
+                                        : "The text is " + std::to_string(limit + 1) +
+                                              " characters long: this box holds at most " + std::to_string(limit) + ".";
+        const struct {
+            std::string typed, bytes, refusal;
+        } cases[] = {
+            {"\xC5\x92uvre \xC3\xA9pinette", "\x8Cuvre \xE9pinette", ""},
+            {"\xC5\x81", "", std::string("The character \"\xC5\x81\" ") + kCannotHold},
+            {"x\xF0\x9F\x98\x80y", "", std::string("The character \"\xF0\x9F\x98\x80\" ") + kCannotHold},
+            {fill + "\xC3\xA9", fill + "\xE9", ""},
+            {fill + "a\xC3\xA9", "", tooLong},
+        };
+        Planner pl;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(where + brief(c.typed));
+            const std::string before = pl.image();
+            const std::string field = b.field.bytes(pl.ws);
+            Typed t;
+            b.open(pl, [&](QDialog& d) {
+                t.opened = true;
+                if (b.prepare) b.prepare(d);
+                QWidget* w = boxOf(d, b.box);
+                if (!w) return 0;
+                const QString text = QString::fromStdString(c.typed);
+                // As a paste the box lets through reaches the form: the
+                // text, then the user's edit of it.
+                if (auto* cb = qobject_cast<QComboBox*>(w)) w = cb->lineEdit();
+                if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                    e->setText(text);
+                    Q_EMIT e->textEdited(text);
+                }
+                if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
+                w = boxOf(d, b.box);
+                t.held = textOf(w);
+                if (auto* done = d.findChild<QAbstractButton*>(b.done)) done->click();
+                t.marked = forms::backColour(w) == errorColour();
+                t.tip = w->toolTip().toStdString();
+                t.result = d.result();
+                return d.result();
+            });
+            ASSERT_TRUE(t.opened);
+            EXPECT_TRUE(t.held.toStdString() == c.typed) << "the box cut the text to " << brief(t.held.toStdString());
+            if (c.refusal.empty()) {
+                EXPECT_EQ(t.result, QDialog::Accepted) << t.tip;
+                EXPECT_TRUE(b.field.bytes(pl.ws) == c.bytes) << brief(b.field.bytes(pl.ws));
+                pl.saveAndReopen();
+                EXPECT_TRUE(b.field.bytes(pl.ws) == c.bytes) << "after reopening: " << brief(b.field.bytes(pl.ws));
+                continue;
+            }
+            EXPECT_NE(t.result, QDialog::Accepted);
+            EXPECT_TRUE(t.marked);
+            EXPECT_EQ(t.tip, c.refusal);
+            EXPECT_TRUE(b.field.bytes(pl.ws) == field) << brief(b.field.bytes(pl.ws));
+            EXPECT_EQ(pl.image(), before) << "the project changed";
+            pl.ws.CurPolyIndex = 0;
+        }
+    }
+}
 
 // Every text field of the project file, found from the records' field
 // lists, is a box's field of the walk or one that no user types.

@@ -243,25 +243,27 @@ TEST(Codepage, Windows1252RoundTrip) {
     const std::string cp = "Caf\xE9 \x80\x93";
     const std::string utf = utf8FromCp1252(cp);
     EXPECT_EQ(utf, "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C");
-    EXPECT_EQ(cp1252FromUtf8(utf), cp);
-    EXPECT_EQ(cp1252FromUtf8("\xE4\xB8\xAD"), "?");  // not in the code page
+    EXPECT_EQ(fileTextFromTyped(utf, 64).bytes(), cp);
+    EXPECT_EQ(utf8FromCp1252("\x81"), "?");  // a byte the code page leaves undefined
 }
 
-// A typed text for a field of the project file: one byte a character, cut
-// at the field's width in characters; a character Windows-1252 cannot hold
-// refuses the text with the reason naming it.
+// A typed text for a field of the project file: one byte a character, at
+// most the field's width in characters (one more is refused with the
+// limit, never cut); a character Windows-1252 cannot hold refuses the text
+// with the reason naming it.
 TEST(Codepage, TypedTextsForTheProjectFile) {
     const std::string e32 = "0123456789012345678901234567890\xC3\xA9";  // "...0é": 32 characters, 33 bytes
     struct Case {
         std::string typed;
         std::size_t width;
         std::string bytes;
-        std::string refused;  // the character named, "" when taken
+        std::string refused;      // the character named, "" when taken
+        std::string reason = {};  // any other reason
     } cases[] = {
         {e32, 32, "0123456789012345678901234567890\xE9", ""},
-        {e32 + "x", 32, "0123456789012345678901234567890\xE9", ""},  // cut after the 32nd character
-        {"\xE2\x82\xAC", 64, "\x80", ""},                            // the euro sign is one byte
-        {"Caf\xC3\xA9 \xE2\x80\x9C?\xE2\x80\x9D", 0, "Caf\xE9 \x93?\x94", ""},
+        {"x" + e32, 32, "", "", "The text is 33 characters long: this box holds at most 32."},
+        {"\xE2\x82\xAC", 64, "\x80", ""},  // the euro sign is one byte
+        {"Caf\xC3\xA9 \xE2\x80\x9C?\xE2\x80\x9D", kCountedTextMax, "Caf\xE9 \x93?\x94", ""},
         {"\xC5\x81\xC3\xB3"
          "d\xC5\xBA",
          64, "", "\xC5\x81"},  // "Łódź": Ł has no place
@@ -272,8 +274,10 @@ TEST(Codepage, TypedTextsForTheProjectFile) {
     };
     for (const Case& c : cases) {
         const FileText t = fileTextFromTyped(c.typed, c.width);
-        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
-        if (c.refused.empty()) {
+        EXPECT_EQ(t.bytes(), c.bytes) << c.typed;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(t.refusal, c.reason) << c.typed;
+        } else if (c.refused.empty()) {
             EXPECT_TRUE(t.taken()) << c.typed << ": " << t.refusal;
         } else {
             EXPECT_EQ(t.refusal, "The character \"" + c.refused +
@@ -285,20 +289,56 @@ TEST(Codepage, TypedTextsForTheProjectFile) {
 }
 
 // A typed text goes into a fixed field only when taken: a refused one ("Ł",
-// an emoji) leaves the field's bytes as they were, never empties it; a text
-// left as the field shows it keeps the stored bytes, one the code page
-// leaves undefined too.
+// an emoji, one character past the field) leaves the field's bytes as they
+// were, never empties or cuts it, and says why; a text left as the field
+// shows it keeps the stored bytes, one the code page leaves undefined too.
 TEST(Codepage, AFixedFieldTakesOnlyATakenText) {
     FixedText<8> field("Caf\xE9\x81");
     const std::string stored = field.raw();
-    for (const char* refused : {"\xC5\x81", "x\xF0\x9F\x98\x80y", "a\tb"}) {
-        EXPECT_FALSE(storeTypedText(field, refused)) << refused;
-        EXPECT_EQ(field.raw(), stored) << refused;
+    const struct {
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        {"\xC5\x81", "The character \"\xC5\x81\" cannot be stored"},
+        {"x\xF0\x9F\x98\x80y", "The character \"\xF0\x9F\x98\x80\" cannot be stored"},
+        {"a\tb", "A line break, tab or other control character cannot be stored"},
+        {"12345678\xC3\xA9", "The text is 9 characters long: this box holds at most 8."},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(typedTextProblem(field, r.typed).rfind(r.reason, 0), 0u) << r.typed;
+        EXPECT_EQ(storeTypedText(field, r.typed).rfind(r.reason, 0), 0u) << r.typed;
+        EXPECT_EQ(field.raw(), stored) << r.typed;
     }
-    EXPECT_TRUE(storeTypedText(field, "Caf\xC3\xA9?"));  // as shown: the undefined byte as "?"
+    EXPECT_EQ(storeTypedText(field, "Caf\xC3\xA9?"), "");  // as shown: the undefined byte as "?"
     EXPECT_EQ(field.raw(), stored);
-    EXPECT_TRUE(storeTypedText(field, "\xC5\x92uvre \xC3\xA9"));
-    EXPECT_EQ(field.raw(), "\x8Cuvre \xE9 ");  // padded with a blank
+    EXPECT_EQ(storeTypedText(field, "\xC5\x92uvre \xC3\xA9"), "");
+    EXPECT_EQ(field.raw(), "\x8Cuvre \xE9 ");                 // padded with a blank
+    EXPECT_EQ(storeTypedText(field, "1234567\xC3\xA9"), "");  // the field's 8 characters, the last "é"
+    EXPECT_EQ(field.raw(), "1234567\xE9");
+}
+
+// A field refuses a Windows-1252 text longer than itself with its limit in
+// characters, whatever made the text, and keeps its bytes; one that fits
+// is padded with blanks.
+TEST(Codepage, AFieldRefusesATextPastItsWidth) {
+    FixedText<4> field("Kept");
+    const FileText five = fileTextFromTyped("abcd\xC3\xA9", kCountedTextMax);
+    ASSERT_TRUE(five.text);
+    EXPECT_EQ(field.put(*five.text), "The text is 5 characters long: this box holds at most 4.");
+    EXPECT_EQ(field.raw(), "Kept");
+    EXPECT_EQ(field.put(appkit::cp1252FromFile("a\xE9")), "");
+    EXPECT_EQ(field.raw(), "a\xE9  ");
+}
+
+// A counted text takes up to the 32,767 characters its 16-bit length
+// counts, and refuses one more, the text left as it was.
+TEST(Codepage, ACountedTextTakesItsLimitAndRefusesOneMore) {
+    std::string field = "Kept";
+    const std::string full = std::string(kCountedTextMax - 1, 'a') + "\xC3\xA9";
+    EXPECT_EQ(storeTypedText(field, "a" + full), "The text is 32768 characters long: this box holds at most 32767.");
+    EXPECT_EQ(field, "Kept");
+    EXPECT_EQ(storeTypedText(field, full), "");
+    EXPECT_EQ(field, std::string(kCountedTextMax - 1, 'a') + "\xE9");
 }
 
 // A one-line text (a name, a unit, a location) refuses a pasted line break,
@@ -325,8 +365,8 @@ TEST(Codepage, AOneLineTextRefusesControlCharacters) {
         {"Esc\x1B", TextLines::Many, "", lines},
     };
     for (const auto& c : cases) {
-        const FileText t = fileTextFromTyped(c.typed, 0, c.kind);
-        EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+        const FileText t = fileTextFromTyped(c.typed, kCountedTextMax, c.kind);
+        EXPECT_EQ(t.bytes(), c.bytes) << c.typed;
         EXPECT_EQ(t.refusal, c.refused) << c.typed;
     }
 }
