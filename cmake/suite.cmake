@@ -177,14 +177,16 @@ function(suite_share_precompiled_headers)
       continue()
     endif()
     suite_links(${t} "^Qt6::Widgets$" widgets)
+    if((t IN_LIST tests OR widgets) AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      # GCC 12 loses, for code read from a precompiled header, the mark
+      # that keeps a system header's warnings quiet, and then reports its
+      # known false -Warray-bounds and -Wstringop-overflow in std::string's
+      # concatenation (fixed in GCC 13) wherever two strings are summed.
+      # The sanitizer build and the fuzz build (clang, no precompiled
+      # headers) still catch a real overflow.
+      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
     if(t IN_LIST tests)
-      if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-        # GCC 12 loses, for code read from a precompiled header, the mark
-        # that keeps a system header's warnings quiet, and then reports its
-        # known false -Warray-bounds in std::string's concatenation (fixed
-        # in GCC 13) at the tests' string sums.
-        target_compile_options(${t} PRIVATE -Wno-array-bounds)
-      endif()
       suite_links(${t} "^Qt6::" qt)
       if(widgets)
         target_precompile_headers(${t} REUSE_FROM suite_pch_test_qt)
