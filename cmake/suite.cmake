@@ -55,6 +55,152 @@ function(suite_report_left_out)
   message(STATUS "${text}")
 endfunction()
 
+# Precompiled headers. Parsing GoogleTest and GoogleMock takes about as
+# long as a test file's own code, and the Qt Widgets headers about half of
+# a window file's compile. Each is parsed once, in a target of its own, and
+# shared by every target that fits it (suite_share_precompiled_headers, at
+# the end of the configure). A precompiled header serves only code built
+# with the same code model, so the test programs have three: executables
+# of the suite's default (-fPIE), and those that link Qt, whose targets add
+# -fPIC, with the Widgets headers for those that link Widgets. GCC checks
+# each use and falls back to the headers themselves (with a warning) where
+# one does not fit; clang refuses a mismatch outright, so other compilers
+# build without them.
+set(SUITE_PCH_STD_HEADERS
+  <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
+set(SUITE_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+set(SUITE_PCH_QT_HEADERS
+  <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QGroupBox> <QLabel> <QLineEdit>
+  <QListWidget> <QMenu> <QPainter> <QPlainTextEdit> <QPushButton> <QScrollBar> <QString> <QTimer> <QWidget>)
+set(SUITE_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(SUITE_PCH ON)
+endif()
+
+# suite_pch_host(<name> HEADERS <headers...> LIBS <targets...> [PIE])
+function(suite_pch_host name)
+  cmake_parse_arguments(H "PIE" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
+  target_link_libraries(${name} PRIVATE ${H_LIBS})
+  target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+  if(H_PIE)
+    # An object library is compiled with -fPIC; the option given after it
+    # makes this one's code model that of an executable.
+    target_compile_options(${name} PRIVATE -fPIE)
+  endif()
+endfunction()
+
+if(SUITE_PCH)
+  suite_pch_host(suite_pch_qt HEADERS ${SUITE_PCH_STD_HEADERS} ${SUITE_PCH_QT_HEADERS} LIBS Qt6::Widgets)
+  if(SUITE_TESTS)
+    suite_pch_host(suite_pch_test_pie PIE
+      HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock)
+    suite_pch_host(suite_pch_test_pic
+      HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock Qt6::Core)
+    suite_pch_host(suite_pch_test_qt
+      HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} ${SUITE_PCH_QT_HEADERS}
+      LIBS GTest::gtest GTest::gmock Qt6::Widgets)
+  endif()
+endif()
+
+# suite_links(<target> <regex> <out>): whether <target> links a target
+# whose name matches <regex>, directly or through the libraries it links.
+function(suite_links target pattern out)
+  set(seen)
+  set(todo ${target})
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      set(t ${aliased})
+    endif()
+    if(t MATCHES "${pattern}")
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(l IN LISTS links)
+      # $<LINK_ONLY:x> and the like: the target named inside.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" l "${l}")
+      list(APPEND todo ${l})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The buildsystem targets of <dir> and the folders below it.
+function(suite_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    suite_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Gives every target that compiles C++ the precompiled header that fits it:
+# the test programs theirs, the other targets that link Qt Widgets the Qt
+# one. Called once, after every component is configured.
+function(suite_share_precompiled_headers)
+  if(NOT SUITE_PCH)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY SUITE_TEST_PROGRAMS)
+  suite_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR t MATCHES "^suite_pch_")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    if(NOT sources)
+      continue()
+    endif()
+    suite_links(${t} "^Qt6::Widgets$" widgets)
+    if((t IN_LIST tests OR widgets) AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      # GCC 12 loses, for code read from a precompiled header, the mark
+      # that keeps a system header's warnings quiet, and then reports its
+      # known false -Warray-bounds and -Wstringop-overflow in std::string's
+      # concatenation (fixed in GCC 13) wherever two strings are summed.
+      # The sanitizer build and the fuzz build (clang, no precompiled
+      # headers) still catch a real overflow.
+      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+    if(t IN_LIST tests)
+      suite_links(${t} "^Qt6::" qt)
+      if(widgets)
+        target_precompile_headers(${t} REUSE_FROM suite_pch_test_qt)
+      elseif(qt)
+        target_precompile_headers(${t} REUSE_FROM suite_pch_test_pic)
+      else()
+        target_precompile_headers(${t} REUSE_FROM suite_pch_test_pie)
+      endif()
+    elseif(widgets)
+      target_precompile_headers(${t} REUSE_FROM suite_pch_qt)
+    endif()
+  endforeach()
+endfunction()
+
 # suite_add_test(<name> SOURCES <files...> LIBS <targets...>
 #                [INCLUDES <folders...>] [DEPENDS <targets...>] [QT])
 # Builds a GoogleTest executable and registers each of its cases with CTest.
@@ -98,6 +244,7 @@ function(suite_add_test name)
   # taking one level of escapes: unescaped, every variable but the first
   # would be lost.
   string(REPLACE ";" [[\\\\\\\;]] env "${env}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
     DISCOVERY_MODE PRE_TEST

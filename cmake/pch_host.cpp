@@ -1,0 +1,1 @@
+// The object each precompiled header of the build is made with.
