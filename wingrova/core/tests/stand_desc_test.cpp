@@ -68,7 +68,7 @@ protected:
     }
     static Oaf Agent(const char* name, unsigned flags, std::initializer_list<std::pair<float, float>> steps) {
         Oaf a;
-        a.Name(name);
+        EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
         a.flags = flags;
         a.NumEntries(static_cast<unsigned short>(steps.size()));
         unsigned short i = 0;
