@@ -26,9 +26,13 @@ namespace {
 
 std::string Shown(const char* field, size_t size) { return cp1252ToUtf8(FieldString(field, size)); }
 
-// The characters a species name keeps: the record's Identity field, whole
-// (a full field has no NUL; readers bound their reads).
-constexpr size_t kSpeciesNameLimit = sizeof SPECIES_DESC::Identity;
+// The characters a species name keeps: the record's Identity field with the
+// NUL after them that the stand file's reader asks for.
+constexpr size_t kSpeciesNameLimit = sizeof SPECIES_DESC::Identity - 1;
+
+// The role of a list entry's data that holds the database's bytes of the
+// text it shows.
+constexpr int kDatabaseBytes = Qt::UserRole;
 
 // The planting stock's greatest height, 100 cm.
 constexpr double kStockHeightTopCm = 100.0;
@@ -61,14 +65,12 @@ void AddSpeciesDialog::Fill(bool all) {
     AllSpeciesChoice() = all;
     setCheck(all ? 101 : 102, true);
     clearList(2846);
-    entries_.clear();
     for (int i = 0; i < GetNumSpecies(); ++i) {
         const char* name = GetSpeciesNameN(i);
         if (!name) continue;
         if (all ? std::strncmp(name, "Western Redcedar", 16) == 0 : !SpeciesInRegion(GetSpeciesCodeN(i), region_))
             continue;
-        addString(2846, cp1252ToUtf8(name));
-        entries_.push_back(name);
+        List(name);
     }
     for (int i = 0; i < NumNewSpecies(); ++i) {
         const char* name = GetNewSpeciesName(i);
@@ -76,18 +78,24 @@ void AddSpeciesDialog::Fill(bool all) {
         const char* code = GetSpeciesCode(name);
         if (!code || !IsSpeciesPresent(code)) continue;
         if (!all && !SpeciesInRegion(GetAliasSpeciesCode(name), region_)) continue;
-        addString(2846, cp1252ToUtf8(name));
-        entries_.push_back(name);
+        List(name);
     }
     if (count(2846) > 0) setSelIndex(2846, 0);
     enable(IdOk, count(2846) > 0);
 }
 
+void AddSpeciesDialog::List(const char* name) {
+    const int row = addString(2846, cp1252ToUtf8(name));
+    if (QListWidgetItem* item = ctl<QListWidget>(2846)->item(row)) item->setData(kDatabaseBytes, QByteArray(name));
+}
+
 void AddSpeciesDialog::OnOk() {
     const int sel = selIndex(2846);
-    if (sel < 0 || sel >= static_cast<int>(entries_.size())) return;
+    QListWidgetItem* item = sel < 0 ? nullptr : ctl<QListWidget>(2846)->item(sel);
+    if (!item) return;
     // The entry's own bytes, as the database holds them.
-    const std::string& entry = entries_[static_cast<size_t>(sel)];
+    const QByteArray bytes = item->data(kDatabaseBytes).toByteArray();
+    const std::string entry(bytes.constData(), static_cast<size_t>(bytes.size()));
     const char* alias = GetAliasSpeciesCode(entry.c_str());
     const std::string aliasCode = alias ? alias : "";
     const char* defName = GetSpeciesName(aliasCode.c_str());
@@ -109,10 +117,11 @@ void AddSpeciesDialog::OnOk() {
 std::string AddSpeciesDialog::Store(const std::string& entry, const std::string& aliasCode, const Cp1252Text& name) {
     const char* scd = GetSpeciesCode(entry.c_str());
     SPECIES_DESC chosen = target_;
-    // The codes keep a NUL after their 4 characters; the name fills its field.
+    // Each field keeps a NUL after its text: codes of 4 characters, a name
+    // of 29.
     std::string why = putCp1252Field(chosen.SCd, cp1252FromFile(scd ? scd : ""));
     if (why.empty()) why = putCp1252Field(chosen.code, cp1252FromFile(aliasCode));
-    if (why.empty()) why = putCp1252Field(chosen.Identity, name, false);
+    if (why.empty()) why = putCp1252Field(chosen.Identity, name);
     if (why.empty()) target_ = chosen;
     return why;
 }
@@ -547,8 +556,8 @@ void SpeciesInfoDialog::OnRename() {
     Cp1252Text name = cp1252FromField(sp.Identity);
     SpeciesNameDialog dlg(this, FieldString(sp.code), name);
     if (dlg.Execute() != IdOk) return;
-    // The dialog takes a name of at most the field's 30 characters.
-    const std::string why = putCp1252Field(sp.Identity, name, false);
+    // The dialog takes a name of at most the field's 29 characters.
+    const std::string why = putCp1252Field(sp.Identity, name);
     if (!why.empty()) Message(why, "GROVA Error", Kind::Error, false);
     WriteRow(sel);
     Sync();

@@ -38,6 +38,8 @@ public:
 
 private:
     void Fill(bool all);
+    // Lists a name of the database, its bytes kept with its entry.
+    void List(const char* name);
     void OnOk();
     // Puts the chosen species into the target: a refusal when a text does
     // not fit its field ("" when stored).
@@ -47,7 +49,6 @@ private:
     const SPECIES_DESC* species_;
     int count_;
     SPECIES_DESC& target_;
-    std::vector<std::string> entries_;  // the database's bytes of each list entry
 };
 
 class SpeciesNameDialog : public appkit::Dialog {
@@ -55,8 +56,8 @@ class SpeciesNameDialog : public appkit::Dialog {
 public:
     // `name` comes in and (on OK) goes back; `code` is the alias code. The
     // box takes a text of any length: OK refuses, with its limit in
-    // characters, a typed name longer than the 30 characters of the
-    // record's Identity field (or one with a character Windows-1252 lacks).
+    // characters, a typed name longer than the 29 characters the record's
+    // Identity field keeps before its NUL (or one with a character Windows-1252 lacks).
     // A name left as shown, the one that came in or the database's name
     // (Use Defaults), goes back with its own bytes.
     SpeciesNameDialog(QWidget* parent, const std::string& code, appkit::Cp1252Text& name);

@@ -89,8 +89,9 @@ std::vector<StandBox> StandBoxes() {
          nullptr, 2870, [](const InRcd& in) { return Field(in.project_description, sizeof in.project_description); },
          [](InRcd& in, const char* b) { PutField(in.project_description, sizeof in.project_description, b); }},
         // The species name: the rename dialog a double-click on the name
-        // opens; the record's Identity field keeps all 30 characters.
-        {"Species Specifications: species name", "dialogs/stand/species_dialogs.cpp", 30,
+        // opens; the record's Identity field keeps 29 characters and the NUL
+        // the stand file's reader asks for.
+        {"Species Specifications: species name", "dialogs/stand/species_dialogs.cpp", 29,
          [](Document_Output_Tables& rec) { return std::make_unique<SpeciesInfoDialog>(nullptr, rec); },
          [](Dialog& d) { d.notify(2710, Event::DblClk); }, 102,
          [](const InRcd& in) { return Field(in.species[0].Identity, sizeof in.species[0].Identity); },
