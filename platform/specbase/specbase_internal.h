@@ -52,7 +52,10 @@ struct SpeciesRec {
     std::string regens;   // letters
     std::vector<OptionInfo> options;
     std::vector<GroupRef> groups;  // filled once the groups are complete
-    std::string versionText;       // the version as the descriptor shows it
+    // The texts a species descriptor shows, made once at the load so that a
+    // run fills descriptors without allocating: the name and the version.
+    appkit::Cp1252Text nameText;
+    appkit::Cp1252Text versionText;
 };
 
 struct NewSpecies {
@@ -142,7 +145,7 @@ struct SpecDatabase {
     specbase_detail::TableStore tableStore;
     std::map<int, int> tableById;  // table id -> index
     std::map<specbase_detail::GroupKey, specbase_detail::Group> groups;
-    std::string sourceText;  // the header's description, trimmed
+    appkit::Cp1252Text sourceText;  // the header's description, trimmed, as descriptors show it
 };
 
 namespace specbase_detail {

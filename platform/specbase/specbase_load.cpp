@@ -771,9 +771,10 @@ void buildGroups(SpecDatabase& db) {
     }
     for (auto& sp : db.species) {
         sp.key = codeKey(sp.code.c_str());
-        sp.versionText = std::to_string(sp.version);
+        sp.nameText = appkit::cp1252FromFile(sp.name);
+        sp.versionText = appkit::cp1252FromFile(std::to_string(sp.version));
     }
-    db.sourceText = trimmed(db.header + SPECBASE_DBFHEADER_TEXT);
+    db.sourceText = appkit::cp1252FromFile(trimmed(db.header + SPECBASE_DBFHEADER_TEXT));
     // Every species must have tables for each of its regeneration types and
     // option sets.
     for (std::size_t s = 0; s < db.species.size(); ++s) {

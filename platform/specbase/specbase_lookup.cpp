@@ -181,11 +181,12 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
     if (s < 0) return 0;
     const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
     // Each fits: the loader takes names of at most 28 characters and a
-    // description of at most 60; a version is a number.
-    (void)appkit::putCp1252Field(d->name, appkit::cp1252FromFile(sp.name));
+    // description of at most 60; a version is a number. The texts were made
+    // at the load: a run allocates nothing here.
+    (void)appkit::putCp1252Field(d->name, sp.nameText);
     d->status = 1;
-    (void)appkit::putCp1252Field(d->source, appkit::cp1252FromFile(gActive->sourceText));
-    (void)appkit::putCp1252Field(d->version_text, appkit::cp1252FromFile(sp.versionText));
+    (void)appkit::putCp1252Field(d->source, gActive->sourceText);
+    (void)appkit::putCp1252Field(d->version_text, sp.versionText);
     d->version = static_cast<std::int16_t>(sp.version);
     float lo = 0, hi = 0;  // the descriptor is packed: no pointers to its fields
     GetSiteBounds(code, nullptr, regen, &lo, &hi);
