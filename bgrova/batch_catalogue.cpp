@@ -486,9 +486,9 @@ void BuildEntries() {
 void SetGroupTitles(int g, const char* title, const char* unit, const char* imperialUnit) {
     column_groups& x = batch_column_groups[g];
     std::memset(&x, 0, sizeof x);
-    SetColumnText(x.title, title);
-    SetColumnText(x.unit_line, unit);
-    SetColumnText(x.imperial_unit_line, imperialUnit);
+    (void)SetColumnText(x.title, appkit::cp1252FromFile(title));
+    (void)SetColumnText(x.unit_line, appkit::cp1252FromFile(unit));
+    (void)SetColumnText(x.imperial_unit_line, appkit::cp1252FromFile(imperialUnit));
 }
 
 void BuildGroups() {
@@ -571,7 +571,7 @@ void BuildBatchColumnSets(const batch_column* catalogue, column_set* sets) {
     }
     for (int s = 0; s < kBatchColumnSetCount; ++s) {
         std::memset(&sets[s], 0, sizeof sets[s]);
-        if (s < 12) SetColumnText(sets[s].name, names[s]);
+        if (s < 12) (void)SetColumnText(sets[s].name, appkit::cp1252FromFile(names[s]));
         size_t n = 0;
         for (int row : lists[s]) sets[s].list[n++] = row;
         sets[s].list[n] = -1;

@@ -229,9 +229,9 @@ bool ConvList::LoadFromRecord(const BatchRcd& rec, std::vector<std::string>& ref
     for (int i = 0; i < n; ++i) {
         const StoredMapping& m = rec.mappings[i];
         ConvEntry& e = entries_[i];
-        std::memset(e.code, 0, sizeof e.code);
-        const std::string stored = boundedText(m.code, 4);
-        std::memcpy(e.code, stored.data(), stored.size());  // cp1252: the batch file's own code bytes
+        // The batch file's code field holds at most 4 characters, which the
+        // entry's code keeps.
+        (void)appkit::putCp1252Field(e.code, appkit::cp1252FromField(m.code, 4));
         e.region = m.region;
         const std::string si = boundedText(m.si_code, 5);
         const std::string volume = boundedText(m.volume_code, 5);

@@ -17,11 +17,6 @@ using appkit::StatedText;
 
 namespace {
 
-void CopyText(char* dst, std::size_t size, const std::string& text) {  // cp1252: fields of the input file's own bytes
-    std::memset(dst, 0, size);
-    std::memcpy(dst, text.data(), std::min(text.size(), size - 1));  // cp1252: fields of the input file's own bytes
-}
-
 std::string Upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 // The species code of an input field: its first word, at most 4 characters.
@@ -764,7 +759,15 @@ constexpr FieldStep kFieldSteps[] = {
 
 void StoreStandValues(LineConversion& c) {
     InRcd& rec = c.rec;
-    CopyText(rec.project_description, sizeof rec.project_description, c.results.table_number);
+    // The table number, the input file's own bytes, describes the stand. One
+    // longer than the description holds is refused, never cut: the
+    // description stays blank and the line says so.
+    const appkit::Cp1252Text table = appkit::cp1252FromFile(c.results.table_number);
+    if (!appkit::putCp1252Field(rec.project_description, table).empty())
+        c.Message(BatchFormat(
+            "Warning: the table number \"%s\" is %zu characters long; the stand's description holds "
+            "at most %zu, and is left blank.\n",
+            ShownText(c.results.table_number).c_str(), table.characters(), sizeof rec.project_description - 1));
     c.tables.record_number = static_cast<std::uint32_t>(c.lineNumber);
     c.results.area = c.area;
     rec.area = c.area;

@@ -4,6 +4,7 @@
 
 #include "standsim_adjust.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -11,9 +12,11 @@ struct Step {
     float x, low, med, high;
 };
 
+// `name` is one of the built-in names below: ASCII, at most 24 characters
+// (the agents' tests read each back whole), so the name is always set.
 Oaf MakeAgent(const char* name, uint32_t flags, const Step* steps, int n) {
     Oaf a;
-    a.Name(name);
+    (void)a.Name(appkit::cp1252FromFile(name));
     a.flags = flags;
     a.numEntries = static_cast<uint16_t>(n);
     for (int i = 0; i < n; ++i) {

@@ -29,8 +29,14 @@
 # just above it, gives the reason after "cp1252:": what
 # the text is and why it holds only characters of the code page, or why a
 # "?" is what the reader should see (three words or more: "// cp1252: list
-# entry shown from file bytes"). The writer itself
-# (platform/appkit/aktext.cpp), tests and the planted tree are not scanned.
+# entry shown from file bytes"). A field setter is a text's way into a
+# record, so no reason excuses one that sets a text: its reason must begin
+# by naming what it sets as one of the kinds that are not texts, "a path",
+# "the system's bytes of a path", "a socket path", "a record's image" or
+# "ASCII flag letters" ("// cp1252: the system's bytes of a path, kept as
+# they are"); a setter of anything else takes appkit::Cp1252Text. The writer
+# itself (platform/appkit/aktext.cpp), tests and the planted tree are not
+# scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
 # named exactly when it ends with the comment "// caught".
@@ -103,6 +109,16 @@ function reasoned(text,    words) {
   return split(text, words, /[ \t]+/) - (text ~ /^[ \t]/) - (text ~ /[ \t]$/) >= 3
 }
 
+# A reason that begins by naming a kind that is not a text, the one escape
+# of a field setter.
+function not_a_text(text) {
+  if (!reasoned(text)) return 0
+  match(text, /cp1252:/)
+  text = substr(text, RSTART + RLENGTH)
+  sub(/^[ \t]+/, "", text)
+  return text ~ /^(a path|the system's bytes of a path|a socket path|a record's image|ASCII flag letters)([^A-Za-z0-9_'-]|$)/
+}
+
 # A declaration of either ("std::string utf8ToCp1252(...);") is no call.
 function declares(code) {
   return code ~ /^[ \t]*(std::)?string[ \t]+(utf8ToCp1252|cp1252FromUtf8)[ \t]*\(/
@@ -111,8 +127,10 @@ function declares(code) {
 FNR == 1 { block = 0; raw = ""; above = "" }
 {
   code = code_of($0)
-  hit = (converts(code) && !declares(code)) || hand_converts(code) || copies_text(code) || untyped_setter(code)
-  if (hit && !reasoned(comment) && !reasoned(above)) name_hit()
+  setter = untyped_setter(code)
+  hit = (converts(code) && !declares(code)) || hand_converts(code) || copies_text(code)
+  if (setter && !not_a_text(comment) && !not_a_text(above)) name_hit()
+  else if (hit && !reasoned(comment) && !reasoned(above)) name_hit()
   # A line of nothing but a comment gives its reason to the line below.
   above = code ~ /^[ \t]*$/ ? comment : ""
 }

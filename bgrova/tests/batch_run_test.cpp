@@ -736,6 +736,24 @@ TEST_F(ConvertTest, AValidStand) {
     EXPECT_FLOAT_EQ(stock, 0.30f);
 }
 
+// The table number describes the stand in the engine's record: one longer
+// than the description's 30 characters is refused, never cut; the
+// description stays blank and the line says so. One of 30 is kept whole.
+TEST_F(ConvertTest, ATableNumberPastTheDescriptionIsSaidAndNeverCut) {
+    Layout::Set(doc->Settings().TABLENUM, 1, 31);
+    const std::string line = LineBuilder::Standard().line;
+    const std::string table = line.substr(0, 31);
+    const std::string said = Convert(line);
+    EXPECT_NE(said.find("Warning: the table number \"" + table +
+                        "\" is 31 characters long; the stand's description holds at most 30, and is left blank."),
+              std::string::npos)
+        << said;
+    EXPECT_STREQ(Rec().project_description, "");
+    Layout::Set(doc->Settings().TABLENUM, 1, 30);
+    EXPECT_EQ(Convert(line).find("Warning: the table number"), std::string::npos);
+    EXPECT_EQ(std::string(Rec().project_description), line.substr(0, 30));
+}
+
 TEST_F(ConvertTest, MessagesOfEachCheck) {
     struct Case {
         const char* name;

@@ -205,7 +205,7 @@ TEST(OafTest, StandLists) {
 
     // A user agent alone: refresh appends the two examples after it.
     rec = std::make_unique<InRcd>();
-    rec->oaf_agent[0].Name("Mine");
+    EXPECT_EQ(rec->oaf_agent[0].Name(appkit::cp1252FromFile("Mine")), "");
     rec->oaf_agent[0].numEntries = 2;
     rec->oaf_agent[0].entries[1].x = 77;
     rec->num_oaf = 1;
@@ -219,9 +219,9 @@ TEST(OafTest, StandLists) {
     // Armillaria agents in a stand list are removed; the freed places are empty.
     rec = std::make_unique<InRcd>();
     InitOAFAgents(rec.get(), 0);
-    rec->oaf_agent[2].Name("Armillaria - Vol");
-    rec->oaf_agent[3].Name("Other");
-    rec->oaf_agent[4].Name("armillaria - mort");
+    EXPECT_EQ(rec->oaf_agent[2].Name(appkit::cp1252FromFile("Armillaria - Vol")), "");
+    EXPECT_EQ(rec->oaf_agent[3].Name(appkit::cp1252FromFile("Other")), "");
+    EXPECT_EQ(rec->oaf_agent[4].Name(appkit::cp1252FromFile("armillaria - mort")), "");
     rec->num_oaf = 5;
     InitOAFAgents(rec.get(), 1);
     ASSERT_EQ(+rec->num_oaf, 3);

@@ -246,7 +246,7 @@ TEST_F(ChainTest, AnAgentFromAgeZeroBooksNoDeathsAtPlanting) {
     rec.input.species[0].regen = 'P';
     rec.stock_age_shift[0] = 8.0f;
     Oaf flat;
-    flat.Name("FLAT");
+    EXPECT_EQ(flat.Name(appkit::cp1252FromFile("FLAT")), "");
     flat.flags = 1;  // Low, not to mortality
     flat.numEntries = 1;
     flat.entries[0].x = 0.0f;
@@ -271,7 +271,7 @@ TEST_F(ChainTest, StandCompositeLendsItsIntensityForTheRunOnly) {
     InRcd& in = rec.input;
     in.custom_oaf = 1;
     in.num_oaf = 3;
-    in.oaf_agent[0].Name("Mine");
+    EXPECT_EQ(in.oaf_agent[0].Name(appkit::cp1252FromFile("Mine")), "");
     in.oaf_agent[0].flags = 2;  // Medium
     ASSERT_EQ(in.oaf_agent[0].MakeChild(&in.oaf_agent[1]), 0);
     ASSERT_EQ(in.oaf_agent[0].MakeChild(&in.oaf_agent[2]), 0);
@@ -353,7 +353,7 @@ TEST_F(ChainTest, ArmillariaVolumeShrinksLiveAndDeadClasses) {
     l[36] = 2.0f * 10.0f * b;  // halved by the agent to b a tree: dq = 20
     l[26] = l[36];
     Oaf a;
-    a.Name("Armillaria - Vol");
+    EXPECT_EQ(a.Name(appkit::cp1252FromFile("Armillaria - Vol")), "");
     a.flags = OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_BY_HEIGHT | 1;
     a.numEntries = 1;
     a.entries[0] = OafResponse{0.0f, {0.5f, 0.5f, 0.5f}};
@@ -447,7 +447,7 @@ TEST_F(ChainTest, CropTreeVolumeTakesTheStandsReductions) {
         in.custom_oaf = 1;
         in.num_oaf = 1;
         in.oaf_agent[0] = Oaf{};
-        in.oaf_agent[0].Name("Mine");
+        EXPECT_EQ(in.oaf_agent[0].Name(appkit::cp1252FromFile("Mine")), "");
         in.oaf_agent[0].flags = 2 | OAF_BY_HEIGHT | volumeOnly;  // Medium
         in.oaf_agent[0].numEntries = 1;
         in.oaf_agent[0].entries[0] = OafResponse{0.0f, {0.5f, volumeOnly ? 0.8f : 0.9f, 0.1f}};

@@ -165,7 +165,7 @@ TEST_F(AdjustRunTest, PctRemovedTreesAreReadBeforeTheAdjustments) {
     in.custom_oaf = 1;
     in.num_oaf = 1;
     in.oaf_agent[0] = Oaf{};
-    in.oaf_agent[0].Name("Mine");
+    EXPECT_EQ(in.oaf_agent[0].Name(appkit::cp1252FromFile("Mine")), "");
     in.oaf_agent[0].flags = 2;  // Medium, by age
     in.oaf_agent[0].numEntries = 1;
     in.oaf_agent[0].entries[0] = OafResponse{12.0f, {0.5f, 0.9f, 0.1f}};
@@ -199,7 +199,7 @@ TEST_F(AdjustRunTest, PreCommercialThinningFoundBelowAnAgentsBreak) {
     in.custom_oaf = 1;
     in.num_oaf = 1;
     in.oaf_agent[0] = Oaf{};
-    in.oaf_agent[0].Name("Mine");
+    EXPECT_EQ(in.oaf_agent[0].Name(appkit::cp1252FromFile("Mine")), "");
     in.oaf_agent[0].flags = 2;  // Medium, by age; keeps every tree
     in.oaf_agent[0].numEntries = 1;
     in.oaf_agent[0].entries[0] = OafResponse{12.0f, {1.0f, 1.0f, 1.0f}};

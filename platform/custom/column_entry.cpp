@@ -4,17 +4,18 @@
 
 namespace {
 
-// The fields the two record layouts share.
+// The fields the two record layouts share. The entries are the catalogues'
+// own texts, each within its field (a catalogue test reads them back).
 template <typename Record> void FillCommon(Record& row, const ColumnEntry& entry) {
     std::memset(&row, 0, sizeof row);
-    SetColumnText(row.name, entry.name);
-    SetColumnText(row.unit, entry.measure.unit);
-    SetColumnText(row.imperial_unit, entry.measure.imperialUnit);
-    SetColumnText(row.format, entry.format);
+    (void)SetColumnText(row.name, appkit::cp1252FromFile(entry.name));
+    (void)SetColumnText(row.unit, appkit::cp1252FromFile(entry.measure.unit));
+    (void)SetColumnText(row.imperial_unit, appkit::cp1252FromFile(entry.measure.imperialUnit));
+    (void)SetColumnText(row.format, appkit::cp1252FromFile(entry.format));
     row.factor = entry.measure.factor;
     for (int i = 0; i < 3; ++i) {
-        SetColumnText(row.header[i], entry.header[i]);
-        SetColumnText(row.imperial_header[i], entry.imperialHeader[i]);
+        (void)SetColumnText(row.header[i], appkit::cp1252FromFile(entry.header[i]));
+        (void)SetColumnText(row.imperial_header[i], appkit::cp1252FromFile(entry.imperialHeader[i]));
     }
     row.source = entry.source;
 }
@@ -23,7 +24,7 @@ template <typename Record> void FillCommon(Record& row, const ColumnEntry& entry
 
 void FillColumn(column& row, const ColumnEntry& entry) {
     FillCommon(row, entry);
-    SetColumnText(row.imperial_name, entry.imperialName);
+    (void)SetColumnText(row.imperial_name, appkit::cp1252FromFile(entry.imperialName));
     row.width = entry.width;
     row.group = entry.group;
 }

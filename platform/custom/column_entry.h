@@ -14,8 +14,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "aktext.h"
 #include "column_measures.h"
 #include "custom.h"
 
@@ -37,11 +39,11 @@ struct ColumnEntry {
 void FillColumn(column& row, const ColumnEntry& entry);
 void FillColumn(batch_column& row, const ColumnEntry& entry);
 
-// Puts a text into a fixed text field of a catalogue record: the text, cut
-// to leave room for the end mark, and zeros to the end of the field.
-// cp1252: codes and names of the catalogue's own files
-template <size_t N> void SetColumnText(char (&field)[N], std::string_view text) {
-    std::memset(field, 0, N);
-    // cp1252: codes and names of the catalogue's own files
-    if (!text.empty()) std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
+// Puts a text into a fixed text field of a catalogue record: the text and
+// zeros to the end of the field, which keeps its end mark. A text past the
+// field is refused, never cut: the field is left as it was and the reason,
+// with the limit in characters, answered; "" when set. The catalogues' own
+// texts, written in the programs' tables, are ASCII and fit their fields.
+template <size_t N> [[nodiscard]] std::string SetColumnText(char (&field)[N], const appkit::Cp1252Text& text) {
+    return appkit::putCp1252Field(field, text);
 }

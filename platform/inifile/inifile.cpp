@@ -387,11 +387,9 @@ std::string Profile::GetString(const char* key, const char* def) const {
 
 int Profile::GetString(const char* key, const char* def, char* buf, int size) const {
     if (!buf || size <= 0) return 0;
-    std::string v = GetString(key, def);
-    std::size_t n = v.size() < static_cast<std::size_t>(size - 1) ? v.size() : static_cast<std::size_t>(size - 1);
-    std::memcpy(buf, v.data(), n);  // cp1252: the settings file's own bytes
-    buf[n] = 0;
-    return static_cast<int>(n);
+    const appkit::Cp1252Text v = appkit::cp1252FromFile(GetString(key, def));
+    if (!appkit::putCp1252Field(buf, static_cast<std::size_t>(size), v).empty()) return -1;
+    return static_cast<int>(v.characters());
 }
 
 int Profile::GetInt(const char* key, int def) const {

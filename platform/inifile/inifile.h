@@ -144,8 +144,9 @@ public:
     Profile& operator=(const Profile&) = delete;
 
     // Copies the value of `key` (or `def` when the key is missing) into
-    // `buf`, at most size-1 characters and a terminator. Returns the number of
-    // characters copied.
+    // `buf`, its characters and NULs to the end of the buffer, and returns
+    // the number of characters. A value of more than size-1 characters is
+    // refused, never cut: `buf` is left as it was and -1 returned.
     int GetString(const char* key, const char* def, char* buf, int size) const;
     // The value of `key`, or `def` when the key is missing.
     std::string GetString(const char* key, const char* def = "") const;
@@ -195,6 +196,8 @@ public:
     void ForgetChanges() { dirty_ = false; }
     // Path of the file.
     const std::string& Path() const { return path_; }
+    // The section the calls work on.
+    const std::string& Section() const { return section_; }
     // Switches to another section of the same file (pending writes are kept).
     void SetSection(const char* section);
 

@@ -21,6 +21,7 @@
 
 #include "specbase.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace specbase_detail {
 
@@ -51,7 +52,10 @@ struct SpeciesRec {
     std::string regens;   // letters
     std::vector<OptionInfo> options;
     std::vector<GroupRef> groups;  // filled once the groups are complete
-    std::string versionText;       // the version as the descriptor shows it
+    // The texts a species descriptor shows, made once at the load so that a
+    // run fills descriptors without allocating: the name and the version.
+    appkit::Cp1252Text nameText;
+    appkit::Cp1252Text versionText;
 };
 
 struct NewSpecies {
@@ -141,7 +145,7 @@ struct SpecDatabase {
     specbase_detail::TableStore tableStore;
     std::map<int, int> tableById;  // table id -> index
     std::map<specbase_detail::GroupKey, specbase_detail::Group> groups;
-    std::string sourceText;  // the header's description, trimmed
+    appkit::Cp1252Text sourceText;  // the header's description, trimmed, as descriptors show it
 };
 
 namespace specbase_detail {
@@ -215,7 +219,12 @@ const Group* groupOf(const char* code, const SpeciesOptions* options, char regen
 void bracket(const std::vector<float>& v, float x, float* lo, float* hi, int* ilo = nullptr, int* ihi = nullptr);
 // The grid site index used for per-site-index limits: the lower bracket.
 float gridSI(const Group& g, float si);
-void setText(char* dst, std::size_t size, const std::string& s);  // cp1252: the species database's own bytes
+// The longest species name (SPC and NEW records' NAME) the loader takes:
+// what a species descriptor's name keeps. The database's texts reach the
+// descriptors and the option blocks through appkit::putCp1252Field, and the
+// loader refuses a database whose texts are longer than those fields, so
+// none is ever cut.
+inline constexpr std::size_t kSpeciesNameLimit = sizeof(SpecDescriptor::name) - 1;
 
 // Makes `db` the active database (null: none) and copies its header and
 // regeneration types into the library's globals (specbase_load.cpp).

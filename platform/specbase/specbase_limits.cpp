@@ -87,10 +87,11 @@ int GetOptName(const char* code, SpeciesOptions* options) {
         std::string v = key.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
         pos = bar == std::string::npos ? key.size() : bar + 1;
         SpeciesOptionEntry& e = options->entries[j];
-        std::memset(e.db_data, 0, sizeof e.db_data);
-        // cp1252: the species database's own bytes
-        std::memcpy(e.db_data, sp.options[j].name.data(), std::min<std::size_t>(39, sp.options[j].name.size()));
-        setText(e.value, sizeof e.value, v);
+        // Option names and values are at most 39 characters (the loader
+        // refuses longer ones): each fits its field with its NUL.
+        (void)appkit::putCp1252Field(reinterpret_cast<char*>(e.db_data), sizeof e.db_data,
+                                     appkit::cp1252FromFile(sp.options[j].name));
+        (void)appkit::putCp1252Field(e.value, appkit::cp1252FromFile(v));
     }
     return options->count;
 }

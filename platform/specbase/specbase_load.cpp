@@ -56,6 +56,11 @@ namespace specbase_detail {
 
 namespace {
 
+// The fault of a text longer than what keeps it, with its limit in characters.
+std::string tooLong(std::size_t characters, std::size_t limit) {
+    return appkit::cfmt("text too long (%zu characters; at most %zu)", characters, limit);
+}
+
 // ---------------------------------------------------------------------------
 // dBase reading
 
@@ -171,7 +176,7 @@ struct Dbf {
         const char* s = fieldText(rec, f, buf);
         if (!s) fail(name, rec, fname, "cannot be read");
         std::string t = trimmed(s);
-        if (t.size() > maxLen) fail(name, rec, fname, "text too long");
+        if (t.size() > maxLen) fail(name, rec, fname, tooLong(t.size(), maxLen));
         return t;
     }
     double number(int rec, int f, const char* fname) const {
@@ -315,7 +320,7 @@ void readSpeciesRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, i
     if (c.empty()) fail(F, r, "CODE", "empty species code");
     if (pass.speciesIndex(c) >= 0) fail(F, r, "CODE", "species defined twice");
     s.code = padCode(c);
-    s.name = d.text(r, f.name, "NAME", 60);
+    s.name = d.text(r, f.name, "NAME", kSpeciesNameLimit);
     if (s.name.empty()) fail(F, r, "NAME", "empty species name");
     for (const auto& o : db.species)
         if (o.name == s.name) fail(F, r, "NAME", "species name used twice");
@@ -392,6 +397,7 @@ void readNewSpeciesRecord(SpecDatabase& db, const PendingRecord& p, const SpecTr
     if (p.code.empty()) fail(F, p.rec, "CODE", "empty alias code");
     if (pass.speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
     if (p.name.empty()) fail(F, p.rec, "NAME", "empty name");
+    if (p.name.size() > kSpeciesNameLimit) fail(F, p.rec, "NAME", tooLong(p.name.size(), kSpeciesNameLimit));
     for (const auto& s : db.species)
         if (s.name == p.name) fail(F, p.rec, "NAME", "name used twice");
     db.newSpecies.push_back(
@@ -765,9 +771,10 @@ void buildGroups(SpecDatabase& db) {
     }
     for (auto& sp : db.species) {
         sp.key = codeKey(sp.code.c_str());
-        sp.versionText = std::to_string(sp.version);
+        sp.nameText = appkit::cp1252FromFile(sp.name);
+        sp.versionText = appkit::cp1252FromFile(std::to_string(sp.version));
     }
-    db.sourceText = trimmed(db.header + SPECBASE_DBFHEADER_TEXT);
+    db.sourceText = appkit::cp1252FromFile(trimmed(db.header + SPECBASE_DBFHEADER_TEXT));
     // Every species must have tables for each of its regeneration types and
     // option sets.
     for (std::size_t s = 0; s < db.species.size(); ++s) {

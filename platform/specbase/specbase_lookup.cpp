@@ -113,11 +113,6 @@ float gridSI(const Group& g, float si) {
     return lo;
 }
 
-void setText(char* dst, std::size_t size, const std::string& s) {  // cp1252: the species database's own bytes
-    std::memset(dst, 0, size);
-    std::memcpy(dst, s.data(), std::min(size - 1, s.size()));  // cp1252: the species database's own bytes
-}
-
 }  // namespace specbase_detail
 
 // ---------------------------------------------------------------------------
@@ -185,10 +180,13 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
     std::memset(d->reserved, 0, sizeof d->reserved);
     if (s < 0) return 0;
     const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
-    setText(d->name, sizeof d->name, sp.name);
+    // Each fits: the loader takes names of at most 28 characters and a
+    // description of at most 60; a version is a number. The texts were made
+    // at the load: a run allocates nothing here.
+    (void)appkit::putCp1252Field(d->name, sp.nameText);
     d->status = 1;
-    setText(d->source, sizeof d->source, gActive->sourceText);
-    setText(d->version_text, sizeof d->version_text, sp.versionText);
+    (void)appkit::putCp1252Field(d->source, gActive->sourceText);
+    (void)appkit::putCp1252Field(d->version_text, sp.versionText);
     d->version = static_cast<std::int16_t>(sp.version);
     float lo = 0, hi = 0;  // the descriptor is packed: no pointers to its fields
     GetSiteBounds(code, nullptr, regen, &lo, &hi);
@@ -313,12 +311,12 @@ const char* speciesReMap(const char* oldCode) {
     if (gActive)
         for (const auto& [from, to] : gActive->remaps)
             if (from == k) {
-                setText(buf, sizeof buf, to);
+                (void)appkit::putCp1252Field(buf, appkit::cp1252FromFile(to));  // a code: 4 characters
                 return buf;
             }
     std::string given = oldCode ? std::string(oldCode).substr(0, 4) : std::string();
     while (!given.empty() && given.back() == ' ') given.pop_back();
-    setText(buf, sizeof buf, padCode(given));
+    (void)appkit::putCp1252Field(buf, appkit::cp1252FromFile(padCode(given)));  // 4 characters
     return buf;
 }
 

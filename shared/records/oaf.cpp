@@ -28,14 +28,7 @@ int Column(unsigned short k) { return k > 2 ? 2 : k; }
 
 }  // namespace
 
-Oaf* Oaf::Name(const char* text) noexcept {
-    std::memset(name, 0, sizeof name);
-    if (text) {
-        const size_t n = strnlen(text, kNameSize - 1);
-        std::memcpy(name, text, n);
-    }
-    return this;
-}
+std::string Oaf::Name(const appkit::Cp1252Text& text) { return appkit::putCp1252Field(name, text); }
 
 short Oaf::MakeChild(Oaf* child) noexcept {
     const long offset = static_cast<long>(child - this);

@@ -9,8 +9,10 @@
 // data members and their order may not change.
 #pragma once
 
+#include <string>
 #include <type_traits>
 
+#include "aktext.h"
 #include "records_base.h"
 
 // Flag bits of Oaf::flags. Bits 16-31 carry no meaning here and are kept as
@@ -46,8 +48,11 @@ public:
     Oaf() noexcept : name{}, reserved(0), numEntries(0), flags(0), entries{}, childOffsets{} {}
     ~Oaf() = default;
 
-    // Copies at most 24 characters of `text` (null: empty) and terminates.
-    Oaf* Name(const char* text) noexcept;
+    // Sets the name: `text` and NULs to the end of the field. A text of
+    // more than 24 characters is refused, never cut: the name is left as
+    // it was and the reason, with the limit in characters, is answered;
+    // "" when set.
+    [[nodiscard]] std::string Name(const appkit::Cp1252Text& text);
 
     // Links `child` (an agent of the same array) into the first free slot:
     // 0 done, -1 farther than -128..127 records or the agent itself, -2 no

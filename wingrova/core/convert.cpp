@@ -1,6 +1,7 @@
 // Step converters of the older project-file releases.
 #include "convert.h"
 #include "akcase.h"
+#include "aktext.h"
 
 #include <cstring>
 
@@ -19,9 +20,11 @@ bool SameName(const Oaf& agent, const char* name) {
     return appkit::EqualNoCase(text, name);
 }
 
+// `name` is one of the built-in names below: ASCII, at most 24 characters,
+// so the name is always set.
 Oaf MakeAgent(const char* name, uint32_t flags, std::initializer_list<OafResponse> steps) {
     Oaf a;
-    a.Name(name);
+    (void)a.Name(appkit::cp1252FromFile(name));
     a.flags = flags;
     int n = 0;
     for (const OafResponse& s : steps) {
@@ -162,9 +165,9 @@ void OldInitSpecOAFAgent(const char code5[5], int16_t* customOaf, Oaf* agents, i
 
 Oaf OafFromOldEntry(const OldOafEntry& e) {
     Oaf a;
-    char name[Oaf::kNameSize + 1] = {};
-    std::memcpy(name, e.name, sizeof e.name);
-    a.Name(name);
+    // The old entry's name field is the agent's: at most 24 characters and
+    // the NUL after them, so the name always fits.
+    (void)a.Name(appkit::cp1252FromField(e.name, sizeof e.name - 1));
     const int16_t byHeight = e.by_height;
     const int16_t toMortality = e.to_mortality;
     const int16_t volumeOnly = e.volume_only;

@@ -25,6 +25,7 @@
 // the records' constant of the same name.
 #include "economics.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -53,11 +54,6 @@ std::string Fmt(const char* pattern, int a, int b, int c, int d) {
 }
 
 int Held(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
-
-void CopyText(char* field, size_t size, const std::string& text) {  // cp1252: the settings file's own bytes
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));  // cp1252: the settings file's own bytes
-}
 
 std::string Text(const char* field, size_t size) {
     size_t n = 0;
@@ -117,12 +113,45 @@ public:
     int16_t Int16(const std::string& key, int def) const {
         return static_cast<int16_t>(Held(ini_.GetInt(key.c_str(), def), -32768, 32767));
     }
+    // The key's text as a text of the file (its own bytes).
+    appkit::Cp1252Text FileText(const std::string& key, const char* def) const {
+        return appkit::cp1252FromFile(String(key, def));
+    }
     // Whether the key's text is `word`, case aside.
     bool Equals(const std::string& key, const char* def, const char* word) const {
         return appkit::EqualNoCase(String(key, def), word);
     }
+    // Puts `text`, the key's value as the settings file holds it, into a
+    // record's text field of `size` bytes that keeps a NUL after its text.
+    // A text past the field is refused, never cut: the field keeps what it
+    // held, and a settings value note tells the user, with the text kept.
+    void PutText(const std::string& key, char* field, size_t size, const appkit::Cp1252Text& text) const {
+        if (appkit::putCp1252Field(field, size, text).empty()) return;
+        NoteTooLong(key, text.bytes(), size - 1, Text(field, size));
+    }
+    // The agent's name from the key's value; a name past the agent's field
+    // is refused, noted, and `otherwise` is used.
+    void PutAgentName(const std::string& key, Oaf& agent, const appkit::Cp1252Text& text,
+                      const appkit::Cp1252Text& otherwise) const {
+        if (agent.Name(text).empty()) return;
+        (void)agent.Name(otherwise);
+        NoteTooLong(key, text.bytes(), Oaf::kNameSize - 1, otherwise.bytes());
+    }
 
 private:
+    // Notes a text of the file longer than the `limit` characters its
+    // field keeps, with the text the record keeps instead.
+    void NoteTooLong(const std::string& key, const std::string& text, size_t limit, const std::string& kept) const {
+        SettingsValueNote note;
+        note.path = ini_.Path();
+        note.section = ini_.Section();
+        note.key = key;
+        note.text = text;
+        note.problem = appkit::cfmt("%zu characters, more than the %zu the record keeps", text.size(), limit);
+        note.usedWord = kept.empty() ? "an empty text" : "\"" + kept + "\"";
+        NoteSettingsValue(std::move(note));
+    }
+
     Profile& ini_;
 };
 
@@ -280,8 +309,10 @@ void ReadOne(const Reader& in, const Key& key, Document_Output_Tables& doc, int 
         }
         case Form::Word: *s.word = static_cast<int16_t>(Held(in.Long(name, key.def), key.lo, key.hi)); break;
         case Form::Real: *s.real = in.Real(name, key.def); break;
-        case Form::Text: CopyText(s.text, s.size, in.String(name, key.def)); break;
-        case Form::Code: CopyText(s.text, s.size, Code4(in.String(name, key.def))); break;
+        case Form::Text: in.PutText(name, s.text, s.size, in.FileText(name, key.def)); break;
+        case Form::Code:
+            in.PutText(name, s.text, s.size, appkit::cp1252FromFile(Code4(in.String(name, key.def))));
+            break;
         case Form::Letter: {
             const std::string t = in.String(name, key.def);
             *s.text = t.empty() ? '\0' : t[0];
@@ -383,7 +414,9 @@ void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int co
     for (int a = 0; a < count; ++a) {
         const std::string p = prefix + std::to_string(a + 1) + " ";
         Oaf agent;
-        agent.Name(in.String(p + "name", Fmt("Oaf Agent %d", a + 1).c_str()).c_str());
+        const std::string fallback = Fmt("Oaf Agent %d", a + 1);
+        // The fallback is ASCII and fits the name.
+        in.PutAgentName(p + "name", agent, in.FileText(p + "name", fallback.c_str()), appkit::cp1252FromFile(fallback));
         uint32_t flags = 0;
         for (const AgentFlag& f : kAgentFlags) {
             const long v = in.Long(p + f.suffix, f.def);
@@ -497,7 +530,7 @@ void ReadSpeciesAlias(const Reader& in, const Key& key, Document_Output_Tables& 
     std::string code = Code4(in.String(NameOf(key, d, 0), cx.defaultCode.c_str()));
     if (!IsSpeciesPresent(code.c_str())) code = cx.defaultCode;
     const Slot s = key.field(doc, d, 0);
-    CopyText(s.text, s.size, code);
+    in.PutText(NameOf(key, d, 0), s.text, s.size, appkit::cp1252FromFile(code));
 }
 
 // The code of the yield tables: by default the database's current code for
@@ -510,13 +543,13 @@ void ReadTableCode(const Reader& in, const Key& key, Document_Output_Tables& doc
     std::string scd = Code4(in.String(NameOf(key, d, 0), currentCode.c_str()));
     if (!IsSpeciesPresent(scd.c_str())) scd = currentCode;
     const Slot s = key.field(doc, d, 0);
-    CopyText(s.text, s.size, scd);
+    in.PutText(NameOf(key, d, 0), s.text, s.size, appkit::cp1252FromFile(scd));
 }
 
 void ReadIdentity(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
     const char* name = GetSpeciesName(doc.input.species[d].code);
     const Slot s = key.field(doc, d, 0);
-    CopyText(s.text, s.size, in.String(NameOf(key, d, 0), name ? name : ""));
+    in.PutText(NameOf(key, d, 0), s.text, s.size, in.FileText(NameOf(key, d, 0), name ? name : ""));
 }
 
 // A version older than the database's (and not -1) asks for the "database
@@ -553,7 +586,8 @@ void ReadOptions(const Reader& in, const Key& key, Document_Output_Tables& doc, 
             value = first;
             cx.replaced = true;
         }
-        CopyText(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value, value);
+        in.PutText(Fmt(kOptionKey, d + 1, k), sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value,
+                   appkit::cp1252FromFile(value));
         for (int i = 0; i < n; ++i) std::free(values[i]);
     }
 }

@@ -41,12 +41,12 @@ std::string Fixed(float v, int width, int precision) {
 void Head(int r, const char* h1, const char* h2, const char* h3, const char* i1 = "", const char* i2 = "",
           const char* i3 = "") {
     column& c = main_columns[r];
-    SetColumnText(c.header[0], h1);
-    SetColumnText(c.header[1], h2);
-    SetColumnText(c.header[2], h3);
-    SetColumnText(c.imperial_header[0], i1);
-    SetColumnText(c.imperial_header[1], i2);
-    SetColumnText(c.imperial_header[2], i3);
+    (void)SetColumnText(c.header[0], appkit::cp1252FromFile(h1));
+    (void)SetColumnText(c.header[1], appkit::cp1252FromFile(h2));
+    (void)SetColumnText(c.header[2], appkit::cp1252FromFile(h3));
+    (void)SetColumnText(c.imperial_header[0], appkit::cp1252FromFile(i1));
+    (void)SetColumnText(c.imperial_header[1], appkit::cp1252FromFile(i2));
+    (void)SetColumnText(c.imperial_header[2], appkit::cp1252FromFile(i3));
 }
 
 void CropHead(int r) { Head(r, "Crop   ", "Max 250/ha", "12.5+  ", "", "Max 101/a", "4.9+   "); }
@@ -54,19 +54,21 @@ void CropHead(int r) { Head(r, "Crop   ", "Max 250/ha", "12.5+  ", "", "Max 101/
 void Group(int g, const char* title, const char* unit, const char* imperialTitle, const char* imperialUnit) {
     column_groups& x = main_column_groups[g];
     std::memset(&x, 0, sizeof x);
-    SetColumnText(x.title, title);
-    SetColumnText(x.unit_line, unit);
-    SetColumnText(x.imperial_title, imperialTitle);
-    SetColumnText(x.imperial_unit_line, imperialUnit);
+    (void)SetColumnText(x.title, appkit::cp1252FromFile(title));
+    (void)SetColumnText(x.unit_line, appkit::cp1252FromFile(unit));
+    (void)SetColumnText(x.imperial_title, appkit::cp1252FromFile(imperialTitle));
+    (void)SetColumnText(x.imperial_unit_line, appkit::cp1252FromFile(imperialUnit));
 }
 
 void SetCropNames() {
-    SetColumnText(main_columns[MainRow::VolumeCrop].name, "Vol. Merch 12.5+ Crop");
-    SetColumnText(main_columns[MainRow::VolumeCrop].imperial_name, "Vol. Merch 4.9+ Crop");
-    SetColumnText(main_columns[MainRow::DbhgCrop].name, "DBHg 12.5+ Crop");
-    SetColumnText(main_columns[MainRow::DbhgCrop].imperial_name, "DBHg 4.9+ Crop");
-    SetColumnText(main_columns[MainRow::BasalAreaCrop].name, "Basal Area 12.5+ Crop");
-    SetColumnText(main_columns[MainRow::BasalAreaCrop].imperial_name, "Basal Area 4.9+ Crop");
+    (void)SetColumnText(main_columns[MainRow::VolumeCrop].name, appkit::cp1252FromFile("Vol. Merch 12.5+ Crop"));
+    (void)SetColumnText(main_columns[MainRow::VolumeCrop].imperial_name,
+                        appkit::cp1252FromFile("Vol. Merch 4.9+ Crop"));
+    (void)SetColumnText(main_columns[MainRow::DbhgCrop].name, appkit::cp1252FromFile("DBHg 12.5+ Crop"));
+    (void)SetColumnText(main_columns[MainRow::DbhgCrop].imperial_name, appkit::cp1252FromFile("DBHg 4.9+ Crop"));
+    (void)SetColumnText(main_columns[MainRow::BasalAreaCrop].name, appkit::cp1252FromFile("Basal Area 12.5+ Crop"));
+    (void)SetColumnText(main_columns[MainRow::BasalAreaCrop].imperial_name,
+                        appkit::cp1252FromFile("Basal Area 4.9+ Crop"));
 }
 
 // Rows 0-55 that bgrova does not show (top height, crown, logs, lumber, the
@@ -449,7 +451,7 @@ void BuildWellSpaced() {
                   {"SW", 1.0f},  {"DR", 1.0f},  {"AT", 1.0f},  {"EP", 1.0f},  {"FDI", 1.4f}, {"PW", 1.4f},
                   {"PY", 1.4f},  {"LW", 1.4f},  {"HM", 1.5f},  {"BA", 1.5f},  {"SE", 1.0f},  {"BL", 1.0f}};
     for (int i = 0; i < 18; ++i) {
-        SetColumnText(WellSpacedHeightTable[i].code, used[i].code);
+        (void)SetColumnText(WellSpacedHeightTable[i].code, appkit::cp1252FromFile(used[i].code));
         WellSpacedHeightTable[i].height = used[i].h;
     }
 }
@@ -462,10 +464,10 @@ void SetList(column_set& s, const std::vector<int>& rows) {
 
 void BuildSets(char regenType) {
     std::memset(main_column_sets, 0, sizeof main_column_sets);
-    SetColumnText(main_column_sets[0].name, "All");
-    SetColumnText(main_column_sets[1].name, "Stand");
-    SetColumnText(main_column_sets[2].name, "Product");
-    SetColumnText(main_column_sets[3].name, "Econ. Analysis");
+    (void)SetColumnText(main_column_sets[0].name, appkit::cp1252FromFile("All"));
+    (void)SetColumnText(main_column_sets[1].name, appkit::cp1252FromFile("Stand"));
+    (void)SetColumnText(main_column_sets[2].name, appkit::cp1252FromFile("Product"));
+    (void)SetColumnText(main_column_sets[3].name, appkit::cp1252FromFile("Econ. Analysis"));
     std::vector<int> all, stand, product, econ;
     for (int r = 0; r < kMainEndRow; ++r) {
         namespace R = MainRow;
@@ -520,41 +522,54 @@ void LabelUserColumns(float limit, bool flag) {
     if (flag) {
         std::string word = limit >= 12.5f ? "Merch" : "Total";
         std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
-        SetColumnText(main_columns[MainRow::VolumeUser].name, "Vol. User " + word + " " + m + "+");
-        SetColumnText(main_columns[MainRow::VolumeUser].imperial_name, "Vol. User " + word + " " + i + "+");
-        SetColumnText(main_columns[MainRow::MaiUser].name, "MAI " + word + " " + m + "+");
-        SetColumnText(main_columns[MainRow::MaiUser].imperial_name, "MAI " + word + " " + i + "+");
-        SetColumnText(main_columns[MainRow::TreesUser].name, "Tree Count User " + m + "+");
-        SetColumnText(main_columns[MainRow::TreesUser].imperial_name, "Tree Count User " + i + "+");
-        SetColumnText(main_columns[MainRow::BasalAreaUser].name, "Basal Area User " + m + "+");
-        SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_name, "Basal Area User " + i + "+");
-        SetColumnText(main_columns[MainRow::DbhgUser].name, "DBHg User " + m + "+");
-        SetColumnText(main_columns[MainRow::DbhgUser].imperial_name, "DBHg User " + i + "+");
+        (void)SetColumnText(main_columns[MainRow::VolumeUser].name,
+                            appkit::cp1252FromFile("Vol. User " + word + " " + m + "+"));
+        (void)SetColumnText(main_columns[MainRow::VolumeUser].imperial_name,
+                            appkit::cp1252FromFile("Vol. User " + word + " " + i + "+"));
+        (void)SetColumnText(main_columns[MainRow::MaiUser].name, appkit::cp1252FromFile("MAI " + word + " " + m + "+"));
+        (void)SetColumnText(main_columns[MainRow::MaiUser].imperial_name,
+                            appkit::cp1252FromFile("MAI " + word + " " + i + "+"));
+        (void)SetColumnText(main_columns[MainRow::TreesUser].name,
+                            appkit::cp1252FromFile("Tree Count User " + m + "+"));
+        (void)SetColumnText(main_columns[MainRow::TreesUser].imperial_name,
+                            appkit::cp1252FromFile("Tree Count User " + i + "+"));
+        (void)SetColumnText(main_columns[MainRow::BasalAreaUser].name,
+                            appkit::cp1252FromFile("Basal Area User " + m + "+"));
+        (void)SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_name,
+                            appkit::cp1252FromFile("Basal Area User " + i + "+"));
+        (void)SetColumnText(main_columns[MainRow::DbhgUser].name, appkit::cp1252FromFile("DBHg User " + m + "+"));
+        (void)SetColumnText(main_columns[MainRow::DbhgUser].imperial_name,
+                            appkit::cp1252FromFile("DBHg User " + i + "+"));
     } else {
-        SetColumnText(main_columns[MainRow::VolumeUser].name, "Vol. User");
-        SetColumnText(main_columns[MainRow::MaiUser].name, "MAI User");
-        SetColumnText(main_columns[MainRow::TreesUser].name, "Tree Count User");
-        SetColumnText(main_columns[MainRow::BasalAreaUser].name, "Basal Area User");
-        SetColumnText(main_columns[MainRow::DbhgUser].name, "DBHg User");
+        (void)SetColumnText(main_columns[MainRow::VolumeUser].name, appkit::cp1252FromFile("Vol. User"));
+        (void)SetColumnText(main_columns[MainRow::MaiUser].name, appkit::cp1252FromFile("MAI User"));
+        (void)SetColumnText(main_columns[MainRow::TreesUser].name, appkit::cp1252FromFile("Tree Count User"));
+        (void)SetColumnText(main_columns[MainRow::BasalAreaUser].name, appkit::cp1252FromFile("Basal Area User"));
+        (void)SetColumnText(main_columns[MainRow::DbhgUser].name, appkit::cp1252FromFile("DBHg User"));
         for (int r :
              {MainRow::VolumeUser, MainRow::MaiUser, MainRow::TreesUser, MainRow::BasalAreaUser, MainRow::DbhgUser})
-            SetColumnText(main_columns[r].imperial_name, "");
+            (void)SetColumnText(main_columns[r].imperial_name, appkit::cp1252FromFile(""));
     }
     const float L = flag ? limit : 0.0f;
     const float LI = L * units::kCmToInF;
     std::string word = L >= 12.5f ? "Merch" : "Total";
-    SetColumnText(main_columns[MainRow::VolumeUser].header[1], word);
-    SetColumnText(main_columns[MainRow::VolumeUser].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[MainRow::VolumeUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
-    SetColumnText(main_columns[MainRow::MaiUser].header[1], " " + word);
-    SetColumnText(main_columns[MainRow::MaiUser].header[2], Fixed(L, 3, 1) + "+");
-    SetColumnText(main_columns[MainRow::MaiUser].imperial_header[2], Fixed(LI, 3, 1) + "+");
-    SetColumnText(main_columns[MainRow::TreesUser].header[2], Fixed(L, 3, 1) + "+");
-    SetColumnText(main_columns[MainRow::TreesUser].imperial_header[2], Fixed(LI, 3, 1) + "+");
-    SetColumnText(main_columns[MainRow::BasalAreaUser].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
-    SetColumnText(main_columns[MainRow::DbhgUser].header[2], Fixed(L, 2, 1) + "+");
-    SetColumnText(main_columns[MainRow::DbhgUser].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    (void)SetColumnText(main_columns[MainRow::VolumeUser].header[1], appkit::cp1252FromFile(word));
+    (void)SetColumnText(main_columns[MainRow::VolumeUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::VolumeUser].imperial_header[2],
+                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::MaiUser].header[1], appkit::cp1252FromFile(" " + word));
+    (void)SetColumnText(main_columns[MainRow::MaiUser].header[2], appkit::cp1252FromFile(Fixed(L, 3, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::MaiUser].imperial_header[2],
+                        appkit::cp1252FromFile(Fixed(LI, 3, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::TreesUser].header[2], appkit::cp1252FromFile(Fixed(L, 3, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::TreesUser].imperial_header[2],
+                        appkit::cp1252FromFile(Fixed(LI, 3, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::BasalAreaUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_header[2],
+                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::DbhgUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
+    (void)SetColumnText(main_columns[MainRow::DbhgUser].imperial_header[2],
+                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
 }
 
 int LookupWellSpacedHeight(const char* code) {
@@ -595,11 +610,13 @@ void PrepareColumnCatalogue(const InRcd* record) {
         std::string hm = Fixed(h, 0, 1), hf = Fixed(h * units::kMToFtF, 0, 1);
         for (int k = 0; k < 5; ++k) {
             column& c = main_columns[MainRow::WellSpacedTall + k];
-            SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
-            SetColumnText(c.imperial_name,
-                          "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft");
-            SetColumnText(c.header[1], "Ht > " + hm + "m");
-            SetColumnText(c.imperial_header[1], "Ht > " + hf + "ft");
+            (void)SetColumnText(c.name,
+                                appkit::cp1252FromFile("W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m"));
+            (void)SetColumnText(
+                c.imperial_name,
+                appkit::cp1252FromFile("W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft"));
+            (void)SetColumnText(c.header[1], appkit::cp1252FromFile("Ht > " + hm + "m"));
+            (void)SetColumnText(c.imperial_header[1], appkit::cp1252FromFile("Ht > " + hf + "ft"));
         }
     }
     BuildSets(record->regen_type);

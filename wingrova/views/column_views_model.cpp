@@ -99,7 +99,8 @@ void ApplyCropTreeLayout(const InRcd& in) {
     if (!CropTreeLayout(in, &c)) return;
     for (int r : {MainRow::BasalAreaCrop, MainRow::DbhgCrop, MainRow::VolumeCrop}) {
         main_columns[r].width = c.width;
-        SetColumnText(main_columns[r].format, r == MainRow::DbhgCrop ? c.dbhFormat : c.basalFormat);
+        (void)SetColumnText(main_columns[r].format,
+                            appkit::cp1252FromFile(r == MainRow::DbhgCrop ? c.dbhFormat : c.basalFormat));
     }
 }
 
@@ -342,17 +343,17 @@ void LabelYieldUserColumns(float limitCm) {
     const float L = limitCm, LI = limitCm * units::kCmToInF;
     const char* word = L >= 12.5f ? "Merch" : "Total";
     column& vol = main_columns[MainRow::VolumeUser];
-    SetColumnText(vol.name, cfmt("Vol. %s %.1f+", word, L));
-    SetColumnText(vol.imperial_name, cfmt("Vol. %s %.1f+", word, LI));
-    SetColumnText(vol.header[1], word);
-    SetColumnText(vol.header[2], cfmt("%2.1f+", L));
-    SetColumnText(vol.imperial_header[2], cfmt("%2.1f+", LI));
+    (void)SetColumnText(vol.name, appkit::cp1252FromFile(cfmt("Vol. %s %.1f+", word, L)));
+    (void)SetColumnText(vol.imperial_name, appkit::cp1252FromFile(cfmt("Vol. %s %.1f+", word, LI)));
+    (void)SetColumnText(vol.header[1], appkit::cp1252FromFile(word));
+    (void)SetColumnText(vol.header[2], appkit::cp1252FromFile(cfmt("%2.1f+", L)));
+    (void)SetColumnText(vol.imperial_header[2], appkit::cp1252FromFile(cfmt("%2.1f+", LI)));
     column& mai = main_columns[MainRow::MaiUser];
-    SetColumnText(mai.name, cfmt("MAI %s %.1f+", word, L));
-    SetColumnText(mai.imperial_name, cfmt("MAI %s %.1f+", word, LI));
-    SetColumnText(mai.header[1], cfmt(" %s", word));
-    SetColumnText(mai.header[2], cfmt("%3.1f+", L));
-    SetColumnText(mai.imperial_header[2], cfmt("%3.1f+", LI));
+    (void)SetColumnText(mai.name, appkit::cp1252FromFile(cfmt("MAI %s %.1f+", word, L)));
+    (void)SetColumnText(mai.imperial_name, appkit::cp1252FromFile(cfmt("MAI %s %.1f+", word, LI)));
+    (void)SetColumnText(mai.header[1], appkit::cp1252FromFile(cfmt(" %s", word)));
+    (void)SetColumnText(mai.header[2], appkit::cp1252FromFile(cfmt("%3.1f+", L)));
+    (void)SetColumnText(mai.imperial_header[2], appkit::cp1252FromFile(cfmt("%3.1f+", LI)));
 }
 
 // --- the utilisation-levels dialog -------------------------------------------------
@@ -412,7 +413,7 @@ const char* const kLevelImperial[9] = {"", "2.9+", "4.9+", "6.9+", "8.9+", "10.8
 
 void OneEmptySet(column_set* sets) {
     std::memset(sets, 0, 2 * sizeof(column_set));
-    SetColumnText(sets[0].name, "All Tables");
+    (void)SetColumnText(sets[0].name, appkit::cp1252FromFile("All Tables"));
     const int32_t end = -1;
     std::memcpy(reinterpret_cast<char*>(&sets[0]) + offsetof(column_set, list), &end, sizeof end);
 }
@@ -502,9 +503,9 @@ void ResetMorvCatalogue() {
         {"MERCHANTABLE VOLUME", "(32.5 cm+)", "(12.8 in+)"}, {"LOW MERCHANTABLE VOL", "( 7.5 cm+)", "( 2.9 in+)"},
         {"CUSTOM UTIL. HEADING", "(??.? cm+)", "(??.? in+)"}};
     for (int g = 0; g < 9; ++g) {
-        SetColumnText(morv_column_groups[g].title, groups[g].title);
-        SetColumnText(morv_column_groups[g].unit_line, groups[g].unit);
-        SetColumnText(morv_column_groups[g].imperial_unit_line, groups[g].imperialUnit);
+        (void)SetColumnText(morv_column_groups[g].title, appkit::cp1252FromFile(groups[g].title));
+        (void)SetColumnText(morv_column_groups[g].unit_line, appkit::cp1252FromFile(groups[g].unit));
+        (void)SetColumnText(morv_column_groups[g].imperial_unit_line, appkit::cp1252FromFile(groups[g].imperialUnit));
     }
     OneEmptySet(morv_column_sets);
     RegisterColumnCatalogue(morv_columns, kMorvRows);
@@ -517,14 +518,15 @@ float MorvLevelLimit(int level, float util) {
 
 void LabelMorvUserColumns(float limitCm) {
     const float L = limitCm, LI = limitCm * units::kCmToInF;
-    SetColumnText(morv_column_groups[8].title, L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME");
-    SetColumnText(morv_column_groups[8].unit_line, cfmt("(%2.1f cm+)", L));
-    SetColumnText(morv_column_groups[8].imperial_unit_line, cfmt("(%2.1f in+)", LI));
+    (void)SetColumnText(morv_column_groups[8].title,
+                        appkit::cp1252FromFile(L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME"));
+    (void)SetColumnText(morv_column_groups[8].unit_line, appkit::cp1252FromFile(cfmt("(%2.1f cm+)", L)));
+    (void)SetColumnText(morv_column_groups[8].imperial_unit_line, appkit::cp1252FromFile(cfmt("(%2.1f in+)", LI)));
     const char* families[3] = {"Diameter", "Volume", "MAI"};
     for (int k = 0; k < 3; ++k) {
         column& c = morv_columns[10 + 9 * k];
-        SetColumnText(c.name, cfmt("%s %2.1f+", families[k], L));
-        SetColumnText(c.imperial_name, cfmt("%s %2.1f+", families[k], LI));
+        (void)SetColumnText(c.name, appkit::cp1252FromFile(cfmt("%s %2.1f+", families[k], L)));
+        (void)SetColumnText(c.imperial_name, appkit::cp1252FromFile(cfmt("%s %2.1f+", families[k], LI)));
     }
 }
 
@@ -635,8 +637,9 @@ int QtsVolumeRow(const InRcd& in) {
     }
     if (in.qts_util_other_on) {
         row = 9;
-        SetColumnText(qts_columns[9].name, cfmt("Volume %2.1f+", in.util));
-        SetColumnText(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * units::kCmToInF));
+        (void)SetColumnText(qts_columns[9].name, appkit::cp1252FromFile(cfmt("Volume %2.1f+", in.util)));
+        (void)SetColumnText(qts_columns[9].imperial_name,
+                            appkit::cp1252FromFile(cfmt("Volume %2.1f+", in.util * units::kCmToInF)));
     }
     return row;
 }

@@ -85,15 +85,20 @@ TEST(ColumnEntry, BatchRecordsTakeTheGroupAsCategoryWithItsLevel) {
     }
 }
 
-TEST(ColumnEntry, TextsAreCutToLeaveTheEndMark) {
+// A text keeps the end mark of its field: one that fits is kept whole, one
+// past the field is refused with its limit, never cut.
+TEST(ColumnEntry, TextsPastTheirFieldAreRefusedNeverCut) {
     column row;
-    const std::string longName(80, 'N');  // the field holds 60
+    const std::string longName(80, 'N');  // the field holds 59 and the end mark
     const std::string exact(9, 'u');      // the unit field holds 10: fits whole
     FillColumn(row, {.name = longName, .measure = {.unit = exact}, .format = std::string(25, 'f')});
-    EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
-    EXPECT_EQ(row.name[59], 0);
+    EXPECT_EQ(std::string(row.name), "");
     EXPECT_EQ(std::string(row.unit), exact);
-    EXPECT_EQ(std::string(row.format), std::string(19, 'f'));
+    EXPECT_EQ(std::string(row.format), "");
+    EXPECT_EQ(SetColumnText(row.name, appkit::cp1252FromFile(longName)),
+              "The text is 80 characters long: this box holds at most 59.");
+    EXPECT_EQ(SetColumnText(row.name, appkit::cp1252FromFile(std::string(59, 'N'))), "");
+    EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
 }
 
 }  // namespace

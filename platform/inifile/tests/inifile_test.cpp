@@ -115,12 +115,15 @@ TEST_F(IniFile, ReadsLikeAWindowsProfile) {
         int want;
     } ints[] = {{"Metric", 1}, {"Count", 12}, {"Negative", -7}, {"NoNumber", 5}, {"Empty", 5}, {"Missing", 5}};
     for (const IntCase& c : ints) EXPECT_EQ(p.GetInt(c.key, 5), c.want) << c.key;
-    // GetString truncates to size - 1.
-    char buf[6] = "zzzzz";
-    EXPECT_EQ(p.GetString("Thinning", "", buf, 3), 2);
-    EXPECT_STREQ(buf, "ye");
-    EXPECT_EQ(p.GetString("Missing", "default", buf, sizeof buf), 5);
-    EXPECT_STREQ(buf, "defau");
+    // GetString refuses a value of more than size - 1 characters, leaving
+    // the buffer as it was; one that fits is copied whole.
+    char buf[8] = "zzzzzzz";
+    EXPECT_EQ(p.GetString("Thinning", "", buf, 3), -1);
+    EXPECT_STREQ(buf, "zzzzzzz");
+    EXPECT_EQ(p.GetString("Missing", "default", buf, 7), -1);
+    EXPECT_STREQ(buf, "zzzzzzz");
+    EXPECT_EQ(p.GetString("Missing", "default", buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "default");
     EXPECT_EQ(p.GetString("Missing", "x", buf, 0), 0);
     EXPECT_TRUE(p.HasSection());
     EXPECT_EQ(p.Keys().size(), 10u);

@@ -373,6 +373,12 @@ TEST_F(SpecFiles, RefusesMalformedDatabasesAndKeepsTheActiveOne) {
         {"fractional site index", "spectrt.dbf", "TBL", "N1", "30.5", "field N1"},
         {"unknown species", "spectrt.dbf", "TBL", "CODE", "QQ", "field CODE: unknown species"},
         {"bad option value", "spectrt.dbf", "OPV", "NAME", "A|B", "field NAME"},
+        // A species name past the 28 characters a descriptor keeps is refused,
+        // never cut.
+        {"species name past its field", "spectrt.dbf", "SPC", "NAME", "Western Redcedar of the coast",
+         "field NAME: text too long (29 characters; at most 28)"},
+        {"new species name past its field", "spectrt.dbf", "NEW", "NAME", "Douglas-fir, of either region",
+         "field NAME: text too long (29 characters; at most 28)"},
         {"plain table continuing another", "spectrt.dbf", "TBL", "FROMLINE", "3", "field FROMLINE"},
         {"NaN height", "YIELDTBL.DBF", nullptr, "C00", "nan", "YieldTbl.Dbf, record 6, field C00"},
         {"text in a number", "YIELDTBL.DBF", nullptr, "C07", "abc", "field C07: not a number"},

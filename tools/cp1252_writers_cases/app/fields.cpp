@@ -45,3 +45,18 @@ void CopyPath(char* dst, const char* path);                                     
 template <std::size_t N> void PutText(char (&field)[N], const appkit::Cp1252Text& text);
 std::string Text(const char* field, std::size_t size);
 template <std::size_t N> std::string Read(const char (&field)[N], std::string_view why);
+
+// A field setter that sets a text takes the type whatever its reason; only
+// a reason that begins with a kind that is not a text excuses one.
+void SetLabel(char* field, const std::string& text);  // cp1252: the settings file's own bytes  // caught
+// cp1252: database codes and names of the species
+void SetSpecies(char* field, std::size_t size, const std::string& text);  // caught
+void SetWhere(char* dst, const std::string& path);    // cp1252: names of places, not a path  // caught
+void SetTitle(char* dst, const std::string& title);   // cp1252: a pathway of the titles  // caught
+bool CopyFolder(char* dst, const std::string& path);  // cp1252: the system's bytes of a path, kept as they are
+// cp1252: a path of the program, never in a file
+void SetFolder(char* field, std::size_t size, const std::string& path);
+void SetSocket(char* dst, std::string_view path);           // cp1252: a socket path, never in a file
+void SetImage(char (&field)[8], const std::string& bytes);  // cp1252: a record's image, bytes not text
+void SetFlags(char (&field)[8], const char* letters);       // cp1252: ASCII flag letters of the record
+void SetLettering(char (&field)[8], const char* letters);   // cp1252: ASCII flag letterings of a label  // caught

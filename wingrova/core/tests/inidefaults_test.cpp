@@ -334,6 +334,32 @@ TEST_F(IniDefaults, NumbersNotReadWholeAreNotedOnce) {
                      }));
 }
 
+// A text of the settings longer than its field is refused, never cut: the
+// field keeps what it held (an agent its default name) and a note names the
+// key, the text and its limit in characters. A text of the limit is kept
+// byte for byte.
+TEST_F(IniDefaults, TextsPastTheirFieldAreNotedAndNeverCut) {
+    ForgetSettingsValueNotes();
+    const std::string title30 = std::string(29, 'a') + "\xE9";
+    const std::string agent24 = std::string(23, 'b') + "\xE9";
+    WriteFile("[Default Stand Settings]\nProject Description=" + title30 +
+              "x\nNum OAF Agents=2\nOAF Agent 1 name=" + agent24 + "x\nOAF Agent 2 name=" + agent24 + "\n");
+    auto doc = std::make_unique<Document_Output_Tables>();
+    ReadDefaultStandSettings(path_.c_str(), doc.get(), nullptr);
+    const InRcd& r = doc->input;
+    EXPECT_STREQ(r.project_description, "");
+    ASSERT_GE(+r.num_oaf, 2) << "the built-in agents follow";
+    EXPECT_STREQ(r.oaf_agent[0].name, "Oaf Agent 1");
+    EXPECT_STREQ(r.oaf_agent[1].name, agent24.c_str());
+    std::vector<std::string> noted;
+    for (const SettingsValueNote& n : TakeSettingsValueNotes())
+        noted.push_back(n.key + ": " + n.problem + "; " + n.usedWord);
+    EXPECT_EQ(noted, (std::vector<std::string>{
+                         "Project Description: 31 characters, more than the 30 the record keeps; an empty text",
+                         "OAF Agent 1 name: 25 characters, more than the 24 the record keeps; \"Oaf Agent 1\"",
+                     }));
+}
+
 TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
     struct Case {
         const char* what;

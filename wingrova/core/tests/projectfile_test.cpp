@@ -273,7 +273,7 @@ grvconvert::OldOafEntry OldEntry(const char* name, int intensity, bool byHeight,
 
 Oaf Agent(const char* name, uint32_t flags, std::initializer_list<OafResponse> steps) {
     Oaf a;
-    a.Name(name);
+    EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
     a.flags = flags;
     int n = 0;
     for (const OafResponse& s : steps) a.entries[n++] = s;

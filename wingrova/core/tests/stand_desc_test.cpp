@@ -68,7 +68,7 @@ protected:
     }
     static Oaf Agent(const char* name, unsigned flags, std::initializer_list<std::pair<float, float>> steps) {
         Oaf a;
-        a.Name(name);
+        EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
         a.flags = flags;
         a.NumEntries(static_cast<unsigned short>(steps.size()));
         unsigned short i = 0;
@@ -177,7 +177,7 @@ TEST_F(StandDesc, ShortAdjustmentsAndLongAgentBlocks) {
     in.oaf1 = 0.85f;
     in.custom_oaf = 1;
     in.num_oaf = 3;
-    in.oaf_agent[0] = Agent("Stem rust and a long name", 2, {{0, 1.0f}, {100, 0.9f}, {250, 0.8f}});
+    in.oaf_agent[0] = Agent("Stem rust and a long one", 2, {{0, 1.0f}, {100, 0.9f}, {250, 0.8f}});
     in.oaf_agent[1] = Agent("Hidden one", 3 | OAF_HIDDEN, {{0, 0.5f}});
     in.oaf_agent[2] = Agent("Browse", 1, {{50, 0.95f}, {300, 0.7f}});
     std::string text = Text();

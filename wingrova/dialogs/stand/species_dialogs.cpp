@@ -26,17 +26,13 @@ namespace {
 
 std::string Shown(const char* field, size_t size) { return cp1252ToUtf8(FieldString(field, size)); }
 
-// Copies text into a fixed field: at most its size, NUL-padded (a full
-// field has no NUL; readers bound their reads).
-// cp1252: database codes and names, and names the rename box took
-void SetField(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    // cp1252: database codes and names, and names the rename box took
-    std::memcpy(field, text.data(), std::min(size, text.size()));
-}
+// The characters a species name keeps: the record's Identity field with the
+// NUL after them that the stand file's reader asks for.
+constexpr size_t kSpeciesNameLimit = sizeof SPECIES_DESC::Identity - 1;
 
-// The characters a species name keeps: the record's Identity field.
-constexpr size_t kSpeciesNameLimit = sizeof SPECIES_DESC::Identity;
+// The role of a list entry's data that holds the database's bytes of the
+// text it shows.
+constexpr int kDatabaseBytes = Qt::UserRole;
 
 // The planting stock's greatest height, 100 cm.
 constexpr double kStockHeightTopCm = 100.0;
@@ -74,7 +70,7 @@ void AddSpeciesDialog::Fill(bool all) {
         if (!name) continue;
         if (all ? std::strncmp(name, "Western Redcedar", 16) == 0 : !SpeciesInRegion(GetSpeciesCodeN(i), region_))
             continue;
-        addString(2846, cp1252ToUtf8(name));
+        List(name);
     }
     for (int i = 0; i < NumNewSpecies(); ++i) {
         const char* name = GetNewSpeciesName(i);
@@ -82,55 +78,81 @@ void AddSpeciesDialog::Fill(bool all) {
         const char* code = GetSpeciesCode(name);
         if (!code || !IsSpeciesPresent(code)) continue;
         if (!all && !SpeciesInRegion(GetAliasSpeciesCode(name), region_)) continue;
-        addString(2846, cp1252ToUtf8(name));
+        List(name);
     }
     if (count(2846) > 0) setSelIndex(2846, 0);
     enable(IdOk, count(2846) > 0);
 }
 
+void AddSpeciesDialog::List(const char* name) {
+    const int row = addString(2846, cp1252ToUtf8(name));
+    if (QListWidgetItem* item = ctl<QListWidget>(2846)->item(row)) item->setData(kDatabaseBytes, QByteArray(name));
+}
+
 void AddSpeciesDialog::OnOk() {
     const int sel = selIndex(2846);
-    if (sel < 0) return;
-    const std::string entry = utf8ToCp1252(itemText(2846, sel));  // cp1252: list entry shown from database bytes
+    QListWidgetItem* item = sel < 0 ? nullptr : ctl<QListWidget>(2846)->item(sel);
+    if (!item) return;
+    // The entry's own bytes, as the database holds them.
+    const QByteArray bytes = item->data(kDatabaseBytes).toByteArray();
+    const std::string entry(bytes.constData(), static_cast<size_t>(bytes.size()));
     const char* alias = GetAliasSpeciesCode(entry.c_str());
     const std::string aliasCode = alias ? alias : "";
     const char* defName = GetSpeciesName(aliasCode.c_str());
-    std::string name = defName ? defName : entry;
+    Cp1252Text name = cp1252FromFile(defName ? defName : entry);
     bool taken = false;
-    for (int i = 0; i < count_; ++i) taken = taken || FieldString(species_[i].Identity) == name;
+    for (int i = 0; i < count_; ++i) taken = taken || FieldString(species_[i].Identity) == name.bytes();
     if (taken) {
         SpeciesNameDialog dlg(this, aliasCode, name);
         if (dlg.Execute() != IdOk) return;
     }
-    const char* scd = GetSpeciesCode(entry.c_str());
-    SetField(target_.SCd, sizeof target_.SCd - 1, scd ? scd : "");
-    SetField(target_.code, sizeof target_.code - 1, aliasCode);
-    SetField(target_.Identity, sizeof target_.Identity, name);
+    const std::string why = Store(entry, aliasCode, name);
+    if (!why.empty()) {
+        MessageBox(this, why, "GROVA Error", Icon::Error, Buttons::Ok);
+        return;
+    }
     EndDialog(IdOk);
+}
+
+std::string AddSpeciesDialog::Store(const std::string& entry, const std::string& aliasCode, const Cp1252Text& name) {
+    const char* scd = GetSpeciesCode(entry.c_str());
+    SPECIES_DESC chosen = target_;
+    // Each field keeps a NUL after its text: codes of 4 characters, a name
+    // of 29.
+    std::string why = putCp1252Field(chosen.SCd, cp1252FromFile(scd ? scd : ""));
+    if (why.empty()) why = putCp1252Field(chosen.code, cp1252FromFile(aliasCode));
+    if (why.empty()) why = putCp1252Field(chosen.Identity, name);
+    if (why.empty()) target_ = chosen;
+    return why;
 }
 
 // --- SpeciesNameDialog -----------------------------------------------------------
 
-SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, std::string& name)
+SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, Cp1252Text& name)
     : Dialog(parent, 10015, "Species Name") {
     addStatic(-1, "Species name:", {0, 0});
-    QLineEdit* e = addEdit(102, {0, 1});
-    e->setMaxLength(255);
-    e->setMinimumWidth(260);
+    // No cap on the box: Qt's counts UTF-16 units (an emoji as two) and cuts
+    // a pasted text there. OK counts the name in characters and refuses one
+    // past the field with that limit.
+    addEdit(102, {0, 1})->setMinimumWidth(260);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     setHelpContext(1106);
-    setText(102, cp1252ToUtf8(name));
+    setText(102, cp1252ToUtf8(name.bytes()));
     on(IdUseDefaults, Event::Clicked, [this, code] {
         const char* n = GetSpeciesName(code.c_str());
-        setText(102, cp1252ToUtf8(n ? n : ""));
+        defaultName_ = n ? n : "";
+        setText(102, cp1252ToUtf8(defaultName_));
     });
     on(IdOk, Event::Clicked, [this, &name] {
-        // The box takes 255 characters; the name goes into a field of 30.
-        const std::optional<Cp1252Text> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
-                                                               &name);
+        // A name left as shown hands on its own bytes: the database's, or
+        // the name that came in.
+        const std::string* shown = &name.bytes();
+        if (!defaultName_.empty() && text(102) == cp1252ToUtf8(defaultName_)) shown = &defaultName_;
+        std::optional<Cp1252Text> typed = acceptedCp1252(102, "the stand file", kSpeciesNameLimit, "GROVA Error",
+                                                         shown);
         if (!typed) return;
-        name = typed->bytes();
+        name = std::move(*typed);
         EndDialog(IdOk);
     });
 }
@@ -192,11 +214,14 @@ void SpeciesOptionsDialog::FillList(int i) {
     GetOptValue(sp_.SCd, &work_, i, values, &n);
     n = std::clamp(n, 0, 22);
     clearList(id);
+    std::vector<std::string>& kept = values_[i];
+    kept.clear();
     const std::string current = FieldString(work_.entries[i].value, sizeof work_.entries[i].value);
     int match = -1;
     for (int k = 0; k < n; ++k) {
         const std::string v = values[k] ? values[k] : "";
         addString(id, cp1252ToUtf8(v));
+        kept.push_back(v);
         if (match < 0 && v == current) match = k;
         std::free(values[k]);
     }
@@ -204,9 +229,9 @@ void SpeciesOptionsDialog::FillList(int i) {
     if (n == 0) return;
     if (match < 0) {
         match = 0;
-        // The value field keeps its NUL: at most 39 characters.
-        const std::string first = utf8ToCp1252(itemText(id, 0));  // cp1252: list entry shown from database bytes
-        SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, first);
+        // The value field keeps its NUL: at most 39 characters, which the
+        // database's values are.
+        (void)putCp1252Field(work_.entries[i].value, cp1252FromFile(kept.front()));
     }
     setSelIndex(id, match);
 }
@@ -214,9 +239,9 @@ void SpeciesOptionsDialog::FillList(int i) {
 void SpeciesOptionsDialog::Choose(int i) {
     const int id = 3102 + 2 * i;
     const int sel = selIndex(id);
-    if (sel < 0) return;
-    const std::string chosen = utf8ToCp1252(itemText(id, sel));  // cp1252: list entry shown from database bytes
-    SetField(work_.entries[i].value, sizeof work_.entries[i].value - 1, chosen);
+    if (sel < 0 || sel >= static_cast<int>(values_[i].size())) return;
+    // The entry's own bytes, at most 39 characters as the database's values are.
+    (void)putCp1252Field(work_.entries[i].value, cp1252FromFile(values_[i][static_cast<size_t>(sel)]));
     for (int k = i + 1; k < std::clamp<int>(work_.count, 0, MAX_SPECIES_OPTIONS); ++k) FillList(k);
 }
 
@@ -528,10 +553,12 @@ void SpeciesInfoDialog::OnRename() {
     const int sel = model_.selection();
     if (sel < 0) return;
     SPECIES_DESC& sp = model_.species(sel);
-    std::string name = FieldString(sp.Identity);
+    Cp1252Text name = cp1252FromField(sp.Identity);
     SpeciesNameDialog dlg(this, FieldString(sp.code), name);
     if (dlg.Execute() != IdOk) return;
-    SetField(sp.Identity, sizeof sp.Identity, name);
+    // The dialog takes a name of at most the field's 29 characters.
+    const std::string why = putCp1252Field(sp.Identity, name);
+    if (!why.empty()) Message(why, "GROVA Error", Kind::Error, false);
     WriteRow(sel);
     Sync();
 }

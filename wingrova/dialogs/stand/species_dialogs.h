@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "akdialog.h"
+#include "aktext.h"
 #include "document_tables.h"
 #include "species_model.h"
 
@@ -37,7 +38,12 @@ public:
 
 private:
     void Fill(bool all);
+    // Lists a name of the database, its bytes kept with its entry.
+    void List(const char* name);
     void OnOk();
+    // Puts the chosen species into the target: a refusal when a text does
+    // not fit its field ("" when stored).
+    std::string Store(const std::string& entry, const std::string& aliasCode, const appkit::Cp1252Text& name);
 
     int region_;
     const SPECIES_DESC* species_;
@@ -49,9 +55,15 @@ class SpeciesNameDialog : public appkit::Dialog {
     Q_OBJECT
 public:
     // `name` comes in and (on OK) goes back; `code` is the alias code. The
-    // box takes 255 characters, but OK refuses, with its limit, a typed name
-    // longer than the 30 characters of the record's Identity field.
-    SpeciesNameDialog(QWidget* parent, const std::string& code, std::string& name);
+    // box takes a text of any length: OK refuses, with its limit in
+    // characters, a typed name longer than the 29 characters the record's
+    // Identity field keeps before its NUL (or one with a character Windows-1252 lacks).
+    // A name left as shown, the one that came in or the database's name
+    // (Use Defaults), goes back with its own bytes.
+    SpeciesNameDialog(QWidget* parent, const std::string& code, appkit::Cp1252Text& name);
+
+private:
+    std::string defaultName_;  // the database's bytes of the name Use Defaults showed
 };
 
 class SpeciesCompDialog : public appkit::Dialog {
@@ -76,6 +88,7 @@ private:
 
     SPECIES_DESC& sp_;
     SpeciesOptions work_;
+    std::vector<std::string> values_[MAX_SPECIES_OPTIONS];  // the database's bytes of each list entry
 };
 
 class StockDialog : public appkit::Dialog {

@@ -541,7 +541,7 @@ protected:
         d.restore = [this] {
             Restore();
             Oaf a;
-            a.Name("Snow");
+            EXPECT_EQ(a.Name(appkit::cp1252FromFile("Snow")), "");
             std::memcpy(a.name + 5, "xyz", 3);
             a.flags = OAF_BY_HEIGHT | 2;
             a.NumEntries(2);

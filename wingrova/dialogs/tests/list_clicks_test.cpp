@@ -104,7 +104,7 @@ Press ClickBelowThen(int list, int line, Press press) {
 
 Oaf Agent(const char* name, std::initializer_list<float> xs) {
     Oaf a;
-    a.Name(name);
+    EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
     a.flags = 2;
     a.NumEntries(static_cast<unsigned short>(xs.size()));
     unsigned short i = 0;

@@ -1,11 +1,13 @@
 // Every box of wingrova whose typed text the stand file keeps, found by a
 // census of the writer's calls in wingrova's sources: each is given
 // "Œuvre épinette", "Ł", an emoji, a text of its limit ending in "é" and one
-// past it, pressed OK, and the stand saved and opened again. A text is
+// past it, pressed OK (the box's dialog, then the dialog over the record
+// that opened it), and the stand saved and opened again. A text is
 // refused with its reason (the field as it was) or kept, one Windows-1252
 // byte a character, byte for byte after the reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +23,11 @@
 #include "econ_dialogs.h"
 #include "labour_dialogs.h"
 #include "projectfile.h"
+#include "oaf_dialogs.h"
 #include "projectdesc_dialog.h"
 #include "sample_stand.h"
 #include "silv_dialogs.h"
+#include "species_dialogs.h"
 #include "stand_economics.h"
 
 using namespace appkit;
@@ -32,35 +36,73 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A box of the stand file: how it is opened over the record, its edit, and
-// the field it fills.
+// A box of the stand file: how the dialog over the record is opened, the
+// act on it that opens the box's own dialog (none: the box is in it), the
+// box's edit, and the field it fills.
 struct StandBox {
     const char* name;
     const char* source;  // the file (under wingrova/) that reads the box
     std::size_t limit;   // characters
     std::function<std::unique_ptr<Dialog>(Document_Output_Tables&)> open;
+    std::function<void(Dialog&)> reach;  // opens the box's dialog, answered by the test's script
     int edit;
     std::function<std::string(const InRcd&)> field;  // the bytes up to the NUL
+    std::function<void(InRcd&, const char*)> put;    // writes a field's bytes before the dialog opens
 };
 
 std::string Field(const char* f, std::size_t size) { return std::string(f, strnlen(f, size)); }
 
+void PutField(char* f, std::size_t size, const char* bytes) {
+    std::memset(f, 0, size);
+    std::memcpy(f, bytes, std::min(size, std::strlen(bytes)));
+}
+
+// One agent of the stand's list, with one step, named `bytes`.
+void PutAgent(InRcd& in, const char* bytes) {
+    in.num_oaf = 1;
+    in.oaf_agent[0] = Oaf();
+    PutField(in.oaf_agent[0].name, sizeof in.oaf_agent[0].name, bytes);
+    in.oaf_agent[0].NumEntries(1);
+    *in.oaf_agent[0].Entry(0) = {50.0f, {0.9f, 0.8f, 0.7f}};
+}
+
 std::vector<StandBox> StandBoxes() {
+    auto otherTreatment = [](const InRcd& in) {
+        return Field(in.econ.other_treat_name, sizeof in.econ.other_treat_name);
+    };
+    auto putOtherTreatment = [](InRcd& in, const char* b) {
+        PutField(in.econ.other_treat_name, sizeof in.econ.other_treat_name, b);
+    };
     return {
         {"Jobs > Other: Description", "dialogs/labour/labour_dialogs.cpp", 49,
          [](Document_Output_Tables& rec) { return std::make_unique<LR_OtherDialog>(nullptr, rec.input.econ, rec); },
-         102, [](const InRcd& in) { return Field(in.econ.other_treat_name, sizeof in.econ.other_treat_name); }},
+         nullptr, 102, otherTreatment, putOtherTreatment},
         {"Silviculture: Other Treatment", "dialogs/labour/silv_dialogs.cpp", 49,
          [](Document_Output_Tables& rec) {
              return std::make_unique<SilvDialog>(nullptr, rec.input.econ, rec.input.geo, rec, false);
          },
-         IdSilvOtherName,
-         [](const InRcd& in) { return Field(in.econ.other_treat_name, sizeof in.econ.other_treat_name); }},
+         nullptr, IdSilvOtherName, otherTreatment, putOtherTreatment},
         {"Project Title", "dialogs/stand/projectdesc_dialog.cpp", 30,
          [](Document_Output_Tables& rec) {
              return std::make_unique<ProjectDescDialog>(nullptr, rec, rec.input.econ, rec.input.geo);
          },
-         2870, [](const InRcd& in) { return Field(in.project_description, sizeof in.project_description); }},
+         nullptr, 2870, [](const InRcd& in) { return Field(in.project_description, sizeof in.project_description); },
+         [](InRcd& in, const char* b) { PutField(in.project_description, sizeof in.project_description, b); }},
+        // The species name: the rename dialog a double-click on the name
+        // opens; the record's Identity field keeps 29 characters and the NUL
+        // the stand file's reader asks for.
+        {"Species Specifications: species name", "dialogs/stand/species_dialogs.cpp", 29,
+         [](Document_Output_Tables& rec) { return std::make_unique<SpeciesInfoDialog>(nullptr, rec); },
+         [](Dialog& d) { d.notify(2710, Event::DblClk); }, 102,
+         [](const InRcd& in) { return Field(in.species[0].Identity, sizeof in.species[0].Identity); },
+         [](InRcd& in, const char* b) { PutField(in.species[0].Identity, sizeof in.species[0].Identity, b); }},
+        // An agent's name: the name combo of the stand's agent list.
+        {"OAFs: agent name", "dialogs/treatments/oaf_model.cpp", 24,
+         [](Document_Output_Tables& rec) {
+             return std::make_unique<treatments::OAFAgent>(nullptr, treatments::kStandAgents, &rec.input, nullptr);
+         },
+         nullptr, 114, [](const InRcd& in) { return Field(in.oaf_agent[0].name, sizeof in.oaf_agent[0].name); },
+         PutAgent},
     };
 }
 
@@ -68,10 +110,6 @@ std::vector<StandBox> StandBoxes() {
 // table cannot reach from one dialog, each with the test that holds it the
 // same way (the census counts them too).
 const std::map<std::string, int> kHeldElsewhere = {
-    // the species rename: SpeciesDialogTest.ATypedSpeciesNameIsStoredWholeOrRefused
-    {"dialogs/stand/species_dialogs.cpp", 1},
-    // agent names: OafDialogsTest.ANameTheRecordCannotKeepIsRefusedWithItsEntryShown
-    {"dialogs/treatments/oaf_model.cpp", 2},
     // the curve name of a plot (a packet): PlotViews tests of the curve name
     {"plotting/plot_dialogs.cpp", 1},
     // the export file's delimiter: GrovaAppTest.TheOtherDelimiterIsOneWindows1252ByteOrRefused
@@ -127,7 +165,32 @@ protected:
         EXPECT_EQ(ReadProjectFile(path.c_str(), back.get(), nullptr, nullptr, &report), 0) << report.detail;
         return back;
     }
+    // Opens the box over the record, types `typed` into it (null: leaves
+    // its text as shown, into *shown when given) and presses OK on the
+    // box's dialog and, when the box has a dialog of its own, then on the
+    // dialog over the record. True when the box's dialog took the text.
+    bool Enter(const StandBox& box, const std::string* typed, std::string* shown = nullptr) {
+        ScriptedUi& ui = *ui_;
+        std::unique_ptr<Dialog> d = box.open(*rec);
+        auto type = [&](Dialog& b) {
+            if (shown) *shown = b.text(box.edit);
+            if (typed) b.setText(box.edit, *typed);
+            b.command(IdOk);
+            return b.result() == IdOk;
+        };
+        if (!box.reach) return type(*d);
+        bool took = false;
+        ui.answerDialog([&](Dialog& b) {
+            took = type(b);
+            return took ? IdOk : IdCancel;
+        });
+        box.reach(*d);
+        d->command(IdOk);
+        EXPECT_EQ(d->result(), IdOk) << "the dialog over the record";
+        return took;
+    }
     fs::path dir_;
+    ScriptedUi* ui_ = nullptr;
 };
 
 }  // namespace
@@ -164,20 +227,18 @@ TEST_F(TypedTexts, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(box.name) + ": " + c.typed.substr(0, 40));
             const std::string before = "Kept";
-            std::strcpy(rec->input.econ.other_treat_name, before.c_str());
-            std::strcpy(rec->input.project_description, before.c_str());
+            box.put(rec->input, before.c_str());
             ScriptedUi ui;
-            std::unique_ptr<Dialog> d = box.open(*rec);
-            d->setText(box.edit, c.typed);
-            d->command(IdOk);
+            ui_ = &ui;
+            const bool took = Enter(box, &c.typed);
             if (c.refusal.empty()) {
-                EXPECT_EQ(d->result(), IdOk);
+                EXPECT_TRUE(took);
                 EXPECT_TRUE(ui.messages.empty());
                 EXPECT_EQ(box.field(rec->input), c.bytes);
                 EXPECT_EQ(box.field(*Reopened()), c.bytes);
                 continue;
             }
-            EXPECT_NE(d->result(), IdOk);
+            EXPECT_FALSE(took);
             ASSERT_EQ(ui.messages.size(), 1u);
             EXPECT_EQ(ui.messages[0].text, c.refusal);
             EXPECT_EQ(box.field(rec->input), before);
@@ -190,13 +251,12 @@ TEST_F(TypedTexts, EachBoxKeepsWindows1252ByteForByteOrRefusesWithItsReason) {
 TEST_F(TypedTexts, ATextLeftAsShownKeepsItsBytes) {
     for (const StandBox& box : StandBoxes()) {
         SCOPED_TRACE(box.name);
-        std::strcpy(rec->input.econ.other_treat_name, "\x8Cuvre \xE9pinette \x81");
-        std::strcpy(rec->input.project_description, "\x8Cuvre \xE9pinette \x81");
+        box.put(rec->input, "\x8Cuvre \xE9pinette \x81");
         ScriptedUi ui;
-        std::unique_ptr<Dialog> d = box.open(*rec);
-        EXPECT_EQ(d->text(box.edit), "\xC5\x92uvre \xC3\xA9pinette \xC2\x81");
-        d->command(IdOk);
-        EXPECT_EQ(d->result(), IdOk);
+        ui_ = &ui;
+        std::string shown;
+        EXPECT_TRUE(Enter(box, nullptr, &shown));
+        EXPECT_EQ(shown, "\xC5\x92uvre \xC3\xA9pinette \xC2\x81");
         EXPECT_EQ(box.field(*Reopened()), "\x8Cuvre \xE9pinette \x81");
     }
 }

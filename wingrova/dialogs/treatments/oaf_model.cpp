@@ -98,11 +98,15 @@ bool AgentWorkingList::Delete(int entry) {
     return true;
 }
 
+appkit::TypedCp1252 AgentWorkingList::TypedName(int entry) const {
+    return appkit::cp1252FromTyped(names_[entry], "the stand file", kNameLimit);
+}
+
 std::string AgentWorkingList::NameRefusal(int* entry) const {
     for (int e = 0; e < entries(); ++e) {
         const Oaf& a = agents_[map_[e]];
         if (OafProtected(a) || names_[e] == OafName(a)) continue;
-        std::string why = appkit::cp1252FromTyped(names_[e], "the stand file", kNameLimit).refusal;
+        std::string why = TypedName(e).refusal;
         if (why.empty()) continue;
         if (entry) *entry = e;
         return why;
@@ -116,8 +120,9 @@ bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
     for (int e = 0; e < entries(); ++e) {
         Oaf& a = agents_[map_[e]];
         if (OafProtected(a) || names_[e] == OafName(a)) continue;
-        const appkit::TypedCp1252 typed = appkit::cp1252FromTyped(names_[e], "the stand file", kNameLimit);
-        if (typed.taken()) a.Name(typed.bytes().c_str());  // cp1252: the record layer takes the taken bytes
+        // Taken within the name's 24 characters, so the name is set.
+        const appkit::TypedCp1252 typed = TypedName(e);
+        if (typed.text) (void)a.Name(*typed.text);
     }
     for (int i = 0; i < count_; ++i) {
         if (agents_[i].NumEntries() == 0) {

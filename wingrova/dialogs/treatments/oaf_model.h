@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "akcolumns.h"
+#include "aktext.h"
 #include "inrcd.h"
 #include "unaligned.h"
 
@@ -87,6 +88,10 @@ public:
     bool Commit(const AgentListRef& list, std::string* missing);
 
 private:
+    // The name typed for an entry, read for the stand file: taken (at most
+    // 24 Windows-1252 characters) or refused with its reason.
+    appkit::TypedCp1252 TypedName(int entry) const;
+
     int count_ = 0;
     Oaf agents_[Oaf::kListSize];
     std::vector<int> map_;

@@ -263,32 +263,35 @@ TEST_F(SpeciesDialogTest, SubDialogButtonsOpenTheirDialogs) {
     d.command(111);
     EXPECT_FALSE(d.isChecked(111));
     EXPECT_EQ(records::ValueOf(d.model().species(0).gw_flag), 0);
-    // Rename by double-click on the name. A name past the 30 characters the
-    // record keeps is refused with its limit (it was cut there without a
-    // word); the dialog stays for a name that fits.
+    // Rename by double-click on the name. A name past the 29 characters the
+    // record keeps before the NUL the stand file's reader asks for is
+    // refused with its limit (it was cut there without a word); the dialog
+    // stays for a name that fits.
     ui.answerDialog([&ui](Dialog& n) {
         EXPECT_EQ(n.objectName().toStdString(), "dlg10015");
         n.setText(102, "Douglas-fir of the coast, a long name beyond thirty");
         ui.answerMessages({IDOK});
         n.command(IdOk);
         EXPECT_EQ(n.result(), 0);
-        n.setText(102, "Douglas-fir of the coast, a lo");
+        n.setText(102, "Douglas-fir of the coast, a l");
         n.command(IdOk);
         return n.result();
     });
     d.notify(2710, Event::DblClk);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().text, "The text is 51 characters long: this box holds at most 30.");
-    EXPECT_EQ(d.itemText(2710, 0), "Douglas-fir of the coast, a lo");
+    EXPECT_EQ(ui.messages.back().text, "The text is 51 characters long: this box holds at most 29.");
+    EXPECT_EQ(d.itemText(2710, 0), "Douglas-fir of the coast, a l");
 }
 
-// The species name goes into the record's 30-character Identity field, one
-// Windows-1252 byte a character: a name that fits is stored as typed, one
-// that does not is refused with its reason and the dialog stays open with
-// the name as it was.
+// The species name goes into the record's 30-byte Identity field, 29
+// characters and the NUL the stand file's reader asks for, one Windows-1252
+// byte a character: a name that fits is stored as typed, one that does not
+// is refused with its reason, counted in characters (the box takes a text
+// of any length and cuts none), and the dialog stays open with the name as
+// it was.
 TEST_F(SpeciesDialogTest, ATypedSpeciesNameIsStoredWholeOrRefused) {
     const std::string kept = "Coastal Douglas-fir";
-    const std::string fill29(29, 'a');
+    const std::string fill28(28, 'a');
     const struct {
         std::string typed;   // UTF-8, as the box holds it
         std::string stored;  // the Identity bytes after OK ("" when refused)
@@ -296,8 +299,9 @@ TEST_F(SpeciesDialogTest, ATypedSpeciesNameIsStoredWholeOrRefused) {
     } cases[] = {
         {"\xC3\xA9pinette", "\xE9pinette", ""},
         {"\xC5\x92uvre \xE2\x82\xAC", "\x8Cuvre \x80", ""},
-        {fill29 + "\xC3\xA9", fill29 + "\xE9", ""},  // 30 characters, 31 bytes typed
-        {fill29 + "a\xC3\xA9", "", "The text is 31 characters long: this box holds at most 30."},
+        {fill28 + "\xC3\xA9", fill28 + "\xE9", ""},  // 29 characters, 30 bytes typed
+        {fill28 + "a\xC3\xA9", "", "The text is 30 characters long: this box holds at most 29."},
+        {std::string(300, 'a'), "", "The text is 300 characters long: this box holds at most 29."},
         {"x\xC5\x81", "",
          "The character \"\xC5\x81\" cannot be stored: the stand file holds only the characters of Windows-1252 "
          "(Western European)."},

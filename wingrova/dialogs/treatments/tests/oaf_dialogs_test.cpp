@@ -19,7 +19,7 @@ namespace {
 
 Oaf Agent(const char* name, uint32_t flags, std::initializer_list<OafResponse> steps) {
     Oaf a;
-    a.Name(name);
+    EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
     a.flags = flags;
     a.NumEntries(static_cast<unsigned short>(steps.size()));
     int i = 0;

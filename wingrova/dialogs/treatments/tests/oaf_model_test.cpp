@@ -13,7 +13,7 @@ namespace {
 
 Oaf Agent(const char* name, uint32_t flags, std::initializer_list<OafResponse> steps) {
     Oaf a;
-    a.Name(name);
+    EXPECT_EQ(a.Name(appkit::cp1252FromFile(name)), "");
     a.flags = flags;
     a.NumEntries(static_cast<unsigned short>(steps.size()));
     int i = 0;
@@ -68,7 +68,7 @@ TEST(OafModel, BackupRestoresEveryByte) {
     std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(&f.rec->num_oaf),
                                 reinterpret_cast<uint8_t*>(&f.rec->oaf_agent[16]));
     f.rec->num_oaf = 2;
-    f.rec->oaf_agent[0].Name("changed");
+    EXPECT_EQ(f.rec->oaf_agent[0].Name(appkit::cp1252FromFile("changed")), "");
     f.rec->oaf_agent[9].flags = 77;
     b.Restore(f.list());
     EXPECT_EQ(0, std::memcmp(before.data(), &f.rec->num_oaf, before.size()));
