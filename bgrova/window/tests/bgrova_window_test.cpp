@@ -2287,16 +2287,17 @@ TEST_F(BatchWindowTest, AColumnBoxReadsAPastedColumnWhole) {
         ASSERT_TRUE(Enabled(18003));
         Action(18003)->trigger();
         EXPECT_EQ(shown, (std::vector<std::string>{c.start, c.end})) << "the box holds the paste whole";
+        std::vector<std::string> said;
+        for (const auto& m : ui.messages) said.push_back(m.caption + ": " + m.text);
         if (c.said.empty()) {
-            ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[0].text;
-            EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+            // Taken: only the run question, the columns stored 0-based.
+            EXPECT_EQ(said.size(), 1u);
+            EXPECT_EQ(said.empty() ? "" : said[0].substr(0, 20), "Batch File Changed.:");
             const ColumnRange r = InputFieldRange(doc->Settings(), 35);
             EXPECT_EQ((std::vector<int>{r.used, r.start, r.end}), (std::vector<int>{1, 119, 124}));
             continue;
         }
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].caption, "Invalid value");
-        EXPECT_EQ(ui.messages[0].text, c.said);
+        EXPECT_EQ(said, std::vector<std::string>{"Invalid value: " + c.said});
         EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
         EXPECT_FALSE(doc->isDirty());
     }

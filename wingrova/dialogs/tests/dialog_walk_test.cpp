@@ -895,8 +895,7 @@ TEST_F(UtilizationWalk, EveryUtilizationBoxHoldsWhatWasTypedAndSaysWhatItKeeps) 
                     continue;
                 }
                 EXPECT_FALSE(taken);
-                ASSERT_EQ(said.size(), 1u);
-                EXPECT_EQ(said[0], p.said);
+                EXPECT_EQ(said, std::vector<std::string>{p.said});
                 EXPECT_TRUE(Bytes() == before);
             }
             // Stored limits the text cannot stand for are kept by OK with no
