@@ -203,7 +203,10 @@ PageControls InputDialog::Controls() const {
 
 QLineEdit* InputDialog::AddColumnEdit(int id, const Cell& at) {
     QLineEdit* e = addEdit(id, at);
-    e->setMaxLength(6);
+    // The box holds a pasted column whole: the page reads every character
+    // of it ("0000512" is past the last column), never the first few as
+    // another column.
+    holdWholeText(id);
     e->setFixedWidth(QFontMetrics(e->font()).horizontalAdvance("00000") + 12);
     QSizePolicy p = e->sizePolicy();
     p.setRetainSizeWhenHidden(true);

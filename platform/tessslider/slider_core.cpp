@@ -103,7 +103,7 @@ int SliderClampPos(const SliderRange& r, int pos) {
 }
 
 bool SliderReadText(const std::string& text, double& value, std::string* reason) {
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(text.substr(0, 255));
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(text);
     const std::optional<double> read = n.Number();
     if (!read) {
         if (reason) *reason = n.Reason();
@@ -162,7 +162,8 @@ std::string tooManyDecimals(unsigned most) {
 }  // namespace
 
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
-    const std::string t = text.substr(0, 255);
+    // Every character of it, however long: never its first few as another number.
+    const std::string& t = text;
     appkit::TypedNumberRules rules;
     rules.amounts = r.amounts;
     appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);

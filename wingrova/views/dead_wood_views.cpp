@@ -102,7 +102,9 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     show(IdSnagThinned, false);  // hidden, as in the resource
     addOkCancelHelp(true);
     setHelpContext(30457);
-    for (int i = 0; i < 4; ++i) ctl<QLineEdit>(IdSnagB0 + i)->setMaxLength(255);
+    // Each coefficient box holds a pasted figure whole: OK reads every
+    // character of it, never the first few as another coefficient.
+    for (int i = 0; i < 4; ++i) holdWholeText(IdSnagB0 + i);
     // The species' coefficients, edited in a copy.
     const InRcd& in = rec_.input;
     for (int s = 0; s < SpeciesCount(in); ++s) std::memcpy(coefs_[s], in.snag_coefs[s], sizeof coefs_[s]);

@@ -40,9 +40,10 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
     for (int i = 0; i < 7; ++i) addCheck(IdAIRowFirst + i, AIRowCaption(i, metric_), {i, 0, 1, 2, physical});
     addCheck(IdAIRowFirst + 7, "Other Utilization", {7, 0, 1, 1, physical});
     addEdit(IdAIUserLimit, {7, 1, 1, 1, physical});
+    // The box holds a pasted limit whole: OK reads every character of it,
+    // never the first few as another limit.
+    holdWholeText(IdAIUserLimit);
     if (auto* e = ctl<QLineEdit>(IdAIUserLimit)) {
-        // A number: a text it takes is ASCII, one UTF-16 unit a character.
-        e->setMaxLength(32);
         // Room for the widest limit shown beside its note.
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
     }

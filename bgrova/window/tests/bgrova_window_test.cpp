@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QFileDialog>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLayout>
@@ -2234,6 +2236,71 @@ TEST_F(BatchWindowTest, ColumnPagesHoldBackAndFinishToTheirChecks) {
     EXPECT_EQ(ui.messages[1].text, "The column ranges for 'BEC' (99 - 106) and 'Decay' (99 - 99) overlap");
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
     EXPECT_FALSE(doc->isDirty());
+}
+
+// A column pasted into a column box is read whole, however long: 7
+// characters past the 6 the box once cut to are the column they say
+// ("0000120" is 120, never 12), refused with the reason where they are no
+// column ("0000512" is past the last column, never 51; "00001.5" is no whole
+// number, never 1), and a refused paste leaves every byte of the settings.
+TEST_F(BatchWindowTest, AColumnBoxReadsAPastedColumnWhole) {
+    const int initialDensity = 17007;  // the start box; its end box follows
+    const struct {
+        const char* start;
+        const char* end;
+        std::string said;  // "": taken as columns 120 - 125
+    } cases[] = {
+        {"000120", "000125", ""},
+        {"0000120", "0000125", ""},
+        {"0000512", "0000512", "Start column value for Initial Density cannot be greater than 511"},
+        {"0000120", "0000512", "End column value for Initial Density cannot be greater than 511"},
+        {"00001.5", "0000125",
+         "Non-number in start column field of Initial Density: a column is a whole number from 1 to 511"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " - " + c.end);
+        ui.messages.clear();
+        app.reset();
+        ASSERT_EQ(Start({WriteGvx("pasted", false)}), -1);
+        TBGrovaDocument* doc = app->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        const BatchRcd before = doc->Settings();
+        ASSERT_EQ(InputFieldRange(before, 35).start, 49);  // the sample's 50 - 54
+        std::vector<std::string> shown;
+        ui.answerDialog([&](Dialog& d) {  // the stand page
+            for (int at : {0, 1}) {
+                QLineEdit* e = d.ctl<QLineEdit>(initialDensity + at);
+                EXPECT_NE(e, nullptr);
+                if (!e) return static_cast<int>(IDCANCEL);
+                e->setFocus();
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(at == 0 ? c.start : c.end));
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                shown.push_back(d.text(initialDensity + at));
+            }
+            d.command(WIZARD_FINISH);
+            if (d.result() == WIZARD_FINISH) return d.result();
+            d.command(IdCancel);
+            return d.result();
+        });
+        if (c.said.empty()) ui.answerMessages({IDNO});  // no run
+        ASSERT_TRUE(Enabled(18003));
+        Action(18003)->trigger();
+        EXPECT_EQ(shown, (std::vector<std::string>{c.start, c.end})) << "the box holds the paste whole";
+        std::vector<std::string> said;
+        for (const auto& m : ui.messages) said.push_back(m.caption + ": " + m.text);
+        if (c.said.empty()) {
+            // Taken: only the run question, the columns stored 0-based.
+            EXPECT_EQ(said.size(), 1u);
+            EXPECT_EQ(said.empty() ? "" : said[0].substr(0, 20), "Batch File Changed.:");
+            const ColumnRange r = InputFieldRange(doc->Settings(), 35);
+            EXPECT_EQ((std::vector<int>{r.used, r.start, r.end}), (std::vector<int>{1, 119, 124}));
+            continue;
+        }
+        EXPECT_EQ(said, std::vector<std::string>{"Invalid value: " + c.said});
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+        EXPECT_FALSE(doc->isDirty());
+    }
 }
 
 TEST_F(BatchWindowTest, ColumnRulerIsFixedPitchAndFollowsThePreview) {

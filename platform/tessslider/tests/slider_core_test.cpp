@@ -174,7 +174,7 @@ TEST(SliderTexts, ValueAndRangeMessage) {
 // it was and says why.
 TEST(SliderCheck, ReadsTheWholeTextAtSinglePrecision) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         double value;
     } cases[] = {
@@ -184,6 +184,10 @@ TEST(SliderCheck, ReadsTheWholeTextAtSinglePrecision) {
         {"12,5", false, -1},
         {"abc", false, -1},
         {"", false, -1},
+        // Past 255 characters, still the whole text: never the 1 of the
+        // first 255, nor 12.5 before the "x".
+        {std::string(254, '0') + "12.5", true, 12.5},
+        {"12.5" + std::string(252, ' ') + "x", false, -1},
     };
     for (const Case& c : cases) {
         double value = -1;
@@ -440,7 +444,14 @@ TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
         double value;
         const char* reason;
     };
+    // Past 255 characters the text is read whole: a 1 in the 254th decimal
+    // is refused (never the 4.1 of the first 255 characters), 4.1 after 253
+    // zeros is 4.1 (never 4).
+    const std::string pastDecimal = "4.1" + std::string(253, '0') + "1";
+    const std::string pastFigure = std::string(253, '0') + "4.1";
     const Case cases[] = {
+        {"a 1 past the 255th character", rate, pastDecimal.c_str(), false, 0, "Type at most one decimal, like 12.5."},
+        {"a figure past the 255th character", rate, pastFigure.c_str(), true, 4.1, ""},
         {"one decimal", rate, "4.1", true, 4.1, ""},
         {"a trailing zero", rate, "12.60", true, 12.6, ""},
         {"two decimals in a box of one", rate, "4.05", false, 0, "Type at most one decimal, like 12.5."},

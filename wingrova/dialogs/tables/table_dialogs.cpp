@@ -54,9 +54,10 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     show(IdLevelClose, false);
     addCheck(IdUserLevel, "Other Utilization", {8, 0});
     addEdit(IdUserLimit, {8, 1});
+    // The box holds a pasted limit whole: OK reads every character of it,
+    // never the first few as another limit.
+    holdWholeText(IdUserLimit);
     if (auto* e = ctl<QLineEdit>(IdUserLimit)) {
-        // A number: a text it takes is ASCII, one UTF-16 unit a character.
-        e->setMaxLength(32);
         // Room for the widest limit shown beside its note.
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.00 +")) + 12);
     }

@@ -4,7 +4,11 @@
 // into; a new dialog joins by a line in the table.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +53,18 @@ using slider_walk::WalkedDialog;
 namespace {
 
 template <class T> std::string BytesOf(const T& v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+
+// Pastes `text` over the whole of edit `id`, as Ctrl+A then Ctrl+V do.
+void PasteOver(QWidget* root, int id, const std::string& text) {
+    QLineEdit* e = appkit::testing::findCtl<QLineEdit>(root, id);
+    ASSERT_NE(e, nullptr) << id;
+    if (!e->hasFocus()) appkit::testing::focusCtl(root, id);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    appkit::testing::processEvents();
+    ASSERT_EQ(e->text().toStdString(), text) << "the paste did not reach the box";
+}
 
 class DialogWalk : public dialogs_testing::SampleStand {
 protected:
@@ -664,20 +680,25 @@ TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
     struct Case {
         bool snag;
         int box;
-        const char* typed;
+        std::string typed;
         std::string said;  // the end of the message
+        bool pasted;       // pasted over the box, else typed key by key
     } cases[] = {
-        {true, IdSnagB0, "1e39", floats},
-        {true, IdSnagB0 + 2, "-1e39", floats},
-        {true, IdSnagB0 + 1, "0.00001", "Type at most four decimals, like 12.5555.  " + floats},
-        {false, IdCwdK, "1e39", rates},
-        {false, IdCwdK, "-0.5", rates},
-        {false, IdCwdK, "0.0125", "Type at most three decimals, like 12.555.  " + rates},
+        {true, IdSnagB0, "1e39", floats, false},
+        {true, IdSnagB0 + 2, "-1e39", floats, false},
+        {true, IdSnagB0 + 1, "0.00001", "Type at most four decimals, like 12.5555.  " + floats, false},
+        // 256 characters, a 1 in the 254th decimal: read whole, never its
+        // first 255 characters (0).
+        {true, IdSnagB0 + 1, "0." + std::string(253, '0') + "1", "Type at most four decimals, like 12.5555.  " + floats,
+         true},
+        {false, IdCwdK, "1e39", rates, false},
+        {false, IdCwdK, "-0.5", rates, false},
+        {false, IdCwdK, "0.0125", "Type at most three decimals, like 12.555.  " + rates, false},
     };
     for (bool metric : {true, false}) {
         Metric = metric ? 1 : 0;
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.typed) + (metric ? ", metric" : ", imperial"));
+            SCOPED_TRACE(c.typed.substr(0, 40) + (metric ? ", metric" : ", imperial"));
             Restore();
             const std::string before = Stored();
             appkit::testing::ScriptedUi ui;
@@ -687,7 +708,10 @@ TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
             else
                 d = std::make_unique<CWDModelDialog>(nullptr, *rec, metric);
             ASSERT_TRUE(appkit::testing::activate(d.get()));
-            appkit::testing::replaceText(d.get(), c.box, c.typed);
+            if (c.pasted)
+                PasteOver(d.get(), c.box, c.typed);
+            else
+                appkit::testing::replaceText(d.get(), c.box, c.typed);
             d->command(IdOk);
             appkit::testing::processEvents();
             EXPECT_NE(d->result(), IdOk);
@@ -701,19 +725,28 @@ TEST_F(DialogWalk, CoefficientBoxesRefuseWhatTheyCannotHold) {
 
 // The same boxes take a figure written with an exponent when its value is
 // one they hold ("1e10" is ten billion, as "99999999999999999999" is a
-// figure of its own), and store it.
+// figure of its own), and store it; a long pasted figure is read whole,
+// 255 characters as 256 (2.5, never the 2 of its first 255).
 TEST_F(DialogWalk, CoefficientBoxesTakeAnExponentTheyHold) {
     const struct {
-        const char* typed;
+        std::string typed;
         float stored;
-    } cases[] = {{"1e10", 1e10f}, {"99999999999999999999", 1e20f}, {"-2.5e-3", -0.0025f}};
+        bool pasted;
+    } cases[] = {{"1e10", 1e10f, false},
+                 {"99999999999999999999", 1e20f, false},
+                 {"-2.5e-3", -0.0025f, false},
+                 {std::string(252, '0') + "2.5", 2.5f, true},
+                 {std::string(253, '0') + "2.5", 2.5f, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.typed.substr(0, 40) + ", " + std::to_string(c.typed.size()) + " characters");
         Restore();
         appkit::testing::ScriptedUi ui;
         SnagCoefDialog d(nullptr, *rec, true);
         ASSERT_TRUE(appkit::testing::activate(&d));
-        appkit::testing::replaceText(&d, IdSnagB0 + 1, c.typed);
+        if (c.pasted)
+            PasteOver(&d, IdSnagB0 + 1, c.typed);
+        else
+            appkit::testing::replaceText(&d, IdSnagB0 + 1, c.typed);
         d.command(IdOk);
         appkit::testing::processEvents();
         EXPECT_EQ(d.result(), IdOk);
@@ -762,16 +795,21 @@ protected:
         };
     }
     std::string Bytes() { return Stored() + BytesOf(userLimit_); }
-    // Opens the dialog over the stored limit, types `text` (none: null),
-    // presses OK; answers whether it ended, with the messages it gave.
-    // The limit is switched on first when it is typed or `switching`.
-    bool Attempt(const UtilBox& b, const char* text, std::vector<std::string>* said = nullptr, bool switching = false) {
+    // Opens the dialog over the stored limit, types `text` (none: null) or
+    // pastes it over the box (`pasted`), presses OK; answers whether it
+    // ended, with the messages it gave. The limit is switched on first
+    // when it is typed or `switching`.
+    bool Attempt(const UtilBox& b, const char* text, std::vector<std::string>* said = nullptr, bool switching = false,
+                 bool pasted = false) {
         appkit::testing::ScriptedUi ui;
         std::unique_ptr<Dialog> dlg = b.open();
         appkit::testing::activate(dlg.get());
         if ((text || switching) && b.switchOn && !dlg->isChecked(b.switchOn))
             appkit::testing::clickCtl(dlg.get(), b.switchOn);
-        if (text) appkit::testing::replaceText(dlg.get(), b.editId, text);
+        if (text && pasted)
+            PasteOver(dlg.get(), b.editId, text);
+        else if (text)
+            appkit::testing::replaceText(dlg.get(), b.editId, text);
         dlg->command(IdOk);
         appkit::testing::processEvents();
         if (said)
@@ -827,6 +865,37 @@ TEST_F(UtilizationWalk, EveryUtilizationBoxHoldsWhatWasTypedAndSaysWhatItKeeps) 
                 EXPECT_FALSE(Attempt(b, typed.c_str(), &said));
                 ASSERT_EQ(said.size(), 1u);
                 EXPECT_NE(said[0].find(named), std::string::npos) << said[0];
+                EXPECT_TRUE(Bytes() == before);
+            }
+            // Pasted, the limit is read whole however long: 32 characters
+            // and 33 are taken as written (2.5, never the 2 of the first 32
+            // characters of 30 zeros and "2.5"), and a 1 in the 31st
+            // decimal is refused for its decimals, never taken as 2.50.
+            const std::string bandsSaid = metric ? " must be between 0 and 7.5, or between 12.5 and 32.5."
+                                                 : " must be between 0 and 2.95, or between 4.93 and 12.79.";
+            const std::string boxName = b.name == "User Utilization" ? "User Utilization" : "Other Utilization";
+            const struct {
+                std::string pasted;
+                std::string said;  // "": taken as 2.5
+            } pastes[] = {
+                {"2.5" + std::string(29, '0'), ""},
+                {std::string(30, '0') + "2.5", ""},
+                {"2.5" + std::string(29, '0') + "1", "Type at most two decimals, like 12.55.  " + boxName + bandsSaid},
+            };
+            for (const auto& p : pastes) {
+                SCOPED_TRACE(p.pasted + ", " + std::to_string(p.pasted.size()) + " characters");
+                Restore();
+                userLimit_ = 12.5f;
+                const std::string before = Bytes();
+                std::vector<std::string> said;
+                const bool taken = Attempt(b, p.pasted.c_str(), &said, false, true);
+                if (p.said.empty()) {
+                    EXPECT_TRUE(taken) << (said.empty() ? "" : said[0]);
+                    EXPECT_EQ(b.stored(), units::OverInImperial(2.5f, units::kCmToInF, metric));
+                    continue;
+                }
+                EXPECT_FALSE(taken);
+                EXPECT_EQ(said, std::vector<std::string>{p.said});
                 EXPECT_TRUE(Bytes() == before);
             }
             // Stored limits the text cannot stand for are kept by OK with no
