@@ -127,7 +127,12 @@ bool typedIncrement(const std::string& text) {
     return !t.empty() && t[0] != '[';
 }
 
-std::string code2(const std::string& text) { return TrimFixStr(text).substr(0, 2); }
+// A species code box in a message: "The species code box of row 2" (the
+// rows of a panel counted from 1).
+std::string codeBoxName(int row) {
+    const int first = row < 6 ? 0 : row < 11 ? 6 : 11;
+    return "The species code box of row " + std::to_string(row - first + 1);
+}
 
 // A box found right says what it keeps that cannot be typed, if anything.
 void markOk(TextCtl& c) {
@@ -209,12 +214,13 @@ void PolygonFormModel::load() {
     maiEstimate();
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
     for (int r = 0; r < 6; ++r) {
-        code[static_cast<std::size_t>(r)].show(p.MORVSpecies[static_cast<std::size_t>(r)].trimmed());
+        code[static_cast<std::size_t>(r)].show(utf8FromCp1252(p.MORVSpecies[static_cast<std::size_t>(r)].trimmed()));
         codeLostFocus(r);
         numberShown(r, numText(p.MORVPercent[static_cast<std::size_t>(r)]));
     }
     for (int r = 6; r < 11; ++r) {
-        code[static_cast<std::size_t>(r)].show(p.GROVASpecies[static_cast<std::size_t>(r - 6)].trimmed());
+        code[static_cast<std::size_t>(r)].show(
+            utf8FromCp1252(p.GROVASpecies[static_cast<std::size_t>(r - 6)].trimmed()));
         codeLostFocus(r);
         numberShown(r, numText(p.GROVAPercent[static_cast<std::size_t>(r - 6)]));
     }
@@ -231,7 +237,7 @@ void PolygonFormModel::load() {
     age[2].show(numText(c.Age));
     ageClassChosen(2, c.AgeClass);
     for (int r = 11; r < kRows; ++r) {
-        code[static_cast<std::size_t>(r)].show(c.Species[static_cast<std::size_t>(r - 11)].trimmed());
+        code[static_cast<std::size_t>(r)].show(utf8FromCp1252(c.Species[static_cast<std::size_t>(r - 11)].trimmed()));
         codeLostFocus(r);
         numberShown(r, heldText(c.Volume[static_cast<std::size_t>(r - 11)], 0));
     }
@@ -290,7 +296,7 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     const auto r = static_cast<std::size_t>(row);
     species[r].index = clampIndex(index, species[r]);
     const int s = speciesOf(row);
-    code[r].show(s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "");
+    code[r].show(s > 0 ? utf8FromCp1252(TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code)) : "");
     if (row == 0) siteIndexRefresh(0);
     if (row == 6) siteIndexRefresh(1);
     // A managed row holds the species' model code, whether the species was
@@ -304,29 +310,94 @@ void PolygonFormModel::speciesChosen(int row, int index) {
                                   : "";
 }
 
-void PolygonFormModel::codeLostFocus(int row) {
+PolygonFormModel::CodeLookup PolygonFormModel::lookUpCode(int row) const {
     const auto r = static_cast<std::size_t>(row);
-    const std::string typed = upper(TrimFixStr(code[r].text));
-    int found = -1;
-    if (typed.empty())
-        found = 0;
-    else
-        for (std::size_t i = 0; i < ws_.SpeciesAlias.size(); ++i)
-            if (ws_.SpeciesAlias[i].Code.trimmed() == typed) {
-                found = static_cast<int>(i);
-                break;
-            }
-    if (found < 0) {
-        speciesChosen(row, 0);
-        code[r].show("");
-        if (group(row) == 1) ws_.CurPolyRec.GROVAModelCode[r - 6] = "";
-        return;
-    }
-    const int s = ws_.SpeciesAlias[static_cast<std::size_t>(found)].SpeciesNo;
+    const std::string shown = TrimFixStr(code[r].text);
+    if (shown.empty()) return {0, false, ""};
+    // An alias holds four characters of species.dat's Windows-1252.
+    const FileText t = fileTextFromTyped(shown, SpeciesAliasRec{}.Code.size());
+    if (!t.text) return {-1, false, codeBoxName(row) + " holds \"" + shown + "\". " + t.refusal};
+    const std::string typed = upper(t.text->bytes());
+    const auto alias = std::find_if(ws_.SpeciesAlias.begin(), ws_.SpeciesAlias.end(),
+                                    [&](const SpeciesAliasRec& a) { return a.Code.trimmed() == typed; });
+    if (alias == ws_.SpeciesAlias.end())
+        return {-1, false,
+                codeBoxName(row) + " holds \"" + shown +
+                    "\", which is no code or alias of a species in its list: type one, or choose the species."};
+    const int s = alias->SpeciesNo;
     const auto& data = species[r].data;
     const auto it = std::find(data.begin(), data.end(), s);
-    if (it == data.end()) return;  // the list lacks the species: the typed text stays
-    speciesChosen(row, static_cast<int>(it - data.begin()));
+    if (it != data.end()) return {static_cast<int>(it - data.begin()), true, ""};
+    const std::string name = s > 0 && s < static_cast<int>(ws_.SpeciesTable.size())
+                                 ? utf8FromCp1252(TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Name))
+                                 : "a species";
+    return {-1, true,
+            codeBoxName(row) + " holds \"" + shown + "\", a code of " + name +
+                ", which its list does not offer: choose a species of the list."};
+}
+
+void PolygonFormModel::codeLostFocus(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    const CodeLookup found = lookUpCode(row);
+    if (found.item >= 0) {
+        speciesChosen(row, found.item);
+        markOk(code[r]);
+        return;
+    }
+    if (code[r].edited) {
+        // Typed: it stays as typed, for Done to refuse; the record and the
+        // list are left as they were.
+        code[r].colour = FieldColour::Error;
+        code[r].tip = found.refusal;
+        return;
+    }
+    // The record's code (at loading): one no species has is cleared; one
+    // whose species the list lacks stays, and Done keeps it.
+    if (found.known) return;
+    speciesChosen(row, 0);
+    code[r].show("");
+    if (group(row) == 1) ws_.CurPolyRec.GROVAModelCode[r - 6] = "";
+}
+
+FixedText<2>& PolygonFormModel::codeField(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    return row < 6    ? ws_.CurPolyRec.MORVSpecies[r]
+           : row < 11 ? ws_.CurPolyRec.GROVASpecies[r - 6]
+                      : ws_.CurCruise.Species[r - 11];
+}
+
+const FixedText<2>& PolygonFormModel::codeField(int row) const {
+    const auto r = static_cast<std::size_t>(row);
+    return row < 6    ? ws_.CurPolyRec.MORVSpecies[r]
+           : row < 11 ? ws_.CurPolyRec.GROVASpecies[r - 6]
+                      : ws_.CurCruise.Species[r - 11];
+}
+
+std::string PolygonFormModel::rowCode(int row) const {
+    const TextCtl& box = code[static_cast<std::size_t>(row)];
+    if (box.edited) return "";  // typed and chose no species
+    if (const int s = speciesOf(row); s > 0) return TrimFixStr(ws_.SpeciesTable.at(static_cast<std::size_t>(s)).Code);
+    const FixedText<2>& field = codeField(row);
+    return box.text == utf8FromCp1252(field.trimmed()) ? field.trimmed() : "";
+}
+
+std::string PolygonFormModel::storeCode(int row) {
+    const TextCtl& box = code[static_cast<std::size_t>(row)];
+    // Done looked the typed codes up as leaving their boxes does: one still
+    // typed chose no species.
+    if (box.edited) return lookUpCode(row).refusal;
+    FixedText<2>& field = codeField(row);
+    const int s = speciesOf(row);
+    if (s <= 0) {
+        if (TrimFixStr(box.text).empty()) field = std::string_view();
+        return {};  // else the record's code of a species the list lacks, kept
+    }
+    const SpeciesRec& sp = ws_.SpeciesTable.at(static_cast<std::size_t>(s));
+    const std::string own = TrimFixStr(sp.Code);
+    if (const std::string why = field.put(appkit::cp1252FromFile(own)); !why.empty())
+        return codeBoxName(row) + " chose " + utf8FromCp1252(TrimFixStr(sp.Name)) + ", whose code \"" +
+               utf8FromCp1252(own) + "\" the project file cannot hold: " + why;
+    return {};
 }
 
 void PolygonFormModel::siteIndexRefresh(int b) {
@@ -465,7 +536,7 @@ std::vector<PolygonFormModel::StandRow> PolygonFormModel::managedStand() const {
     for (std::size_t i = 0; i < 5; ++i) {
         const std::size_t r = 6 + i;
         // As the input line carries the stand: the rows with a percent.
-        const std::string cd = code2(code[r].text);
+        const std::string cd = rowCode(static_cast<int>(r));
         if (ws_.CurPolyRec.GROVAPercent[i] == 0 || cd.empty()) continue;
         const ListCtl& l = species[r];
         const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
@@ -654,7 +725,7 @@ std::vector<PolygonFormModel::LineBox> PolygonFormModel::lineBoxes() {
 
 void PolygonFormModel::noteUntypable() {
     const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
-    const auto managedRange = grovaSiteIndexRange(code2(code[6].text), interior);
+    const auto managedRange = grovaSiteIndexRange(rowCode(6), interior);
     const float grovaSi = ws_.CurPolyRec.GROVASiteIndex;
     const FieldBound areaBound = areaBoundIn(ws_.CurPolyRec.AreaUnit == 1.0f);
     std::vector<std::pair<TextCtl*, FieldBound>> boxes = {
@@ -688,6 +759,10 @@ void PolygonFormModel::noteUntypable() {
 void PolygonFormModel::formToRecord() {
     PolygonRec& p = ws_.CurPolyRec;
     CruiseRec& c = ws_.CurCruise;
+    // A code typed since it was looked up (Done came without the box losing
+    // the focus) is looked up first, as leaving the box does.
+    for (int r = 0; r < kRows; ++r)
+        if (code[static_cast<std::size_t>(r)].edited) codeLostFocus(r);
     // A box not edited since the program wrote the record's figure into it
     // keeps that figure exactly: it is neither read again nor held to what
     // can be typed (checked before any figure is overwritten).
@@ -707,11 +782,11 @@ void PolygonFormModel::formToRecord() {
         p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
     p.Advanced = advanced ? 1 : 0;
     for (std::size_t i = 0; i < 6; ++i) {
-        p.MORVSpecies[i] = code2(code[i].text);
+        codeRefusals_[i] = storeCode(static_cast<int>(i));
         p.MORVPercent[i] = SafeInt(number[i].text, kPlain);
     }
     for (std::size_t i = 0; i < 5; ++i) {
-        p.GROVASpecies[i] = code2(code[6 + i].text);
+        codeRefusals_[6 + i] = storeCode(static_cast<int>(6 + i));
         p.GROVAPercent[i] = SafeInt(number[6 + i].text, kPlain);
     }
     p.StockingClass = static_cast<int16_t>(stocking.index);
@@ -735,7 +810,7 @@ void PolygonFormModel::formToRecord() {
     c.AgeClass = static_cast<int16_t>(ageClass[2].index);
     if (const auto typed = typedNumber(mai.text, kPlain); typed && !kept(mai)) c.MAI = *typed;
     for (std::size_t i = 0; i < 6; ++i) {
-        c.Species[i] = code2(code[11 + i].text);
+        codeRefusals_[11 + i] = storeCode(static_cast<int>(11 + i));
         if (!kept(number[11 + i])) c.Volume[i] = cruisedVolume(number[11 + i].text);
     }
     const LandKind t = landKind(p.ManagementType);
@@ -884,13 +959,13 @@ template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::strin
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
-const std::array<PolygonFormModel::CheckStep, 16> PolygonFormModel::kCheckSteps = {
-    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,   &PolygonFormModel::checkSpeciesTotal,
-    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,   &PolygonFormModel::checkSiteAndRun,
-    &PolygonFormModel::checkCarriedFigures, &PolygonFormModel::checkAgeClass,      &PolygonFormModel::checkAge,
-    &PolygonFormModel::checkCruisedRows,    &PolygonFormModel::checkTypedMai,      &PolygonFormModel::checkKnownMai,
-    &PolygonFormModel::checkArea,           &PolygonFormModel::markRefusedEntries, &PolygonFormModel::checkEstimatedMai,
-    &PolygonFormModel::checkHarvestYears,
+const std::array<PolygonFormModel::CheckStep, 17> PolygonFormModel::kCheckSteps = {
+    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows,  &PolygonFormModel::checkSpeciesTotal,
+    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs,  &PolygonFormModel::checkSiteAndRun,
+    &PolygonFormModel::checkCarriedFigures, &PolygonFormModel::checkAgeClass,     &PolygonFormModel::checkAge,
+    &PolygonFormModel::checkCruisedRows,    &PolygonFormModel::checkCodes,        &PolygonFormModel::checkTypedMai,
+    &PolygonFormModel::checkKnownMai,       &PolygonFormModel::checkArea,         &PolygonFormModel::markRefusedEntries,
+    &PolygonFormModel::checkEstimatedMai,   &PolygonFormModel::checkHarvestYears,
 };
 
 bool PolygonFormModel::validate() {
@@ -1122,6 +1197,15 @@ void PolygonFormModel::checkCruisedRows(LandKind t, bool& ok) {
             markError(species[r], kMsgNoCode, ok);
         }
     }
+}
+
+void PolygonFormModel::checkCodes(LandKind t, bool& ok) {
+    if (t != LandKind::Unmanaged && t != LandKind::Managed && t != LandKind::Cruised) return;
+    const int first = t == LandKind::Unmanaged ? 0 : t == LandKind::Managed ? 6 : 11;
+    const int end = t == LandKind::Unmanaged ? 6 : t == LandKind::Managed ? 11 : kRows;
+    for (int r = first; r < end; ++r)
+        if (const std::string& why = codeRefusals_[static_cast<std::size_t>(r)]; !why.empty())
+            markError(code[static_cast<std::size_t>(r)], why, ok);
 }
 
 void PolygonFormModel::checkTypedMai(LandKind t, bool& ok) {

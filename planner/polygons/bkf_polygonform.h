@@ -12,7 +12,8 @@
 // into those copies and nothing else. done() says what the form must do
 // next; storing is the main window's StorePolygon(). Texts of controls are
 // single-byte (Windows-1252) like the records; tooltips and messages are
-// the program's own texts.
+// the program's own texts. The name and species code boxes hold UTF-8 as
+// typed: Done converts them, refusing what the project file cannot hold.
 #pragma once
 
 #include <array>
@@ -160,7 +161,8 @@ public:
     // Controls.
     int timber = 0;        // optTimber: option k stands for type k + 1
     bool include = false;  // chkInclude
-    // Texts of the boxes as Windows-1252, but the name's: UTF-8 as typed.
+    // Texts of the boxes as Windows-1252, but the name's and the species
+    // codes': UTF-8 as typed.
     TextCtl name, area, harvPerc;
     ListCtl areaUnit;
     bool harvPercVisible = false;
@@ -192,7 +194,13 @@ public:
     void advancedClicked(bool on);
     void thinClicked(bool on);
     void speciesChosen(int row, int index);
-    void codeLostFocus(int row);  // the code lookup
+    // The code lookup, run when the box is left and, for a box typed since,
+    // at Done: a code or alias of a species of the row's list chooses that
+    // species (the box shows its own code). A typed text that is none stays
+    // as typed, marked with the reason, and Done refuses it, leaving the
+    // record's code as it was. A code of the record that no species has is
+    // cleared; one whose species the list lacks stays, and Done keeps it.
+    void codeLostFocus(int row);
     void siteClassChosen(int b, int index);
     void siteIndexLostFocus(int b);
     void ageClassChosen(int k, int index);
@@ -276,6 +284,25 @@ private:
     // A row's percent or volume shown; numberChanged() without the edit.
     void numberShown(int row, const std::string& text);
     void fillSpeciesList(int row);
+    // A code box's text looked up: the item of the row's list it chooses,
+    // or the reason it chooses none (known: a code of species.dat whose
+    // species the list lacks).
+    struct CodeLookup {
+        int item = -1;
+        bool known = false;
+        std::string refusal;
+    };
+    CodeLookup lookUpCode(int row) const;
+    // The record's field of a row's code.
+    FixedText<2>& codeField(int row);
+    const FixedText<2>& codeField(int row) const;
+    // The code a row stands for: its species' own code, or the record's code
+    // the box keeps unedited (a species the list lacks); "" for none.
+    std::string rowCode(int row) const;
+    // Done's store of a row's code into the record: the chosen species' own
+    // code bytes; a typed text that chose none leaves the field as it was,
+    // and its reason is answered ("" when stored).
+    std::string storeCode(int row);
     // The stand bgrova runs: the managed rows with a percent and a code,
     // with the tables of each.
     struct StandRow {
@@ -300,7 +327,7 @@ private:
     // takes the land kind (unmanaged, managed or cruised), marks the controls it
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
-    static const std::array<CheckStep, 16> kCheckSteps;
+    static const std::array<CheckStep, 17> kCheckSteps;
     // The name holds only characters of Windows-1252, as its field does.
     void checkName(bool& ok);
     void checkHarvestPercent(LandKind type, bool& ok);
@@ -315,6 +342,8 @@ private:
     void checkAgeClass(LandKind type, bool& ok);
     void checkAge(LandKind type, bool& ok);
     void checkCruisedRows(LandKind type, bool& ok);
+    // A code box of the shown panel whose typed text Done refused: its reason.
+    void checkCodes(LandKind type, bool& ok);
     void checkTypedMai(LandKind type, bool& ok);
     void checkKnownMai(LandKind type, bool& ok);  // a cruised curve needs an increment, typed or estimated
     void checkArea(LandKind type, bool& ok);
@@ -353,7 +382,9 @@ private:
     Workspace& ws_;
     std::vector<const TextCtl*> kept_;
     std::vector<std::string> runReasons_;
-    std::vector<const std::string*> markedTips_;  // the tooltips of the controls the last validation marked
+    std::vector<const std::string*> markedTips_;
+    std::array<std::string, kRows>
+        codeRefusals_;  // the last formToRecord()'s refused codes  // the tooltips of the controls the last validation marked
 };
 
 // The cruised curve into curve: a straight line through the present volume

@@ -21,10 +21,6 @@ QString qs(const std::string& cp1252) { return QString::fromStdString(utf8FromCp
 // The text of a number box as typed (UTF-8): the form reads it through the
 // shared number readers, which refuse anything but a number.
 std::string typed(const QString& s) { return s.toStdString(); }
-// A species code box's text in the records' Windows-1252, as species.dat
-// holds the codes it is matched with: the box takes no character
-// Windows-1252 cannot hold (holdToLength), so the conversion is taken.
-std::string codeText(const QString& s) { return appkit::cp1252FromTyped(s.toStdString(), "the project file").bytes(); }
 
 QColor colourOf(FieldColour c) {
     switch (c) {
@@ -184,7 +180,7 @@ void PolygonForm::buildPanel(int k) {
         onEdit(
             c, m_.code[static_cast<std::size_t>(r)],
             [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
-            [this, r] { m_.codeLostFocus(r); }, codeText);
+            [this, r] { m_.codeLostFocus(r); });
         auto* s = cmbSpecies_.add(list(f, nullptr, 780, y, 2640));
         connect(s, &QComboBox::activated, this, [this, r](int idx) { react([&] { m_.speciesChosen(r, idx); }); });
         // No length limit: a cut text would be another number ("40.5" read
@@ -298,7 +294,7 @@ void PolygonForm::sync() {
     showList(cmbArea_, m_.areaUnit);
     for (int r = 0; r < kRows; ++r) {
         const auto ri = static_cast<std::size_t>(r);
-        showText(txtCode_(r), m_.code[ri]);
+        showText(txtCode_(r), m_.code[ri], true);
         showList(cmbSpecies_(r), m_.species[ri]);
         showText(txtSpeciesPercent_(r), m_.number[ri], true);
         cmdInfo_(r)->setEnabled(m_.info[ri].enabled);
@@ -347,10 +343,9 @@ bool PolygonForm::eventFilter(QObject* watched, QEvent* event) {
 
 void PolygonForm::flushFocus() {
     // The Enter key reaches Done without the box losing the focus: run the
-    // box's leaving reaction first.
+    // box's leaving reaction first (Done looks a typed species code up
+    // itself).
     QWidget* f = focusWidget();
-    for (int r = 0; r < kRows; ++r)
-        if (f == txtCode_(r)) m_.codeLostFocus(r);
     for (int i = 0; i < 3; ++i)
         if (f == txtAge_(i)) m_.ageLostFocus(i);
     for (int b = 0; b < 2; ++b)

@@ -73,6 +73,14 @@ struct Form {
         m.thinClicked(true);
         for (int r = 6; r < 11; ++r) m.numberChanged(r, "1");
     }
+    // A row holding a code of the record whose species the row's list
+    // lacks (a code an older file holds), as loading shows it.
+    void recordCode(int row, const char* code) {
+        m.speciesChosen(row, 0);
+        const auto r = static_cast<std::size_t>(row);
+        (row < 6 ? ws().CurPolyRec.MORVSpecies[r] : ws().CurPolyRec.GROVASpecies[r - 6]) = code;
+        m.code[r].show(code);
+    }
     void interior() {
         ws().CurProject.FIZ = "D";
         ws().CurProject.Interior = 1;
@@ -135,6 +143,77 @@ TEST(PolygonForm, CodeLookup) {
     f.m.siteClassChosen(0, 2);
     EXPECT_EQ(f.m.siteIndex[0].text, "30");
     EXPECT_EQ(f.m.crownClosure.text, "75");
+}
+
+// A code box's text reaches the record only as the code of the species it
+// chooses, looked up at Done as when the box is left (here Done comes with
+// the box still holding the typed text): a text that chooses none is
+// refused with its reason naming the box and the text, and the record's
+// code stays as it was; it is never cut to the field's two characters.
+TEST(PolygonForm, DoneLooksATypedCodeUpAndStoresOnlyItsSpeciesOwnCode) {
+    const std::string cannotHold =
+        "cannot be stored: the project file holds only the characters of Windows-1252 (Western European).";
+    const struct {
+        bool managed;
+        int row;
+        const char* typed;
+        std::string refusal;  // "" when taken
+        const char* stored;   // the field's bytes after Done
+    } cases[] = {
+        // three letters that are no alias ("FD" once cut)
+        {false, 1, "FDX",
+         "The species code box of row 2 holds \"FDX\", which is no code or alias of a species in its list: type "
+         "one, or choose the species.",
+         "HW"},
+        // red alder's code, which the managed list lacks
+        {true, 7, "ra",
+         "The species code box of row 2 holds \"ra\", a code of Red alder, which its list does not offer: choose "
+         "a species of the list.",
+         "HW"},
+        {false, 0, "\xC5\x81",
+         "The species code box of row 1 holds \"\xC5\x81\". The character \"\xC5\x81\" " + cannotHold, "FD"},
+        // an alias of the list's Douglas-fir, typed and never left: its own code
+        {true, 7, "fdc", "", "FD"},
+        {false, 1, " pli ", "", "PL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Form f(c.managed ? 3 : 1);
+        if (c.managed) {
+            f.managed();
+            f.m.numberChanged(6, "70");
+            f.choose(7, "Western hemlock");
+            f.m.numberChanged(7, "30");
+        } else {
+            f.unmanaged();
+        }
+        ASSERT_NE(f.m.done(), PolygonFormModel::DoneAction::Invalid) << f.m.invalidMessage();
+        const auto r = static_cast<std::size_t>(c.row);
+        const PolygonRec poly = f.ws().CurPolyRec;
+        auto field = [&](const PolygonRec& p) { return (c.managed ? p.GROVASpecies[r - 6] : p.MORVSpecies[r]).raw(); };
+        ASSERT_EQ(field(poly), c.row == 0 || c.row == 6 ? "FD" : "HW");
+        f.m.code[r].type(c.typed);
+        const PolygonFormModel::DoneAction a = f.m.done();
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(a, PolygonFormModel::DoneAction::Invalid);
+            EXPECT_EQ(f.m.code[r].colour, FieldColour::Error);
+            EXPECT_EQ(f.m.code[r].tip, c.refusal);
+            EXPECT_NE(f.m.invalidMessage().find(c.refusal), std::string::npos) << f.m.invalidMessage();
+            EXPECT_EQ(f.m.code[r].text, c.typed);  // kept as typed, to be mended
+            EXPECT_EQ(field(f.ws().CurPolyRec), c.stored);
+            EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode, poly.GROVAModelCode);
+            // Left, the box says the same at once.
+            f.m.codeLostFocus(c.row);
+            EXPECT_EQ(f.m.code[r].tip, c.refusal);
+            continue;
+        }
+        EXPECT_NE(a, PolygonFormModel::DoneAction::Invalid) << f.m.invalidMessage();
+        EXPECT_EQ(field(f.ws().CurPolyRec), c.stored);
+        EXPECT_EQ(f.m.code[r].text, c.stored);  // the box shows the species' own code
+        if (c.managed) {
+            EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode[r - 6].raw(), c.stored);
+        }
+    }
 }
 
 // A species chosen from a managed row's list writes its model code at once,
@@ -300,11 +379,11 @@ TEST(PolygonForm, ValidationMarks) {
          kMsgOver100Managed},
         {"0 percent with a code", 2, [](F f) { f.m.numberChanged(1, "0"); }, false,
          [](F f) { return markOf(f.m.number[1]); }, kMsgZeroPercent},
-        {"percent without a code", 2, [](F f) { f.m.code[1].text = ""; }, false,
-         [](F f) { return markOf(f.m.code[1]); }, kMsgNoCode},
+        {"percent without a code", 2, [](F f) { f.m.code[1].type(""); }, false, [](F f) { return markOf(f.m.code[1]); },
+         kMsgNoCode},
         {"first species missing", 2,
          [](F f) {
-             f.m.code[0].text = "";
+             f.m.code[0].type("");
              f.m.numberChanged(0, "0");
              f.m.numberChanged(1, "100");
          },
@@ -474,16 +553,14 @@ TEST(PolygonForm, ValidationMarks) {
          "4,000 and 5,000 stems/ha"},
         {"no tables", 3,
          [](F f) {
-             f.m.code[7].text = "AT";
-             f.m.codeLostFocus(7);
+             f.recordCode(7, "AT");  // a typed one the lookup refuses
              f.m.numberChanged(6, "70");
              f.m.numberChanged(7, "30");
          },
          false, [](F f) { return markOf(f.m.code[7]); }, "There are no managed-stand yield tables for AT"},
         {"broadleaf among conifers", 3,
          [](F f) {
-             f.m.code[7].text = "DR";
-             f.m.codeLostFocus(7);
+             f.recordCode(7, "DR");
              f.m.numberChanged(6, "70");
              f.m.numberChanged(7, "30");
          },
@@ -870,8 +947,7 @@ TEST(PolygonForm, PureBroadleafStandIsNoMixture) {
     Form f;
     f.managed();
     f.interior();
-    f.m.code[6].text = "DR";
-    f.m.codeLostFocus(6);
+    f.recordCode(6, "DR");
     f.m.numberChanged(6, "100");
     f.m.done();
     EXPECT_NE(f.m.code[6].colour, FieldColour::Error) << f.m.code[6].tip;

@@ -520,6 +520,84 @@ TEST(PolygonWindows, APercentBoxKeepsTheWholeTextAndRefusesAFraction) {
     EXPECT_EQ(m.ws.PolyCount, 0);
 }
 
+// A species code typed into its box and Done pressed with the box still
+// holding the text (no focus-out): a text that chooses no species of the
+// row's list ("FDX", red alder's "ra" in a managed row, "Ł" pasted past the
+// box's filter) is refused in its box with the reason naming the box and
+// the text, and no byte of the project changes; an alias of the list's
+// species is stored as that species' own code, and so it is after Save and
+// reopening.
+TEST(PolygonWindows, ATypedCodeIsStoredAsItsSpeciesOwnCodeOrRefused) {
+    const std::string cannotHold =
+        "cannot be stored: the project file holds only the characters of Windows-1252 (Western European).";
+    const struct {
+        const char* typed;
+        std::string refusal;  // "" when taken
+    } cases[] = {
+        {"FDX",
+         "The species code box of row 2 holds \"FDX\", which is no code or alias of a species in its list: type "
+         "one, or choose the species."},
+        {"ra",
+         "The species code box of row 2 holds \"ra\", a code of Red alder, which its list does not offer: choose "
+         "a species of the list."},
+        {"\xC5\x81", "The species code box of row 2 holds \"\xC5\x81\". The character \"\xC5\x81\" " + cannotHold},
+        {"rc", ""},  // an alias of western redcedar
+    };
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        managedEntries(f, "");
+        m.ui.answerModal(Main::runCalc);
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    ASSERT_EQ(m.ws.Polygons[1].GROVASpecies[1].raw(), "HW");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string before = serializeProject(m.ws, 0.0);
+        m.editPolygon(1, [&](PolygonForm& f) {
+            auto* box = ctl<QLineEdit>(&f, "txtCode_7");
+            // Typed (or pasted) and never left: Done comes with the box
+            // holding the text.
+            const QString text = QString::fromStdString(c.typed);
+            box->setText(text);
+            Q_EMIT box->textEdited(text);
+            EXPECT_EQ(box->text(), text);
+            m.ui.answerMessages({appkit::IDOK});
+            if (c.refusal.empty()) m.ui.answerModal(Main::runCalc);
+            const std::size_t messages = m.ui.messages.size();
+            click(&f, "cmdDone");
+            if (c.refusal.empty()) return f.result();
+            EXPECT_EQ(f.result(), 0);
+            EXPECT_EQ(box->text(), text);
+            EXPECT_EQ(forms::backColour(box), errorColour());
+            EXPECT_EQ(box->toolTip().toStdString(), c.refusal);
+            EXPECT_GT(m.ui.messages.size(), messages);
+            if (m.ui.messages.size() > messages) {
+                EXPECT_NE(m.ui.messages.back().text.find(c.refusal), std::string::npos) << m.ui.messages.back().text;
+            }
+            f.cancel();
+            return f.result();
+        });
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(serializeProject(m.ws, 0.0), before) << "the project changed";
+            EXPECT_EQ(m.ws.Polygons[1].GROVASpecies[1].raw(), "HW");
+            continue;
+        }
+        EXPECT_EQ(m.ws.Polygons[1].GROVASpecies[1].raw(), "CW");
+        EXPECT_EQ(m.ws.Polygons[1].GROVAModelCode[1].raw(), "CW");
+        const std::string path = m.home.file("docs/codes.BKF");
+        ASSERT_EQ(saveProjectFile(m.ws, path), "");
+        ASSERT_TRUE(m.main.model().LoadFile(path, "codes.BKF"));
+        EXPECT_EQ(m.ws.Polygons[1].GROVASpecies[1].raw(), "CW");
+        m.editPolygon(1, [&](PolygonForm& f) {
+            EXPECT_EQ(ctl<QLineEdit>(&f, "txtCode_7")->text(), "CW");
+            EXPECT_EQ(ctl<QComboBox>(&f, "cmbSpecies_7")->currentText(), "Western redcedar");
+            f.cancel();
+            return f.result();
+        });
+    }
+}
+
 TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     Main m;
     // A utilization level the model refuses (the form refuses a site index

@@ -228,7 +228,8 @@ const std::vector<Untyped>& untypedFields() {
                  out.insert(out.end(), more.begin(), more.end());
              return out;
          },
-         "species codes of species.dat: a code no species has is cleared"},
+         "species codes of species.dat: a typed code is stored as its species' own or refused, and a code no "
+         "species has is cleared"},
         {[](W& ws) { return V{&ws.PolyCurve.at(1).Title}; }, "the yield program's title of its table"},
         {[](W& ws) {
              const SpeciesRec& s = ws.SpeciesTable.at(1);
@@ -374,10 +375,12 @@ Census censusOf(const TextBox& b) {
 const std::map<std::string, int> kHeldElsewhere = {
     // the frmNTFP and frmAddNF forms' store of a typed text (its callers are counted)
     {"economics/bkf_ntfpform.cpp", 2},
-    // the species code boxes take no character Windows-1252 cannot hold
-    // (holdToLength), and keep a code only when species.dat has it
-    // (PolygonForm tests of the codes)
-    {"polygons/bkf_polygonwindow.cpp", 1},
+    // the species code boxes: a typed text is looked up among the row's
+    // species and stored only as the species' own code of species.dat, or
+    // refused with its reason (PolygonForm and PolygonWindows tests of the
+    // codes); it is no text the walk's boxes keep as typed. The boxes take
+    // no character Windows-1252 cannot hold (holdToLength).
+    {"polygons/bkf_polygonform.cpp", 1},
     {"main/bkf_textlimit.cpp", 1},
 };
 
