@@ -180,11 +180,12 @@ function(suite_share_precompiled_headers)
     if((t IN_LIST tests OR widgets) AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       # GCC 12 loses, for code read from a precompiled header, the mark
       # that keeps a system header's warnings quiet, and then reports its
-      # known false -Warray-bounds and -Wstringop-overflow in std::string's
-      # concatenation (fixed in GCC 13) wherever two strings are summed.
+      # known false -Warray-bounds, -Wstringop-overflow and
+      # -Wstringop-overread in std::string's copies and concatenation (fixed
+      # in GCC 13) wherever two strings are summed.
       # The sanitizer build and the fuzz build (clang, no precompiled
       # headers) still catch a real overflow.
-      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
     if(t IN_LIST tests)
       suite_links(${t} "^Qt6::" qt)
