@@ -130,7 +130,10 @@ TEST(Location, TheZoneIsHandedOnAsItsBytesAndARefusedTextStoresNothing) {
     } refused[] = {
         {tooLong, "Elsewhere", "The text is 65 characters long: this box holds at most 64."},
         {"Lee", tooLong, "The text is 65 characters long: this box holds at most 64."},
-        {"Lee", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "The character \"\xC5\x81\" cannot be stored"},
+        {"Lee",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "The character \"\xC5\x81\" cannot be stored"},
     };
     for (const auto& r : refused) {
         LocationFields g = loadLocationForm(ws);
