@@ -359,7 +359,10 @@ std::optional<Cp1252Text> Dialog::acceptedCp1252(int id, std::string_view holder
 }
 
 void Dialog::holdWholeText(int id) {
-    if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->setMaxLength(std::numeric_limits<int>::max());
+    QLineEdit* e = qobject_cast<QLineEdit*>(ctl(id));
+    // An editable combo box types into a line edit of its own.
+    if (auto* c = qobject_cast<QComboBox*>(ctl(id))) e = c->lineEdit();
+    if (e) e->setMaxLength(std::numeric_limits<int>::max());
 }
 
 int Dialog::addString(int id, const std::string& text) {

@@ -131,10 +131,11 @@ std::string AddSpeciesDialog::Store(const std::string& entry, const std::string&
 SpeciesNameDialog::SpeciesNameDialog(QWidget* parent, const std::string& code, Cp1252Text& name)
     : Dialog(parent, 10015, "Species Name") {
     addStatic(-1, "Species name:", {0, 0});
-    // No cap on the box: Qt's counts UTF-16 units (an emoji as two) and cuts
-    // a pasted text there. OK counts the name in characters and refuses one
-    // past the field with that limit.
+    // The box holds a text whole: Qt's own cap counts UTF-16 units (an
+    // emoji as two) and cuts a pasted text there. OK counts the name in
+    // characters and refuses one past the field with that limit.
     addEdit(102, {0, 1})->setMinimumWidth(260);
+    holdWholeText(102);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     setHelpContext(1106);

@@ -110,6 +110,8 @@ OAFAgent::OAFAgent(QWidget* parent, int kind, InRcd* rec, SPECIES_DESC* species)
     QComboBox* combo = addCombo(114, true, {0, 1, 1, 3});
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumWidth(combo->fontMetrics().horizontalAdvance("M") * 20);
+    // The name is read whole and its limit counted in characters when taken.
+    holdWholeText(114);
     addButton(113, "Add a new OAF", {0, 4, 1, 1});
     addButton(112, "Delete current OAF", {0, 5, 1, 1});
     addRadio(101, "Age", 1, {1, 1});
