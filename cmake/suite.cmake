@@ -78,9 +78,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(SUITE_PCH ON)
 endif()
 
-# suite_pch_host(<name> HEADERS <headers...> LIBS <targets...> [PIE])
+# The test programs' own files are compiled without optimisation: the
+# optimiser takes more than half of a test file's compile, and what a test
+# runs fast is the code it tests, which every test program links from the
+# libraries as the programs do, optimised (no test program compiles a
+# library's file itself). Their precompiled headers are made the same way,
+# as GCC takes one only for code compiled with its options.
+set(SUITE_TEST_CODE_OPTIONS -O0)
+
+# suite_pch_host(<name> HEADERS <headers...> LIBS <targets...> [PIE] [TEST])
 function(suite_pch_host name)
-  cmake_parse_arguments(H "PIE" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(H "PIE;TEST" "" "HEADERS;LIBS" ${ARGN})
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
   target_link_libraries(${name} PRIVATE ${H_LIBS})
   target_precompile_headers(${name} PRIVATE ${H_HEADERS})
@@ -89,16 +97,19 @@ function(suite_pch_host name)
     # makes this one's code model that of an executable.
     target_compile_options(${name} PRIVATE -fPIE)
   endif()
+  if(H_TEST)
+    target_compile_options(${name} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
+  endif()
 endfunction()
 
 if(SUITE_PCH)
   suite_pch_host(suite_pch_qt HEADERS ${SUITE_PCH_STD_HEADERS} ${SUITE_PCH_QT_HEADERS} LIBS Qt6::Widgets)
   if(SUITE_TESTS)
-    suite_pch_host(suite_pch_test_pie PIE
+    suite_pch_host(suite_pch_test_pie PIE TEST
       HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock)
-    suite_pch_host(suite_pch_test_pic
+    suite_pch_host(suite_pch_test_pic TEST
       HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock Qt6::Core)
-    suite_pch_host(suite_pch_test_qt
+    suite_pch_host(suite_pch_test_qt TEST
       HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} ${SUITE_PCH_QT_HEADERS}
       LIBS GTest::gtest GTest::gmock Qt6::Widgets)
   endif()
@@ -218,6 +229,7 @@ function(suite_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_bin_folder.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
   endif()

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,9 +199,12 @@ std::string programFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_shots <folder>\n");
-        return 2;
+    // A folder named like an option is taken as one: "--help" gives the
+    // usage rather than a folder of that name.
+    const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || asked || argv[1][0] == '-') {
+        std::fprintf(asked ? stdout : stderr, "usage: window_shots <folder>\n");
+        return asked ? 0 : 2;
     }
     const std::string folder = argv[1];
     std::error_code ec;
