@@ -51,9 +51,10 @@ void RemoveFolder() {
     if (!g_folderToRemove.empty()) std::filesystem::remove_all(g_folderToRemove, ec);
 }
 
-// The folder of the built locales, made on first use; "" with `why` set
-// when there is none.
-const std::string& LocaleFolder(std::string* why) {
+// The test program's own temporary folder, made on first use and removed
+// when the program ends: locales it had to build itself, and the reports
+// and homes of the programs it starts. "" with `why` set when there is none.
+const std::string& ScratchFolder(std::string* why) {
     static std::string whyNot;
     static const std::string folder = [] {
         std::string base = "/tmp";
@@ -71,12 +72,34 @@ const std::string& LocaleFolder(std::string* why) {
     return folder;
 }
 
-// Builds `name` from the locale source `source` in the locales' folder;
-// `works` says what is wrong with the built locale ("" when nothing).
+// What is wrong with `name` as a program would load it from `folder`
+// (through LOCPATH): "" when it loads and `works` finds nothing.
+std::string Probe(const std::string& folder, const char* name, const std::function<std::string(locale_t)>& works) {
+    const char* old = std::getenv("LOCPATH");
+    const std::string saved = old ? old : "";
+    setenv("LOCPATH", folder.c_str(), 1);
+    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (old)
+        setenv("LOCPATH", saved.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!probe) return "localedef built no usable " + std::string(name);
+    const std::string why = works(probe);
+    freelocale(probe);
+    return why;
+}
+
+// `name` from the build's test locales, or else built from the locale
+// source `source` in the program's scratch folder; `works` says what is
+// wrong with a locale ("" when nothing).
 TestLocale Build(const char* source, const char* name, const std::function<std::string(locale_t)>& works) {
     TestLocale loc;
     loc.name = name;
-    loc.folder = LocaleFolder(&loc.missing);
+    if (Probe(APPKIT_TEST_LOCALES, name, works).empty()) {
+        loc.folder = APPKIT_TEST_LOCALES;
+        return loc;
+    }
+    loc.folder = ScratchFolder(&loc.missing);
     if (loc.folder.empty()) return loc;
     // localedef reports harmless warnings of the locale sources with
     // status 1; whether the locale works is checked below.
@@ -88,21 +111,7 @@ TestLocale Build(const char* source, const char* name, const std::function<std::
                                 " (the locales package's sources or charmaps are missing; tools/deps.sh installs it)";
         return loc;
     }
-    // The locale as a program would load it: through LOCPATH.
-    const char* old = std::getenv("LOCPATH");
-    const std::string saved = old ? old : "";
-    setenv("LOCPATH", loc.folder.c_str(), 1);
-    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-    if (old)
-        setenv("LOCPATH", saved.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    if (!probe) {
-        loc.missing = "localedef built no usable " + std::string(name);
-        return loc;
-    }
-    loc.missing = works(probe);
-    freelocale(probe);
+    loc.missing = Probe(loc.folder, name, works);
     return loc;
 }
 
@@ -198,7 +207,13 @@ StartUpNumbers NumbersAtStartUpIn(const TestLocale& loc, const std::string& prog
         got.detail = loc.missing;
         return got;
     }
-    const std::string report = loc.folder + "/startup-" + std::to_string(getpid()) + ".txt";
+    std::string noScratch;
+    const std::string& scratch = ScratchFolder(&noScratch);
+    if (scratch.empty()) {
+        got.detail = noScratch;
+        return got;
+    }
+    const std::string report = scratch + "/startup-" + std::to_string(getpid()) + ".txt";
     std::remove(report.c_str());
 
     // The environment of a user of that locale: every other locale
@@ -295,7 +310,10 @@ StartUpNumbers NumbersAtStartUpIn(const TestLocale& loc, const std::string& prog
 ::testing::AssertionResult StartsWithCNumbers(const std::string& program, const std::vector<std::string>& args) {
     const TestLocale& loc = DecimalCommaLocale();
     if (!loc.missing.empty()) return ::testing::AssertionFailure() << loc.missing;
-    std::string home = loc.folder + "/home-XXXXXX";
+    std::string noScratch;
+    const std::string& scratch = ScratchFolder(&noScratch);
+    if (scratch.empty()) return ::testing::AssertionFailure() << noScratch;
+    std::string home = scratch + "/home-XXXXXX";
     if (!mkdtemp(home.data())) return ::testing::AssertionFailure() << "no temporary folder: " << std::strerror(errno);
     std::error_code ec;
     const std::string bin = std::filesystem::current_path(ec).string();

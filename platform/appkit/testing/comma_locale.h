@@ -1,10 +1,12 @@
 // Test support for numbers and letters under the user's locale, free of Qt.
 //
 // The test programs run under C.UTF-8, where "12.5" is 12.5 and 'i' is 'I'
-// in capitals whatever the code does. These helpers build two locales with
-// localedef into a temporary folder: one that writes decimal commas
-// (French as written in Canada) and the Turkish one, whose C library leaves
-// 'i' and 'I' as they are when it changes case. They switch a test's
+// in capitals whatever the code does. These helpers give two locales built
+// with localedef: one that writes decimal commas (French as written in
+// Canada) and the Turkish one, whose C library leaves 'i' and 'I' as they
+// are when it changes case. The build makes them once, in its folder
+// test-locales; a program that finds one missing or not working there
+// builds its own into a temporary folder. They switch a test's
 // process to one as Qt's application object does with the user's locale,
 // and start a program of the suite under it to see what the C library's
 // numbers are when the program's event loop begins.
@@ -17,9 +19,10 @@
 
 namespace appkit::testing {
 
-// A locale built for the tests on first use (both in one folder, removed
-// when the test program ends). `folder` is what LOCPATH names; `missing`
-// says why there is none ("" when there is one).
+// A locale for the tests, found (or built) on first use. `folder` is what
+// LOCPATH names: the build's test-locales, or the test program's temporary
+// folder, removed when it ends; `missing` says why there is none ("" when
+// there is one).
 struct TestLocale {
     std::string folder;
     std::string name;
