@@ -227,6 +227,15 @@ function(suite_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  # A test program's own files are compiled without optimisation
+  # (SUITE_TEST_CODE_OPTIONS): a file of the code under test belongs in a
+  # library, which the program links optimised as the programs do.
+  foreach(src IN LISTS T_SOURCES)
+    if(NOT src MATCHES "(^|/)tests/")
+      message(FATAL_ERROR "${name}: ${src} is not a file of a tests folder; "
+                          "the code a test program tests comes from a library it links")
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_bin_folder.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
