@@ -554,22 +554,17 @@ void LabelUserColumns(float limit, bool flag) {
     const float LI = L * units::kCmToInF;
     std::string word = L >= 12.5f ? "Merch" : "Total";
     (void)SetColumnText(main_columns[MainRow::VolumeUser].header[1], appkit::cp1252FromFile(word));
-    (void)SetColumnText(main_columns[MainRow::VolumeUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::VolumeUser].imperial_header[2],
-                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
+    // Each user column's third heading line: the limit in either unit system.
+    auto limitHeaders = [&](int r, int width) {
+        (void)SetColumnText(main_columns[r].header[2], appkit::cp1252FromFile(Fixed(L, width, 1) + "+"));
+        (void)SetColumnText(main_columns[r].imperial_header[2], appkit::cp1252FromFile(Fixed(LI, width, 1) + "+"));
+    };
+    limitHeaders(MainRow::VolumeUser, 2);
     (void)SetColumnText(main_columns[MainRow::MaiUser].header[1], appkit::cp1252FromFile(" " + word));
-    (void)SetColumnText(main_columns[MainRow::MaiUser].header[2], appkit::cp1252FromFile(Fixed(L, 3, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::MaiUser].imperial_header[2],
-                        appkit::cp1252FromFile(Fixed(LI, 3, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::TreesUser].header[2], appkit::cp1252FromFile(Fixed(L, 3, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::TreesUser].imperial_header[2],
-                        appkit::cp1252FromFile(Fixed(LI, 3, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::BasalAreaUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::BasalAreaUser].imperial_header[2],
-                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::DbhgUser].header[2], appkit::cp1252FromFile(Fixed(L, 2, 1) + "+"));
-    (void)SetColumnText(main_columns[MainRow::DbhgUser].imperial_header[2],
-                        appkit::cp1252FromFile(Fixed(LI, 2, 1) + "+"));
+    limitHeaders(MainRow::MaiUser, 3);
+    limitHeaders(MainRow::TreesUser, 3);
+    limitHeaders(MainRow::BasalAreaUser, 2);
+    limitHeaders(MainRow::DbhgUser, 2);
 }
 
 int LookupWellSpacedHeight(const char* code) {
