@@ -45,6 +45,7 @@ struct Inputs {
     float ctHeight = 0.0f, ctLeft = 0.0f;  // commercial thinning, 0: none
     float oaf1 = 1.0f, oaf2 = 1.0f;
     bool dwb = false, agents = false, gain = false, fertiliser = false, deadWood = false;
+    bool speciesAgentList = false;  // the species' built-in agents, their switch clear (red alder's "ALDER")
     bool retention = false;
     float retained = 0.0f, edge = 0.0f, retainedHeight = 0.0f;
     // Formula edge: group and crown sizes (m2), dispersed share (%); a
@@ -118,6 +119,8 @@ private:
             if (x.agents) {
                 InitSpecOAFAgent(&sp, 0);
                 sp.custom_oaf = 1;
+            } else if (x.speciesAgentList) {
+                InitSpecOAFAgent(&sp, 0);
             }
             if (x.gain) bench::SetDefaultGeneticWorth(sp);
             if (x.fertiliser) sp.velmora_fert = 1;
@@ -662,13 +665,15 @@ TEST_F(StandSweep, StandsThatDieOutKeepTheirDeadTrees) {
 }
 
 // Stands of a sweep of the batch program's input lines whose dead trees
-// were no one set, run to 300 years. S0001588: red alder, site index 20,
-// natural 5,000/ha, OAF 1 of 99 % (a factor of 0.01): 50 dead trees of
-// 9.8 cm, whose 0.38 m2/ha showed as 37.5, the basal area of the table's
-// 5,000. S0007585: red alder, site index 20, 1,176 planted and spaced to
-// 895 (its fertiliser and genetic worth left out): the alder agent's
-// collapse at 70-80 years booked 367 dead trees and 1.5 m2/ha, and at 90
-// years 928 dead trees of 20.6 cm showed 13.7 m2/ha where they hold 30.9.
+// were no one set, run to 300 years, each species with its own agents
+// (their switch clear: the alder agent alone acts, as in the batch
+// program). S0001588: red alder, site index 20, natural 5,000/ha, OAF 1 of
+// 99 % (a factor of 0.01): 50 dead trees of 9.8 cm, whose 0.38 m2/ha showed
+// as 37.5, the basal area of the table's 5,000. S0007585: red alder, site index 20, 1,176 planted and spaced to
+// 895, its fertiliser and genetic worth left out: the alder
+// agent's collapse at 70-80 years books some 380 dead trees, whose basal
+// area the table's did not hold (at 90 years 928 dead trees of 20.1 cm
+// showed 12.8 m2/ha, where 928 trees of that DBHg hold 29.5).
 // S0000633: lodgepole pine, site index 12, 1,348 planted, retaining no area
 // but an edge of 9,104 m/ha at 32 m, yearly rows: the live trees rose
 // (1,237 to 1,239) and the cumulative dead trees fell (111 to 109) from
@@ -681,8 +686,10 @@ TEST_F(StandSweep, DeadTreesOfSweptStandsAreOneSet) {
     Inputs alder = Planted("DR", 20.0f, 5000.0f);
     alder.regen = 'N';
     alder.oaf1 = 0.01f;
+    alder.speciesAgentList = true;
     Inputs spaced = Planted("DR", 20.0f, 1176.0f);
     spaced.pct = 895.0f;
+    spaced.speciesAgentList = true;
     Inputs pine = Planted("PLI", 12.0f, 1348.0f);
     pine.retention = true;
     pine.retained = 0.0f;
