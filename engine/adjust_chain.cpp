@@ -317,9 +317,9 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
             // own mortality holds for the period (m): the period keeps the
             // share of its deaths the stand lost, and every sum of the
             // period (diameters, heights, basal area, volume, classes) the
-            // same share, so that its
-            // dead trees keep their mean sizes. Once no tree is left to die
-            // the share is 0 and the row holds what the row above holds. (Taking the diameters back at the
+            // same share, so that its dead trees keep their mean sizes.
+            // Once no tree is left to die the share is 0 and the row holds
+            // what the row above holds. (Taking the diameters back at the
             // classes' mid diameters instead drove the dead trees' sum of
             // diameters below 0 where the classes' own trees are smaller;
             // the basal area, left alone, went on growing with the table's

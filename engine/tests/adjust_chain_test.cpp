@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adjust_internal.h"
+#include "engine_context.h"
 #include "fake_libraries.h"
 #include "standsim_adjust.h"
 
@@ -30,6 +31,9 @@ protected:
 
     // Rows at the heights given; trees in the 20 cm class at 0.5 m3 each.
     void Table(const std::vector<float>& heights, const std::vector<float>& trees, const std::vector<float>& dead) {
+        // The engine moves only the lines it knows may hold values: an
+        // earlier test's run may have left it knowing fewer.
+        Context().NoteMidLines(static_cast<int>(heights.size()));
         for (size_t j = 0; j < heights.size(); ++j) {
             float* l = MidTable[j];
             const float h = heights[j];
