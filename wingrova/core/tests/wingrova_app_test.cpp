@@ -136,29 +136,33 @@ protected:
         EXPECT_NE(doc, nullptr);
         if (!doc) return nullptr;
         InRcd& in = doc->record().input;
-        SPECIES_DESC& sp = in.species[0];
-        auto setText = [](char* field, std::size_t size, const char* text) {
-            std::memset(field, 0, size);
-            std::memcpy(field, text, std::min(size, std::strlen(text)));
-        };
-        setText(sp.code, sizeof sp.code, "PLI ");
-        setText(sp.SCd, sizeof sp.SCd, "PLI ");
-        setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("PLI "));
-        sp.options = SpeciesOptions{};
-        GetOptName("PLI ", &sp.options);
-        sp.version = static_cast<int16_t>(GetSpeciesVersion("PLI "));
-        sp.comp = 100;
-        sp.site_index = 20;
-        sp.regen = 'P';
-        sp.stock_height = GetDefaultStockHeight("PLI ");
-        in.regen_type = 'P';
-        in.num_species = 1;
+        PlantedSpecies(in, "PLI ", 20);
         in.Est = 1600;
         in.Trt = 0;
         in.CTrt = 500;
         in.stand_summary = 0;  // the long stand section, with its treatments
         in.stand_breakdown[3] = 1;
         return &in;
+    }
+    // The stand's one species: `code` planted at site index `si`.
+    static void PlantedSpecies(InRcd& in, const char* code, float si) {
+        SPECIES_DESC& sp = in.species[0];
+        auto setText = [](char* field, std::size_t size, const char* text) {
+            std::memset(field, 0, size);
+            std::memcpy(field, text, std::min(size, std::strlen(text)));
+        };
+        setText(sp.code, sizeof sp.code, code);
+        setText(sp.SCd, sizeof sp.SCd, code);
+        setText(sp.Identity, sizeof sp.Identity, GetSpeciesName(code));
+        sp.options = SpeciesOptions{};
+        GetOptName(code, &sp.options);
+        sp.version = static_cast<int16_t>(GetSpeciesVersion(code));
+        sp.comp = 100;
+        sp.site_index = si;
+        sp.regen = 'P';
+        sp.stock_height = GetDefaultStockHeight(code);
+        in.regen_type = 'P';
+        in.num_species = 1;
     }
     std::string SavedStand(const std::string& name) {
         WinGrovaDocument* doc = NewStand();
@@ -343,24 +347,8 @@ TEST_F(GrovaAppTest, TheThinningsRemovalFollowsTheUnitsShown) {
     ASSERT_NE(doc, nullptr);
     Document_Output_Tables& rec = doc->record();
     InRcd& in = rec.input;
-    SPECIES_DESC& sp = in.species[0];
-    auto setText = [](char* field, std::size_t size, const char* text) {
-        std::memset(field, 0, size);
-        std::memcpy(field, text, std::min(size, std::strlen(text)));
-    };
-    setText(sp.code, sizeof sp.code, "FDC ");
-    setText(sp.SCd, sizeof sp.SCd, "FDC ");
-    setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("FDC "));
-    sp.options = SpeciesOptions{};
-    GetOptName("FDC ", &sp.options);
-    sp.version = static_cast<int16_t>(GetSpeciesVersion("FDC "));
-    sp.curve = static_cast<int16_t>(rec.si_engine->SI_CodeToCurveIndex("FDC ", 'P'));
-    sp.comp = 100;
-    sp.site_index = 20;
-    sp.regen = 'P';
-    sp.stock_height = GetDefaultStockHeight("FDC ");
-    in.regen_type = 'P';
-    in.num_species = 1;
+    PlantedSpecies(in, "FDC ", 20);
+    in.species[0].curve = static_cast<int16_t>(rec.si_engine->SI_CodeToCurveIndex("FDC ", 'P'));
     in.Est = 1200;
     in.Trt = 800;
     in.CTrt = 450;
