@@ -10,6 +10,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
+#include "units.h"
 
 namespace standsim {
 
@@ -263,6 +264,20 @@ void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool fu
     }
 }
 
+// The dead trees' DBHg is their quadratic mean, from their own basal area
+// (column 25): column 23 (dead trees times their DBHg) is set from it on
+// every row the run wrote, so that the dead basal area is the dead trees
+// times pi/4 DBHg^2 wherever the two are shown. Summed over the periods and
+// the species (and interpolated between table lines) the trees' diameters
+// gave a mean of their own that no basal area matched.
+void DeadTreesDbhgFromBasalArea(Document_Output_Tables* rec, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        float* row = rec->rows[r];
+        const float n = row[kColDeadTrees], ba = row[kColDeadBasalArea];
+        row[kColDeadTreesDbhg] = n > 0.0f && ba > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * ba * n) : 0.0f;
+    }
+}
+
 // Prime crop trees: only where the row has merchantable volume and their
 // diameter reaches 12.5 cm.
 void PrimeCropTrees(Document_Output_Tables* rec, int lastM) {
@@ -319,6 +334,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     }
 
     NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
+    DeadTreesDbhgFromBasalArea(rec, writtenRows);
 
     // Stand counts.
     rec->num_rows = M;

@@ -353,9 +353,10 @@ float ShareWithinCaps(float amount, const float* weight, const float* cap, float
 // more than the stand lost at that level (after + removed never exceeds
 // before, so no increment rises at the thinning).
 // - Volumes by level, from the largest down: total 0.0+ its loss; total
-//   7.5+, merchantable 7.5+ (these three in whole m3, as the table shows
-//   them) and V (12.5+, stockLoss) each their loss, within the level before.
-//   Above 12.5 cm the volume above each class edge is the stand's loss above
+//   7.5+, merchantable 7.5+ (these three the stand before less the stand
+//   after in the whole units the table shows them in, ShownWhole) and V
+//   (12.5+, stockLoss) each their loss, within the level before. Above
+//   12.5 cm the volume above each class edge is the stand's loss above
 //   that edge, within the volume above the edge below it; so each class
 //   holds what lies between its edges. A class that lost no trees
 //   hands its volume down to the class below it (the 15 cm class drops it).
@@ -418,12 +419,24 @@ void TakenTrees(const float* before, const float* after, float* out) {
     out[kColDbhg] = trees > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * basalArea / trees) : 0.0f;
 }
 
+// A volume (m3/ha) in the whole units a table shows it in (m3/ha, or ft3/a
+// where the run's figures are shown in imperial), back in m3/ha. The removal
+// is the stand before less the stand after, each as the tables show it: so
+// it is what a forester subtracts in either unit system. (Whole cubic
+// metres converted gave steps of 14.3 ft3/a: 472 removed of a stand shown
+// at 2,365 before and 1,883 after.)
+float ShownWhole(float m3) {
+    if (Metric != 0) return RoundWhole(m3);
+    constexpr float k = units::kM3PerHaToFt3PerAcreF;
+    return RoundWhole(m3 * k) / k;
+}
+
 void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {
     for (int c = 0; c < kColumns; ++c) {
         float a = before[c], b = after[c];
         if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
-            a = RoundWhole(a);
-            b = RoundWhole(b);
+            a = ShownWhole(a);
+            b = ShownWhole(b);
         }
         const float v = a - b;
         out[c] = v > 0.0f ? v : 0.0f;

@@ -28,10 +28,13 @@ inline constexpr int kColPrimeDbh = 10;
 inline constexpr int kColPrimeCrown = 11;
 inline constexpr int kColLumberFirst = 12;  // 12..16 lumber by size
 inline constexpr int kColLumberAll = 17;
-inline constexpr int kColStandTable = 41;  // 41..59 trees per DBH class
-inline constexpr int kColStockTotal = 60;  // merchantable volume of the stock table
-inline constexpr int kColStockTable = 61;  // 61..79 merchantable volume per DBH class
-inline constexpr int kColLogsFirst = 80;   // 80..87 logs by grade
+inline constexpr int kColDeadTrees = 22;      // cumulative dead trees
+inline constexpr int kColDeadTreesDbhg = 23;  // dead trees times their DBHg
+inline constexpr int kColDeadBasalArea = 25;  // their basal area
+inline constexpr int kColStandTable = 41;     // 41..59 trees per DBH class
+inline constexpr int kColStockTotal = 60;     // merchantable volume of the stock table
+inline constexpr int kColStockTable = 61;     // 61..79 merchantable volume per DBH class
+inline constexpr int kColLogsFirst = 80;      // 80..87 logs by grade
 inline constexpr int kDbhClasses = 19;
 
 using DbTable = float[kDbLines][kColumns];
