@@ -82,7 +82,7 @@ double scaledValue(long long scaled, int decimals) { return static_cast<double>(
 struct EndReasons {
     std::string lowRefused = {}, highRefused = {};
     std::string belowLow = {}, aboveHigh = {};
-    std::string unheld = {};  // after "Type a whole number: " and the like
+    std::string unheld = {};  // after "Type a whole number (12.5 has 1 decimal): " and the like
 };
 
 // The texts typed into a box with this bound. A box of any decimals steps
@@ -119,7 +119,7 @@ std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, 
     out.push_back(at(high * unit + 1, false, "one step above the highest end", above));
     if (b.decimals == kWhole)
         out.push_back({scaledText(mid * 10 + 5, 1), false, scaledValue(mid * 10 + 5, 1), "a fraction",
-                       "Type a whole number: " + unheld});
+                       "Type a whole number (" + scaledText(mid * 10 + 5, 1) + " has 1 decimal): " + unheld});
     // The reason names the text typed and its decimals.
     if (b.decimals == kMoneyDecimals)
         out.push_back({scaledText(mid * 100000 + 12345, 5), false, scaledValue(mid * 100000 + 12345, 5),
