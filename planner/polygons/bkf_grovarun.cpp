@@ -214,20 +214,20 @@ struct TableRow {
 
 // Which row of a table gives a whole age. bgrova shows a thinning as two
 // rows of one age, the stand just before it and just after (the trees
-// taken out): the second has less volume. Printed without decimals, both
-// can read as the age of the table's own row beside them (30.4 as 30,
-// 30.6 as 31), or one apart (39.5 after 39.49 is 40, rounded to even), so
-// a row is taken as after a thinning when its volume is below the row
-// before it and its age lies within a year of that row's. A whole age
-// takes the first row printed as that age that is neither after a
-// thinning nor the row before one; failing that, the first that is not
-// after one (a thinning at that very age: the stand before it); failing
-// that (volumes that fall with age, yearly rows), the first.
+// taken out), whose volume is below the row before it. Printed without
+// decimals, both can read as the age of the table's own row beside them
+// (30.4 as 30, 30.6 as 31), or one apart (39.5 after 39.49 is 40, rounded
+// to even): so a row is taken as after a thinning by its volume, below the
+// row before it, whatever its age reads. A whole age takes the first row
+// printed as that age that is neither after a thinning nor the row before
+// one; failing that, the first that is not after one (a thinning at that
+// very age: the stand before it); failing that (an old stand whose volume
+// falls from row to row), the first.
 std::vector<std::size_t> wholeAgeRows(const std::vector<TableRow>& rows) {
     std::vector<int> rank(rows.size(), 0);  // 0 the age's own row, 1 before a thinning, 2 after one
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const TableRow &a = rows[r - 1], &b = rows[r];
-        if (a.closing || b.closing || std::fabs(b.age - a.age) > 1.0 || !(b.volume < a.volume)) continue;
+        if (a.closing || b.closing || !(b.volume < a.volume)) continue;
         rank[r] = 2;
         rank[r - 1] = std::max(rank[r - 1], 1);
     }

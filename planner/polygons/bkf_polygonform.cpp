@@ -1179,11 +1179,6 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
 }
 
 void PolygonFormModel::checkCarriedFigures(LandKind t, bool& ok) {
-    // The adjustment factors' boxes take no typing: only this step marks them.
-    for (TextCtl& o : oaf) {
-        o.colour = FieldColour::Form;
-        o.tip.clear();
-    }
     if (!grownByYieldModel(t)) return;
     const ModelLine model = t == LandKind::Unmanaged ? ModelLine::Morv : ModelLine::Grova;
     const PolygonRec& p = ws_.CurPolyRec;
@@ -1209,7 +1204,6 @@ void PolygonFormModel::checkCarriedFigures(LandKind t, bool& ok) {
         if (b != boxes.end()) {
             if (std::find(markedTips_.begin(), markedTips_.end(), &b->box->tip) == markedTips_.end())
                 markError(*b->box, unfitFigureText(u, name), ok);
-            ok = false;
         } else {
             runReasons_.push_back(unfitFigureText(u, name));
             ok = false;

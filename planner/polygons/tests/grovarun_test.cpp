@@ -171,7 +171,7 @@ TEST(GrovaRun, TheLineHoldsEachFigureWholeOrNamesIt) {
 TEST(GrovaRun, AWholeAgeNeverTakesTheRowAfterAThinning) {
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, double>> rows;  // age as printed, volume (after 0 and 20)
+        std::vector<std::pair<const char*, double>> rows;  // age as printed, volume (after 20)
         int age;
         float total;
     };
@@ -185,13 +185,14 @@ TEST(GrovaRun, AWholeAgeNeverTakesTheRowAfterAThinning) {
         // so the age takes the stand just before it.
         {"thinned at 30, whole years", {{"30", 319}, {"30", 252}, {"40", 330}}, 30, 319.0f},
         {"thinned at 30, decimals", {{"30.0", 319}, {"30.0", 252}, {"40.0", 330}}, 30, 319.0f},
-        // Yearly rows of a stand whose volume falls with age: each its own.
+        // A stand whose volume falls with age: each row its own age's.
         {"falling volumes, yearly rows", {{"29", 321}, {"30", 320}, {"31", 319}, {"40", 310}}, 30, 320.0f},
+        {"falling volumes, decades", {{"30", 330}, {"40", 320}, {"50", 310}}, 40, 320.0f},
         // Rows between whole ages (a step of 0.5) read for none.
         {"a step of 0.5", {{"29.5", 318}, {"30.0", 319}, {"30.5", 325}, {"40.0", 360}}, 30, 319.0f},
     };
     for (const Case& c : cases) {
-        std::string t = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n    0     0.0\r\n   20   200.0\r\n";
+        std::string t = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   20   200.0\r\n";
         for (const auto& [age, volume] : c.rows) {
             char row[64];
             std::snprintf(row, sizeof row, "%5s %7.1f\r\n", age, volume);
@@ -205,7 +206,7 @@ TEST(GrovaRun, AWholeAgeNeverTakesTheRowAfterAThinning) {
         importGrovaTable(t, curve, p, 1.0);
         EXPECT_FLOAT_EQ(curve.Volume[static_cast<std::size_t>(c.age)][6], c.total) << c.what;
         EXPECT_FLOAT_EQ(curve.Volume[20][6], 200.0f) << c.what;
-        EXPECT_FLOAT_EQ(curve.Volume[0][6], 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(curve.Volume[0][6], 0.0f) << c.what;  // as the closing line of hyphens reads
     }
 }
 

@@ -471,6 +471,37 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
     }
 }
 
+// A polygon whose figure its line cannot hold whole (a file's OAF of 100
+// in two columns) is never run on a cut figure: no input line is written,
+// no program started, and the message names the figure.
+TEST(YieldRunSteps, ALineThatCannotHoldAFigureIsNeitherWrittenNorRun) {
+    const struct {
+        int type;
+        void (*hold)(PolygonRec&);
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {3, [](PolygonRec& p) { p.OAF1 = 100; }, "GROVAin.dat",
+         "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
+         "run as 10."},
+        {2, [](PolygonRec& p) { p.CrownClosure = 1000; }, "morvin.dat",
+         "This polygon's crown closure 1000 does not fit its 3 columns (70-72) of the MORV input line: cut to fit, it "
+         "would run as 100."},
+    };
+    for (const auto& c : cases) {
+        RunFixture f(c.type);
+        c.hold(f.ws.CurPolyRec);
+        f.writes(grovaTable(), std::string());
+        YieldRun& r = f.go();
+        EXPECT_TRUE(r.finished()) << c.input;
+        EXPECT_EQ(r.calcCancelled(), -1) << c.input;
+        EXPECT_EQ(f.ui.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(f.ui.runs.empty()) << c.input;
+        EXPECT_FALSE(std::filesystem::exists(f.work + c.input)) << c.input;
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f) << c.input;  // the curve as it was
+    }
+}
+
 TEST(YieldRunSteps, LargeReportsAndCancel) {
     RunFixture f(3);
     f.writes(grovaTable(), std::string(40000, 'e') + "\r\n");
