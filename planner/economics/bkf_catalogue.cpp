@@ -260,10 +260,15 @@ std::string productDifferenceLine(const ProductDifference& d) {
                            : " The program holds the very same product as product " + std::to_string(d.sameAt) +
                                  ": No values its slots as that.";
     // A product of the program's under the project's name and unit is
-    // another product all the same: said, with the figures they differ in.
+    // another product all the same: said, with the first figures they
+    // differ in (all of them would fill the box).
     if (d.namesakeUnit) {
+        constexpr std::size_t kNamed = 3;
+        const std::size_t n = d.namesakeChanges.size();
         std::string changes;
-        for (const std::string& c : d.namesakeChanges) changes += (changes.empty() ? "" : "; ") + c;
+        for (std::size_t i = 0; i < std::min(n, kNamed); ++i)
+            changes += (i == 0 ? "" : "; ") + d.namesakeChanges[i];
+        if (n > kNamed) changes += "; and " + std::to_string(n - kNamed) + " more";
         more += " The program's product " + std::to_string(d.namesake) + " is also " +
                 named(d.name, d.projectUnit) + ", with other figures: " + changes + ".";
     }

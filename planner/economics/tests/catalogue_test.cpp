@@ -396,8 +396,10 @@ TEST(Catalogue, TwoProductsOfOneNameAndUnitReadApart) {
               "Maple syrup in kg (new)\n");
 
     // A project whose product 3, Birch sap in litres, the program lacks,
-    // while its product 2 is a Birch sap in litres at other prices.
+    // while its product 2 is a Birch sap in litres at other prices (and,
+    // beyond the three figures named, another Low density).
     ws.NTPCatalogue = {product("Chanterelles", "kg", 14), product("Birch sap", "litre", 5)};
+    ws.NTPCatalogue[1].UnitsPerHa[0] = 12.0;
     const std::vector<NTPProductRec> saved = {product("Chanterelles", "kg", 14), product("Salal", "bunch", 1),
                                               product("Birch sap", "litre", 2)};
     ws.ntpSlot(1, 0).Product = 3;
@@ -405,10 +407,10 @@ TEST(Catalogue, TwoProductsOfOneNameAndUnitReadApart) {
     for (const ProductDifference& d : projectCatalogueDifferences(ws, saved)) lines += productDifferenceLine(d) + "\n";
     EXPECT_EQ(lines,
               "Product 3 \"Birch sap\" (litre) (used in North Slope) is not in the program's catalogue. The "
-              "program's product 2 is also \"Birch sap\" (litre), with other figures: the Low value ($ / unit): $2.00 "
-              "in the project, $5.00 in the program's catalogue; the Medium value ($ / unit): $3.00 in the project, "
-              "$6.00 in the program's catalogue; the High value ($ / unit): $4.00 in the project, $7.00 in the "
-              "program's catalogue.\n"
+              "program's product 2 is also \"Birch sap\" (litre), with other figures: the Low density (units / ha): "
+              "10.0 in the project, 12.0 in the program's catalogue; the Low value ($ / unit): $2.00 in the project, "
+              "$5.00 in the program's catalogue; the Medium value ($ / unit): $3.00 in the project, $6.00 in the "
+              "program's catalogue; and 1 more.\n"
               "Product 2 (used in no polygon) is \"Salal\" (bunch) in the project file but \"Birch sap\" (litre) in "
               "the program's catalogue.\n");
 }
