@@ -266,11 +266,10 @@ std::string productDifferenceLine(const ProductDifference& d) {
         constexpr std::size_t kNamed = 3;
         const std::size_t n = d.namesakeChanges.size();
         std::string changes;
-        for (std::size_t i = 0; i < std::min(n, kNamed); ++i)
-            changes += (i == 0 ? "" : "; ") + d.namesakeChanges[i];
+        for (std::size_t i = 0; i < std::min(n, kNamed); ++i) changes += (i == 0 ? "" : "; ") + d.namesakeChanges[i];
         if (n > kNamed) changes += "; and " + std::to_string(n - kNamed) + " more";
-        more += " The program's product " + std::to_string(d.namesake) + " is also " +
-                named(d.name, d.projectUnit) + ", with other figures: " + changes + ".";
+        more += " The program's product " + std::to_string(d.namesake) + " is also " + named(d.name, d.projectUnit) +
+                ", with other figures: " + changes + ".";
     }
     if (d.inProject && d.inProgram && !d.sameProduct)
         return "Product " + n + use + " is " + named(d.name, d.projectUnit) + " in the project file but " +

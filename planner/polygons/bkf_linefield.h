@@ -62,10 +62,9 @@ struct InputLine {
 // run as 10."
 inline std::string unfitFigureText(const UnfitFigure& u, std::string_view model) {
     const std::string first = std::to_string(u.field.column);
-    const std::string columns = u.field.width == 1
-                                    ? "its column (" + first + ")"
-                                    : "its " + std::to_string(u.field.width) + " columns (" + first + "-" +
-                                          std::to_string(u.field.column + u.field.width - 1) + ")";
+    const std::string columns = u.field.width == 1 ? "its column (" + first + ")"
+                                                   : "its " + std::to_string(u.field.width) + " columns (" + first +
+                                                         "-" + std::to_string(u.field.column + u.field.width - 1) + ")";
     std::string name = u.name;
     if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
     // The figure the cut text reads as: "1000." as 1000.

@@ -86,7 +86,8 @@ InputLine buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, int 
         const std::string row = std::to_string(i + 1);
         if (p.MORVPercent[i] != 0)
             line.put({16 + 9 * i, 2}, p.MORVSpecies[i].raw(), "this polygon's species code of row " + row);
-        line.put(morvPercentField(i), formatNumber(p.MORVPercent[i], "0"), "this polygon's species percent of row " + row);
+        line.put(morvPercentField(i), formatNumber(p.MORVPercent[i], "0"),
+                 "this polygon's species percent of row " + row);
     }
     line.put(kMorvCrownClosureField, formatNumber(p.CrownClosure, "0"), "this polygon's crown closure");
     line.put({75, 1}, TrimFixStr(project.FIZ.raw()), "the project's zone letter");

@@ -1191,8 +1191,7 @@ void PolygonFormModel::checkCarriedFigures(LandKind t, bool& ok) {
         if (b.line != model || !kept(*b.box) || b.bound.decimals == kAnyDecimals) continue;
         const std::optional<int> decimals = writtenDecimals(b.box->text, b.bound.rules);
         if (!decimals || *decimals <= b.bound.decimals) continue;
-        markError(*b.box, carriedProblem(b.box->text, TrimFixStr(fieldText(line.text, b.field)), b.bound, model),
-                  ok);
+        markError(*b.box, carriedProblem(b.box->text, TrimFixStr(fieldText(line.text, b.field)), b.bound, model), ok);
     }
     // A figure wider than its field (an older file's OAF of 100 in two
     // columns): on its box when the form shows it, unless a check above

@@ -637,7 +637,8 @@ TEST(NtfpCatalogueEditor, ALevelHoldsNoMoreDecimalsThanASlotValuesItWith) {
     // with their reasons: Update would store what the slots do not use.
     const ProductFormErrors e = checkProductTexts(ProductToForm(held), held);
     EXPECT_EQ(e.dol[1], "Type at most 2 decimals (30.125 has 3): The price must lie between 0 and 10,000 $ per unit");
-    EXPECT_EQ(e.volHa[1], "Type at most one decimal (5.25 has 2): The units per hectare must lie between 0 and 100,000");
+    EXPECT_EQ(e.volHa[1],
+              "Type at most one decimal (5.25 has 2): The units per hectare must lie between 0 and 100,000");
     EXPECT_EQ(e.cost[1][1], "Type at most 2 decimals (1.505 has 3): A cost must lie between 0 and 100,000 $");
 }
 

@@ -102,16 +102,22 @@ TEST(GrovaRun, TheLineHoldsEachFigureWholeOrNamesIt) {
     struct Case {
         const char* what;
         std::function<void(PolygonRec&, ProjectInfoRec&)> change;
-        LineField field;       // by hand, from the line's layout
-        const char* written;   // the field's text when it fits
-        const char* refusal;   // else why the line is refused
+        LineField field;      // by hand, from the line's layout
+        const char* written;  // the field's text when it fits
+        const char* refusal;  // else why the line is refused
     };
     const Case cases[] = {
         {"OAF 1 of 99", [](PolygonRec& p, ProjectInfoRec&) { p.OAF1 = 99; }, {31, 2}, "99", ""},
-        {"OAF 1 of 100", [](PolygonRec& p, ProjectInfoRec&) { p.OAF1 = 100; }, {31, 2}, "",
+        {"OAF 1 of 100",
+         [](PolygonRec& p, ProjectInfoRec&) { p.OAF1 = 100; },
+         {31, 2},
+         "",
          "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
          "run as 10."},
-        {"OAF 2 of -50", [](PolygonRec& p, ProjectInfoRec&) { p.OAF2 = -50; }, {35, 2}, "",
+        {"OAF 2 of -50",
+         [](PolygonRec& p, ProjectInfoRec&) { p.OAF2 = -50; },
+         {35, 2},
+         "",
          "This polygon's OAF 2 -50 does not fit its 2 columns (35-36) of the GROVA input line: cut to fit, it would "
          "run as -5."},
         {"density 32767", [](PolygonRec& p, ProjectInfoRec&) { p.InitialDensity = 32767; }, {17, 5}, "32767", ""},
@@ -121,14 +127,21 @@ TEST(GrovaRun, TheLineHoldsEachFigureWholeOrNamesIt) {
              p.Thin = 1;
              p.ThinToDensity = -10000;
          },
-         {23, 5}, "",
+         {23, 5},
+         "",
          "This polygon's thin-to density -10000 does not fit its 5 columns (23-27) of the GROVA input line: cut to "
          "fit, it would run as -1000."},
-        {"percent 1000", [](PolygonRec& p, ProjectInfoRec&) { p.GROVAPercent[1] = 1000; }, {58, 3}, "",
+        {"percent 1000",
+         [](PolygonRec& p, ProjectInfoRec&) { p.GROVAPercent[1] = 1000; },
+         {58, 3},
+         "",
          "This polygon's species percent of row 2 1000 does not fit its 3 columns (58-60) of the GROVA input line: "
          "cut to fit, it would run as 100."},
         {"utilization 999.9", [](PolygonRec&, ProjectInfoRec& pr) { pr.Utilization = 999.9f; }, {11, 5}, "999.9", ""},
-        {"utilization 1000", [](PolygonRec&, ProjectInfoRec& pr) { pr.Utilization = 1000.0f; }, {11, 5}, "",
+        {"utilization 1000",
+         [](PolygonRec&, ProjectInfoRec& pr) { pr.Utilization = 1000.0f; },
+         {11, 5},
+         "",
          "The project's utilization 1000.0 does not fit its 5 columns (11-15) of the GROVA input line: cut to fit, "
          "it would run as 1000."},
     };

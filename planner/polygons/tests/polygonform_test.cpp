@@ -619,13 +619,16 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].type("40.4"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].type("40.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number (40.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].type("14.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number (14.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (14.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 15", 3, [](F f) { f.m.siteIndex[1].type("15"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
@@ -1366,16 +1369,20 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", false,
          "keeps 40.4, which cannot be typed here",
-         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"a managed site index whose metres lie beyond the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
          "keeps 41.5, which cannot be typed here",
-         "Type a whole number (41.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (41.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"a managed site index of a fraction within the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", false,
-         "keeps 27.25, which cannot be typed here", "Type a whole number (27.25 has 2 decimals): The site index of Douglas-fir (FD) on the coast must lie between 15 "
+         "keeps 27.25, which cannot be typed here",
+         "Type a whole number (27.25 has 2 decimals): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 "
          "and 40"},
         {"a managed site index that can be typed", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.0f; },
@@ -1550,9 +1557,17 @@ const LineSlot kLineSlots[] = {
     {"GROVA site index again", false, [](Model& m) -> TextCtl& { return m.siteIndex[1]; }, {74, 3}, "35"},
     {"GROVA initial density", false, [](Model& m) -> TextCtl& { return m.density; }, {17, 5}, "1500"},
     {"GROVA thin-to density", false, [](Model& m) -> TextCtl& { return m.thinTo; }, {23, 5}, "800"},
-    {"GROVA OAF 1", false, [](Model& m) -> TextCtl& { return m.oaf[0]; }, {31, 2}, "20",
+    {"GROVA OAF 1",
+     false,
+     [](Model& m) -> TextCtl& { return m.oaf[0]; },
+     {31, 2},
+     "20",
      [](PolygonRec& p) { p.OAF1 = 20; }},
-    {"GROVA OAF 2", false, [](Model& m) -> TextCtl& { return m.oaf[1]; }, {35, 2}, "7",
+    {"GROVA OAF 2",
+     false,
+     [](Model& m) -> TextCtl& { return m.oaf[1]; },
+     {35, 2},
+     "7",
      [](PolygonRec& p) { p.OAF2 = 7; }},
 };
 
@@ -1589,9 +1604,12 @@ TEST(PolygonForm, EveryFieldOfAnInputLineHoldsTheFigureItsBoxShows) {
         EXPECT_EQ(box.text, s.figure) << s.what;
         EXPECT_EQ(TrimFixStr(fieldText(lineOf(f, s.morv), s.field)), s.figure) << s.what;
         const auto listed = f.m.lineBoxes();
-        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const auto& b) {
-            return b.box == &box && b.line == (s.morv ? Model::ModelLine::Morv : Model::ModelLine::Grova);
-        })) << s.what << ": Done's checks of the line's figures miss its box";
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const auto& b) {
+                                    return b.box == &box &&
+                                           b.line == (s.morv ? Model::ModelLine::Morv : Model::ModelLine::Grova);
+                                }))
+            << s.what << ": Done's checks of the line's figures miss its box";
     }
 }
 
@@ -1614,7 +1632,7 @@ TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
             const std::string before = lineOf(f, morv);
             box->type("7");
             EXPECT_EQ(lineOf(f, morv), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \""
-                                                << box->text << "\": its figure goes into the line unnamed";
+                                               << box->text << "\": its figure goes into the line unnamed";
         }
     }
 }
@@ -1632,14 +1650,11 @@ TEST(PolygonForm, AFigureItsLineCannotHoldIsRefusedNamingBoth) {
         const char* reason;       // "" when it runs
     };
     const Case cases[] = {
-        {"OAF 1 of 99", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 99; },
-         [](Model& m) { return &m.oaf[0]; }, ""},
-        {"OAF 1 of 100", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 100; },
-         [](Model& m) { return &m.oaf[0]; },
+        {"OAF 1 of 99", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 99; }, [](Model& m) { return &m.oaf[0]; }, ""},
+        {"OAF 1 of 100", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 100; }, [](Model& m) { return &m.oaf[0]; },
          "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
          "run as 10."},
-        {"OAF 2 of -50", false, [](Workspace& ws) { ws.CurPolyRec.OAF2 = -50; },
-         [](Model& m) { return &m.oaf[1]; },
+        {"OAF 2 of -50", false, [](Workspace& ws) { ws.CurPolyRec.OAF2 = -50; }, [](Model& m) { return &m.oaf[1]; },
          "This polygon's OAF 2 -50 does not fit its 2 columns (35-36) of the GROVA input line: cut to fit, it would "
          "run as -5."},
         {"VAF of 25.75", true, [](Workspace& ws) { ws.CurPolyRec.VAF = 25.75f; }, [](Model& m) { return &m.vaf; },

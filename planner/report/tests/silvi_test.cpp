@@ -626,9 +626,12 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
          "Enter a whole number with no commas, like 12. The age must lie between 0 and 300 years"},
         {Treatment, 6, TF::Year, "1,000",
          "Enter a whole number with no commas, like 12. The years must lie between 0 and 300 years"},
-        {Nat, 4, TF::Year, "40.7", "Type a whole number (40.7 has 1 decimal): The age must lie between 0 and 300 years"},
-        {Man, 0, TF::Year, "0.5", "Type a whole number (0.5 has 1 decimal): The years must lie between 0 and 300 years"},
-        {Nat, 1, TF::Year, "12.5", "Type a whole number (12.5 has 1 decimal): The years must lie between 0 and 300 years"},
+        {Nat, 4, TF::Year, "40.7",
+         "Type a whole number (40.7 has 1 decimal): The age must lie between 0 and 300 years"},
+        {Man, 0, TF::Year, "0.5",
+         "Type a whole number (0.5 has 1 decimal): The years must lie between 0 and 300 years"},
+        {Nat, 1, TF::Year, "12.5",
+         "Type a whole number (12.5 has 1 decimal): The years must lie between 0 and 300 years"},
     };
     for (const Case& c : cases) {
         SilviModel m(ws);
