@@ -9,8 +9,9 @@
 // The value and the costs are worked from the price, the units and the
 // costs as their fields show them: a catalogue level with 2, 1 and 2
 // decimals (the catalogue editor takes no more), a typed amount with the
-// decimals it holds. A level of 0 counts nothing. A product position beyond the catalogue is missing: the
-// slot keeps its figures as stored and counts nothing.
+// decimals it holds. A level of 0 counts nothing. A product position
+// beyond the catalogue is missing: the slot keeps its figures as stored
+// and counts nothing.
 #pragma once
 
 #include <string>
