@@ -95,6 +95,21 @@ TEST(GrovaRun, InputLineColumns) {
     }
 }
 
+// A planted stand of Douglas-fir 70 % and western hemlock 30 %, 1,600
+// stems/ha, operational adjustments 15 % and 5 %.
+PolygonRec FirAndHemlock(float siteIndex) {
+    PolygonRec p;
+    p.GROVASiteIndex = siteIndex;
+    p.InitialDensity = 1600;
+    p.OAF1 = 15;
+    p.OAF2 = 5;
+    p.GROVASpecies[0] = "FD";
+    p.GROVAPercent[0] = 70;
+    p.GROVASpecies[1] = "HW";
+    p.GROVAPercent[1] = 30;
+    return p;
+}
+
 // A figure wider than its field is never cut: the line leaves the field
 // blank, names the figure, and the run refuses it with what the cut figure
 // would have run as. One that fits goes in whole.
@@ -146,15 +161,7 @@ TEST(GrovaRun, TheLineHoldsEachFigureWholeOrNamesIt) {
          "it would run as 1000."},
     };
     for (const Case& c : cases) {
-        PolygonRec p;
-        p.GROVASiteIndex = 30.0f;
-        p.InitialDensity = 1600;
-        p.OAF1 = 15;
-        p.OAF2 = 5;
-        p.GROVASpecies[0] = "FD";
-        p.GROVAPercent[0] = 60;
-        p.GROVASpecies[1] = "CW";
-        p.GROVAPercent[1] = 40;
+        PolygonRec p = FirAndHemlock(30.0f);
         ProjectInfoRec pr;
         pr.FIZ = "C";
         pr.Utilization = 12.5f;
@@ -425,21 +432,6 @@ TEST(GrovaRun, ErrorReports) {
     // Texts that are no finite number read as 0.
     for (const char* t : {"nan", " NaN", "inf", "-inf", "Infinity", "nan(1)", "1e999"})
         EXPECT_DOUBLE_EQ(leadingValue(t), 0.0) << t;
-}
-
-// A planted stand of Douglas-fir 70 % and western hemlock 30 %, 1,600
-// stems/ha, operational adjustments 15 % and 5 %.
-PolygonRec FirAndHemlock(float siteIndex) {
-    PolygonRec p;
-    p.GROVASiteIndex = siteIndex;
-    p.InitialDensity = 1600;
-    p.OAF1 = 15;
-    p.OAF2 = 5;
-    p.GROVASpecies[0] = "FD";
-    p.GROVAPercent[0] = 70;
-    p.GROVASpecies[1] = "HW";
-    p.GROVAPercent[1] = 30;
-    return p;
 }
 
 TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
