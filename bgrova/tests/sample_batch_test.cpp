@@ -157,11 +157,15 @@ INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 // first chunk's does, reaches the good stand and chains. With three
 // (chunks at 0, 67 and 134) the second chunk chains the same way; the
 // third cannot (its two warm-ups see failing lines only) unless the worker
-// that ran the second takes it over, which the test prevents by holding the
-// second chunk's last stand until the third chunk's worker has begun that
-// chunk's own stands: the run joins the second chunk, goes through its
-// stands again unwritten and writes the rest itself. Every run must write
-// what one process writes.
+// that ran the second takes it over, which the test prevents: the third
+// chunk's worker waits at that chunk's first stand until the second's has
+// begun, which holds the second chunk's last stand until then. The run
+// joins the second chunk, goes through its stands again unwritten and
+// writes the rest itself. In both, the run starts its own first chunk only
+// once the last share's worker has ended, as a run slow to start on a busy
+// processor would: no worker may take that chunk over, since no worker
+// holds the state the file starts from. Every run must write what one
+// process writes.
 TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
     fs::current_path(dir);
     {
@@ -174,23 +178,50 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     std::string outputs[3];
     const char* const workers[3] = {"1", "2", "3"};
     const long workerRecords[3] = {0, 101, 67};
-    auto* begun = static_cast<int*>(
-        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(begun, MAP_FAILED);
-    *begun = 0;
+    // What the workers tell the test: the second share's worker has begun,
+    // the third's has begun its own stands, and each worker's process.
+    struct Shared {
+        int second_begun, third_begun;
+        pid_t worker[3];
+    };
+    auto* shared = static_cast<Shared*>(
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
     static int share = 0;  // in each worker, its own
-    share = 0;
     for (int w = 0; w < 3; ++w) {
         SCOPED_TRACE(workers[w]);
         ::setenv("BGROVA_WORKERS", workers[w], 1);
+        *shared = Shared{};
+        share = 0;
         RunOutcome outcome;
         env.outcome = &outcome;
+        env.worker_start = [shared](int k) {
+            share = k;
+            __atomic_store_n(&shared->worker[k], ::getpid(), __ATOMIC_SEQ_CST);
+        };
+        // The run's process, its workers started, waits until the last
+        // share's worker (a child of its own) has ended.
+        env.at_stage = [shared, last = w](RunStage stage) {
+            if (stage != RunStage::WorkersStarted) return;
+            HoldsWithin(60, [&] {
+                const pid_t pid = __atomic_load_n(&shared->worker[last], __ATOMIC_SEQ_CST);
+                siginfo_t info{};
+                return pid > 0 && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid == pid;
+            });
+        };
         if (w == 2) {  // stand k is on line k + 3; the second chunk holds stands 67 to 133
-            env.worker_start = [](int k) { share = k; };
-            env.before_stand = [begun](long line) {
-                if (share == 2 && line >= 137) __atomic_store_n(begun, 1, __ATOMIC_SEQ_CST);
-                if (share == 1 && line == 136)
-                    HoldsWithin(60, [begun] { return __atomic_load_n(begun, __ATOMIC_SEQ_CST) != 0; });
+            env.before_stand = [shared](long line) {
+                auto set = [](int& flag) { __atomic_store_n(&flag, 1, __ATOMIC_SEQ_CST); };
+                auto holds = [](int& flag) {
+                    return [&flag] { return __atomic_load_n(&flag, __ATOMIC_SEQ_CST) != 0; };
+                };
+                if (share == 1) set(shared->second_begun);
+                if (share == 2 && line >= 137) {
+                    set(shared->third_begun);
+                    HoldsWithin(60, holds(shared->second_begun));
+                }
+                if (share == 1 && line == 136) HoldsWithin(60, holds(shared->third_begun));
             };
         }
         fs::remove(dir / "out/straddle.out");
@@ -201,9 +232,10 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         env.outcome = nullptr;
         env.before_stand = nullptr;
         env.worker_start = nullptr;
+        env.at_stage = nullptr;
         EXPECT_EQ(outcome.records, 202);
-        EXPECT_EQ(outcome.worker_records, workerRecords[w]);
-        EXPECT_EQ(outcome.went_on_alone, w == 2);
+        EXPECT_EQ(outcome.worker_records, workerRecords[w]) << outcome.alone_reason;
+        EXPECT_EQ(outcome.went_on_alone, w == 2) << outcome.alone_reason;
         outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
     }
     // Every failed record carries the first stand's site index.
@@ -214,7 +246,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     EXPECT_EQ(count, 201u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
-    ::munmap(begun, sizeof(int));
+    ::munmap(shared, sizeof(Shared));
 }
 
 // Stands that differ from one another: the sample's stands in a shuffled
