@@ -29,6 +29,7 @@
 #include "command_line.h"
 #include "input_record.h"
 #include "output_formats.h"
+#include "process_waits.h"
 #include "vexlor.h"
 
 namespace fs = std::filesystem;
@@ -2212,7 +2213,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
-    const pid_t run = ::fork();
+    const pid_t run = bgrovatest::ForkEndingWithTheTest();
     if (run == 0) {
         CancelAfterAWhile cancel;
         RunOptions options;
@@ -2243,7 +2244,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
 TEST_F(ConvertTest, CancelEndsAWindowWaitOnAFifoFormatFile) {
     const std::string fifo = (dir / "format.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t wait = ::fork();
+    const pid_t wait = bgrovatest::ForkEndingWithTheTest();
     if (wait == 0) {
         int asked = 0;
         const FormatFileSource format(fifo, [&] { return ++asked <= 5; });

@@ -48,6 +48,7 @@
 #include "run_watchdog.h"
 
 namespace fs = std::filesystem;
+using bgrovatest::ForkEndingWithTheTest;
 using bgrovatest::HoldsWithin;
 using bgrovatest::SleepsInPoll;
 
@@ -617,10 +618,11 @@ long ContextSwitches(pid_t pid) {
 // group, as from a terminal: every ending signal at its default (a test
 // program started where some are ignored, as a background job of a script
 // ignores INT, would pass that on, and the run keeps an ignored signal
-// ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`.
+// ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`. The
+// run ends with the test program, and its workers with the run.
 pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(long)> beforeStand, bool nohup = false,
                      const char* workers = "4") {
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run != 0) return run;
     ::setpgid(0, 0);
     for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
@@ -898,7 +900,7 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
         std::ofstream(outputFile, std::ios::binary) << oldOutput;
         std::ofstream(errorFile, std::ios::binary) << oldErrors;
         if (refused) fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             ::signal(SIGHUP, SIG_DFL);
             ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -981,7 +983,9 @@ bool MountSmallFileSystem(const fs::path& folder, std::size_t bytes) {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     if (::unshare(CLONE_NEWNS) != 0) {
+        const pid_t test = ::getppid();
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        bgrovatest::EndsWithTheTest(test);  // (a new user namespace clears it)
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -1053,7 +1057,7 @@ TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
         fs::remove(dir / "out/varied.out");
         fs::remove(dir / "out/varied.err");
         *lastStarted = 0;
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (c.fullDisk && !MountSmallFileSystem(dir / "full", 256 * 1024)) ::_exit(77);
             ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -1116,7 +1120,7 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
         SCOPED_TRACE(c.what);
         const std::string output = c.fullDisk ? "full/first.out" : "out/first.out";
         fs::remove(dir / "seen.txt");
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (c.fullDisk) {
                 if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
@@ -1176,7 +1180,7 @@ TEST_F(SampleBatchTest, AnErrorFileOnAFullDiskRefusesTheRunBeforeTheOutputIsEmpt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(c.output, std::ios::binary) << "the last run's output";
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
             std::ofstream fill(dir / "full/fill", std::ios::binary);
@@ -1206,7 +1210,7 @@ TEST_F(SampleBatchTest, AHandlerOfTheCallersOwnStaysTheirs) {
     fs::create_directories(tmp);
     fs::current_path(dir);
     WriteVariedStands();
-    const pid_t child = ::fork();
+    const pid_t child = ForkEndingWithTheTest();
     if (child == 0) {
         static volatile sig_atomic_t seen = 0;
         struct sigaction own {};
@@ -1341,13 +1345,6 @@ bool EndsWithin(pid_t pid, double seconds, int& status) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return false;
-}
-
-// In a child of the test: the child is killed when the test program ends
-// (its watchdog, a crash), so that a failing test leaves no process behind.
-void EndsWithTheTest(pid_t test) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != test) ::_exit(1);  // (the test ended before the line above)
 }
 
 // Whether process `pid` has the file at `path` open (a FIFO's reader
@@ -1564,10 +1561,8 @@ const char* KindName(InputKind k) {
 // minute); returns it, or -1 for a regular file, which none writes.
 pid_t StartWriter(InputKind kind, const int fds[2], const fs::path& fifo, const std::string& text) {
     if (kind == InputKind::File) return -1;
-    const pid_t test = ::getpid();
-    const pid_t writer = ::fork();
+    const pid_t writer = ForkEndingWithTheTest();
     if (writer == 0) {
-        EndsWithTheTest(test);
         int fd = fds[1];
         if (fds[0] >= 0) ::close(fds[0]);
         if (kind == InputKind::Fifo) fd = OpenFifoOnceRead(fifo, 60);
@@ -1619,10 +1614,8 @@ pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, con
     int fds[2] = {-1, -1};
     if ((kind == InputKind::DevFd || kind == InputKind::Stdin) && ::pipe(fds) != 0) return -1;
     if (kind == InputKind::Fifo && ::mkfifo(fifo.c_str(), 0600) != 0) return -1;
-    const pid_t test = ::getpid();
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run == 0) {
-        EndsWithTheTest(test);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
         std::string input = "data/stands/varied.dat";
@@ -1773,10 +1766,8 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
 // their default, as a shell starts bgrova (which keeps no writer's end of
 // a pipe: `writeEnd` is closed in it); returns its process.
 pid_t StartRun(const std::vector<std::string>& args, StartupEnv env, int writeEnd = -1) {
-    const pid_t test = ::getpid();
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run == 0) {
-        EndsWithTheTest(test);
         if (writeEnd >= 0) ::close(writeEnd);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
