@@ -1,11 +1,19 @@
-// The sample batch (data/stands, the three runs of tools/main.sh) compared
-// byte for byte with reference output and error files, so that no change of
-// the engine, the formatter or the batch run alters a table unnoticed. The
-// runs use a fixed banner date. BGROVA_WORKERS selects the number of worker
-// processes of a run; the references hold for every number.
-//
-// To remake the references after an intended change of the tables, run the
-// test program with BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff.
+// Whole runs of the sample stands (data/stands), in this process and in
+// children of the test that end with it:
+// - the three runs of tools/main.sh compared byte for byte with reference
+//   output and error files, so that no change of the engine, the formatter
+//   or the batch run alters a table unnoticed (a fixed banner date;
+//   BGROVA_WORKERS selects the number of worker processes, and the
+//   references hold for every number). To remake them after an intended
+//   change of the tables, run the test program with
+//   BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff;
+// - runs over worker processes that write what one process writes: parts
+//   that chain or do not (failing lines across a boundary, chunks taken
+//   over, state the check leaves out), workers that cannot write, are
+//   killed or stopped;
+// - what a signal or a failed write leaves of a run's files and folder, and
+//   the run folders a later run removes;
+// - inputs, format and parameter files that are pipes or FIFOs.
 #include <gtest/gtest.h>
 
 #include <iostream>

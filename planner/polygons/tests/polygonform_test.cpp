@@ -1518,6 +1518,29 @@ TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
     }
 }
 
+namespace {
+// The id of a box of the form, as the window names its edit ("txtArea",
+// "txtSpeciesPercent_6").
+std::string boxId(PolygonFormModel& m, const TextCtl* box) {
+    const std::pair<const TextCtl*, const char*> single[] = {
+        {&m.name, "txtName"},         {&m.area, "txtArea"},
+        {&m.harvPerc, "txtHarvPerc"}, {&m.crownClosure, "txtCrownClosure"},
+        {&m.vaf, "txtVAF"},           {&m.density, "txtDensity"},
+        {&m.thinTo, "txtThinTo"},     {&m.mai, "txtMAI"}};
+    for (const auto& [b, id] : single)
+        if (b == box) return id;
+    auto in = [&](const auto& boxes, const char* id) -> std::string {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (&boxes[i] == box) return id + ("_" + std::to_string(i));
+        return "";
+    };
+    for (const std::string& id : {in(m.code, "txtCode"), in(m.number, "txtSpeciesPercent"), in(m.age, "txtAge"),
+                                  in(m.siteIndex, "txtSiteIndex"), in(m.oaf, "txtOAF")})
+        if (!id.empty()) return id;
+    return "a box of textBoxes() that this test does not name";
+}
+}  // namespace
+
 // The list is whole: a figure typed into any other box the user can type
 // into leaves the line of the land kind's model as it was. (The species
 // code boxes hold names, not figures: the line carries them as written.)
@@ -1540,7 +1563,7 @@ TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
             };
             const std::string before = line();
             box->type("7");
-            EXPECT_EQ(line(), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \"" << box->text
+            EXPECT_EQ(line(), before) << (morv ? "MORV" : "GROVA") << ", " << boxId(f.m, box) << " \"" << box->text
                                       << "\": its figure goes into the line, yet lineBoxes() does not list it";
         }
     }
