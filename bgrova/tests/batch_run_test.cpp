@@ -1618,7 +1618,8 @@ TEST_F(ConvertTest, AnInputWrittenInUtf8IsSaidOnce) {
 // The first line showing UTF-8, wherever the file's reading in blocks cuts
 // the character; Windows-1252 letters and a cut sequence show none.
 TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "first_utf8_line.txt";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("first_utf8_line_" + std::to_string(::getpid()) + ".txt");
     const std::string line(99, 'a');  // 100 bytes with its line break
     const struct {
         std::string text;
