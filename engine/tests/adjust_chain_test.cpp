@@ -45,9 +45,6 @@ protected:
             l[65] = 0.5f * trees[j];
             l[22] = dead[j];
         }
-        // Lines written as the engine's own steps note theirs (a build
-        // before this test may have left fewer noted).
-        Context().NoteMidLines(static_cast<int>(heights.size()));
     }
     int RowAt(float h) {
         for (int j = 0; j < 200; ++j)
