@@ -52,6 +52,7 @@ enum class RunStage {
     OutputEmptied,     // the output file opened (emptied), nothing written
     ErrorFileEmptied,  // the error file opened, nothing written (a refusal's too)
     RunFolderMade,     // the worker run's folder made
+    WorkersStarted,    // the workers started, before the run's own first stand (in the run's process)
     PartsJoined,       // the workers' parts joined (in the run's process)
 };
 

@@ -29,6 +29,7 @@
 #include "command_line.h"
 #include "input_record.h"
 #include "output_formats.h"
+#include "process_waits.h"
 #include "vexlor.h"
 
 namespace fs = std::filesystem;
@@ -1617,7 +1618,8 @@ TEST_F(ConvertTest, AnInputWrittenInUtf8IsSaidOnce) {
 // The first line showing UTF-8, wherever the file's reading in blocks cuts
 // the character; Windows-1252 letters and a cut sequence show none.
 TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "first_utf8_line.txt";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("first_utf8_line_" + std::to_string(::getpid()) + ".txt");
     const std::string line(99, 'a');  // 100 bytes with its line break
     const struct {
         std::string text;
@@ -2212,7 +2214,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
-    const pid_t run = ::fork();
+    const pid_t run = bgrovatest::ForkEndingWithTheTest();
     if (run == 0) {
         CancelAfterAWhile cancel;
         RunOptions options;
@@ -2243,7 +2245,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
 TEST_F(ConvertTest, CancelEndsAWindowWaitOnAFifoFormatFile) {
     const std::string fifo = (dir / "format.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t wait = ::fork();
+    const pid_t wait = bgrovatest::ForkEndingWithTheTest();
     if (wait == 0) {
         int asked = 0;
         const FormatFileSource format(fifo, [&] { return ++asked <= 5; });

@@ -1613,6 +1613,29 @@ TEST(PolygonForm, EveryFieldOfAnInputLineHoldsTheFigureItsBoxShows) {
     }
 }
 
+namespace {
+// The id of a box of the form, as the window names its edit ("txtArea",
+// "txtSpeciesPercent_6").
+std::string boxId(PolygonFormModel& m, const TextCtl* box) {
+    const std::pair<const TextCtl*, const char*> single[] = {
+        {&m.name, "txtName"},         {&m.area, "txtArea"},
+        {&m.harvPerc, "txtHarvPerc"}, {&m.crownClosure, "txtCrownClosure"},
+        {&m.vaf, "txtVAF"},           {&m.density, "txtDensity"},
+        {&m.thinTo, "txtThinTo"},     {&m.mai, "txtMAI"}};
+    for (const auto& [b, id] : single)
+        if (b == box) return id;
+    auto in = [&](const auto& boxes, const char* id) -> std::string {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (&boxes[i] == box) return id + ("_" + std::to_string(i));
+        return "";
+    };
+    for (const std::string& id : {in(m.code, "txtCode"), in(m.number, "txtSpeciesPercent"), in(m.age, "txtAge"),
+                                  in(m.siteIndex, "txtSiteIndex"), in(m.oaf, "txtOAF")})
+        if (!id.empty()) return id;
+    return "a box of textBoxes() that this test does not name";
+}
+}  // namespace
+
 // The table above is whole: a figure written into any other box, one that
 // takes no typing too, leaves the line of the land kind's model as it was.
 // (The species code boxes hold names, not figures: the line carries them
@@ -1631,7 +1654,7 @@ TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
             if (std::any_of(f.m.code.begin(), f.m.code.end(), [&](const TextCtl& c) { return &c == box; })) continue;
             const std::string before = lineOf(f, morv);
             box->type("7");
-            EXPECT_EQ(lineOf(f, morv), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \""
+            EXPECT_EQ(lineOf(f, morv), before) << (morv ? "MORV" : "GROVA") << ", " << boxId(f.m, box) << " \""
                                                << box->text << "\": its figure goes into the line unnamed";
         }
     }
