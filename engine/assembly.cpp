@@ -204,15 +204,18 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
         // Species rows are written below the rows built only.
         cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
         ClearLeftCohorts(rec, s);
-        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows);
+        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.inRange);
     }
     if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
     if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
     if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
         std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
-        cx.NoteSpRows(counts.rows + 1);
         cx.spKeys[counts.rows] = in.CTHt;
         rec->row_age[counts.rows] = in.ct_age;
+    } else {
+        // The row after the species' rows is read with them (the stand's
+        // row N): without a removal row it holds nothing.
+        std::memset(cx.spRows[counts.rows], 0, sizeof(cx.spRows[0]));
     }
     return counts;
 }

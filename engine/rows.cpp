@@ -243,21 +243,32 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     Document_Output_Tables* rec = rk.rec;
     const InRcd& in = rec->input;
     const bool linear = in.linear_rows == 1;
-    const float* lineAge = cx.lineAge;
     // A row's age less this is its age as the lines count theirs.
     const SPECIES_DESC& sp = in.species[rk.species];
     const float toLineAge = sp.regen_delay - PlantedShift(rec, rk.species);
     // The debris plan only where the run builds debris. The rate is read
     // as a value: the record is packed, and its field lies off a float's
     // alignment, where no reference may bind.
+    // Lists only for the rows within the requested range: no table shows
+    // the rows past it.
     std::optional<DebrisRows> debris;
-    if (full) debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species);
+    if (full) {
+        debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species, toLineAge);
+        // A row without a list (a spline row) holds no debris less decay.
+        const int shown = std::clamp(rk.inRange, 0, kMaxRows);
+        std::memset(cx.debrisLessDecay[rk.species], 0, sizeof(cx.debrisLessDecay[0][0]) * static_cast<size_t>(shown));
+    }
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
         float* out = cx.spRows[r];
+        if (key < lower || key > upper) {
+            // No line to fill it from: a row of zeros.
+            std::memset(out, 0, sizeof(cx.spRows[0]));
+            out[kColKey] = rk.byAge ? rk.ages[r] : key;
+            continue;
+        }
         out[kColKey] = rk.byAge ? rk.ages[r] : key;
-        if (key < lower || key > upper) continue;
         while (i < kMidLines - 2 && cx.mid[i + 1][kColKey] < key) ++i;
         while (i > 0 && cx.mid[i][kColKey] > key) --i;
         const float h0 = cx.mid[i][kColKey];
@@ -267,18 +278,13 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
             CopyLine(line, r, full);
-            if (debris) debris->Add(RowInterval{line, 1.0f}, lineAge[line], r);
+            if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
             LinearRow(h0, h1, i, key, r, full);
-            if (debris) {
-                const float t = (h1 == h0) ? 0.0f : (key - h0) / (h1 - h0);
-                const float span = std::max(lineAge[i + 1] - lineAge[i], 0.0f);
-                const float since = std::clamp(rk.ages[r] - toLineAge - lineAge[i], 0.0f, span);
-                debris->Add(RowInterval{i + 1, t}, lineAge[i] + since, r);
-            }
+            if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         }
     }
-    if (debris) debris->WriteAdded(rec, rk.species);
+    if (debris) debris->WriteAdded(rec, rk.species, cx.debrisLessDecay[rk.species]);
 }
 
 }  // namespace
@@ -308,7 +314,6 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     if (range.to > reach.keyLimit) rec->range_outside_db = 1;
     DropRowsBelow(rk, lower);
     FillRows(rk, lower, upper, full);
-    cx.NoteSpRows(rk.rows);
 
     SpeciesRowCounts counts;
     counts.rows = rk.rows;

@@ -4,6 +4,8 @@
 // them directly.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 
 namespace standsim {
@@ -74,6 +76,13 @@ float RowVolume(const float* row, const UtilClass& u);
 
 // Rounding of table values to whole numbers: to the nearest, halves away
 // from zero.
-float RoundWhole(float v);
+inline float RoundWhole(float v) {
+    // std::round (halves away from 0, the sign of a 0 kept), inline: the
+    // whole part by conversion where it is exact.
+    if (!(std::fabs(v) < 8388608.0f)) return std::round(v);
+    const float t = std::copysign(static_cast<float>(static_cast<int>(v)), v);
+    const float d = v - t;
+    return d >= 0.5f ? t + 1.0f : (d <= -0.5f ? t - 1.0f : t);
+}
 
 }  // namespace standsim
