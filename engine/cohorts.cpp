@@ -89,8 +89,8 @@ double DebrisRows::Share(int j, double x, double height) const {
     // they say fell. Where the lines share a height, by the years.
     if (!(h1 > h0) || !rec_) return (x - lo) / (hi - lo);
     const double h = height >= 0.0 ? height
-                                   : ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(x), 0,
-                                                        1, yearsToBh_);
+                                   : ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(x), 0, 1,
+                                                        yearsToBh_);
     return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
 }
 

@@ -121,5 +121,4 @@ float RowVolume(const float* row, const UtilClass& u) {
 
 float RowVolume(const float* row, float limit) { return RowVolume(row, UtilClassOf(limit)); }
 
-
 }  // namespace standsim

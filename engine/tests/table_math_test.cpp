@@ -243,8 +243,7 @@ TEST(DebrisRows, EachYearDecaysFromWhenItFell) {
                 want.emplace_back(0, 0.3 * part * kept(part));
                 at = part;
             }
-            for (int a = whole; a >= 1; --a, at += 1)
-                want.emplace_back(at, fellIn(a) * kept(1) * std::exp(-k * at));
+            for (int a = whole; a >= 1; --a, at += 1) want.emplace_back(at, fellIn(a) * kept(1) * std::exp(-k * at));
             // Line 0's debris in the oldest year.
             want.back().second += 8 * kept(1) * std::exp(-k * at);
             const auto got = ListOf(r.rec, row, w.age);
