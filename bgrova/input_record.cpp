@@ -515,12 +515,13 @@ void ReadAdjustmentFactor(LineConversion& c, const ColumnRange& r, const char* f
     if (factor <= 0) {
         c.Error(StatedText("Error: %s of %.0f%% leaves no yield: the percent must be below 100\n", field, x));
     } else if (factor > 1) {
-        const std::string given = x > 0 && x < 2 ? StatedText("%s of %.2f is a factor above 1", field, x)
-                                                 : StatedText("%s of %.0f%% gives a factor of %.2f, above 1", field,
-                                                              x, factor);
-        c.Message(BatchFormat("Warning: %s: the model grows no yield above its potential, so the stand runs without "
-                              "this adjustment; the factor 1 is used.\n",
-                              given.c_str()));
+        const std::string given = x > 0 && x < 2
+                                      ? StatedText("%s of %.2f is a factor above 1", field, x)
+                                      : StatedText("%s of %.0f%% gives a factor of %.2f, above 1", field, x, factor);
+        c.Message(
+            BatchFormat("Warning: %s: the model grows no yield above its potential, so the stand runs without "
+                        "this adjustment; the factor 1 is used.\n",
+                        given.c_str()));
         c.runOk = 0;
         factor = 1;
     }

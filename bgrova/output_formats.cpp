@@ -1,11 +1,11 @@
 #include "output_formats.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "batch_catalogue.h"
 #include "custom.h"
@@ -13,6 +13,7 @@
 #include "standsim_adjust.h"
 #include "vexlor.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ std::string Text(const char* field, std::size_t size) { return std::string(field
 // The blank record of a stand that was not run (no species): it has no
 // establishment, adjustments or site index of its own to show.
 bool NotRun(const InRcd& rec) { return rec.num_species <= 0; }
-
 
 bool Counts(const Oaf& agent) {
     const std::uint32_t flags = agent.flags;
@@ -537,11 +537,8 @@ AgeField CustomAgeField(const Document_Output_Tables& t) {
 // Whether two cells say the same figure (a figure written without its
 // zero decimals: "1000000.0" and "1000000").
 bool SameFigure(const std::string& a, const std::string& b) {
-    double x = 0, y = 0;
-    const auto ra = std::from_chars(a.data(), a.data() + a.size(), x);
-    const auto rb = std::from_chars(b.data(), b.data() + b.size(), y);
-    return ra.ec == std::errc() && rb.ec == std::errc() && ra.ptr == a.data() + a.size() &&
-           rb.ptr == b.data() + b.size() && x == y;
+    const std::optional<double> x = appkit::ReadFileNumber(a).Whole(), y = appkit::ReadFileNumber(b).Whole();
+    return x && y && *x == *y;
 }
 
 // The Custom cells written to fit their columns, one message a column for
@@ -552,9 +549,9 @@ void NoteUnfitCells(ColumnSelection& sel, const Document_Output_Tables& t, int a
         const int source = sel.GetIndex(u.column);
         if (source == CustomSource::StandTableId || source == CustomSource::StandRecordNumber) continue;
         const bool standFigure = source <= CustomSource::StandTableId && source >= CustomSource::StandLast;
-        const std::string when =
-            standFigure ? std::string()
-                        : BatchFormat(" at age %.*f", ageDecimals, double(t.row_age ? t.row_age[u.row] : 0.0f));
+        const std::string when = standFigure ? std::string()
+                                             : BatchFormat(" at age %.*f", ageDecimals,
+                                                           double(t.row_age ? t.row_age[u.row] : 0.0f));
         Note(state,
              BatchFormat("Warning: the Custom output's \"%s\" column has no room for this stand's %s%s; its cell "
                          "holds %s.\n",
@@ -644,8 +641,9 @@ std::vector<TableNumberPlace> TableNumberPlaces(const RunState& state, const Bat
         if (tableLines && !(state.layout_flags & OUTPUT_SINFO_COLUMNS))
             places.push_back({12, "the output's TABLE line", true});
         int dropped = 0;
-        std::vector<short> list = CustomColumnList(
-            state, settings, std::clamp<int>(settings.column_count, 0, BATCH_MAX_COLUMNS), settings.column_ids, &dropped);
+        std::vector<short> list = CustomColumnList(state, settings,
+                                                   std::clamp<int>(settings.column_count, 0, BATCH_MAX_COLUMNS),
+                                                   settings.column_ids, &dropped);
         short n = static_cast<short>(list.size());
         ColumnSelection sel(list.data(), &n, batch_columns, batch_column_groups, batch_column_sets);
         sel.column_gap = 1;

@@ -1559,10 +1559,11 @@ TEST_F(ConvertTest, ATableNumberCutShortIsSaidOnceWhateverTheWorkers) {
         written[w] = ReadAll(out) + AfterBanner(err);
     }
     const std::string said = AfterBanner(err);
-    EXPECT_EQ(said, "Line    401 - Table Number LONG1400     - Warning: the table number \"LONG1400\" is the first this "
-                    "run cuts short: the output's TABLE # field keeps 5 characters of a table number (\"LONG1\"), each "
-                    "error-file line 12. Longer table numbers are cut there too, without another word, and two alike "
-                    "in the characters kept read alike.\r\n");
+    EXPECT_EQ(said,
+              "Line    401 - Table Number LONG1400     - Warning: the table number \"LONG1400\" is the first this "
+              "run cuts short: the output's TABLE # field keeps 5 characters of a table number (\"LONG1\"), each "
+              "error-file line 12. Longer table numbers are cut there too, without another word, and two alike "
+              "in the characters kept read alike.\r\n");
     EXPECT_TRUE(written[1] == written[0]) << "four workers wrote other bytes than one process";
     EXPECT_NE(written[0].find("TABLE #: LONG1  NET AREA"), std::string::npos);
 }
@@ -2741,10 +2742,11 @@ TEST_F(OutputTest, CustomRowsAreAsWideAsTheirHeadings) {
                                 "  User \r\n"
                                 "  Record      Table     Area   Age  Util.\r\n"
                                 "  Number         ID     (ha)  (yr)  12.5+\r\n";
-    const std::string cut = "Warning: the table number \"S0000000001\" is the first this run cuts short: the output's "
-                            "Table ID column keeps 10 characters of a table number (\"S000000000\"). Longer table "
-                            "numbers are cut there too, without another word, and two alike in the characters kept "
-                            "read alike.\n";
+    const std::string cut =
+        "Warning: the table number \"S0000000001\" is the first this run cuts short: the output's "
+        "Table ID column keeps 10 characters of a table number (\"S000000000\"). Longer table "
+        "numbers are cut there too, without another word, and two alike in the characters kept "
+        "read alike.\n";
     auto area = [](const char* whole, const char* shown) {
         return std::string("Warning: the Custom output's \"Area\" column has no room for this stand's ") + whole +
                "; its cell holds " + shown + ".\n";
@@ -2839,12 +2841,14 @@ TEST_F(OutputTest, CustomRowsAreAsWideAsTheirHeadings) {
 TEST_F(OutputTest, TimberSupplyRecordLines) {
     state.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
     state.first_record = false;
-    const std::string cut = "Warning: the table number \"S0013012\" is the first this run cuts short: the output's TABLE # "
-                            "field keeps 5 characters of a table number (\"S0013\"). Longer table numbers are cut there "
-                            "too, without another word, and two alike in the characters kept read alike.\n";
-    const std::string widens = "Warning: from this record on, the Timber Supply record line's RECORD # field holds the "
-                               "record number in more than its 5 characters: TABLE #, NET AREA and SITE INDEX stand "
-                               "one place right (two from record 1000000).\n";
+    const std::string cut =
+        "Warning: the table number \"S0013012\" is the first this run cuts short: the output's TABLE # "
+        "field keeps 5 characters of a table number (\"S0013\"). Longer table numbers are cut there "
+        "too, without another word, and two alike in the characters kept read alike.\n";
+    const std::string widens =
+        "Warning: from this record on, the Timber Supply record line's RECORD # field holds the "
+        "record number in more than its 5 characters: TABLE #, NET AREA and SITE INDEX stand "
+        "one place right (two from record 1000000).\n";
     auto wider = [](const char* area, const char* places) {
         return std::string("Warning: this stand's area, ") + area +
                ", is wider than the 9 characters of the Timber Supply record line's NET AREA field: its SITE INDEX "
@@ -2860,14 +2864,30 @@ TEST_F(OutputTest, TimberSupplyRecordLines) {
         std::vector<RunState::RecordNote> notes;
     };
     const Case cases[] = {
-        {99999, "S0013012", 12.5f, 1, "RECORD #: 99999  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
+        {99999,
+         "S0013012",
+         12.5f,
+         1,
+         "RECORD #: 99999  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
          {{cut, true}}},
-        {100000, "S0013094", 12.5f, 1, "RECORD #: 100000  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
+        {100000,
+         "S0013094",
+         12.5f,
+         1,
+         "RECORD #: 100000  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
          {{widens, false}}},
         {100001, "T1", 8388607.5f, 1, "RECORD #: 100001  TABLE #: T1  NET AREA: 8388607.5  SITE INDEX: 30.00", {}},
-        {100002, "T1", 10000000.0f, 1, "RECORD #: 100002  TABLE #: T1  NET AREA: 10000000.0  SITE INDEX: 30.00",
+        {100002,
+         "T1",
+         10000000.0f,
+         1,
+         "RECORD #: 100002  TABLE #: T1  NET AREA: 10000000.0  SITE INDEX: 30.00",
          {{wider("10000000.0", "1 place"), false}}},
-        {100003, "T1", 123456792.0f, 1, "RECORD #: 100003  TABLE #: T1  NET AREA: 123456792.0  SITE INDEX: 30.00",
+        {100003,
+         "T1",
+         123456792.0f,
+         1,
+         "RECORD #: 100003  TABLE #: T1  NET AREA: 123456792.0  SITE INDEX: 30.00",
          {{wider("123456792.0", "2 places"), false}}},
         {100004, "T1", 12.5f, 0, "RECORD #: 100004  TABLE #: T1  NET AREA:      12.5  SITE INDEX:  0.00", {}},
     };

@@ -225,7 +225,9 @@ int ColumnSelection::ColumnWidth(const RowView& r) const {
     // number whose format does not begin with a blank, a text whose format
     // has no precision below its width.
     if (column_gap && f.valid && CanFillField(f)) {
-        const int field = static_cast<int>(f.prefix.size() + f.suffix.size()) + std::max(f.width, f.conv == 's' ? 0 : sample);
+        // (A number's sample holds the widest of 0; a text's, its padding.)
+        const int value = f.conv == 's' ? f.width : std::max(f.width, sample);
+        const int field = static_cast<int>(f.prefix.size() + f.suffix.size()) + value;
         w = std::max(w, field + 1);
     }
     return w;
@@ -485,8 +487,8 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
                     line += FittedCell(col.spec, v, whole, at == 0 ? width : width - 1);
                     cell = line.size() - at;
                     if (!noted[k]) {
-                        unfit_cells.push_back(UnfitCell{static_cast<short>(col.index), r, whole,
-                                                        Trimmed(line.substr(at))});
+                        unfit_cells.push_back(
+                            UnfitCell{static_cast<short>(col.index), r, whole, Trimmed(line.substr(at))});
                         noted[k] = true;
                     }
                 }
