@@ -142,9 +142,9 @@ struct RunState {
     };
     std::vector<RecordNote> record_notes;
     // The line of the stand whose table number is the first the run's
-    // output or error file cuts (TableNumberCutNote): 0 while it is not
-    // known (the stands find it as they come), -1 when no stand's is. A run
-    // over workers finds it before the stands.
+    // output or error file cuts, which says so: 0 while it is not known
+    // (the stands find it as they come), -1 when no stand's is. A run over
+    // workers finds it before the stands (FirstCutTableNumberLine).
     long table_cut_line = 0;
     long previous_line = 0;  // the stand line written before this one (0: none)
 };

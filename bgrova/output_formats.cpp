@@ -410,7 +410,8 @@ void StandardAgeZeroRow(std::ostream& os, Document_Output_Tables& t, short* ids,
     os << '\n';
 }
 
-// --- What a record says of itself in the error file.
+// --- The Custom columns and ages, and what a record says of itself in the
+// error file.
 
 // A table number without the blanks that pad its field.
 std::string Unpadded(const std::string& table) {
