@@ -158,9 +158,12 @@ TEST_P(SampleBatchTest, OutputsMatchTheReferenceByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 
-// A failed stand's timber supply record shows the site index of the last
-// stand that set one. Here one good stand (site index 30) is followed by
-// 200 lines without species, far more than a worker runs before a chunk.
+// A failed stand leaves the fields of the last stand that set them in the
+// record (its site index), which a later stand may read: its own record
+// shows none of them (its site index 0.00), but the check that the
+// workers' parts chain compares them. Here one good stand (site index 30)
+// is followed by 200 lines without species, far more than a worker runs
+// before a chunk.
 // With two workers (chunks at stands 0 and 101) the second chunk's warm-up
 // sees only failing lines, so the worker warms up again from where the
 // first chunk's does, reaches the good stand and chains. With three
@@ -247,12 +250,14 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         EXPECT_EQ(outcome.went_on_alone, w == 2) << outcome.alone_reason;
         outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
     }
-    // Every failed record carries the first stand's site index.
-    std::size_t count = 0;
-    for (std::size_t at = outputs[0].find("SITE INDEX: 30.00"); at != std::string::npos;
-         at = outputs[0].find("SITE INDEX: 30.00", at + 1))
-        ++count;
-    EXPECT_EQ(count, 201u);
+    // No failed record shows the first stand's site index.
+    auto count = [&](const char* what) {
+        std::size_t n = 0;
+        for (std::size_t at = outputs[0].find(what); at != std::string::npos; at = outputs[0].find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("SITE INDEX: 30.00"), 1u);
+    EXPECT_EQ(count("SITE INDEX:  0.00"), 200u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
     ::munmap(shared, sizeof(Shared));
@@ -442,8 +447,8 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
 // inside chunk 7 (stands 448 to 511): the last chunk of the first share
 // and so the first one a fast worker takes from it. Both of its warm-ups
 // (stands 416 to 447, then 352 to 447) see failing lines only, so it
-// starts from the one-species stand its worker ran last, and its failed
-// records would show that stand. The run must see that the chunk does not
+// starts from the one-species stand its worker ran last, which the chunk
+// before it did not end with. The run must see that the chunk does not
 // chain, write what one process writes and go on alone from there. The
 // run holds the last stand of its sixth chunk until fast workers have
 // taken chunk 6 over, and so chunk 7 before it.
@@ -481,12 +486,13 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
     }
     ASSERT_EQ(outcomes[0].records, 1536);
     EXPECT_EQ(outcomes[1].records, 1536);
-    // The failed records of stands 352 to 479 show the three-species stand.
+    // The failed records of stands 352 to 479 show no site index of the
+    // three-species stand before them.
     std::size_t count = 0;
     for (std::size_t at = outputs[0].find("SITE INDEX: 33.00"); at != std::string::npos;
          at = outputs[0].find("SITE INDEX: 33.00", at + 1))
         ++count;
-    EXPECT_EQ(count, 1u + 128u);
+    EXPECT_EQ(count, 1u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "three workers wrote other bytes than one process";
     EXPECT_TRUE(outcomes[1].went_on_alone);
     EXPECT_TRUE(outcomes[1].alone_state_mismatch) << outcomes[1].alone_reason;

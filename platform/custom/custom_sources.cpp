@@ -163,10 +163,10 @@ struct Lookup {
     const InRcd& in;
     int nsp, nfert;  // species and fertiliser applications in use
     float limit;     // the user utilisation level
-    float* out;
+    double* out;     // (a record number is whole beyond a float's figures)
     std::string* text;
 
-    bool set(float v) const {
+    bool set(double v) const {
         *out = v;
         return true;
     }
@@ -322,7 +322,7 @@ Answer ResolveStandInformation(const Lookup& q, int s) {
         case S::StandUserMerch: return q.set(in.util);
         case S::StandOaf1: return q.set(in.oaf1);
         case S::StandOaf2: return q.set(in.oaf2);
-        case S::StandRecordNumber: return q.set(static_cast<float>(q.rec->record_number));
+        case S::StandRecordNumber: return q.set(static_cast<double>(q.rec->record_number));
         case S::StandArea: return q.set(in.area);
         case S::StandRegenType: return q.setText(std::string(1, in.regen_type ? in.regen_type : ' '));
         case S::StandRegenDelay: return q.set(in.delay);
@@ -461,8 +461,9 @@ bool ResolveSpeciesInformation(const Lookup& q, int s) {
 
 }  // namespace
 
-// Resolves a source code at a row of the record.  Numbers are metric.
-bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, float* out, std::string* text) {
+// Resolves a source code at a row of the record.  Numbers are metric; each
+// is a float's but the record number, which is whole.
+bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, double* out, std::string* text) {
     *out = kCustomNoValue;
     if (text) text->clear();
     if (!rec || row < 0 || row >= OUTPUT_ROWS || !rec->rows || !rec->rows[row]) return false;
