@@ -79,14 +79,20 @@ void close(Dialog& dlg) {
     TessSliderLockFocus = 0;
 }
 
-// One typed case: typed, OK, and (when taken) reopened.
-void walkCase(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c,
-              std::vector<std::string>& found) {
+// Puts the record back as the walk began for a case typed into `editId`;
+// answers its bytes.
+std::string restoredFor(const WalkedDialog& d, int editId) {
     if (d.restoreFor)
         d.restoreFor(editId);
     else
         d.restore();
-    const std::string before = d.bytes();
+    return d.bytes();
+}
+
+// One typed case: typed, OK, and (when taken) reopened.
+void walkCase(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c,
+              std::vector<std::string>& found) {
+    const std::string before = restoredFor(d, editId);
     const std::string at = where + ", box " + std::to_string(editId) + ", " + c.what + " \"" + c.text + "\": ";
     ScriptedUi ui;
     std::unique_ptr<Dialog> dlg = opened(d);
@@ -132,11 +138,7 @@ void walkCase(const WalkedDialog& d, const std::string& where, int editId, const
 // as a choice elsewhere in it does, or hides): OK stores no figure of it.
 void walkOutOfUse(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c, bool hide,
                   std::vector<std::string>& found) {
-    if (d.restoreFor)
-        d.restoreFor(editId);
-    else
-        d.restore();
-    const std::string before = d.bytes();
+    const std::string before = restoredFor(d, editId);
     const std::string at = where + ", box " + std::to_string(editId) + ", " + c.what + " \"" + c.text + "\" left, " +
                            (hide ? "the box hidden: " : "the box disabled: ");
     ScriptedUi ui;
