@@ -365,6 +365,15 @@ Answer ResolveEconomics(const Lookup& q, int s) {
         if (!(v >= 0.5f)) return false;
     }
     if (s <= S::SiteValue && !(q.age() > 0.0f)) return false;
+    // Nor has a site value worked at a discount rate not above 0 (a rate of
+    // 0 %, or the "-1 %" variant of a rate of 1 % or less): endless
+    // rotations never discounted have no finite worth, and the analysis,
+    // working it at a rate of 1e-10, answers figures of thirteen digits.
+    if (s <= S::SiteValue) {
+        const int variant = S::SiteValue - s;
+        const double shift = variant == 1 ? 1.0 : variant == 2 ? -1.0 : 0.0;
+        if (!(static_cast<double>(q.in.econ.discount_rate) + shift > 0.0)) return false;
+    }
     // The commercial thinning's removal row (after the table's rows) is a
     // harvest, not a rotation: it has no net present value or site value of
     // its own (the analysis leaves them 0).

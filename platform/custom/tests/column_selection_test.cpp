@@ -410,7 +410,8 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     r.input.regen_type = 'N';
     r.input.delay = 0.0f;
 
-    // Economics and jobs by row.
+    // Economics and jobs by row, of a stand discounted at 4 %.
+    r.input.econ.discount_rate = 4.0f;
     r.economic_results->revenue[1] = 1234.0f;
     r.economic_results->site_value[SV_REVENUE_UP][1] = 777.0f;
     r.economic_results->harvest_cost[1] = 21.5f;
@@ -435,6 +436,22 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -67, &v, 12.5f));  // the NPV has its meaning
     r.row_age[1] = age1;
     ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -68, &v, 12.5f));
+    // Nor has a site value worked at a discount rate not above 0: series 0
+    // and 3-10 at the stand's rate, series 1 at one point more (-69),
+    // series 2 at one point less (-70).
+    const struct {
+        float rate;
+        bool base, up, down;  // -68 and -71..-78, -69, -70 have a value
+    } rates[] = {{4.0f, true, true, true},  {1.5f, true, true, true},   {1.0f, true, true, false},
+                 {0.5f, true, true, false}, {0.0f, false, true, false}, {-1.0f, false, false, false}};
+    for (const auto& c : rates) {
+        r.input.econ.discount_rate = c.rate;
+        for (int sv = -68; sv >= -78; --sv) {
+            const bool expected = sv == -69 ? c.up : sv == -70 ? c.down : c.base;
+            EXPECT_EQ(s.LookupColumnValue(rec_, 1, sv, &v, 12.5f), expected) << c.rate << " " << sv;
+        }
+    }
+    r.input.econ.discount_rate = 4.0f;
     const float merch1 = r.merch_rows[1][0];
     r.merch_rows[1][0] = 0.3f;
     r.economic_results->harvest_cost[1] = 56788.0f;
