@@ -205,9 +205,8 @@ void DebrisRows::WriteList(float rowAge, int r, Document_Output_Tables* rec, int
         // product within 2e-5 of itself.)
         float since = static_cast<float>(next), left = static_cast<float>(decay);
         const float step = static_cast<float>(yearStep_);
-        const float(*fell)[kSnagClasses] = cx.debrisYear + year;
         for (int i = 0; i < plain; ++i, since += 1.0f, left *= step) {
-            const Classes f = LoadClasses(fell[-i]);
+            const Classes f = LoadClasses(cx.debrisYear[year - i]);
             const Lanes4 d = SplatLanes(left);
             const Classes v{f.lo * d, f.hi * d};
             ages[e + i] = since;
