@@ -632,20 +632,26 @@ TEST_F(WindowlessTest, AnERunRefusedForAMissingFormatOrMappingFileMakesNoOutput)
 // An error file whose banner the disk does not take (a full disk; here a
 // file-size limit of 64 bytes) refuses the run on both roads with the
 // reason, and the error file the refused run made goes again: no new
-// empty error file is left, and the last output keeps its bytes.
+// empty error file is left, and the last output keeps its bytes. One that
+// was there before is never removed.
 TEST_F(WindowlessTest, AnErrorFileTheDiskDoesNotTakeIsNotLeftBehind) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
     MakeBatchFile("run.gvx", P("in.dat"), P("out.dat"), P("run.err"));
     const struct {
         std::vector<std::string> args;
         std::string errorFile;
+        bool there;  // the last run's error file is there
     } cases[] = {
-        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err")},
-        {{P("run.gvx"), "/NO_UI"}, P("run.err")},
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err"), false},
+        {{P("run.gvx"), "/NO_UI"}, P("run.err"), false},
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err"), true},
+        {{P("run.gvx"), "/NO_UI"}, P("run.err"), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.args[0] + (c.there ? ", an error file there" : ""));
         WriteFile(dir / "out.dat", "the last output");
+        fs::remove(c.errorFile);
+        if (c.there) WriteFile(c.errorFile, "the last run's messages");
         rlimit before{};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
         rlimit limit = before;
@@ -658,7 +664,7 @@ TEST_F(WindowlessTest, AnErrorFileTheDiskDoesNotTakeIsNotLeftBehind) {
         EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN);
         EXPECT_EQ(err.str(), "bgrova: The error file \"" + c.errorFile +
                                  "\" could not be written (File too large); the run is refused.\n");
-        EXPECT_FALSE(fs::exists(c.errorFile));
+        EXPECT_EQ(fs::exists(c.errorFile), c.there);
         EXPECT_EQ(ReadAll(dir / "out.dat"), "the last output");
     }
 }

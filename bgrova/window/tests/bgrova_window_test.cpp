@@ -2874,7 +2874,8 @@ TEST_F(BatchWindowTest, AStoredClashHoldsFinishEverywhereAndNextFromTheOutputPag
 
 // The output page refuses, as the output is chosen, an output whose error
 // file the run could not make (a folder at the error file's name): the
-// reason names the error file and the path stays as it was.
+// reason names the error file and the path stays as it was. Its Next
+// refuses settings that already hold one.
 TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
     const std::string gvx = WriteGvx("errs", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2896,6 +2897,33 @@ TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
                                        "with the extension \"err\".");
     EXPECT_EQ(ui.messages[0].caption, "Output Data File");
     EXPECT_FALSE(fs::exists(dir + "/blocked.out"));
+
+    // Settings that already hold such an output stop at the page's Next as
+    // they stop at Browse, also with errors off (the box that turns them on
+    // comes after this page).
+    app.reset();
+    const std::string held = WriteGvx("blocked", false);
+    BatchRcd rec = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(rec, held).ok());
+    rec.error_file_on = 0;
+    ASSERT_EQ(WriteBatchRecord(rec, held), 0);
+    ASSERT_EQ(Start({held}), -1);
+    ui.messages.clear();
+    ui.dialogs.clear();
+    bool stayed = false;
+    ui.answerDialog([&](Dialog& d) {
+        d.command(WIZARD_NEXT);
+        stayed = d.result() == 0;
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18007)->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot write " + dir + "/blocked.err: " + std::strerror(EISDIR) +
+                                       "; choose another name or folder. The error file takes the output's name "
+                                       "with the extension \"err\".");
 }
 
 // After Browse the input preview opens at the line processing begins at,
