@@ -10,8 +10,6 @@
 #include <map>
 #include <vector>
 #include <sstream>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -26,6 +24,7 @@
 #include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
+#include "file_size_limit.h"
 #include "file_spellings.h"
 #include "fileio.h"
 #include "inifile.h"
@@ -652,15 +651,12 @@ TEST_F(WindowlessTest, AnErrorFileTheDiskDoesNotTakeIsNotLeftBehind) {
         WriteFile(dir / "out.dat", "the last output");
         fs::remove(c.errorFile);
         if (c.there) WriteFile(c.errorFile, "the last run's messages");
-        rlimit before{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-        rlimit limit = before;
-        limit.rlim_cur = 64;
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const int status = Run(c.args);
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
+        int status = -1;
+        {
+            const fileio::testing::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.set());
+            status = Run(c.args);
+        }
         EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN);
         EXPECT_EQ(err.str(), "bgrova: The error file \"" + c.errorFile +
                                  "\" could not be written (File too large); the run is refused.\n");

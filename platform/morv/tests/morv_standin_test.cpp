@@ -7,18 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <csignal>
 #include <map>
 #include <optional>
 #include <vector>
 #include <sstream>
 #include <utility>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "as_user.h"
+#include "file_size_limit.h"
 #include "file_spellings.h"
 #include "streaming_steps.h"
 #include "fileio.h"
@@ -432,40 +431,6 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     }
 }
 
-namespace {
-
-// While it lives, no file of this process (nor of a program it starts)
-// may grow beyond `bytes`: a write past the limit fails with EFBIG, as a
-// write to a full disk fails (SIGXFSZ is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
-        previous_ = limit.rlim_cur;
-        limit.rlim_cur = bytes;
-        set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        rlimit limit{};
-        if (set_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            limit.rlim_cur = previous_;
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool set() const { return set_; }
-
-private:
-    void (*handler_)(int);
-    rlim_t previous_ = 0;
-    bool set_ = false;
-};
-
-}  // namespace
-
 // A write that fails half-way (a full disk, a quota: here a file-size
 // limit of 12,288 bytes, the 12 KiB a small disk had left, and /dev/full)
 // never leaves an output that reads as a table: the output is left empty,
@@ -503,7 +468,7 @@ TEST(MorvStandIn, AFailedWriteLeavesNoTableAndSaysWhyInTheErrorFile) {
         std::string diag;
         int status = -1;
         {
-            std::optional<FileSizeLimit> limit;
+            std::optional<fileio::testing::FileSizeLimit> limit;
             if (c.limited) {
                 ASSERT_TRUE(limit.emplace(12288).set());
             }
