@@ -176,6 +176,22 @@ protected:
         app->frame()->updateCommands();
         return Action(id) && Action(id)->isEnabled();
     }
+    // Next on the output page (5007) of the open batch, then Cancel: whether
+    // the page held Next (and no later page was shown). The boxes shown are
+    // in ui.messages.
+    bool OutputPageHoldsNext() {
+        ui.messages.clear();
+        ui.dialogs.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.command(WIZARD_NEXT);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(18007)->trigger();
+        return stayed && ui.dialogs == std::vector<std::string>{"dlg5007"};
+    }
 
     QTemporaryDir tmp;
     std::string dir;
@@ -2732,18 +2748,7 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
     const std::string clash = WriteGvx("clash", false, input, input);
     app.reset();
     ASSERT_EQ(Start({clash}), -1);
-    bool stayed = false;
-    ui.messages.clear();
-    ui.dialogs.clear();
-    ui.answerDialog([&](Dialog& d) {
-        d.command(WIZARD_NEXT);
-        stayed = d.result() == 0;
-        d.command(IdCancel);
-        return d.result();
-    });
-    Action(18007)->trigger();
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});  // no next page
+    EXPECT_TRUE(OutputPageHoldsNext());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().text.find(" is the input file;"), std::string::npos);
 }
@@ -2908,18 +2913,7 @@ TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
     rec.error_file_on = 0;
     ASSERT_EQ(WriteBatchRecord(rec, held), 0);
     ASSERT_EQ(Start({held}), -1);
-    ui.messages.clear();
-    ui.dialogs.clear();
-    bool stayed = false;
-    ui.answerDialog([&](Dialog& d) {
-        d.command(WIZARD_NEXT);
-        stayed = d.result() == 0;
-        d.command(IdCancel);
-        return d.result();
-    });
-    Action(18007)->trigger();
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});
+    EXPECT_TRUE(OutputPageHoldsNext());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Cannot write " + dir + "/blocked.err: " + std::strerror(EISDIR) +
                                        "; choose another name or folder. The error file takes the output's name "
