@@ -116,8 +116,14 @@ void BatchDocumentCore::forgetNamedFiles() {
 
 void BatchDocumentCore::NoteNamedFiles() {
     forgetNamedFiles();
-    const std::string input(settings_.input_path, strnlen(settings_.input_path, BATCH_PATH_SIZE));
-    named_.push_back({input, "the input file of a batch open in this program"});
+    auto field = [](const char* text) { return std::string(text, strnlen(text, BATCH_PATH_SIZE)); };
+    named_.push_back({field(settings_.input_path), "the input file of a batch open in this program"});
+    // Its outputs too: a save over one (the batch saved as its own output)
+    // would be replaced by the next run, which the batch file then refuses.
+    if (settings_.output_chosen)
+        named_.push_back({field(settings_.output_path), "the output file of a batch open in this program"});
+    if (settings_.error_file_on)
+        named_.push_back({field(settings_.error_path), "the error file of a batch open in this program"});
     if (context_.parameter_mode) {
         named_.push_back({context_.format_path, "the format file of this run"});
         const std::string& folder = context_.mapping_folder;

@@ -136,10 +136,11 @@ public:
     void SetLastSaveError(const std::string& e) { last_save_error_ = e; }
 
     // The files the settings name that a run reads (the input file; in
-    // parameter mode the format and mapping files) are on the program's
+    // parameter mode the format and mapping files) and those it writes
+    // (the output and, when on, the error file) are on the program's
     // record (fileio::NoteFileRead) while the document holds them: no
-    // output of the program, a save of another batch over them included,
-    // may be one of them. Noted again after the settings were read or
+    // other output of the program, a save of this batch or another over
+    // them included, may be one of them. Noted again after the settings were read or
     // changed (Open, MarkSettingsChanged, the window's pages); forgotten
     // with the document. A run or a page of this document passes over its
     // own notes (fileio::ReplacingNotedFile with NamedFiles()), since it

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 #include "batch_text.h"
 #include "text_lines.h"
@@ -47,11 +48,20 @@ public:
     // The whole of a file written as it is (a worker's messages).
     bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
     bool Close() { return buf_.Close(); }
+    // Closes the file of a refused run (its banner could not be written)
+    // and removes it where the last Open made it (nothing was at its name)
+    // and its name still names it: a refused run leaves no new file.
+    void Abandon();
     bool Failed() const { return buf_.Failed(); }
     int Reason() const { return buf_.Reason(); }
 
 private:
     TextFileBuf buf_;
+    // The file the last Open made, by name, device and inode (none: an
+    // existing file was opened, or none at all).
+    std::string madePath_;
+    dev_t madeDevice_ = 0;
+    ino_t madeInode_ = 0;
 };
 
 // A variable retention whose edge and cover are worked from the stand's

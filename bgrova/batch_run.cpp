@@ -839,7 +839,7 @@ std::string BatchRun::OpenErrorLog() {
     Reached(RunStage::ErrorFileEmptied);
     if (log_.Commit()) return std::string();
     const int reason = log_.Reason();
-    log_.Close();
+    log_.Abandon();  // a new file that holds not even its banner goes again
     return ErrorFileNotWritten(paths_.error, reason);
 }
 

@@ -61,12 +61,12 @@ std::string UnreadableFile(const std::string& what, const std::string& path) {
     return "the " + what + " \"" + path + "\" cannot be read: " + why;
 }
 
-// The check opens the output file for writing before it looks for the
-// format file, so a missing output file exists (empty) from here on. An
-// existing one is opened as every writer opens its files and left as it is
-// until a run writes it: what fileio refuses (a FIFO, another user's file
-// in a shared folder) fails here, at once. "" when it opened, else why not
-// (the file, the reason and what to do).
+// Without "/E" the check opens the output file for writing before it looks
+// for the format file, so a missing output file exists (empty) from here
+// on. An existing one is opened as every writer opens its files and left as
+// it is until a run writes it: what fileio refuses (a FIFO, another user's
+// file in a shared folder) fails here, at once. "" when it opened, else why
+// not (the file, the reason and what to do).
 std::string CreateIfMissing(const std::string& path) {
     const fileio::StreamResult made = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
     if (!made.ok()) return made.message;
@@ -301,6 +301,7 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     };
     const auto& p = cl.positional;
     const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
+    std::error_code ignored;
     if (p.empty()) return blame(CommandLineFault::Parameters, "no input file is named");
     if (const std::string why = UnreadableFile("input file", p[0]); !why.empty())
         return blame(CommandLineFault::Input, why);
@@ -319,8 +320,14 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
         if (const std::string why = WhyNotWritable(ErrorPathForOutput(p[1])); !why.empty())
             return blame(CommandLineFault::Output,
                          CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, ErrorPathForOutput(p[1]), why));
-    if (const std::string refused = OutputRefusal(p[1]); !refused.empty())
-        return blame(CommandLineFault::Output, refused);
+    // Without "/E" a missing output is made here, before the format file
+    // is looked for, as the program always did. With it a refused run makes
+    // no file, as a parameter file's run does: the output is judged
+    // without being made (it is opened only where it is known that it
+    // cannot be, for the words of the refusal), and the run makes it.
+    if (!cl.error_file || fs::is_directory(p[1], ignored) || !WhyNotWritable(p[1]).empty())
+        if (const std::string refused = OutputRefusal(p[1]); !refused.empty())
+            return blame(CommandLineFault::Output, refused);
     if (cl.error_file && NamesNoFile(p[1]))
         return blame(CommandLineFault::Output, "cannot write the error file " + ErrorPathForOutput(p[1]) +
                                                    ": /E names it after the output, and " + p[1] +
@@ -435,15 +442,21 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         // from there the ending signals wait until the run's handler knows
         // its files.
         runsignals::Postponement opening;
-        std::string failure;
-        switch (PrepareParameterRun(doc, cl, format, ParameterErrorPath(cl), false, nullptr, failure)) {
+        std::string failure, refusedFileSays;
+        switch (PrepareParameterRun(doc, cl, format, ParameterErrorPath(cl), false, &refusedFileSays, failure)) {
             case ParameterRunSetUp::Ready: break;
             case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure);
             case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure);
             case ParameterRunSetUp::FormatEmpty:
-                // This run's error file is begun: it holds the reader's
-                // banner, warnings and refusal (or, where its banner could
-                // not be written, the output is still the last run's).
+                // A format file refused for what it holds leaves the last
+                // run's error file as it was: its messages go with the
+                // refusal, as a window shows them in its boxes. (An error
+                // file that could not be begun is refused the same way.)
+                for (std::size_t at = 0; at < refusedFileSays.size();) {
+                    const std::size_t end = refusedFileSays.find('\n', at);
+                    err << "bgrova: " << refusedFileSays.substr(at, end - at) << "\n";
+                    at = end == std::string::npos ? refusedFileSays.size() : end + 1;
+                }
                 return CouldNotRun(err, failure);
         }
         if (env.at_stage) env.at_stage(RunStage::FormatFileRead);

@@ -137,8 +137,10 @@ int ReportCouldNotRun(std::ostream& err, const std::string& message);
 // Fills a parameter-mode document's settings from the command line (error
 // file, format, paths) and reads the format file, opened before as
 // `format`, into them (with a window its range messages are handed back in
-// `windowMessages`). A format file without a keyword line is refused
-// (FormatEmpty): without a window the error file already says so.
+// `windowMessages`; without one they begin the error file). A format file
+// without a keyword line, or with a count that is refused, is refused
+// (FormatEmpty) before any file is touched: its messages are handed back
+// in `windowMessages` either way. So is an error file that cannot be begun.
 enum class ParameterRunSetUp { Ready, PathTooLong, FormatUnreadable, FormatEmpty };
 ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const FormatFileSource& format,
                                       const std::string& errorPath, bool window, std::string* windowMessages,

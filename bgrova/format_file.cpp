@@ -285,11 +285,14 @@ public:
     FormatFileReader(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages)
         : path_(path), s_(s), window_(window), windowMessages_(windowMessages) {}
 
-    // The steps of reading the file, in order. The error file, when on, is
-    // opened as the output is (checked, refused as it refuses); false,
-    // with the reason in `*refused`, where it cannot be: the run is then
-    // refused, and nothing is written to it.
-    bool StartErrorFile(FormatRefusal* refused);
+    // The steps of reading the file, in order. The lines are read whole
+    // and judged before any file is touched: a file refused for what it
+    // holds leaves the last run's error file as it was, its messages
+    // handed back as a window's are. A file that is taken begins the
+    // error file, when on (without a window): opened as the output is
+    // (checked, refused as it refuses), its banner and the messages written
+    // through to the disk; where it cannot be, the run is refused with the
+    // reason in `*refused`, and an error file this open made is removed.
     void ClearSpeciesRanges();
     void ReadLines(std::FILE* in);
     bool Finish(FormatRefusal* refused);
@@ -328,12 +331,13 @@ private:
         if (l.cut) Warn("line is longer than 254 characters; only its first 254 were read");
     }
     void WarnOfOverlaps(const std::string& token, const ColumnRange& range, long source);
+    bool WriteErrorFile(FormatRefusal* refused);
 
     const std::string& path_;
     BatchRcd& s_;
     bool window_;
     std::string* windowMessages_;
-    ErrorLog log_;
+    std::string messages_;   // the messages of the lines read, in order
     long number_ = 0;        // the line being read, 1-based
     long keywordLines_ = 0;  // lines taken as written or with a warning
     bool sawOutput_ = false;
@@ -346,35 +350,30 @@ private:
     std::string refusedCount_;    // the first count or type refused, as words; "" when none
 };
 
-// Every message names the format file and the line.
+// Every message names the format file and the line. Without a window a
+// message makes the run report errors.
 void FormatFileReader::Report(const std::string& text) {
-    const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number_, path_.c_str());
-    if (window_) {
-        if (windowMessages_) *windowMessages_ += full;
-    } else {
-        log_.Message(full, -1, std::string());
-        s_.run_ok = 0;
-    }
+    messages_ += text + BatchFormat(" (line %ld of \"%s\")\n", number_, path_.c_str());
+    if (!window_) s_.run_ok = 0;
 }
 
-// Opens the error file new and writes its banner through to the disk, as
-// the run does before it empties the output: an error file that cannot be
-// opened or written (a full disk) refuses the run here, and the output
-// keeps the last run's bytes.
-bool FormatFileReader::StartErrorFile(FormatRefusal* refused) {
-    if (window_) return true;
-    s_.run_ok = 1;
+// Opens the error file new and writes its banner and the messages through
+// to the disk, as the run does before it empties the output: an error file
+// that cannot be opened or written (a full disk) refuses the run here, the
+// output keeps the last run's bytes, and a file this open made goes again.
+bool FormatFileReader::WriteErrorFile(FormatRefusal* refused) {
     if (!s_.error_file_on) return true;
     const std::string errorPath(s_.error_path, strnlen(s_.error_path, BATCH_PATH_SIZE));
-    if (!OpenErrorFile(log_, s_, true, path_, std::string(), false, true)) {
-        const std::string cause = log_.OpenFailure().empty() ? std::string("no error file is named")
-                                                             : log_.OpenFailure();
+    ErrorLog log;
+    if (!OpenErrorFile(log, s_, true, path_, std::string(), false, true)) {
+        const std::string cause = log.OpenFailure().empty() ? std::string("no error file is named") : log.OpenFailure();
         if (refused) *refused = FormatRefusal{true, CouldNotOpenBecause(BATCH_MSG_ERROR_OPEN, errorPath, cause)};
         return false;
     }
-    if (log_.Commit()) return true;
-    const int reason = log_.Reason();
-    log_.Close();
+    log.Message(messages_, -1, std::string());
+    if (log.Commit() && log.Close()) return true;
+    const int reason = log.Reason();
+    log.Abandon();
     if (refused) *refused = FormatRefusal{true, ErrorFileNotWritten(errorPath, reason)};
     return false;
 }
@@ -559,28 +558,20 @@ void FormatFileReader::WarnOfOverlaps(const std::string& token, const ColumnRang
 }
 
 bool FormatFileReader::Finish(FormatRefusal* refused) {
+    if (sawOutput_ && s_.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s_.output_format = OUTPUT_FORMAT_CUSTOM;
     const bool refuse = keywordLines_ == 0 || !refusedCount_.empty();
+    // A window shows the messages; so does a caller without one when the
+    // file is refused (its error file is not touched).
+    if ((window_ || refuse) && windowMessages_) *windowMessages_ += messages_;
     if (refuse) {
         const std::string why = "the format file \"" + path_ + "\" " +
                                 (keywordLines_ == 0 ? std::string("holds no keyword line") : refusedCount_) +
                                 "; the run is refused";
         if (refused) *refused = FormatRefusal{true, why};
-        if (!window_) {
-            log_.Message("Error: " + why + "\n", -1, std::string());
-            s_.run_ok = 0;
-        }
-    }
-    if (sawOutput_ && s_.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s_.output_format = OUTPUT_FORMAT_CUSTOM;
-    // Messages the disk took no more of refuse the run before its output
-    // is emptied, as a banner that could not be written does.
-    if (log_.IsOpen() && !log_.Close() && !refuse) {
-        if (refused)
-            *refused = FormatRefusal{
-                true, ErrorFileNotWritten(std::string(s_.error_path, strnlen(s_.error_path, BATCH_PATH_SIZE)),
-                                          log_.Reason())};
+        if (!window_) s_.run_ok = 0;
         return false;
     }
-    return !refuse;
+    return window_ || WriteErrorFile(refused);
 }
 
 }  // namespace
@@ -629,7 +620,7 @@ bool ReadFormatFile(const FormatFileSource& source, BatchRcd& s, bool window, st
         return false;
     }
     FormatFileReader reader(path, s, window, windowMessages);
-    if (!reader.StartErrorFile(refused)) return false;
+    if (!window) s.run_ok = 1;
     reader.ClearSpeciesRanges();
     reader.ReadLines(source.File());
     return reader.Finish(refused);

@@ -49,14 +49,16 @@ struct FormatRefusal {
     std::string why;
 };
 
-// Fills the settings' ranges and output choices from a format file.
-// Without a window the error file (when on) is opened new with its banner,
-// range errors and warnings go there and clear run_ok; with a window they
-// are added to `windowMessages`. Returns false, with the reason in
+// Fills the settings' ranges and output choices from a format file, read
+// whole before any file is touched. Returns false, with the reason in
 // `refused`, when the format file could not be opened, holds no keyword
 // line (nothing would place a field) or gives a SKIP or VRAF type count
-// that is refused (the stands would be read from other lines); without a
-// window the error file says so too.
+// that is refused (the stands would be read from other lines): its range
+// errors and warnings are then added to `windowMessages` (when given) and
+// no file is written. A file that is taken adds them there with a window;
+// without one they clear run_ok and go into the error file (when on),
+// opened new after its banner; an error file that cannot be opened or
+// written refuses the run too (a new one is removed again).
 bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages,
                     FormatRefusal* refused = nullptr);
 

@@ -4,7 +4,8 @@
 // Input: the line-definition file's text, a NUL byte, then the input file's
 // text (without a NUL the whole input is the definitions, over no stands).
 // Properties: a definition file refused says why; a run writes its title
-// first and one CR LF line per refused stand in its error text; the program
+// first and one CR LF line per refused stand in its error text, and no line
+// longer than a line's columns (kLineColumns); the program
 // over the same files writes the same texts and ends 1 exactly when it
 // wrote error lines (0 otherwise), or 2 with its error file saying why the
 // definitions were refused.
@@ -22,6 +23,18 @@ long CountCrLf(const std::string& text) {
     long n = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
     return n;
+}
+
+// The longest line of a text, its line end left out.
+std::size_t LongestLine(const std::string& text) {
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        longest = std::max(longest, end - at);
+        at = end + 2;
+    }
+    return longest;
 }
 
 }  // namespace
@@ -43,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(result.output.rfind("Yield table: MORV stand-in 1.0\r\n", 0) == 0);
         FUZZ_CHECK(result.errorLines >= 0);
         FUZZ_CHECK(CountCrLf(result.errors) == result.errorLines);
+        // Every field lies within a line's columns, so no line is longer.
+        FUZZ_CHECK(LongestLine(result.output) <= static_cast<std::size_t>(morv::kLineColumns));
+        FUZZ_CHECK(LongestLine(result.errors) <= static_cast<std::size_t>(morv::kLineColumns));
     }
 
     // The program over files holding the same texts.

@@ -204,7 +204,8 @@ void BgrovaOutputSeeds() {
 }
 
 // morvbat's line definitions (those of its tests), then a NUL and stand
-// lines: the reference stand, a refused one and a blank line.
+// lines: the reference stand, a refused one and a blank line; and
+// definitions with a field past what a line holds.
 void MorvSeeds() {
     const std::string defs = fuzz::ReadFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt");
     std::string stand =
@@ -215,6 +216,11 @@ void MorvSeeds() {
     refused.replace(98, 4, "25,5");
     Seed("fuzz_morv_batch", "refused", defs + std::string(1, '\0') + stand + "\r\n\r\n" + refused + "\n");
     Seed("fuzz_morv_batch", "definitions", defs);
+    // An error-line field at column 666,666,666 (every error line 666 MB).
+    std::string far = defs;
+    const std::string errorMsg = "ErrorMsg                Character            34   -150";
+    far.replace(far.find(errorMsg), errorMsg.size(), "ErrorMsg                Character            666666666   -150");
+    Seed("fuzz_morv_batch", "field past a line", far + std::string(1, '\0') + refused + "\r\n");
 }
 
 }  // namespace

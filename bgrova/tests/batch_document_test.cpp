@@ -288,3 +288,67 @@ TEST_F(BatchDocumentTest, ChangesMarkTheDocument) {
     // Saved: changed_since_save is cleared, changed_since_run waits for a run.
     EXPECT_EQ(flags(), std::make_tuple(false, std::int16_t{0}, std::int16_t{1}));
 }
+
+// An open batch's output and error file are on the program's record: a
+// save of the batch over one (Save As by that name, ./, or a second name)
+// is refused with the reason and the file keeps its bytes, where the next
+// run would otherwise replace the batch file and be refused for it. An
+// error file that is off is no file of the batch, nor is anything once
+// the batch is closed.
+TEST_F(BatchDocumentTest, ABatchIsNeverSavedOverItsOwnOutput) {
+    BatchRcd rec = MakeDefaultBatchRcd();
+    std::strcpy(rec.input_path, path("in.dat").c_str());
+    std::strcpy(rec.output_path, path("out.dat").c_str());
+    std::strcpy(rec.error_path, path("out.err").c_str());
+    rec.output_chosen = 1;
+    for (const bool errorsOn : {true, false}) {
+        SCOPED_TRACE(errorsOn ? "errors on" : "errors off");
+        rec.error_file_on = errorsOn ? 1 : 0;
+        ASSERT_EQ(WriteBatchRecord(rec, path("b.gvx")), 0);
+        std::ofstream(path("out.dat"), std::ios::binary) << "the tables";
+        std::ofstream(path("out.err"), std::ios::binary) << "the messages";
+        fs::remove(path("second.out"));
+        fs::create_hard_link(path("out.dat"), path("second.out"));
+        const struct {
+            std::string saveAs, file, role;  // role "": the save goes through
+        } cases[] = {
+            {path("out.dat"), path("out.dat"), "the output file"},
+            {(dir_ / "." / "out.dat").string(), path("out.dat"), "the output file"},
+            {path("second.out"), path("out.dat"), "the output file"},
+            {path("out.err"), path("out.err"), errorsOn ? "the error file" : ""},
+        };
+        ScriptedUi ui;
+        {
+            BatchDocumentCore doc(context(&ui));
+            doc.SetPath(path("b.gvx"));
+            ASSERT_EQ(doc.InitDoc(), BatchInitResult::Ready);
+            ASSERT_TRUE(doc.Open());
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.saveAs);
+                const auto before = readBytes(c.file);
+                ui.shown.clear();
+                doc.SetPath(c.saveAs);
+                doc.SetModified(true);
+                EXPECT_EQ(doc.Commit(false), c.role.empty());
+                if (c.role.empty()) {
+                    EXPECT_EQ(readBytes(c.file).size(), BATCH_RECORD_SIZE);
+                    continue;
+                }
+                const std::string which = c.saveAs == c.file
+                                              ? c.file + " is " + c.role + " of a batch open in this program"
+                                              : "it is " + c.role + " of a batch open in this program (" + c.file + ")";
+                ASSERT_EQ(ui.shown.size(), 1u);
+                EXPECT_EQ(ui.shown[0].text, "File was not saved - save file corrupted.  Try again.\n\nCannot write " +
+                                                c.saveAs + ": " + which + "; choose another name or folder");
+                EXPECT_EQ(readBytes(c.file), before);
+            }
+        }
+        // Closed: its files are no longer on the record.
+        BatchDocumentCore other(context(&ui));
+        other.SetPath(path("out.dat"));
+        ASSERT_EQ(other.InitDoc(), BatchInitResult::Ready);
+        other.SetModified(true);
+        EXPECT_TRUE(other.Commit(false));
+        fs::remove(path("out.err"));
+    }
+}

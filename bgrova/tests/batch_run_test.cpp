@@ -498,12 +498,21 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         EXPECT_EQ(skip, c.skip);
         EXPECT_EQ(trt.used, std::string(c.line) == "TRT 255 - 255" ? 1 : 0);
 
+        // Without a window a file that is taken begins the error file with
+        // its messages; one that is refused writes nothing (the last run's
+        // error file stays) and hands its messages back with the refusal.
         const std::string err = (dir / "out.err").string();
+        WriteFile(err, "the last run's messages");
         BatchRcd s = SettingsWithErrorFile(err, 3);
-        EXPECT_EQ(ReadFormatFile(fmt, s, false, nullptr), !refused);
-        const std::string written = AfterBanner(err);
-        EXPECT_EQ(written.substr(0, want.empty() ? 0 : want.size() + 2), want.empty() ? want : want + "\r\n");
-        EXPECT_EQ(written.size() > want.size() + 2, refused) << written;
+        std::string handed;
+        EXPECT_EQ(ReadFormatFile(fmt, s, false, &handed), !refused);
+        if (refused) {
+            EXPECT_EQ(ReadAll(err), "the last run's messages");
+            EXPECT_EQ(handed, want + "\n");
+        } else {
+            EXPECT_EQ(AfterBanner(err), want.empty() ? want : want + "\r\n");
+            EXPECT_EQ(handed, "");
+        }
         const std::int16_t ok = s.run_ok, skipped = s.SKIP;
         EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
         EXPECT_EQ(skipped, c.skip);

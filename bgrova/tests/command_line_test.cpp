@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
+#include "file_size_limit.h"
 #include "file_spellings.h"
 #include "fileio.h"
 #include "inifile.h"
@@ -588,6 +589,82 @@ TEST_F(WindowlessTest, AnERunRefusedForItsFilesWritesNoFile) {
     }
 }
 
+// With "/E" a run refused for a missing format or mapping file makes no
+// output: a new name stays free, a dangling link of the user's leads
+// nowhere still, and a hard-linked output keeps its file (its inode and
+// both names). Without "/E" a missing output is made before the format file
+// is looked for, as the program always did (the control row).
+TEST_F(WindowlessTest, AnERunRefusedForAMissingFormatOrMappingFileMakesNoOutput) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    WriteFile(dir / "results.keep", "the last run's tables");
+    fs::create_hard_link(dir / "results.keep", dir / "linked.out");
+    fs::create_symlink("target.out", dir / "dangling.out");
+    struct stat linked {};
+    ASSERT_EQ(::stat(P("linked.out").c_str(), &linked), 0);
+    const std::string noFile = "cannot be read: there is no such file; check its name and folder";
+    const struct {
+        const char* what;
+        std::string format, maps;  // the format file and the mapping folder named
+        std::string said;
+    } refusals[] = {
+        {"a missing format file", P("nosuch.fmt"), dir.string(),
+         "the format file \"" + P("nosuch.fmt") + "\" " + noFile},
+        {"a missing mapping folder", P("f.fmt"), P("maps"),
+         "the mapping file \"" + P("maps/siconv.dat") + "\" " + noFile},
+    };
+    const std::map<std::string, std::string> before = FolderBytes(dir);
+    for (const auto& r : refusals)
+        for (const char* output : {"new.out", "dangling.out", "linked.out"}) {
+            SCOPED_TRACE(std::string(r.what) + ", " + output);
+            EXPECT_EQ(Run({P("in.dat"), P(output), r.format, r.maps, "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+            EXPECT_EQ(err.str(), "bgrova: " + r.said + "\n");
+            EXPECT_EQ(Changes(before, FolderBytes(dir)), "");
+            struct stat now {};
+            ASSERT_EQ(::stat(P("linked.out").c_str(), &now), 0);
+            EXPECT_EQ(now.st_ino, linked.st_ino);
+            EXPECT_EQ(now.st_nlink, 2u);
+        }
+    EXPECT_EQ(Run({P("in.dat"), P("new.out"), P("nosuch.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(Changes(before, FolderBytes(dir)), "new " + P("new.out") + "; ");
+}
+
+// An error file whose banner the disk does not take (a full disk; here a
+// file-size limit of 64 bytes) refuses the run on both roads with the
+// reason, and the error file the refused run made goes again: no new
+// empty error file is left, and the last output keeps its bytes. One that
+// was there before is never removed.
+TEST_F(WindowlessTest, AnErrorFileTheDiskDoesNotTakeIsNotLeftBehind) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    MakeBatchFile("run.gvx", P("in.dat"), P("out.dat"), P("run.err"));
+    const struct {
+        std::vector<std::string> args;
+        std::string errorFile;
+        bool there;  // the last run's error file is there
+    } cases[] = {
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err"), false},
+        {{P("run.gvx"), "/NO_UI"}, P("run.err"), false},
+        {{P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}, P("out.err"), true},
+        {{P("run.gvx"), "/NO_UI"}, P("run.err"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.there ? ", an error file there" : ""));
+        WriteFile(dir / "out.dat", "the last output");
+        fs::remove(c.errorFile);
+        if (c.there) WriteFile(c.errorFile, "the last run's messages");
+        int status = -1;
+        {
+            const fileio::testing::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.set());
+            status = Run(c.args);
+        }
+        EXPECT_EQ(status, BGROVA_EXIT_COULD_NOT_RUN);
+        EXPECT_EQ(err.str(), "bgrova: The error file \"" + c.errorFile +
+                                 "\" could not be written (File too large); the run is refused.\n");
+        EXPECT_EQ(fs::exists(c.errorFile), c.there);
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last output");
+    }
+}
+
 // Why the run could not make or write an output or error file, asked
 // without making or emptying anything (the wizard's output page asks it of
 // the output and the error file named after it): a folder at the name, a
@@ -1093,8 +1170,6 @@ TEST_F(WindowlessTest, AByteOrderMarkIsPassedOver) {
         << ReadAll(dir / "out.err");
 }
 
-// A format file that places nothing is refused before the run, as a
-// missing one is: the output keeps what it held, the error file says why.
 // The settings file's curve choices behind a byte-order mark are read; one
 // not written as a whole number is told on the error stream, once, with
 // the file, section, key and the number used, and the run goes on.
@@ -1109,27 +1184,32 @@ TEST_F(WindowlessTest, ACurveChoiceNotWrittenWholeIsToldOnTheErrorStream) {
     EXPECT_EQ(err.str(), "");
 }
 
+// A format file that places nothing is refused before the run, as a
+// missing one is: the output and the error file keep what they held, and
+// stderr says why, after what the file's lines said (as a window shows).
 TEST_F(WindowlessTest, AFormatFileWithoutKeywordLinesIsRefused) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const std::string unknown =
+        "bgrova: Warning: format file keyword COLOUR is unknown; the line was skipped (line 1 of \"" + P("e.fmt") +
+        "\")\n";
     for (const std::string& format : {std::string(), std::string("\r\n\r\n"), std::string("COLOUR 1 - 3\n")}) {
         SCOPED_TRACE(format);
         WriteFile(dir / "e.fmt", format);
         WriteFile(dir / "out.dat", "kept");
+        WriteFile(dir / "out.err", "the last run's messages");
         EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("e.fmt"), dir.string(), "/E", "/NO_UI"}),
                   BGROVA_EXIT_COULD_NOT_RUN);
+        // The reason, after what the file's lines said, on stderr only.
         const std::string why = "the format file \"" + P("e.fmt") + "\" holds no keyword line; the run is refused";
-        EXPECT_NE(err.str().find(why), std::string::npos) << err.str();
-        const std::string e = ReadAll(dir / "out.err");
-        ASSERT_GE(e.size(), why.size() + 9);
-        EXPECT_EQ(e.substr(e.size() - why.size() - 9), "Error: " + why + "\r\n");
-        EXPECT_EQ(e.find("Line "), std::string::npos);  // no stand was run
+        EXPECT_EQ(err.str(), (format.rfind("COLOUR", 0) == 0 ? unknown : "") + "bgrova: " + why + "\n");
+        EXPECT_EQ(ReadAll(dir / "out.err"), "the last run's messages");
         EXPECT_EQ(ReadAll(dir / "out.dat"), "kept");
     }
 }
 
 // A SKIP or VRAF type count the format file gives and that is refused stops
-// the run before anything is written: with another count the headings
-// would run as stands.
+// the run before anything is written, the last run's error file included:
+// with another count the headings would run as stands.
 TEST_F(WindowlessTest, ARefusedCountInTheFormatFileStopsTheRun) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
     const std::string fields = ReadAll(dir / "f.fmt").substr(std::string("SKIP 2\n").size());
@@ -1154,14 +1234,16 @@ TEST_F(WindowlessTest, ARefusedCountInTheFormatFileStopsTheRun) {
         SCOPED_TRACE(c.line);
         WriteFile(dir / "c.fmt", std::string(c.line) + "\n" + fields);
         WriteFile(dir / "out.dat", "kept");
+        WriteFile(dir / "out.err", "the last run's messages");
         EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("c.fmt"), dir.string(), "/E", "/NO_UI"}),
                   BGROVA_EXIT_COULD_NOT_RUN);
         const std::string why = "the format file \"" + P("c.fmt") + "\" gives " + c.what + "; the run is refused";
-        EXPECT_NE(err.str().find(why), std::string::npos) << err.str();
-        const std::string e = ReadAll(dir / "out.err");
-        ASSERT_GE(e.size(), why.size() + 9);
-        EXPECT_EQ(e.substr(e.size() - why.size() - 9), "Error: " + why + "\r\n");
-        EXPECT_EQ(e.find("Line "), std::string::npos);  // no stand was run
+        const std::string said = err.str();
+        ASSERT_GE(said.size(), why.size() + 9) << said;
+        EXPECT_EQ(said.substr(said.size() - why.size() - 9), "bgrova: " + why + "\n");
+        // Each refused line said before, as the error file would have held it.
+        EXPECT_EQ(said.rfind("bgrova: Error: format file specifies ", 0), 0u) << said;
+        EXPECT_EQ(ReadAll(dir / "out.err"), "the last run's messages");
         EXPECT_EQ(ReadAll(dir / "out.dat"), "kept");
     }
 }

@@ -78,9 +78,23 @@ std::string Sentence(std::string text) {
 // output is chosen, not first when the run starts.
 std::string UnopenableOutput(const std::string& output, const std::string& error) {
     if (const std::string refused = WhyRunCannotWrite(output); !refused.empty()) return Sentence(refused);
+    if (error.empty()) return {};
     if (const std::string refused = WhyRunCannotWrite(error); !refused.empty())
         return Sentence(refused) + " The error file takes the output's name with the extension \"err\".";
     return {};
+}
+
+// The run's refusal of its error file in the words of the wizard, which
+// has no box for that file: it takes the output's name, so another output
+// is what the user chooses.
+std::string ErrorFileClash(const std::string& sentence) {
+    static const std::string kRunsAdvice = "; choose another name for the error file.";
+    const std::string advice =
+        "; choose another output file (the error file takes its name, with the extension \"err\").";
+    if (sentence.size() >= kRunsAdvice.size() &&
+        sentence.compare(sentence.size() - kRunsAdvice.size(), kRunsAdvice.size(), kRunsAdvice) == 0)
+        return sentence.substr(0, sentence.size() - kRunsAdvice.size()) + advice;
+    return sentence + " The error file takes the output's name with the extension \"err\".";
 }
 
 }  // namespace
@@ -90,7 +104,11 @@ std::string SettingsFileClash(const BatchDocumentCore* doc, const BatchRcd& s) {
     const std::string output = Field(s.output_path);
     const std::string error = s.error_file_on != 0 ? Field(s.error_path) : std::string();
     const RunFileClash c = FindRunFileClash(doc, WindowRunOptions(doc), Field(s.input_path), output, error);
-    return !c.output.empty() ? c.output : c.error;
+    if (!c.output.empty()) return c.output;
+    if (!c.error.empty()) return ErrorFileClash(c.error);
+    // An output, or an error file where errors are written, that the run
+    // could not make is held too, not left to the run.
+    return UnopenableOutput(output, error);
 }
 
 // --- BGrovaDialog -----------------------------------------------------------------------
@@ -530,7 +548,7 @@ std::string OutputFileDialog::Refusal(const std::string& output) const {
     const std::string error = ErrorPathForOutput(output);
     const RunFileClash c = FindRunFileClash(doc_, WindowRunOptions(doc_), Field(settings_->input_path), output, error);
     if (!c.output.empty()) return c.output;
-    if (!c.error.empty()) return c.error + " The error file takes the output's name with the extension \"err\".";
+    if (!c.error.empty()) return ErrorFileClash(c.error);
     return {};
 }
 
@@ -578,7 +596,10 @@ bool OutputFileDialog::CheckAndStore(bool) {
     // another input chosen since) are held here, not at the run.
     const std::string output = Field(settings_->output_path);
     if (settings_->output_chosen == 0 || output.empty()) return true;
-    const std::string refused = Refusal(output);
+    // As Browse judges a chosen output: its clash with the run's files,
+    // then whether the run could make it and the error file beside it.
+    std::string refused = Refusal(output);
+    if (refused.empty()) refused = UnopenableOutput(output, ErrorPathForOutput(output));
     if (refused.empty()) return true;
     if (!Quiet()) Invalid(refused, "Output Data File");
     return false;

@@ -105,8 +105,8 @@ private:
     // The whole-record check on leaving the column pages; `quiet`: no box.
     bool ColumnCheck(int from, int to, QWidget& page, bool quiet = false);
     // The run's check of the working settings' output and error files
-    // (SettingsFileClash), made on Next and Finish of every page: a clash
-    // shows its box and keeps the page.
+    // (SettingsFileClash), made on Finish of every page and on Next from
+    // the output page on: a refusal shows its box and keeps the page.
     bool FileCheck(QWidget& page);
     std::unique_ptr<appkit::Dialog> MakePage(int index);
     int ExecutePage(appkit::Dialog& page);
@@ -125,8 +125,10 @@ private:
 // Why a run of `doc` (null: only the input is known) with the settings `s`
 // would be refused for its files: an output, or the stored error file
 // where errors are written, that is a file the run reads or the other
-// (FindRunFileClash), as a sentence; "" when there is none or no output is
-// chosen yet.
+// (FindRunFileClash), or that the run could not make or open
+// (WhyRunCannotWrite), as a sentence; "" when there is none or no output
+// is chosen yet. An error file's refusal says to choose another output:
+// the wizard has no box of the error file's own.
 std::string SettingsFileClash(const BatchDocumentCore* doc, const BatchRcd& s);
 
 // Installs the wizard into the documents (TBGrovaDocument::Wizard).

@@ -104,6 +104,21 @@ std::vector<std::string> morvArgs() {
     return {"-I", "morvin.dat", "-O", "morvout.dat", "-E", "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"};
 }
 
+std::string morvTableCut(std::string_view text) {
+    if (text.empty()) return std::string();
+    if (text.back() != '\n' && text.back() != '\r') return "its last line ends without a line end";
+    std::string open;  // the "VVVVVV" line of a block not closed yet
+    for (const std::string& l : splitLines(text)) {
+        const std::string key = appkit::AsciiUpper(TrimFixStr(columns(l, 1, 7)));
+        if (key == "VVVVVV")
+            open = TrimFixStr(l);
+        else if (key == "^^^^^^")
+            open.clear();
+    }
+    if (!open.empty()) return "the block \"" + open + "\" has no \"^^^^^^\" line closing it";
+    return std::string();
+}
+
 int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
                     const std::function<void(const std::string&)>& outOfRange, std::vector<int>* unfitAges) {
     const std::vector<std::string> lines = splitLines(text);

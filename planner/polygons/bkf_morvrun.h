@@ -52,4 +52,11 @@ std::vector<std::string> morvArgs();
 int importMorvTable(std::string_view text, YieldCurveRec& curve, double importDate,
                     const std::function<void(const std::string&)>& outOfRange, std::vector<int>* unfitAges = nullptr);
 
+// Why the program's output is not a whole table, as words that follow
+// "is not a whole yield table: " ("" when it is): a program stopped as it
+// wrote (a full disk) leaves its last line without a line end, or the
+// last stand's block, opened by its "VVVVVV" line, without the "^^^^^^"
+// line that closes it. Such rows are never imported.
+std::string morvTableCut(std::string_view text);
+
 }  // namespace bkf

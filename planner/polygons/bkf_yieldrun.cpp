@@ -230,11 +230,19 @@ void YieldRun::loadGrova() {
 }
 
 void YieldRun::importOutput(const char* file, const char* what,
-                            const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import) {
+                            const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import,
+                            const std::function<std::string(std::string_view)>& cut) {
     std::string text, why;
     const std::string path = f_.work + file;
     if (!readWholeFile(path, text, why)) {
         fail(std::string(what) + "\r\n" + why + "\r\n" + path);
+        return;
+    }
+    // A table the program stopped writing (a full disk) holds the ages up
+    // to where it stopped: as a curve it would end there without a word.
+    if (const std::string notWhole = cut ? cut(text) : std::string(); !notWhole.empty()) {
+        fail("The output " + path + " is not a whole yield table: " + notWhole +
+             ". The program may have stopped as it wrote it (a full disk); the curve was left as it was.");
         return;
     }
     // Into a copy: a failed import leaves the curve as it was.
@@ -283,11 +291,13 @@ void YieldRun::tickMorv() {
 void YieldRun::loadMorv() {
     ui_.setStatus(1, "Done");
     ui_.setStatus(2, "0%");
-    importOutput(kMorvOut, "Importing MORV Data File",
-                 [this](std::string_view text, YieldCurveRec& c, std::vector<int>& unfit) {
-                     return importMorvTable(
-                         text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); }, &unfit);
-                 });
+    importOutput(
+        kMorvOut, "Importing MORV Data File",
+        [this](std::string_view text, YieldCurveRec& c, std::vector<int>& unfit) {
+            return importMorvTable(
+                text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); }, &unfit);
+        },
+        morvTableCut);
 }
 
 }  // namespace bkf

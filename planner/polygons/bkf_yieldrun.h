@@ -101,9 +101,11 @@ private:
     void loadGrova();
     void loadMorv();
     // Reads the program's output and imports it (volumes beyond a curve's
-    // range read as 0 and named in a message); finishes the run.
+    // range read as 0 and named in a message); finishes the run. An output
+    // that `cut` finds not whole (its words why) fails the run unread.
     void importOutput(const char* file, const char* what,
-                      const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import);
+                      const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import,
+                      const std::function<std::string(std::string_view)>& cut = nullptr);
     void fail(const std::string& text);
     void finish() { finished_ = true; }
 

@@ -184,8 +184,17 @@ bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error) {
         } else if (f.type == "CHARACTER" || f.type == "INTEGER" || f.type == "FLOAT") {
             long start = 0, width = 0, dec = 0;
             if (w.size() < 4 || !parseInt(w[2], start) || !parseInt(w[3], width) || start < 1 || width == 0 ||
-                std::abs(width) > 1000 || (w.size() > 4 && (!parseInt(w[4], dec) || dec < 0 || dec > 10))) {
+                std::abs(width) > kLineColumns || (w.size() > 4 && (!parseInt(w[4], dec) || dec < 0 || dec > 10))) {
                 error = "Bad field definition at line " + std::to_string(n) + ": " + l;
+                return false;
+            }
+            // A field past what a line holds would make every line that
+            // long (a start at column 666666666: lines of 666 MB).
+            if (start > kLineColumns - std::abs(width) + 1) {
+                error = "Field " + w[0] + " at line " + std::to_string(n) + " ends at column " +
+                        std::to_string(static_cast<unsigned long long>(start) +
+                                       static_cast<unsigned long long>(std::abs(width)) - 1) +
+                        ", past the " + std::to_string(kLineColumns) + " columns a line holds: " + l;
                 return false;
             }
             f.start = static_cast<int>(start);
@@ -454,6 +463,11 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
             line.stray.push_back(args[i]);
         } else if (i + 1 >= args.size()) {
             problem("option " + args[i] + " needs a value");
+        } else if (isOption(upper(args[i + 1]))) {
+            // The next word is an option's name, not this option's value
+            // (`-E -I min.dat`): a file of that name is written "./-I".
+            problem("option " + args[i] + " needs a value (" + args[i + 1] +
+                    " is an option; a file of that name is ./" + args[i + 1] + ")");
         } else if (line.opt.count(key)) {
             problem("option " + args[i] + " given twice (" + line.opt.at(key) + " and " + args[i + 1] + ")");
             line.repeated = true;
@@ -502,6 +516,7 @@ int usageError(const CommandLine& line, std::string& diag) {
 // writes.
 struct RunFiles {
     Descriptor input, defs, output, errors;
+    bool outputHeld = false, errorsHeld = false;  // descriptors the process held (never emptied)
 };
 
 // Why two of the open files of the run are one file (by device and inode)
@@ -540,13 +555,15 @@ std::string openOutput(const std::string& path, Descriptor& fd, bool* held) {
     return std::string();
 }
 
-// Empties an opened output that is a file of its own (a descriptor the
-// process held, a device or a pipe is written as it is).
-bool empty(const Descriptor& fd, bool held) {
+// Whether an opened output is a file of its own: a descriptor the process
+// held, a device or a pipe is written as it is, never emptied.
+bool ownFile(const Descriptor& fd, bool held) {
     struct stat st {};
-    if (held || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-    return ::ftruncate(fd.get(), 0) == 0;
+    return !held && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// Empties an opened output that is a file of its own.
+bool empty(const Descriptor& fd, bool held) { return !ownFile(fd, held) || ::ftruncate(fd.get(), 0) == 0; }
 
 // Opens every file of the run: the two it reads, then the two it writes,
 // neither emptied until both are open and none of the four is another's
@@ -555,26 +572,60 @@ bool empty(const Descriptor& fd, bool held) {
 std::string openRunFiles(const CommandLine& line, RunFiles& files) {
     files.defs.reset(::open(line.opt.at("-BATCHPROCESS").c_str(), O_RDONLY | O_CLOEXEC));
     files.input.reset(::open(line.opt.at("-I").c_str(), O_RDONLY | O_CLOEXEC));
-    bool outputHeld = false, errorsHeld = false;
-    if (std::string refused = openOutput(line.opt.at("-O"), files.output, &outputHeld); !refused.empty())
+    if (std::string refused = openOutput(line.opt.at("-O"), files.output, &files.outputHeld); !refused.empty())
         return refused;
-    if (std::string refused = openOutput(line.opt.at("-E"), files.errors, &errorsHeld); !refused.empty())
+    if (std::string refused = openOutput(line.opt.at("-E"), files.errors, &files.errorsHeld); !refused.empty())
         return refused;
     if (std::string clash = openedClash(files, line); !clash.empty()) return clash;
-    for (const auto& [fd, held, path] : {std::tuple(&files.output, outputHeld, line.opt.at("-O")),
-                                         std::tuple(&files.errors, errorsHeld, line.opt.at("-E"))})
+    for (const auto& [fd, held, path] : {std::tuple(&files.output, files.outputHeld, line.opt.at("-O")),
+                                         std::tuple(&files.errors, files.errorsHeld, line.opt.at("-E"))})
         if (!empty(*fd, held)) return std::string("cannot write ") + path + ": " + std::strerror(errno);
     return std::string();
 }
 
-// Writes `data` into an open output and closes it; the reason where it
-// could not.
-std::string finish(Descriptor& fd, const std::string& path, const std::string& data) {
+// Writes `data` into an open output and closes it; the system's reason
+// where it could not ("" when it could).
+std::string finish(Descriptor& fd, const std::string& data) {
     const bool written = writeAll(fd.get(), data);
     const int error = errno;
     const bool closed = fd.close();
     if (written && closed) return std::string();
-    return "cannot write " + path + ": " + std::strerror(written ? errno : error);
+    return std::strerror(written ? errno : error);
+}
+
+// Writes the results into the open outputs. A write that fails (a full
+// disk, a quota, a file-size limit) never leaves an output that reads as a
+// table: the reader of the output takes it whole unless the error file
+// says otherwise, so the output is emptied, and the error file ends with
+// the reason. An error file that cannot be written empties the output too
+// (without its error lines the run would read as one without errors).
+int writeResults(const CommandLine& line, RunFiles& files, const BatchResult& r, std::string& diag) {
+    const std::string& outPath = line.opt.at("-O");
+    const std::string& errPath = line.opt.at("-E");
+    // A second descriptor of the output, so that it can still be emptied
+    // once a close said that the disk did not take its bytes.
+    const Descriptor output(::fcntl(files.output.get(), F_DUPFD_CLOEXEC, 0));
+    const std::string outputFailed = finish(files.output, r.output);
+    // Emptied before the error file is written: on a full disk that frees
+    // the room its line needs.
+    const bool emptied = !outputFailed.empty() && ownFile(output, files.outputHeld) &&
+                         ::ftruncate(output.get(), 0) == 0;
+    const std::string outputSaid = "the output file " + outPath + ": " + outputFailed +
+                                   (emptied ? "; it was left empty" : "");
+    std::string errors = r.errors;
+    if (!outputFailed.empty()) errors += errorLine("Cannot write " + outputSaid);
+    const std::string errorsFailed = finish(files.errors, errors);
+    if (outputFailed.empty() && errorsFailed.empty()) return r.errorLines > 0 ? 1 : 0;
+    if (!outputFailed.empty()) diag += "morvbat: cannot write " + outputSaid + "\n";
+    if (!errorsFailed.empty()) {
+        const bool alsoEmptied = outputFailed.empty() && ownFile(output, files.outputHeld) &&
+                                 ::ftruncate(output.get(), 0) == 0;
+        diag += "morvbat: cannot write the error file " + errPath + ": " + errorsFailed +
+                (alsoEmptied ? "; the output file " + outPath + " was left empty too, as its error lines are lost"
+                             : "") +
+                "\n";
+    }
+    return 2;
 }
 
 // The run's files are open: the line definitions and the input are read
@@ -590,18 +641,12 @@ int runOpened(const CommandLine& line, RunFiles& files, std::string& diag) {
     else if (files.input.get() < 0 || !readAll(files.input.get(), input))
         errors = errorLine("Cannot read the input file " + line.opt.at("-I"));
     if (!errors.empty()) {
-        if (const std::string failed = finish(files.errors, line.opt.at("-E"), errors); !failed.empty())
-            diag = "morvbat: " + failed + "\n";
+        if (const std::string failed = finish(files.errors, errors); !failed.empty())
+            diag = "morvbat: cannot write the error file " + line.opt.at("-E") + ": " + failed + "\n";
         return 2;
     }
     const BatchResult r = runBatch(input, defs);
-    std::string failed = finish(files.output, line.opt.at("-O"), r.output);
-    if (std::string e = finish(files.errors, line.opt.at("-E"), r.errors); failed.empty()) failed = e;
-    if (!failed.empty()) {
-        diag = "morvbat: " + failed + "\n";
-        return 2;
-    }
-    return r.errorLines > 0 ? 1 : 0;
+    return writeResults(line, files, r, diag);
 }
 
 }  // namespace

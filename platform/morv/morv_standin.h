@@ -33,13 +33,18 @@ struct FieldDef {
     long constant = 0;
 };
 
+// The columns a line of any of the three files holds: every field lies
+// within them.
+constexpr int kLineColumns = 1000;
+
 // The three blocks of a line-definition file, fields by name.
 struct LineDefs {
     std::map<std::string, FieldDef> in, out, error;
 };
 
 // Parses a line-definition file (CR LF or LF line ends). False with a
-// reason when a block or a required field is missing or a line is malformed.
+// reason when a block or a required field is missing, a line is malformed
+// or a field reaches past a line's kLineColumns.
 bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error);
 
 // The natural-stand curve, m3/ha at age a (years): Chapman-Richards form

@@ -176,6 +176,22 @@ protected:
         app->frame()->updateCommands();
         return Action(id) && Action(id)->isEnabled();
     }
+    // Next on the output page (5007) of the open batch, then Cancel: whether
+    // the page held Next (and no later page was shown). The boxes shown are
+    // in ui.messages.
+    bool OutputPageHoldsNext() {
+        ui.messages.clear();
+        ui.dialogs.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.command(WIZARD_NEXT);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(18007)->trigger();
+        return stayed && ui.dialogs == std::vector<std::string>{"dlg5007"};
+    }
 
     QTemporaryDir tmp;
     std::string dir;
@@ -983,11 +999,12 @@ TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
     EXPECT_NE(ReadFile(dir + "/bgrova.ini").find("File1=" + gvx), std::string::npos);
 }
 
-// Save Batch Processing As never replaces a file the program reads: the
-// open batch's input (by name, through a link, by a second name), the
-// settings file (by name, through a link) and the input of another open
-// batch are each refused with a box that names the file and what it is,
-// and keep their bytes. Once the wizard gives the batch another input,
+// Save Batch Processing As never replaces a file the program reads or a
+// batch's run writes: the open batch's input (by name, through a link, by
+// a second name), the settings file (by name, through a link), the input
+// of another open batch, the batch's own output and error file and
+// another open batch's output are each refused with a box that names the
+// file and what it is, and keep their bytes. Once the wizard gives the batch another input,
 // the old one is free and the new one held.
 TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
     const std::string input = dir + "/stands.dat", second = dir + "/second.dat", ini = dir + "/bgrova.ini";
@@ -1003,9 +1020,13 @@ TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
     TBGrovaDocument* doc = app->currentDocument();
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->path(), gvx);
+    // The batches' last results.
+    const std::string output = dir + "/batch.out", errors = dir + "/batch.err", otherOutput = dir + "/other.out";
+    for (const std::string& f : {output, errors, otherOutput}) std::ofstream(f, std::ios::binary) << "results of " << f;
     std::map<std::string, std::string> bytes;
-    for (const std::string& f : {input, second, ini, gvx, other}) bytes[f] = ReadFile(f);
+    for (const std::string& f : {input, second, ini, gvx, other, output, errors, otherOutput}) bytes[f] = ReadFile(f);
     const std::string inputRole = "the input file of a batch open in this program";
+    const std::string outputRole = "the output file of a batch open in this program";
     const struct {
         std::string chosen, said;
     } rows[] = {
@@ -1015,6 +1036,11 @@ TEST_F(BatchWindowTest, SaveAsNeverReplacesTheInputOrTheSettingsFile) {
         {second, second + " is " + inputRole},
         {ini, ini + " is the settings file"},
         {dir + "/link.ini", "it is the settings file (" + ini + ")"},
+        // The batch's own outputs, which its next run would replace (and
+        // then refuse to run), and another open batch's output.
+        {output, output + " is " + outputRole},
+        {errors, errors + " is the error file of a batch open in this program"},
+        {otherOutput, otherOutput + " is " + outputRole},
     };
     for (const auto& r : rows) {
         ui.messages.clear();
@@ -2671,14 +2697,19 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
     // An output whose error file (its name with "err") is the input.
     fs::create_hard_link(input, dir + "/beside.err");
     const std::string beside = dir + "/beside.out";
+    const std::string anotherName = " choose another name for the output file.";
+    const std::string anotherOutput =
+        " choose another output file (the error file takes its name, with the extension \"err\").";
     const struct {
         std::string chosen;
-        std::string says;  // how the refusal begins
+        std::string says;  // the refusal
     } cases[] = {
-        {input, "Cannot write the output file " + input + ": " + input + " is the input file;"},
-        {alias, "Cannot write the output file " + alias + ": it is the input file (" + input + ");"},
-        {gvx, "Cannot write the output file " + gvx + ": " + gvx + " is the batch parameter file;"},
-        {beside, "Cannot write the error file " + dir + "/beside.err: it is the input file (" + input + ");"},
+        {input, "Cannot write the output file " + input + ": " + input + " is the input file;" + anotherName},
+        {alias, "Cannot write the output file " + alias + ": it is the input file (" + input + ");" + anotherName},
+        {gvx, "Cannot write the output file " + gvx + ": " + gvx + " is the batch parameter file;" + anotherName},
+        // The page has no box of the error file's own.
+        {beside,
+         "Cannot write the error file " + dir + "/beside.err: it is the input file (" + input + ");" + anotherOutput},
     };
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg5007");
@@ -2689,8 +2720,7 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
             d.command(OutputFileDialog::IdBrowse);
             EXPECT_EQ(ui.messages.size(), 1u);  // the refusal, and no question before it
             if (ui.messages.empty()) continue;
-            EXPECT_EQ(ui.messages[0].text.rfind(c.says, 0), 0u) << ui.messages[0].text;
-            EXPECT_NE(ui.messages[0].text.find("; choose another name for the "), std::string::npos);
+            EXPECT_EQ(ui.messages[0].text, c.says);
             EXPECT_EQ(d.text(OutputFileDialog::IdPath), before);
         }
         // An existing file of no concern to the run: replaced only on Yes.
@@ -2718,82 +2748,106 @@ TEST_F(BatchWindowTest, OutputPageRefusesTheRunsOwnFiles) {
     const std::string clash = WriteGvx("clash", false, input, input);
     app.reset();
     ASSERT_EQ(Start({clash}), -1);
-    bool stayed = false;
-    ui.messages.clear();
-    ui.dialogs.clear();
-    ui.answerDialog([&](Dialog& d) {
-        d.command(WIZARD_NEXT);
-        stayed = d.result() == 0;
-        d.command(IdCancel);
-        return d.result();
-    });
-    Action(18007)->trigger();
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"dlg5007"});  // no next page
+    EXPECT_TRUE(OutputPageHoldsNext());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().text.find(" is the input file;"), std::string::npos);
 }
 
-// Settings whose stored error file is the run's input (a hand-edited
-// parameter file): Finish is held on every page, and Next from the output
-// page (5007), which fixes it, on, with the run's own refusal, before
-// anything is taken or asked; Next on the pages before it leads on, so
-// that the user can walk from the first page to the output page, choose
-// another output there and finish. Until then the document and the input
-// keep what they held. The error file counts because errors are written;
-// the output page's own check (of the name it builds) passes.
+// Settings that hold an error file the run would refuse: one that is the
+// run's input (a hand-edited parameter file), or one the run could not
+// make (a folder put at its name since). Finish is held on every page, and
+// Next from the output page (5007), which fixes it, on, with the run's own
+// reason, before anything is taken or asked; Next on the pages before it
+// leads on, so that the user can walk from the first page to the output
+// page, choose another output there and finish (shown for the last). Until
+// then the document and the input keep what they held. The error file
+// counts because errors are written. The wizard has no box of the error
+// file's own: the reason says to choose another output, whose name the
+// error file takes.
 TEST_F(BatchWindowTest, AStoredClashHoldsFinishEverywhereAndNextFromTheOutputPageOn) {
     const std::string input = dir + "/own.dat";
     fs::copy_file(kStands + "/stands.dat", input);
-    const std::string gvx = WriteGvx("held", false, input);
-    BatchRcd rec = MakeDefaultBatchRcd();
-    ASSERT_TRUE(ReadBatchFile(rec, gvx).ok());
-    SetPath(rec.error_path, input);
-    ASSERT_EQ(WriteBatchRecord(rec, gvx), 0);
-    ASSERT_EQ(Start({gvx}), -1);
-    TBGrovaDocument* doc = app->currentDocument();
-    ASSERT_NE(doc, nullptr);
-    const BatchRcd before = doc->Settings();
-    const std::string refusal = "Cannot write the error file " + input + ": " + input +
-                                " is the input file; choose another name for the error file.";
     const struct {
-        int command;
-        const char* page;
-        bool nextLeadsOn;  // a page before the output page
-    } pages[] = {{18001, "dlg5001", true},  {18002, "dlg5002", true},  {18003, "dlg5003", true},
-                 {18007, "dlg5007", false}, {18004, "dlg5004", false}, {18008, "dlg5008", false},
-                 {18009, "dlg5009", false}};
-    for (const auto& c : pages) {
-        SCOPED_TRACE(c.page);
-        ui.messages.clear();
-        ui.dialogs.clear();
-        std::vector<int> buttons = {WIZARD_FINISH, WIZARD_NEXT};
-        if (std::string(c.page) == "dlg5009") buttons = {WIZARD_FINISH};  // the last page: no Next
-        for (int button : buttons)
-            ui.answerDialog([button](Dialog& d) {
-                d.command(button);
-                return d.result();
-            });
-        // (then Cancel: a dialog without a script is cancelled)
-        ASSERT_TRUE(Enabled(c.command));
-        Action(c.command)->trigger();
-        ASSERT_EQ(ui.dialogs.size(), buttons.size() + 1);
-        for (std::size_t k = 0; k < buttons.size(); ++k) EXPECT_EQ(ui.dialogs[k], c.page);
-        if (c.nextLeadsOn) {
-            EXPECT_NE(ui.dialogs.back(), c.page) << "Next did not lead on";
-            ASSERT_EQ(ui.messages.size(), 1u);  // Finish's
+        const char* what;
+        bool errorIsInput;  // else a folder at the error file's name
+        std::string refusal;
+    } faults[] = {
+        {"a folder at the error file's name", false,
+         "Cannot write " + dir + "/held.err: " + std::strerror(EISDIR) +
+             "; choose another name or folder. The error file takes the output's name with the extension \"err\"."},
+        {"the error file is the input", true,
+         "Cannot write the error file " + input + ": " + input +
+             " is the input file; choose another output file (the error file takes its name, with the extension "
+             "\"err\")."},
+    };
+    TBGrovaDocument* doc = nullptr;
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        app.reset();
+        fs::remove_all(dir + "/held.err");
+        const std::string gvx = WriteGvx("held", false, input);
+        if (fault.errorIsInput) {
+            BatchRcd rec = MakeDefaultBatchRcd();
+            ASSERT_TRUE(ReadBatchFile(rec, gvx).ok());
+            SetPath(rec.error_path, input);
+            ASSERT_EQ(WriteBatchRecord(rec, gvx), 0);
         } else {
-            EXPECT_EQ(ui.dialogs.back(), c.page);
-            ASSERT_EQ(ui.messages.size(), buttons.size());
+            fs::create_directories(dir + "/held.err");
         }
-        for (const auto& m : ui.messages) {
-            EXPECT_EQ(m.text, refusal);
-            EXPECT_EQ(m.caption, "Output Data File");
+        ASSERT_EQ(Start({gvx}), -1);
+        doc = app->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        const BatchRcd before = doc->Settings();
+        const struct {
+            int command;
+            const char* page;
+            bool nextLeadsOn;  // a page before the output page
+        } pages[] = {{18001, "dlg5001", true},  {18002, "dlg5002", true},  {18003, "dlg5003", true},
+                     {18007, "dlg5007", false}, {18004, "dlg5004", false}, {18008, "dlg5008", false},
+                     {18009, "dlg5009", false}};
+        for (const auto& c : pages) {
+            SCOPED_TRACE(c.page);
+            ui.messages.clear();
+            ui.dialogs.clear();
+            std::vector<int> buttons = {WIZARD_FINISH, WIZARD_NEXT};
+            if (std::string(c.page) == "dlg5009") buttons = {WIZARD_FINISH};  // the last page: no Next
+            // Each button in turn, on the page as it stays up (the page's
+            // own check refused) or is shown again (the wizard's refused);
+            // then Cancel.
+            std::size_t pressed = 0;
+            std::function<int(Dialog&)> press = [&](Dialog& d) {
+                while (pressed < buttons.size()) {
+                    d.command(buttons[pressed++]);
+                    if (d.result() != 0) {
+                        ui.answerDialog(press);
+                        return d.result();
+                    }
+                }
+                d.command(IdCancel);
+                return d.result();
+            };
+            ui.answerDialog(press);
+            ASSERT_TRUE(Enabled(c.command));
+            Action(c.command)->trigger();
+            EXPECT_EQ(pressed, buttons.size());
+            ASSERT_FALSE(ui.dialogs.empty());
+            for (std::size_t k = 0; k + 1 < ui.dialogs.size(); ++k) EXPECT_EQ(ui.dialogs[k], c.page);
+            if (c.nextLeadsOn) {
+                EXPECT_NE(ui.dialogs.back(), c.page) << "Next did not lead on";
+                ASSERT_EQ(ui.messages.size(), 1u);  // Finish's
+            } else {
+                EXPECT_EQ(ui.dialogs.back(), c.page);
+                ASSERT_EQ(ui.messages.size(), buttons.size());
+            }
+            for (const auto& m : ui.messages) {
+                EXPECT_EQ(m.text, fault.refusal);
+                EXPECT_EQ(m.caption, "Output Data File");
+            }
+            EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+            EXPECT_FALSE(doc->isDirty());
         }
-        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
-        EXPECT_FALSE(doc->isDirty());
+        EXPECT_EQ(ReadFile(input), ReadFile(kStands + "/stands.dat"));
     }
-    EXPECT_EQ(ReadFile(input), ReadFile(kStands + "/stands.dat"));
 
     // From the first page, Next on every page to the output page; there
     // another output (and the error file named after it) and Finish.
@@ -2825,7 +2879,8 @@ TEST_F(BatchWindowTest, AStoredClashHoldsFinishEverywhereAndNextFromTheOutputPag
 
 // The output page refuses, as the output is chosen, an output whose error
 // file the run could not make (a folder at the error file's name): the
-// reason names the error file and the path stays as it was.
+// reason names the error file and the path stays as it was. Its Next
+// refuses settings that already hold one.
 TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
     const std::string gvx = WriteGvx("errs", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2847,6 +2902,22 @@ TEST_F(BatchWindowTest, OutputPageRefusesAnOutputWhoseErrorFileCannotBeMade) {
                                        "with the extension \"err\".");
     EXPECT_EQ(ui.messages[0].caption, "Output Data File");
     EXPECT_FALSE(fs::exists(dir + "/blocked.out"));
+
+    // Settings that already hold such an output stop at the page's Next as
+    // they stop at Browse, also with errors off (the box that turns them on
+    // comes after this page).
+    app.reset();
+    const std::string held = WriteGvx("blocked", false);
+    BatchRcd rec = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(rec, held).ok());
+    rec.error_file_on = 0;
+    ASSERT_EQ(WriteBatchRecord(rec, held), 0);
+    ASSERT_EQ(Start({held}), -1);
+    EXPECT_TRUE(OutputPageHoldsNext());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot write " + dir + "/blocked.err: " + std::strerror(EISDIR) +
+                                       "; choose another name or folder. The error file takes the output's name "
+                                       "with the extension \"err\".");
 }
 
 // After Browse the input preview opens at the line processing begins at,
@@ -3672,10 +3743,17 @@ protected:
 // sample format does): every settings page and coefficient dialog closed
 // untouched keeps every byte of it.
 TEST_F(UntouchedSettingsTest, TheSampleKeepsEveryByte) {
-    // The sample names its input relative to the folder it is run from.
+    // The sample names its input and output relative to the folder it is
+    // run from: it is run from the test's, which holds both (the wizard's
+    // Finish refuses an output whose folder is not there).
     fs::create_directory_symlink(SUITE_SOURCE_DIR "/data", dir + "/data");
     fs::create_directory(dir + "/out");
     fs::copy_file(kStands + "/sample.gvx", dir + "/sample.gvx");
+    struct RunFrom {
+        const fs::path before = fs::current_path();
+        explicit RunFrom(const std::string& folder) { fs::current_path(folder); }
+        ~RunFrom() { fs::current_path(before); }
+    } here(dir);
     // (Its Standard format leaves out the custom format's pages; the next
     // test has them.)
     FinishEveryCommandUntouched(dir + "/sample.gvx", {"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 
 #include "../../workspace/tests/test_util.h"
+#include "aktesting.h"
 #include "bkf_grovarun.h"
 #include "bkf_morvrun.h"
 #include "bkf_yieldrun.h"
@@ -129,6 +132,31 @@ TEST(MorvRun, VolumesBeyondACurvesRangeReadAsZero) {
         for (float v : age) ASSERT_TRUE(std::isfinite(v));
     EXPECT_FLOAT_EQ(c.CulmMAI, 7.5e36f);  // 3e38 at age 40
     EXPECT_EQ(c.CulmAge, 40);
+}
+
+// A table the program stopped writing (a full disk) is named as not
+// whole: its last line without a line end, or the last stand's block
+// without the line that closes it. A whole table, with or without the
+// block lines, and an empty output (no rows: said elsewhere) pass.
+TEST(MorvRun, ATableThatIsNotWholeIsNamed) {
+    const std::string title = "Yield table: MORV stand-in 1.0\r\n";
+    const std::string block = "VVVVVV   Polygon 3\r\n        Poly  Age   Spc1\r\n";
+    const std::string row = "BKF        3  100    300.0    141.0\r\n";
+    const struct {
+        std::string text, why;
+    } cases[] = {
+        {title + block + row + "^^^^^^\r\n", ""},
+        {title + row, ""},
+        {"", ""},
+        {title + block + row + "^^^^^^\r\n" + block + row + "^^^^^^\n", ""},
+        {title + block + row + "BKF        3  101    3", "its last line ends without a line end"},
+        {title + block + row + "^^^^^^", "its last line ends without a line end"},
+        {"Yield tab", "its last line ends without a line end"},
+        {title + block + row, "the block \"VVVVVV   Polygon 3\" has no \"^^^^^^\" line closing it"},
+        {title + block + row + "^^^^^^\r\nVVVVVV   Polygon 4\r\n" + row,
+         "the block \"VVVVVV   Polygon 4\" has no \"^^^^^^\" line closing it"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(morvTableCut(c.text), c.why) << c.text;
 }
 
 TEST(MorvRun, RoundTripThroughTheStandIn) {
@@ -632,6 +660,64 @@ TEST(YieldRunSteps, MorvRoad) {
         ASSERT_EQ(n.ui.messages.size(), 1u);
         EXPECT_EQ(n.ui.messages[0], "The MORV program ended without writing its output " + n.work +
                                         "morvout.dat, and wrote no error report: it ended with " + e.ending + ".");
+    }
+}
+
+// A run whose output was cut short (a full disk; here a file-size limit
+// of 12,288 bytes, the room a small disk had left) never gives the polygon
+// a curve that ends where the writing stopped: the stand-in that finds its
+// write refused says why in its error file, which is shown; one stopped by
+// the limit's signal, or any program that left a cut table and no report,
+// is refused by the run with the reason. The curve stays as it was.
+TEST(YieldRunSteps, AMorvTableCutShortIsNeverImported) {
+    const std::string standIn = std::string(SUITE_RUNTIME_DIR) + "/MORV/" + kMorvProgram;
+    // The stand-in under the limit; `stopped`: the limit's signal ends it.
+    auto limited = [&](bool stopped) {
+        return [=](const std::string& folder) {
+            appkit::testing::FileSizeLimit limit(12288);
+            if (stopped) std::signal(SIGXFSZ, SIG_DFL);
+            return RunAndWait(standIn, morvArgs(), folder, std::chrono::seconds(30));
+        };
+    };
+    auto writes = [](std::string out) {
+        return [out](const std::string& folder) {
+            bkftest::writeFile(folder + "morvout.dat", out);
+            bkftest::writeFile(folder + "ERROR.TXT", "");
+            RunOutcome r;
+            r.started = true;
+            r.exitCode = 0;
+            return r;
+        };
+    };
+    const std::string rows = "Yield table: x\r\nVVVVVV   Polygon 3\r\nBKF        3  100    300.0    141.0\r\n";
+    const std::string cutRow = "its last line ends without a line end";
+    const struct {
+        const char* what;
+        std::function<RunOutcome(const std::string&)> program;
+        std::string report;   // what the error report holds ("": none)
+        std::string message;  // the run's message ("": none)
+    } cases[] = {
+        {"the stand-in, refused its write", limited(false),
+         "ERROR" + std::string(28, ' ') + "Cannot write the output file morvout.dat: " + std::strerror(EFBIG) +
+             "; it was left empty\r\n",
+         ""},
+        {"the stand-in, stopped by the limit", limited(true), "", cutRow},
+        {"a row cut short", writes(rows + "BKF        3  101    3"), "", cutRow},
+        {"a block not closed", writes(rows), "", "the block \"VVVVVV   Polygon 3\" has no \"^^^^^^\" line closing it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture f(2);
+        f.ui.program = c.program;
+        EXPECT_EQ(f.go().calcCancelled(), -1);
+        EXPECT_EQ(f.ui.reports, c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
+        EXPECT_EQ(f.ui.messages, c.message.empty()
+                                     ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"The output " + f.work +
+                                                                "morvout.dat is not a whole yield table: " + c.message +
+                                                                ". The program may have stopped as it wrote it (a full "
+                                                                "disk); the curve was left as it was."});
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f);  // the curve as it was
     }
 }
 

@@ -13,11 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <QWidget>
-#include <csignal>
 #include <cstdint>
 #include <map>
-
-#include <sys/resource.h>
 
 namespace appkit::testing {
 
@@ -329,25 +326,6 @@ std::vector<std::string> sharedMenuKeys(const QMenuBar* bar) {
         shared.push_back(line);
     }
     return shared;
-}
-
-FileSizeLimit::FileSizeLimit(long long bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-        previous_ = limit.rlim_cur;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    rlimit limit{};
-    if (set_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-        limit.rlim_cur = static_cast<rlim_t>(previous_);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::signal(SIGXFSZ, previousHandler_);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "akdialog.h"
 #include "akui.h"
+#include "file_size_limit.h"
 
 class QAbstractItemView;
 class QMenuBar;
@@ -137,22 +138,8 @@ std::vector<std::string> closeWindowsLeftOpen();
 // command id) are one command.
 std::vector<std::string> sharedMenuKeys(const QMenuBar* bar);
 
-// While it lives, no file of this process may grow beyond `bytes`: a write
-// past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile), as a
-// write to a full disk fails. The limit and the signal's handling are set
-// back at its end.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long long bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    bool set_ = false;
-    unsigned long long previous_ = 0;
-    void (*previousHandler_)(int) = nullptr;
-};
+// A write that fails as on a full disk (file_size_limit.h, free of Qt).
+using fileio::testing::FileSizeLimit;
 
 // A program's settings file made read-only (read for everyone, written by
 // no one) for a test, with its bytes as they were. After the program ran

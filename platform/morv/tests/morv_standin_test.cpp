@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <sstream>
 #include <utility>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "as_user.h"
+#include "file_size_limit.h"
 #include "file_spellings.h"
 #include "streaming_steps.h"
 #include "fileio.h"
@@ -429,29 +431,71 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     }
 }
 
-// An output whose write fails (a full disk: /dev/full) ends the run with
-// status 2 and says which file and why, the output as the error file.
-TEST(MorvStandIn, AWriteThatFailsIsSaid) {
+// A write that fails half-way (a full disk, a quota: here a file-size
+// limit of 12,288 bytes, the 12 KiB a small disk had left, and /dev/full)
+// never leaves an output that reads as a table: the output is left empty,
+// and the error file, where the planner looks, ends with the reason after
+// the stands' own error lines; an error file that cannot be written
+// empties the output too. The run ends with status 2, the reason on stderr.
+TEST(MorvStandIn, AFailedWriteLeavesNoTableAndSaysWhyInTheErrorFile) {
     TempDir dir;
+    // A refused stand (its error line) and one whose table is 22,104 bytes.
     std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0") << "\r\n" << inputLine("28.0");
     std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
-    const std::string full = "cannot write /dev/full: " + std::string(std::strerror(ENOSPC));
-    for (const auto& [out, err] : {std::pair<std::string, std::string>("/dev/full", dir.file("err.txt")),
-                                   std::pair<std::string, std::string>(dir.file("out.dat"), "/dev/full")}) {
+    const std::string refused = "ERROR        BKF      0001    1  SiteIndex -5.0 out of range (0 < SI <= 70)\r\n";
+    const std::string out = dir.file("out.dat"), err = dir.file("err.txt");
+    const std::string tooLarge = std::strerror(EFBIG), full = std::strerror(ENOSPC);
+    const std::string failureLine = "ERROR" + std::string(28, ' ') + "Cannot write the output file ";
+    struct Case {
+        const char* what;
+        std::string out, err;
+        bool limited;        // the file-size limit
+        std::string errors;  // what the error file holds ("": not looked at)
+        std::string said;    // stderr
+    } cases[] = {
+        {"the output cut at the limit", out, err, true,
+         refused + failureLine + out + ": " + tooLarge + "; it was left empty\r\n",
+         "morvbat: cannot write the output file " + out + ": " + tooLarge + "; it was left empty\n"},
+        {"the output a full device", "/dev/full", err, false, refused + failureLine + "/dev/full: " + full + "\r\n",
+         "morvbat: cannot write the output file /dev/full: " + full + "\n"},
+        {"the error file a full device", out, "/dev/full", false, "",
+         "morvbat: cannot write the error file /dev/full: " + full + "; the output file " + out +
+             " was left empty too, as its error lines are lost\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(out, std::ios::binary) << "the last run's output";
         std::string diag;
-        EXPECT_EQ(
-            morvMain({"-I", dir.file("in.dat"), "-O", out, "-E", err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag),
-            2)
-            << out << " " << err;
-        EXPECT_EQ(diag, "morvbat: " + full + "\n") << out << " " << err;
+        int status = -1;
+        {
+            std::optional<fileio::testing::FileSizeLimit> limit;
+            if (c.limited) {
+                ASSERT_TRUE(limit.emplace(12288).set());
+            }
+            status = morvMain(
+                {"-I", dir.file("in.dat"), "-O", c.out, "-E", c.err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag);
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(diag, c.said);
+        if (!c.errors.empty()) {
+            EXPECT_EQ(slurp(err), c.errors);
+        }
+        if (c.out == out) {
+            EXPECT_EQ(std::filesystem::file_size(out), 0u);
+        }
     }
-    // The error line of a run that cannot read its line definitions.
+    // The control: without a limit the table is written whole.
     std::string diag;
-    EXPECT_EQ(morvMain({"-I", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", "/dev/full", "-BATCHPROCESS",
-                        dir.file("missing.txt")},
-                       diag),
-              2);
-    EXPECT_EQ(diag, "morvbat: " + full + "\n");
+    EXPECT_EQ(
+        morvMain({"-I", dir.file("in.dat"), "-O", out, "-E", err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag), 1);
+    EXPECT_EQ(std::filesystem::file_size(out), 22104u);
+    EXPECT_EQ(slurp(err), refused);
+    // The error line of a run that cannot read its line definitions.
+    EXPECT_EQ(
+        morvMain({"-I", dir.file("in.dat"), "-O", out, "-E", "/dev/full", "-BATCHPROCESS", dir.file("missing.txt")},
+                 diag),
+        2);
+    EXPECT_EQ(diag, "morvbat: cannot write the error file /dev/full: " + full + "\n");
 }
 
 // /dev/null and a pipe take the outputs as a file does: the same status,
@@ -770,4 +814,86 @@ TEST_F(RunFolder, OutputsAreComparedAgainOnceOpen) {
         std::filesystem::remove(c.err);
     }
     EXPECT_EQ(slurp("new.txt"), "");  // made by the refused run, never written
+}
+
+// An option's value is never the next option's name (`-E -I min.dat`):
+// the option lacks its value, a usage error, and no file named after an
+// option is made (the usage line goes into an error file the line names
+// well, as for any usage error); "./-I" names such a file.
+TEST_F(RunFolder, AnOptionsValueIsNeverTheNextOptionsName) {
+    const std::string usage = "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;               // stderr
+        std::string changed;            // the run's files whose bytes changed
+        std::vector<std::string> made;  // the files the run made
+    } cases[] = {
+        {{"-E", "-I", "min.dat", "-O", "o.txt", "-BATCHPROCESS", "linedef.txt"},
+         "morvbat: option -E needs a value (-I is an option; a file of that name is ./-I)" + usage,
+         "",
+         {}},
+        {{"-I", "min.dat", "-O", "-batchprocess", "linedef.txt", "-E", "err.txt"},
+         "morvbat: option -O needs a value (-batchprocess is an option; a file of that name is ./-batchprocess)" +
+             usage,
+         "err.txt ",
+         {}},
+        {{"-E", "./-I", "-I", "min.dat", "-O", "o.txt", "-BATCHPROCESS", "linedef.txt"}, "", "", {"-I", "o.txt"}},
+    };
+    for (const auto& c : cases) {
+        std::string diag, args;
+        for (const std::string& a : c.args) args += a + " ";
+        EXPECT_EQ(morvMain(c.args, diag), c.said.empty() ? 0 : 2) << args;
+        EXPECT_EQ(diag, c.said) << args;
+        EXPECT_EQ(changed(), c.changed) << args;
+        for (const char* name : {"-I", "-O", "-E", "-batchprocess", "o.txt"}) {
+            const bool made = std::find(c.made.begin(), c.made.end(), name) != c.made.end();
+            EXPECT_EQ(std::filesystem::exists(name), made) << args << name;
+            std::filesystem::remove(name);
+        }
+        std::ofstream("err.txt", std::ios::binary) << kept_.at("err.txt");
+    }
+}
+
+// A field of the line definitions lies within a line's 1,000 columns: one
+// that reaches past them (a start of 666,666,666 would make every error
+// line 666 MB; one of 2^32 + 1 must not wrap round to column 1) is refused
+// with its reason, as any bad definition is, and the run ends with that
+// reason as its one error line.
+TEST_F(RunFolder, AFieldPastWhatALineHoldsIsRefused) {
+    const std::string errorMsg = "       ErrorMsg                Character            34   -150";
+    const struct {
+        std::string line;  // in place of the ErrorMsg line
+        std::string why;   // "": taken
+    } cases[] = {
+        {"       ErrorMsg                Character            851   -150", ""},  // ends at column 1000
+        {"       ErrorMsg                Character            852   -150",
+         "Field ErrorMsg at line 47 ends at column 1001, past the 1000 columns a line holds: "
+         "ErrorMsg                Character            852   -150"},
+        {"       ErrorMsg                Character            666666666   -150",
+         "Field ErrorMsg at line 47 ends at column 666666815, past the 1000 columns a line holds: "
+         "ErrorMsg                Character            666666666   -150"},
+        {"       ErrorMsg                Character            4294967297   5",
+         "Field ErrorMsg at line 47 ends at column 4294967301, past the 1000 columns a line holds: "
+         "ErrorMsg                Character            4294967297   5"},
+        {"       ErrorMsg                Character            9223372036854775807   7",
+         "Field ErrorMsg at line 47 ends at column 9223372036854775813, past the 1000 columns a line holds: "
+         "ErrorMsg                Character            9223372036854775807   7"},
+    };
+    std::string defs = lineDefText();
+    ASSERT_NE(defs.find(errorMsg), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = defs;
+        text.replace(text.find(errorMsg), errorMsg.size(), c.line);
+        LineDefs d;
+        std::string why;
+        EXPECT_EQ(parseLineDefs(text, d, why), c.why.empty());
+        EXPECT_EQ(why, c.why);
+        std::ofstream("odd.txt", std::ios::binary) << text;
+        std::string diag;
+        const int status = morvMain({"-I", "min.dat", "-O", "o.txt", "-E", "e.txt", "-BATCHPROCESS", "odd.txt"}, diag);
+        EXPECT_EQ(status, c.why.empty() ? 0 : 2) << diag;
+        EXPECT_EQ(slurp("e.txt"),
+                  c.why.empty() ? "" : "ERROR" + std::string(28, ' ') + "Line definition file: " + c.why + "\r\n");
+    }
 }
