@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kLimitTol = 1e-5f;     // key or age above / within a limit
 constexpr float kAtThinning = 0.001f;  // a row already at a thinning
+constexpr int kColDeadWoodFirst = 18;  // columns 18-40: carried and dead wood
+constexpr int kColCarriedLast = 90;    // columns 90-99: carried
 constexpr float kAgeStep = 0.01f;      // descent of the top age
 constexpr int kMaxAgeSteps = 30000;    // 300 years in steps of 0.01
 constexpr long kMaxSkipped = 100000;   // values skipped before the first row
@@ -284,12 +286,19 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         }
         // The row just below a thinning's pair of lines (the stand before
-        // it, a hair under its height) shows the pair's first line, as the
-        // row at the height shows the second: so the removal row, worked
-        // from the two lines, is what the two rows show less each other.
+        // it, a hair under its height) shows the living stand of the pair's
+        // first line (volumes to lumber, the stand and stock tables to the
+        // heights), as the row at the height shows the second: so the
+        // removal row, worked from the two lines, is what the two rows show
+        // less each other. Its dead wood stays the run's own up to the
+        // thinning (the lines' cumulative deaths may differ by a hair).
         if (key < h1 && h1 - key <= kAtThinning && i + 2 < kMidLines &&
-            std::fabs(cx.mid[i + 2][kColKey] - h1) <= kAtThinning)
-            std::memcpy(&out[1], &cx.mid[i + 1][1], sizeof(float) * (kColumns - 1));
+            std::fabs(cx.mid[i + 2][kColKey] - h1) <= kAtThinning) {
+            const float* line = cx.mid[i + 1];
+            std::memcpy(&out[1], &line[1], sizeof(float) * (kColDeadWoodFirst - 1));
+            std::memcpy(&out[kColStandTable], &line[kColStandTable],
+                        sizeof(float) * (kColCarriedLast - kColStandTable));
+        }
     }
     if (debris) debris->WriteAdded(rec, rk.species, cx.debrisLessDecay[rk.species]);
 }

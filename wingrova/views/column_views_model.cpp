@@ -236,8 +236,10 @@ double Printed(ColumnSelection& sel, int i, float v) {
     sel.PrintValue(static_cast<short>(i), os, v);
     const std::string text = os.str();
     const size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return 0.0;
     double d = 0.0;
-    if (from != std::string::npos) std::from_chars(text.data() + from, text.data() + text.size(), d);
+    const char* end = text.data() + text.size();
+    std::from_chars(text.data() + from, end, d);  // number-reader: the column's own printed figure read back
     return d;
 }
 
