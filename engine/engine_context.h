@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "document_tables.h"
 #include "standsim.h"
@@ -99,6 +100,9 @@ struct EngineContext {
     int lineCount = 0;
 
     CtDebrisHandover ctDebris;
+    // The removal row's volume above the user's utilisation limit, the stand
+    // before less the stand after as shown (none without a full removal row).
+    std::optional<float> removalUser;
 
     // How far the last run wrote into a caller's tables: a run clears only
     // the rows an earlier run into the same tables (same addresses) may have

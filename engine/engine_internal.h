@@ -228,5 +228,12 @@ float LineBasalArea(int line, float limit);
 void FillRowSummaries(Document_Output_Tables* rec, int n, int m);
 // The thinning volume added back to a row for mai_rows column k.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k);
+// A volume (m3/ha) in the whole units the tables show it in (m3/ha, or
+// ft3/a where the run's figures are shown in imperial, Metric 0; a half to
+// the even unit, as the tables print it), back in m3/ha. The thinning's removal is the stand before less the stand after,
+// each as the tables show it: what a forester subtracts in either unit
+// system. (Whole cubic metres converted moved in steps of 14.3 ft3/a: 472
+// removed of a stand shown at 2,365 before and 1,883 after.)
+float ShownWhole(float m3);
 
 }  // namespace standsim

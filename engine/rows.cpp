@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kLimitTol = 1e-5f;     // key or age above / within a limit
 constexpr float kAtThinning = 0.001f;  // a row already at a thinning
+constexpr int kColDeadWoodFirst = 18;  // columns 18-40: carried and dead wood
+constexpr int kColCarriedLast = 90;    // columns 90-99: carried
 constexpr float kAgeStep = 0.01f;      // descent of the top age
 constexpr int kMaxAgeSteps = 30000;    // 300 years in steps of 0.01
 constexpr long kMaxSkipped = 100000;   // values skipped before the first row
@@ -283,6 +285,20 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             LinearRow(h0, h1, i, key, r, full);
             if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         }
+        // The row just below a thinning's pair of lines (the stand before
+        // it, a hair under its height) shows the living stand of the pair's
+        // first line (volumes to lumber, the stand and stock tables to the
+        // heights), as the row at the height shows the second: so the
+        // removal row, worked from the two lines, is what the two rows show
+        // less each other. Its dead wood stays the run's own up to the
+        // thinning (the lines' cumulative deaths may differ by a hair).
+        if (key < h1 && h1 - key <= kAtThinning && i + 2 < kMidLines &&
+            std::fabs(cx.mid[i + 2][kColKey] - h1) <= kAtThinning) {
+            const float* line = cx.mid[i + 1];
+            std::memcpy(&out[1], &line[1], sizeof(float) * (kColDeadWoodFirst - 1));
+            std::memcpy(&out[kColStandTable], &line[kColStandTable],
+                        sizeof(float) * (kColCarriedLast - kColStandTable));
+        }
     }
     if (debris) debris->WriteAdded(rec, rk.species, cx.debrisLessDecay[rk.species]);
 }
@@ -357,13 +373,14 @@ float ShareWithinCaps(float amount, const float* weight, const float* cap, float
 // every utilisation level within the one below it, and no level holding
 // more than the stand lost at that level (after + removed never exceeds
 // before, so no increment rises at the thinning).
-// - Volumes by level, from the largest down: total 0.0+ its loss; total
-//   7.5+, merchantable 7.5+ (these three the stand before less the stand
-//   after in the whole units the table shows them in, ShownWhole) and V
-//   (12.5+, stockLoss) each their loss, within the level before. Above
-//   12.5 cm the volume above each class edge is the stand's loss above
-//   that edge, within the volume above the edge below it; so each class
-//   holds what lies between its edges. A class that lost no trees
+// - Volumes by level, each the stand before less the stand after in the
+//   whole units the tables show them in (ShownWhole), from the largest
+//   down: total 0.0+; total 7.5+ and merchantable 7.5+ each within the
+//   level before; V (12.5+) within merchantable 7.5+. Above 12.5 cm the
+//   volume above each class edge (17.5, 22.5 cm and on) is the stand's loss
+//   above that edge, within the volume above the edge below it; so each
+//   class holds what lies between its edges, and every level a table shows
+//   is the stand before less after as shown. A class that lost no trees
 //   hands its volume down to the class below it (the 15 cm class drops it).
 //   The 10 cm class keeps what it lost, within merchantable 7.5+ less V;
 //   the classes below 7.5 cm hold none. Gross is at least the total.
@@ -424,19 +441,13 @@ void TakenTrees(const float* before, const float* after, float* out) {
     out[kColDbhg] = trees > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * basalArea / trees) : 0.0f;
 }
 
-// A volume (m3/ha) in the whole units a table shows it in (m3/ha, or ft3/a
-// where the run's figures are shown in imperial), back in m3/ha. The removal
-// is the stand before less the stand after, each as the tables show it: so
-// it is what a forester subtracts in either unit system. (Whole cubic
-// metres converted gave steps of 14.3 ft3/a: 472 removed of a stand shown
-// at 2,365 before and 1,883 after.)
-float ShownWhole(float m3) {
-    if (Metric != 0) return RoundWhole(m3);
-    constexpr float k = units::kM3PerHaToFt3PerAcreF;
-    return RoundWhole(m3 * k) / k;
+// The volume the thinning took above a DBH limit: the stand before less the
+// stand after above it, each as the tables show it (ShownWhole).
+float ShownLoss(const float* before, const float* after, float limit) {
+    return ShownWhole(RowVolume(before, limit)) - ShownWhole(RowVolume(after, limit));
 }
 
-void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {
+void BuildTakenRow(const float* before, const float* after, float* out, CtDebrisHandover& ho) {
     for (int c = 0; c < kColumns; ++c) {
         float a = before[c], b = after[c];
         if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
@@ -452,14 +463,13 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     float& merch75 = out[kColMerchVol75];
     total75 = std::min(total75, out[kColTotalVol]);
     merch75 = std::min(merch75, total75);
-    const float V = std::min(std::max(stockLoss, 0.0f), merch75);
-
-    // Merchantable volume by class above 12.5 cm: the volume above each
-    // class edge, from the classes' losses above it.
+    // Merchantable volume above each class edge from 12.5 cm (the lower edge
+    // of class i is 5 i - 2.5 cm).
     float lossAbove[kDbhClasses + 1] = {};
-    for (int i = kDbhClasses - 1; i > kTenCm; --i) {
-        lossAbove[i] = lossAbove[i + 1] + before[kColStockTable + i] - after[kColStockTable + i];
+    for (int i = kTenCm + 1; i < kDbhClasses; ++i) {
+        lossAbove[i] = ShownLoss(before, after, 5.0f * static_cast<float>(i) - 2.5f);
     }
+    const float V = std::min(std::max(lossAbove[kTenCm + 1], 0.0f), merch75);
     float above[kDbhClasses + 1] = {};
     above[kTenCm + 1] = V;
     for (int i = kTenCm + 2; i < kDbhClasses; ++i) above[i] = std::min(above[i - 1], std::max(lossAbove[i], 0.0f));
@@ -506,12 +516,33 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     }
 }
 
+// The removal row's volume above the user's limit: at a class edge (and at
+// 0 and 7.5 cm) the row's own level; inside a class, the stand before less
+// the stand after above the limit as shown, within the row's volumes above
+// the class's two edges.
+float TakenAboveLimit(const float* before, const float* after, const float* out, float limit) {
+    const UtilClass u = UtilClassOf(limit);
+    if (limit == 0.0f || limit == 7.5f || (limit > 7.5f && u.fraction == 0.0f) || u.first >= kDbhClasses)
+        return RowVolume(out, u);
+    float low, high;
+    if (limit < 7.5f) {
+        low = out[kColTotalVol75];
+        high = out[kColTotalVol];
+    } else {
+        low = 0.0f;
+        for (int i = u.first + 1; i < kDbhClasses; ++i) low += out[kColStockTable + i];
+        high = low + out[kColStockTable + u.first];
+    }
+    return std::clamp(ShownLoss(before, after, limit), low, std::max(low, high));
+}
+
 }  // namespace
 
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
     EngineContext& cx = Context();
     const float ct = rec->input.CTHt;
     cx.ctDebris = CtDebrisHandover{};
+    cx.removalUser.reset();
 
     // The table ends at the first line after line 0 of height 0.
     int end = 1;
@@ -533,7 +564,8 @@ bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
         out[kColKey] = ct;
         return true;
     }
-    BuildTakenRow(before, after, LineVolume(k - 1, 12.5f) - LineVolume(k, 12.5f), out, cx.ctDebris);
+    BuildTakenRow(before, after, out, cx.ctDebris);
+    cx.removalUser = TakenAboveLimit(before, after, out, rec->input.util);
     out[kColKey] = ct;
     return true;
 }

@@ -48,15 +48,24 @@ float LineBasalArea(int line, float limit) {
     return RowBasalArea(Context().mid[line], limit);
 }
 
+float ShownWhole(float m3) {
+    // To the nearest whole unit, a half to the even one: as the tables
+    // print a figure without decimals.
+    if (Metric != 0) return std::nearbyint(m3);
+    constexpr float k = units::kM3PerHaToFt3PerAcreF;
+    return std::nearbyint(m3 * k) / k;
+}
+
 // What the thinning adds to the increments of a row from its height on: the
-// removal row's volume of the level in whole m3, the figure the harvest
+// removal row's volume of the level in the whole units shown (ShownWhole:
+// whole m3, or whole ft3/a in imperial), the figure the harvest
 // summary shows for the thinning at that level, never below 0 (the reduced
 // builder's plain difference may be). The removal row itself adds nothing:
 // its increment is what the thinning took over the stand's age, not twice
 // that.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k) {
     if (!ThinningInForce(rec) || row == rec->ct_row || rec->row_height[row] < rec->input.CTHt) return 0.0f;
-    const float back = RoundWhole(IncrementVolume(rec, rec->ct_row, k));
+    const float back = ShownWhole(IncrementVolume(rec, rec->ct_row, k));
     return back > 0.0f ? back : 0.0f;
 }
 
@@ -85,7 +94,11 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
             continue;
         }
         for (int c = 0; c < 6; ++c) merch[c] = RowVolume(row, classes[c]);
-        merch[MERCH_USER] = RowVolume(row, classes[MERCH_USER]);
+        // The removal row's user level is the stand before less after as
+        // shown, as its other levels are (a limit inside a class is not
+        // the share of that class's removal).
+        const bool removal = r == rec->ct_row && ThinningInForce(rec) && Context().removalUser;
+        merch[MERCH_USER] = removal ? *Context().removalUser : RowVolume(row, classes[MERCH_USER]);
     }
 
     for (int idx = 0; idx < m; ++idx) {

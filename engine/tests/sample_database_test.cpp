@@ -335,6 +335,8 @@ protected:
         if (k == MAI_MERCH_75) return rec.rows[r][4];
         return Level(r, k);
     }
+    // The same as the table prints it: whole m3.
+    float Shown(int r, int k) const { return std::nearbyint(Standing(r, k)); }
     std::unique_ptr<SampleStand> s;
     int ct = -1;
 };
@@ -345,12 +347,12 @@ TEST_F(FdCoastThinned, IncrementsAddBackTheThinningsVolumeAtEveryLevel) {
     int gained = 0;
     for (int k = 0; k < MAI_COLUMNS; ++k) {
         SCOPED_TRACE(k);
-        const float lost = Level(ct - 1, k) - Level(ct, k);
+        const float lost = Shown(ct - 1, k) - Shown(ct, k);
         const float taken = Level(removal, k);
         EXPECT_GE(taken, 0.0f);
         if (lost <= 0.0f) ++gained;
         if (k != MAI_MERCH_USER) {
-            EXPECT_NEAR(taken, std::max(lost, 0.0f), 1e-2f);
+            EXPECT_NEAR(taken, std::max(lost, 0.0f), 1e-4f);
         }
         // At and after the thinning: the standing volume and the thinning's
         // volume of the level in whole m3.
@@ -368,30 +370,36 @@ TEST_F(FdCoastThinned, IncrementsAddBackTheThinningsVolumeAtEveryLevel) {
         EXPECT_NEAR(mai * maxAge, volume, 1e-2f);
     }
     EXPECT_GT(gained, 0);  // above 22.5 cm the thinned table holds more
-    // The user's level, 20 cm, takes half of the 20 cm class's 2.73 m3 (all
-    // of the 17.5+ volume taken): 1.37, shown and added back as 1 m3,
-    // though the stand holds more above 20 cm after the thinning.
-    EXPECT_NEAR(rec.merch_rows[removal][MERCH_USER], 2.73f / 2.0f, 0.03f);
+    // The user's level, 20 cm, inside the 20 cm class (the removal's 2 m3
+    // above 17.5 cm, 102 - 100 as shown, none above 22.5): the stand holds
+    // more above 20 cm after the thinning (69.0 before, 75.4 after), so the
+    // removal holds none there and adds none back (half the class's volume,
+    // 1 m3, would make after + removed exceed before).
+    EXPECT_EQ(rec.merch_rows[removal][MERCH_USER], 0.0f);
     EXPECT_LT(Level(ct - 1, MAI_MERCH_USER), Level(ct, MAI_MERCH_USER));
     float mai = 0.0f, maxAge = 0.0f, volume = 0.0f;
     const int best = FindMaxMai(MAI_MERCH_USER, &mai, &maxAge, &volume, &rec, 1);
-    EXPECT_NEAR(volume - rec.merch_rows[best][MERCH_USER], 1.0f, 1e-3f);
+    EXPECT_NEAR(volume - rec.merch_rows[best][MERCH_USER], 0.0f, 1e-3f);
 }
 
 // The removal row reconciles with the stand: 698.3 trees before the
 // thinning, 444.9 after it, 253.5 taken (698, 445 and 253 as the table
-// shows them). Above 12.5 cm a class holds the trees its volume holds at
-// the class's volume per tree before the thinning, never more than it lost:
-// the 20 cm class lost 2.73 m3 above 17.5 cm (192.2 trees of 66.5 m3
-// before, 0.346 m3 a tree): 7.9 trees, 0.25 m2 (7.9 x pi x 0.1^2), not the
-// 48 it lost in number; the 15 cm class's 23.4 m3 would hold 135 trees (of
-// 46.7 m3 and 269 trees before), more than the 128.4 it lost (269.0 before,
-// 140.6 after): 128.4. The rest, 253.5 - 128.4 - 7.9 = 117.2, lies in the 0,
-// 5 and 10 cm classes in proportion to what each lost (0.9, 16.7 and 82.3 of
-// 99.9): 1.1, 19.6 and 96.5 (of the 1.8, 28.9 and 144.5 they had). Basal
-// area pi/10000 (19.6 x 2.5^2 + 96.5 x 5^2 + 128.4 x 7.5^2 + 7.9 x 10^2) =
-// 3.31 m2 (the stand lost 3.08: the table after the thinning holds 13 trees
-// more of 25 cm and more of 30 and 35 cm than the one before it).
+// shows them). Its volume above 12.5 cm is 149 - 123 = 26 m3 (149.005 and
+// 122.869 as the table shows them), above 17.5 cm 102 - 100 = 2 (102.275,
+// 99.541), above 22.5 cm none (35.8 before, 51.3 after): the 15 cm class
+// holds 24 m3, the 20 cm class 2. Above 12.5 cm a class holds the trees its
+// volume holds at the class's volume per tree before the thinning, never
+// more than it lost: the 20 cm class's 2 m3 (192.2 trees of 66.52 m3
+// before, 0.346 m3 a tree): 5.78 trees, 0.18 m2 (5.78 x pi x 0.1^2), not
+// the 48 it lost in number; the 15 cm class's 24 m3 would hold 138.2 trees
+// (of 46.73 m3 and 269 trees before), more than the 128.4 it lost (269.0
+// before, 140.6 after): 128.4. The rest, 253.46 - 128.37 - 5.78 = 119.31,
+// lies in the 0, 5 and 10 cm classes in proportion to what each lost (0.91,
+// 16.70 and 82.28 of 99.89): 1.09, 19.94 and 98.28 (of the 1.8, 28.9 and
+// 144.5 they had). Basal area pi/10000 (19.94 x 2.5^2 + 98.28 x 5^2 +
+// 128.37 x 7.5^2 + 5.78 x 10^2) = 3.26 m2 (the stand lost 3.08: the table
+// after the thinning holds 13 trees more of 25 cm and more of 30 and 35 cm
+// than the one before it).
 TEST_F(FdCoastThinned, TheRemovalRowReconcilesWithTheStand) {
     const Document_Output_Tables& rec = s->rec;
     const float* before = rec.rows[ct - 1];
@@ -406,53 +414,173 @@ TEST_F(FdCoastThinned, TheRemovalRowReconcilesWithTheStand) {
     const float lost15 = before[COL_STAND_TABLE + 3] - after[COL_STAND_TABLE + 3];
     EXPECT_NEAR(lost15, 128.4f, 0.05f);
     EXPECT_NEAR(taken[COL_STAND_TABLE + 3], lost15, 1e-3f);
-    EXPECT_NEAR(taken[COL_STOCK_TABLE + 3] * before[COL_STAND_TABLE + 3] / before[COL_STOCK_TABLE + 3], 134.7f, 0.1f);
-    EXPECT_NEAR(taken[COL_STAND_TABLE + 4], 7.9f, 0.05f);
-    const float small[3] = {1.1f, 19.6f, 96.5f};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(taken[COL_STAND_TABLE + i], small[i], 0.1f) << i;
+    EXPECT_NEAR(taken[COL_STOCK_TABLE + 3], 24.0f, 1e-4f);
+    EXPECT_NEAR(taken[COL_STOCK_TABLE + 4], 2.0f, 1e-4f);
+    EXPECT_NEAR(taken[COL_STOCK_TABLE + 3] * before[COL_STAND_TABLE + 3] / before[COL_STOCK_TABLE + 3], 138.2f, 0.1f);
+    EXPECT_NEAR(taken[COL_STAND_TABLE + 4], 5.78f, 0.01f);
+    const float small[3] = {1.09f, 19.94f, 98.28f};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(taken[COL_STAND_TABLE + i], small[i], 0.01f) << i;
     for (int i = 5; i < 19; ++i) EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
-    EXPECT_NEAR(taken[COL_BASAL_AREA], 3.31f, 0.01f);
-    EXPECT_NEAR(Calc_Volume(&rec, rec.ct_row, 17.5f), 2.73f, 0.05f);
-    EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, 17.5f), 7.9f, 0.1f);
-    EXPECT_NEAR(Calc_BasalArea(&rec, rec.ct_row, 17.5f), 0.25f, 0.01f);
+    EXPECT_NEAR(taken[COL_BASAL_AREA], 3.26f, 0.01f);
+    EXPECT_NEAR(Calc_Volume(&rec, rec.ct_row, 17.5f), 2.0f, 1e-4f);
+    EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, 17.5f), 5.78f, 0.01f);
+    EXPECT_NEAR(Calc_BasalArea(&rec, rec.ct_row, 17.5f), 0.18f, 0.01f);
     EXPECT_NEAR(Calc_UtilDBH(&rec, rec.ct_row, 17.5f), 20.0f, 0.01f);
 }
 
-// The removal row's volumes (total 0.0+ and 7.5+, merchantable 7.5+) are
-// the stand before the thinning less the stand after it as the table shows
-// the two, in whole m3/ha in metric and in whole ft3/a in imperial (a
-// figure of m3/ha times 35.32 / 2.471), for coastal Douglas-fir at site
-// indices 20 to 40, 1,200 planted, spaced to 800 and thinned to 450 at
-// 16 m (52.5 ft). (Whole cubic metres converted to imperial moved in steps
-// of 14.3 ft3/a: 472 removed between 2,365 and 1,883.)
+// A stand's volume at each level a table shows, as it shows it: total 0.0+
+// and 7.5+, merchantable 7.5+, 12.5+ to 37.5+ and the user's limit, whole
+// m3/ha in metric and whole ft3/a in imperial (m3/ha x 35.32 / 2.471).
+constexpr int kShownLevels = 10;
+double ShownLevel(const Document_Output_Tables& rec, int r, int level, bool metric) {
+    const float v = level == 0   ? rec.rows[r][COL_TOTAL_VOLUME]
+                    : level == 1 ? rec.rows[r][COL_TOTAL_VOLUME_75]
+                    : level == 2 ? rec.rows[r][COL_MERCH_VOLUME_75]
+                                 : rec.merch_rows[r][level - 3];
+    // (Printed without decimals: to the nearest, a half to the even unit.)
+    const float shown = metric ? v : v * (35.32f / 2.471f);
+    return std::nearbyint(shown);
+}
+const char* const kLevelNames[kShownLevels] = {
+    "total 0.0+", "total 7.5+", "merchantable 7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+", "37.5+", "user"};
+
+// The line of the stand after the commercial thinning: the second of the
+// two lines at the thinning height and one age.
+int LineAfterThinning(const Document_Output_Tables& rec) {
+    int ct = -1;
+    for (int i = 1; i < rec.num_rows; ++i)
+        if (std::fabs(rec.row_height[i] - rec.input.CTHt) < 1e-3f && rec.row_age[i] == rec.row_age[i - 1]) ct = i;
+    return ct;
+}
+
+// The removal row holds at every level the stand before the thinning less
+// the stand after it as the tables show the two; 0 where the stand after
+// holds more at that level (the tables note such a rise); and never more
+// than it holds at the level below (where the stand after holds more small
+// wood than before, so that a level's loss shows a unit above the loss of
+// the level below it: the tables say so). The user's limit inside a class
+// lies between the class's edges.
+void ExpectRemovalIsBeforeLessAfter(const Document_Output_Tables& rec, bool metric) {
+    const int ct = LineAfterThinning(rec);
+    ASSERT_GT(ct, 0);
+    const float f = metric ? 1.0f : 35.32f / 2.471f;
+    // The removal's volume in the classes from the 5 cm class `first` up
+    // (class i holds 5 i - 2.5 to 5 i + 2.5 cm), as shown.
+    auto removedFrom = [&](int first) -> double {
+        float v = 0.0f;
+        for (int i = first; i < 19; ++i) v += rec.rows[rec.ct_row][COL_STOCK_TABLE + i];
+        return std::nearbyint(v * f);
+    };
+    const float util = rec.input.util;
+    const int cls = static_cast<int>(std::ceil((util - 2.5f) / 5.0f));  // the class whose upper edge reaches it
+    const bool onEdge = util == 5.0f * static_cast<float>(cls) + 2.5f;
+    double taken[kShownLevels];
+    for (int level = 0; level < kShownLevels; ++level) {
+        const double before = ShownLevel(rec, ct - 1, level, metric), after = ShownLevel(rec, ct, level, metric);
+        double want = std::max(before - after, 0.0);
+        if (level == kShownLevels - 1 && util < 7.5f)
+            want = std::clamp(before - after, taken[1], taken[0]);
+        else if (level == kShownLevels - 1 && !onEdge)
+            want = std::clamp(before - after, removedFrom(cls + 1), removedFrom(cls));
+        else if (level == kShownLevels - 1)
+            want = removedFrom(cls + 1);
+        else if (level > 0)
+            want = std::min(want, taken[level - 1]);
+        taken[level] = ShownLevel(rec, rec.ct_row, level, metric);
+        EXPECT_EQ(taken[level], want) << kLevelNames[level] << ": " << before << " before, " << after << " after";
+    }
+}
+
+// Coastal Douglas-fir at site indices 20 to 40, 1,200 planted, spaced to 800
+// and thinned to 450 at 16 m (52.5 ft), at user limits on a class edge
+// (17.5 cm), inside the 20 cm class (20), inside the 10 cm class (10) and
+// below 7.5 cm (5). (Whole cubic metres converted to imperial moved in steps
+// of 14.3 ft3/a: 472 removed between 2,365 and 1,883; the levels from 12.5
+// cm were the unrounded loss, a unit off what the shown figures give.)
 TEST_F(SampleDatabaseTest, TheRemovalIsBeforeLessAfterInEitherUnitSystem) {
     for (const float si : {20.0f, 25.0f, 30.0f, 35.0f, 40.0f}) {
-        for (const bool metric : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "site index " << si << (metric ? " metric" : " imperial"));
-            auto s = Stand();
-            s->AddSpecies("FDC ", 100.0f, si, 'P');
-            InRcd& in = s->rec.input;
-            in.Est = 1200.0f;
-            in.Trt = 800.0f;
-            in.CTrt = 450.0f;
-            in.CTHt = 16.0f;
-            in.range_from = 0.0f;
-            in.range_to = 200.0f;
-            Metric = metric ? 1 : 0;
-            s->Run();
-            Metric = 1;
-            const Document_Output_Tables& rec = s->rec;
-            if (rec.ct_height_overflow) continue;
-            int ct = -1;
-            for (int i = 1; i < rec.num_rows; ++i)
-                if (std::fabs(rec.row_height[i] - in.CTHt) < 1e-3f && rec.row_age[i] == rec.row_age[i - 1]) ct = i;
-            ASSERT_GT(ct, 0);
-            const double f = metric ? 1.0 : 35.32 / 2.471;
-            auto shown = [&](int r, int c) { return std::round(rec.rows[r][c] * f); };
-            for (const int c : {COL_TOTAL_VOLUME, COL_TOTAL_VOLUME_75, COL_MERCH_VOLUME_75})
-                EXPECT_EQ(shown(rec.ct_row, c), shown(ct - 1, c) - shown(ct, c)) << "column " << c;
+        for (const float util : {17.5f, 20.0f, 10.0f, 5.0f}) {
+            for (const bool metric : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << "site index " << si << ", user limit " << util << (metric ? ", metric" : ", imperial"));
+                auto s = Stand();
+                s->AddSpecies("FDC ", 100.0f, si, 'P');
+                InRcd& in = s->rec.input;
+                in.Est = 1200.0f;
+                in.Trt = 800.0f;
+                in.CTrt = 450.0f;
+                in.CTHt = 16.0f;
+                in.range_from = 0.0f;
+                in.range_to = 200.0f;
+                in.util = util;
+                Metric = metric ? 1 : 0;
+                s->Run();
+                Metric = 1;
+                if (s->rec.ct_height_overflow) continue;
+                ExpectRemovalIsBeforeLessAfter(s->rec, metric);
+            }
         }
     }
+}
+
+// The same over thinned stands of every species the database thins: each
+// site index it tables, planted densities, spacing or none, both thinning
+// levels and the three thinning heights, by age and by height, in both
+// unit systems. (Coastal hemlock planted at 1,500 and thinned at 21 m holds
+// 288.50 m3/ha of total 7.5+ volume before the thinning: printed 288, a
+// half to the even unit; rounded away from 0 the removal was a unit over.)
+TEST_F(SampleDatabaseTest, TheRemovalIsBeforeLessAfterInEveryThinnedStand) {
+    struct Species {
+        const char* code;
+        std::vector<float> siteIndices;
+        float lowestHeight;  // the first of its three thinning heights, 5 m apart
+    };
+    const Species species[] = {
+        {"FDC ", {15, 20, 30, 40}, 16}, {"HWC ", {10, 20, 35, 39}, 16}, {"SS  ", {10, 20, 35}, 16},
+        {"CWC ", {15, 30}, 16},         {"BA  ", {15, 30}, 16},         {"PLI ", {10, 25}, 14},
+        {"SW  ", {12, 24}, 14},         {"LW  ", {15, 25}, 14},
+    };
+    int thinned = 0;
+    for (const Species& sp : species) {
+        for (const float si : sp.siteIndices) {
+            for (const float est : {1200.0f, 1500.0f, 2000.0f}) {
+                for (const float trt : {0.0f, 700.0f}) {
+                    for (const float ctrt : {400.0f, 600.0f}) {
+                        for (int h = 0; h < 3; ++h) {
+                            for (const int report : {int{REPORT_BY_AGE}, 2}) {
+                                for (const bool metric : {true, false}) {
+                                    auto s = Stand();
+                                    s->AddSpecies(sp.code, 100.0f, si, 'P');
+                                    InRcd& in = s->rec.input;
+                                    in.report_type = static_cast<int16_t>(report);
+                                    in.Est = est;
+                                    in.Trt = trt;
+                                    in.CTrt = ctrt;
+                                    in.CTHt = sp.lowestHeight + 5.0f * static_cast<float>(h);
+                                    in.range_from = 0.0f;
+                                    in.range_to = report == REPORT_BY_AGE ? 250.0f : 50.0f;
+                                    in.range_step = report == REPORT_BY_AGE ? 10.0f : 2.0f;
+                                    in.util = 20.0f;
+                                    Metric = metric ? 1 : 0;
+                                    s->Run();
+                                    Metric = 1;
+                                    if (s->rec.ct_height_overflow || LineAfterThinning(s->rec) < 1) continue;
+                                    SCOPED_TRACE(testing::Message()
+                                                 << sp.code << " site index " << si << ", " << est << " planted, "
+                                                 << trt << " spaced, thinned to " << ctrt << " at " << in.CTHt << " m, "
+                                                 << (report == 2 ? "by height" : "by age")
+                                                 << (metric ? ", metric" : ", imperial"));
+                                    ExpectRemovalIsBeforeLessAfter(s->rec, metric);
+                                    ++thinned;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(thinned, 0);
 }
 
 // Tables start at bare ground: a table by age from 0 starts at age 0.
@@ -859,14 +987,17 @@ namespace {
 // to the 5 cm debris class; the 7.5+ wood not taken away (T75 - V) half to
 // the 5 cm and half to the 15 cm class. The stands' mortality columns are
 // the same before and after the thinning, so the periodic recruitment at
-// the thinning is the thinning's alone. Figures of the removal rows:
+// the thinning is the thinning's alone. Figures of the removal rows, each
+// the stand before less the stand after in whole m3 as the table shows
+// them:
 // - coastal Douglas-fir, site index 30, 1,200 planted, spaced to 800,
-//   thinned to 450 at 16 m: T 33, T75 33, V 26.14: 0 + 3.43 and 3.43;
+//   thinned to 450 at 16 m: T 33, T75 33, V 149 - 123 = 26 (149.005 and
+//   122.869): 0 + 3.5 and 3.5;
 // - coastal hemlock, site index 28, 1,500 planted, thinned to 500 at 16 m:
-//   T 55, T75 54, V 25.60: 1 + 14.20 and 14.20;
+//   T 55, T75 54, V 122 - 97 = 25 (122.168 and 96.565): 1 + 14.5 and 14.5;
 // - lodgepole pine, site index 20, 1,600 planted, thinned to 500 at 14 m
-//   (almost none of it merchantable): T 42, T75 39, V 0.57: 3 + 19.22 and
-//   19.22.
+//   (almost none of it merchantable): T 42, T75 39, V 54 - 54 = 0 (54.081
+//   and 53.515): 3 + 19.5 and 19.5.
 // (Booking the 7.5+ wood twice gave 10.30 and 3.43 m3/ha for the first.)
 TEST_F(SampleDatabaseTest, ThinningLeavesWhatItCutLessWhatWasTakenAway) {
     struct Case {
@@ -874,9 +1005,9 @@ TEST_F(SampleDatabaseTest, ThinningLeavesWhatItCutLessWhatWasTakenAway) {
         float si, est, trt, ctrt, ctht;
         float T, T75, V;  // the removal row's, as the table shows them
     } cases[] = {
-        {"FDC ", 30, 1200, 800, 450, 16, 33, 33, 26.136f},
-        {"HWC ", 28, 1500, 0, 500, 16, 55, 54, 25.603f},
-        {"PLI ", 20, 1600, 0, 500, 14, 42, 39, 0.566f},
+        {"FDC ", 30, 1200, 800, 450, 16, 33, 33, 26},
+        {"HWC ", 28, 1500, 0, 500, 16, 55, 54, 25},
+        {"PLI ", 20, 1600, 0, 500, 14, 42, 39, 0},
     };
     // The user's utilisation level changes none of it: V is the 12.5+
     // volume taken at every level.

@@ -1,4 +1,5 @@
 // The value behind every source code, read from the record in place.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -67,7 +68,10 @@ float UtilDbh(const float* r, float limit) {
 
 float Ratio(float a, float b) { return std::fabs(b) <= 0.001f ? 0.0f : a / b; }
 
-// Thinning volume added back to a row at or above the thinning height.
+// Thinning volume added back to a row at or above the thinning height: the
+// removal row's 12.5+ volume, which the engine keeps in the whole units the
+// tables show (whole m3/ha, or whole ft3/a in imperial), so it is not
+// rounded again here (whole m3 would move an imperial figure by up to 7).
 float CtAddBack(const Document_Output_Tables* rec, int row) {
     const InRcd& in = rec->input;
     float ctht = in.CTHt;
@@ -75,7 +79,7 @@ float CtAddBack(const Document_Output_Tables* rec, int row) {
     int ct = rec->ct_row;
     if (ct < 0 || ct >= OUTPUT_ROWS || row == ct || !rec->merch_rows[ct]) return 0.0f;
     if (rec->row_height[row] < ctht) return 0.0f;
-    return std::floor(rec->merch_rows[ct][0] + 0.5f);
+    return std::max(rec->merch_rows[ct][0], 0.0f);
 }
 
 float TotalAge(const Document_Output_Tables* rec, float standAge) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -45,6 +46,8 @@ namespace {
 void WriteThinningRiseNote(std::ostream& os, ColumnSelection& sel, Document_Output_Tables& rec, const char* eol) {
     const std::string note = ThinningRiseNote(sel, rec);
     if (!note.empty()) os << note << eol << eol;
+    const std::string removal = ThinningRemovalNote(sel, rec);
+    if (!removal.empty()) os << removal << eol << eol;
 }
 }  // namespace
 
@@ -213,6 +216,61 @@ std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec) 
                " at the commercial thinning";
     }
     return "Note: " + said + ": the thinned stand's table holds larger trees.";
+}
+
+namespace {
+
+// A volume of the stand at a utilisation level: total 0.0+ and 7.5+,
+// merchantable 7.5+, 12.5+ to 32.5+ and the user's limit (the yield,
+// custom, MORV and timber supply tables' sources).
+bool LevelVolume(int source) {
+    return source == 2 || source == 3 || source == 4 ||
+           (source <= CustomSource::MerchVolume125 && source >= CustomSource::MerchVolume325) ||
+           source == CustomSource::UserVolume || source == CustomSource::MorvUserVolume ||
+           source == CustomSource::QtsUserVolume;
+}
+
+// A figure as column i prints it, read back (C form, whatever the locale).
+double Printed(ColumnSelection& sel, int i, float v) {
+    std::ostringstream os;
+    sel.PrintValue(static_cast<short>(i), os, v);
+    const std::string text = os.str();
+    const size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return 0.0;
+    double d = 0.0;
+    const char* end = text.data() + text.size();
+    std::from_chars(text.data() + from, end, d);  // number-reader: the column's own printed figure read back
+    return d;
+}
+
+}  // namespace
+
+std::string ThinningRemovalNote(ColumnSelection& sel, Document_Output_Tables& rec) {
+    const CustomEngineLink& link = GetCustomEngineLink();
+    if (link.display_ct && *link.display_ct == 0) return {};
+    if (ThinningRowMark(rec, rec.ct_row) != "removed by CT") return {};
+    const int rows = std::min<int>(rec.num_rows, OUTPUT_ROWS);
+    int after = -1;
+    for (int r = 1; r < rows; ++r)
+        if (ThinningRowMark(rec, r) == "after CT") after = r;
+    if (after < 1) return {};
+    const char* species = reinterpret_cast<const char*>(&rec.input.species[0]);
+    std::vector<std::string> names;
+    for (int i = 0; i < std::max(Count(sel), 0); ++i) {
+        if (!LevelVolume(sel.Row(sel.GetColumnNumber(static_cast<short>(i))).source)) continue;
+        float was = 0, is = 0, taken = 0;
+        if (!sel.ProcessValueFloat(&rec, after - 1, i, &was) || !sel.ProcessValueFloat(&rec, after, i, &is) ||
+            !sel.ProcessValueFloat(&rec, rec.ct_row, i, &taken))
+            continue;
+        // A level the stand after holds more of shows 0 removed: the rise
+        // note says why.
+        const double lost = std::max(Printed(sel, i, was) - Printed(sel, i, is), 0.0);
+        if (Printed(sel, i, taken) != lost) names.push_back(NameInWords(sel.GetName(static_cast<short>(i), species)));
+    }
+    if (names.empty()) return {};
+    return "Note: the commercial thinning's removal shows " + NameList(names) +
+           " in whole units, as the yield table prints the rows, and at each level no more than at the level below "
+           "it: so it can differ from the row before the thinning less the row after it. See Help.";
 }
 
 void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
@@ -582,6 +640,8 @@ void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tabl
                << eol;
         }
         os << eol;
+        const std::string removal = ThinningRemovalNote(sel, *rec);
+        if (!removal.empty()) os << removal << eol << eol;
         sel.Header(os, eol, &in, true);
     }
     sel.ViewOutputTable(os, rec, delim, eol, 0);

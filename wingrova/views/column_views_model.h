@@ -75,6 +75,15 @@ std::string ThinningRowMark(const Document_Output_Tables& rec, int row);
 // empty when none does. The custom and fixed writers put it above the title, with the
 // log-grade warnings, when the table has headings.
 std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec);
+// The note of a table whose commercial-thinning removal row, where it is
+// shown, prints a volume by utilisation level other than the row before the
+// thinning less the row after it as printed (a level the stand after holds
+// more of excepted: the rise note says that one). The engine keeps the
+// removal whole in the units shown and each level within the level below it,
+// so a table with decimals (MORV) or a level whose loss the rounding puts a
+// unit above the level below it says why, naming the columns; empty when
+// every level agrees. Written with the rise note, and above MORV's heading.
+std::string ThinningRemovalNote(ColumnSelection& sel, Document_Output_Tables& rec);
 
 // True when the selection holds a row in [first, last].
 bool SelectionHolds(ColumnSelection& sel, int first, int last);

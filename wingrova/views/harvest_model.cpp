@@ -60,6 +60,11 @@ float Cell(const Document_Output_Tables& rec, int row, int col) {
     return rec.rows[row][col];
 }
 
+float MerchAt(const Document_Output_Tables& rec, int row, int k) {
+    if (!rec.merch_rows || row < 0 || row >= OUTPUT_ROWS || !rec.merch_rows[row]) return 0.0f;
+    return rec.merch_rows[row][k];
+}
+
 float EconAt(const float* series, int row) { return series && row >= 0 && row < ECON_RESULT_ROWS ? series[row] : 0.0f; }
 
 struct Ctx {
@@ -72,9 +77,8 @@ struct Ctx {
 
 // Per-hectare and unit conversions of the display.
 float PerArea(const Ctx& c, float v) { return units::OverInImperial(v, units::kHaToAcresF, c.metric); }
-float VolPerArea(const Ctx& c, float v) {
-    return units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, c.metric);
-}
+// (One factor, as the tables convert, so that a figure rounds as they show it.)
+float VolPerArea(const Ctx& c, float v) { return units::TimesInImperial(v, units::kM3PerHaToFt3PerAcreF, c.metric); }
 
 void WriteCtSection(std::ostream& out, const Ctx& c) {
     const InRcd& in = c.rec.input;
@@ -115,8 +119,12 @@ void WriteCtSection(std::ostream& out, const Ctx& c) {
         const float stems = Calc_StemCount(&rec, ct, limit);
         const float dbh = Calc_UtilDBH(&rec, ct, limit);
         const float ba = Calc_BasalArea(&rec, ct, limit);
-        // Close utilisation: the merchantable volume 7.5+ of the row.
-        const float vol = r == 2 ? Cell(rec, ct, COL_MERCH_VOLUME_75) : Calc_Volume(&rec, ct, limit);
+        // Close utilisation: the merchantable volume 7.5+ of the row; the
+        // user's limit: the row's volume there as the yield tables take it
+        // (inside a class, the stand before less after, not the class's share).
+        const float vol = r == 2   ? Cell(rec, ct, COL_MERCH_VOLUME_75)
+                          : r == 8 ? MerchAt(rec, ct, MERCH_USER)
+                                   : Calc_Volume(&rec, ct, limit);
         out << cfmt("%-22s  %5.1f %5.1f", HarvestRowLabel(r, c.metric, userOn, in.util).c_str(),
                     static_cast<double>(in.ct_age),
                     static_cast<double>(units::TimesInImperial(in.CTHt, units::kMToFtF, c.metric)));

@@ -51,14 +51,14 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const bool rowOk = !rec.ct_height_overflow && rec.merch_rows && ct >= 0 && ct < OUTPUT_ROWS && rec.merch_rows[ct];
     const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
     const float W = rowOk ? rec.ct_merch_volume : 0.0f;
-    // The volumes removed and left.
-    e.description = cfmt(
-        "Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
-        static_cast<double>(units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, metric)),
-        metric ? "m3" : "ft3", metric ? "ha" : "a",
-        static_cast<double>(units::TimesOverInImperial(W, units::kM3ToFt3F, units::kHaToAcresF, metric)),
-        metric ? "m3" : "ft3", metric ? "ha" : "a",
-        static_cast<double>(units::TimesInImperial(12.5f, units::kCmToInF, metric)));
+    // The volumes removed and left (converted with the tables' one factor,
+    // so that each rounds as they show it).
+    e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
+                         static_cast<double>(units::TimesInImperial(V, units::kM3PerHaToFt3PerAcreF, metric)),
+                         metric ? "m3" : "ft3", metric ? "ha" : "a",
+                         static_cast<double>(units::TimesInImperial(W, units::kM3PerHaToFt3PerAcreF, metric)),
+                         metric ? "m3" : "ft3", metric ? "ha" : "a",
+                         static_cast<double>(units::TimesInImperial(12.5f, units::kCmToInF, metric)));
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
     // The cost the economic analysis charges for the thinning: its

@@ -336,11 +336,12 @@ TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
 // The thinning's removal is the stand before less the stand after as the
 // tables show them, in the units shown: switching units runs the stands
 // again. Coastal Douglas-fir, site index 20, 1,200 planted, spaced to 800
-// and thinned to 450 at 16 m (52.5 ft): total volume 0.0+ and 7.5+ and
-// merchantable 7.5+, each whole in m3/ha and in ft3/a (m3/ha x 35.32 /
-// 2.471). (Run in metric and shown in imperial, the removal was whole
-// cubic metres converted: 472 ft3/a removed of 2,365 before and 1,883
-// after.)
+// and thinned to 450 at 16 m (52.5 ft): total volume 0.0+ and 7.5+,
+// merchantable 7.5+ and 12.5+ to 32.5+, each whole in m3/ha and in ft3/a
+// (m3/ha x 35.32 / 2.471), a half to the even unit as the tables print it,
+// never below 0 (where the stand after holds more). (Run in metric and
+// shown in imperial, the removal was whole cubic metres converted: 472
+// ft3/a removed of 2,365 before and 1,883 after.)
 TEST_F(GrovaAppTest, TheThinningsRemovalFollowsTheUnitsShown) {
     ASSERT_EQ(Start({}), -1);
     WinGrovaDocument* doc = NewStand();
@@ -364,10 +365,14 @@ TEST_F(GrovaAppTest, TheThinningsRemovalFollowsTheUnitsShown) {
         for (int i = 1; i < rec.num_rows; ++i)
             if (std::fabs(rec.row_height[i] - in.CTHt) < 1e-3f && rec.row_age[i] == rec.row_age[i - 1]) ct = i;
         ASSERT_GT(ct, 0);
-        const double f = metric ? 1.0 : 35.32 / 2.471;
-        auto shown = [&](int r, int c) { return std::round(rec.rows[r][c] * f); };
-        for (const int c : {COL_TOTAL_VOLUME, COL_TOTAL_VOLUME_75, COL_MERCH_VOLUME_75})
-            EXPECT_EQ(shown(rec.ct_row, c), shown(ct - 1, c) - shown(ct, c)) << "column " << c;
+        const float f = metric ? 1.0f : 35.32f / 2.471f;
+        // Levels 0-2: row columns 2-4; 3-7: merch_rows 0-4 (12.5+ to 32.5+).
+        auto shown = [&](int r, int level) {
+            return std::nearbyint((level < 3 ? rec.rows[r][level + 2] : rec.merch_rows[r][level - 3]) * f);
+        };
+        for (int level = 0; level < 8; ++level)
+            EXPECT_EQ(shown(rec.ct_row, level), std::max(shown(ct - 1, level) - shown(ct, level), 0.0f))
+                << "level " << level;
     }
 }
 

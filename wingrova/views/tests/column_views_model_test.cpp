@@ -516,6 +516,98 @@ TEST(YieldTable, ANoteSaysWhenAVolumeRisesAtAThinning) {
     }
 }
 
+// The tables show the commercial thinning's removal after the rows; where a
+// volume level of it is not the row before the thinning less the row after
+// it as printed, a note above the table names the columns and says why (a
+// level the stand after holds more of shows 0: the rise note says that
+// one). Rows at 10 years, before and after the thinning at 16 m, and the
+// removal row; columns total volume 0.0+ (53) and 7.5+ (54), whole m3/ha or
+// ft3/a (m3/ha x 14.293808); MORV's volume 7.5+ at tenths.
+TEST(YieldTable, ANoteSaysWhereTheRemovalIsNotBeforeLessAfter) {
+    const std::string why =
+        " in whole units, as the yield table prints the rows, and at each level no more than at the level below "
+        "it: so it can differ from the row before the thinning less the row after it. See Help.";
+    struct Case {
+        const char* what;
+        bool metric;
+        float total[3], total75[3];  // before, after, removed (m3/ha)
+        const char* names;           // the columns the note names; empty: no note
+    };
+    const Case cases[] = {
+        {"before less after", true, {165.4f, 132.2f, 33.0f}, {149.4f, 120.0f, 29.0f}, ""},
+        // 149 - 120 = 29, held to the 28 removed at 0.0+ (165 - 137).
+        {"held to the level below", true, {165.4f, 137.2f, 28.0f}, {149.4f, 120.0f, 28.0f}, "Vol. Total 7.5+"},
+        {"the stand after holds more", true, {165.4f, 132.2f, 33.0f}, {149.4f, 150.0f, 0.0f}, ""},
+        // 2,365 - 1,883 = 482 ft3/a (165.45 and 131.75 m3/ha): 33.721 m3/ha;
+        // 2,133 - 1,715 = 418 (149.2 and 120.0).
+        {"imperial", false, {165.45f, 131.75f, 482.0f / 14.293808f}, {149.2f, 120.0f, 418.0f / 14.293808f}, ""},
+        // Whole cubic metres converted: 33 m3/ha shows 472.
+        {"whole m3 in imperial",
+         false,
+         {165.45f, 131.75f, 33.0f},
+         {149.2f, 120.0f, 418.0f / 14.293808f},
+         "Vol. Total 0.0+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record r;
+        r.displayCt = 1;
+        r.metric = c.metric ? 1 : 0;
+        Document_Output_Tables& rec = *r.rec;
+        r.in().CTHt = 16.0f;
+        const float heights[4] = {3.0f, 16.0f - 1e-5f, 16.0f, 16.0f};
+        const float ages[4] = {10.0f, 25.4f, 25.4f, 25.4f};
+        const float total[4] = {10.0f, c.total[0], c.total[1], c.total[2]};
+        const float total75[4] = {1.0f, c.total75[0], c.total75[1], c.total75[2]};
+        rec.num_rows = 3;
+        rec.ct_row = 3;
+        for (int i = 0; i < 4; ++i) {
+            rec.row_height[i] = heights[i];
+            rec.row_age[i] = ages[i];
+            rec.rows[i][0] = ages[i];
+            rec.rows[i][2] = total[i];
+            rec.rows[i][3] = total75[i];
+        }
+        short list[3] = {91, 53, 54};
+        short count = 3;
+        ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+        const std::string note = *c.names
+                                     ? "Note: the commercial thinning's removal shows " + std::string(c.names) + why
+                                     : std::string();
+        EXPECT_EQ(ThinningRemovalNote(sel, rec), note);
+        std::ostringstream out;
+        WriteFixedTable(out, sel, &rec, nullptr, "\n", true, "MANAGED STAND YIELD TABLE", true);
+        EXPECT_EQ(out.str().find("removal shows") != std::string::npos, !note.empty()) << out.str();
+        // Where the removal row is not shown, nothing is said of it.
+        r.displayCt = 0;
+        EXPECT_EQ(ThinningRemovalNote(sel, rec), "");
+    }
+    // MORV prints volumes at tenths: 149.4 - 120.1 = 29.3 where the removal
+    // shows 29.0.
+    Record r;
+    r.displayCt = 1;
+    Document_Output_Tables& rec = *r.rec;
+    r.in().CTHt = 16.0f;
+    const float heights[4] = {3.0f, 16.0f - 1e-5f, 16.0f, 16.0f};
+    const float total75[4] = {1.0f, 149.44f, 120.07f, 29.0f};
+    rec.num_rows = 3;
+    rec.ct_row = 3;
+    for (int i = 0; i < 4; ++i) {
+        rec.row_height[i] = heights[i];
+        rec.row_age[i] = 25.4f;
+        rec.rows[i][3] = total75[i];
+    }
+    short list[3] = {0, 1, 12};
+    short count = 3;
+    ColumnSelection sel(list, &count, morv_columns, morv_column_groups, morv_column_sets);
+    EXPECT_EQ(ThinningRemovalNote(sel, rec), "Note: the commercial thinning's removal shows Volume 7.5+" + why);
+    const int level[2] = {1, -1};
+    std::ostringstream morv;
+    WriteMorvTable(morv, sel, &rec, nullptr, "\n", false, level, 1);
+    EXPECT_NE(morv.str().find("Note: the commercial thinning's removal shows Volume 7.5+"), std::string::npos)
+        << morv.str();
+}
+
 TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     Record r;
     InRcd& in = r.in();

@@ -51,6 +51,9 @@ protected:
         r[COL_TOTAL_VOLUME] = 70.0f;
         r[COL_TOTAL_VOLUME_75] = 65.0f;
         r[COL_MERCH_VOLUME_75] = 60.0f;
+        // Its volume at the user's limit, as the engine works it: 25 m3
+        // (here half the 20 cm class).
+        rec->merch_rows[1][MERCH_USER] = 25.0f;
         rec->economic_results->revenue[1] = 1234.0f;
         rec->economic_results->harvest_cost[1] = 20.0f;  // $/m3 of the 50 m3
         rec->jobs_results->series[JOBS_HARVEST][1] = 7.5f;
@@ -74,6 +77,22 @@ protected:
     std::unique_ptr<Document_Output_Tables> rec;
     HarvestShown shown;
 };
+
+// The thinning's line at the user's limit shows the removal row's own
+// figure there, the stand before less after as the yield table prints it,
+// not the share of the class the limit lies in (half the 20 cm class's
+// 50 m3 would show 25 where the stand lost 18 above 20 cm): 18 m3/ha, or
+// 18 x 35.32 / 2.471 = 257.3 ft3/a.
+TEST_F(HarvestTest, TheThinningsUserLevelIsTheRemovalRowsOwn) {
+    rec->merch_rows[1][MERCH_USER] = 18.0f;
+    for (const bool metric : {true, false}) {
+        const std::string text = Write(metric);
+        const size_t at = text.find(metric ? "  Harvest DBH 20.0+" : "  Harvest DBH 7.9+");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - 8), metric ? "      18" : "     257") << line;
+    }
+}
 
 TEST(HarvestRows, FlagPermutationLabelsAndMaiIndex) {
     const int flags[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};

@@ -289,7 +289,10 @@ TEST_F(HarvestViewTest, TheThinningCostsInTheEventsWhatTheEconomicsCharge) {
     GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0], &hi, &lo);
     ASSERT_GT(hi, lo);
     in.CTHt = heights[0];
-    in.CTrt = 0.5f * (hi + lo);
+    // The heaviest thinning allowed: at the halfway density the stand's
+    // 12.5+ volume shows no less after the thinning than before it in whole
+    // m3, so the removal (before less after as shown) held none to charge.
+    in.CTrt = lo;
     in.econ.cost_increase = 0.02f;
     doc->Run();
     ASSERT_EQ(records::ValueOf(rec.ct_height_overflow), 0);
