@@ -1,5 +1,6 @@
 #include "akprint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,10 +133,13 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     if (const fileio::WriteResult clash = fileio::OutputClash(path, "the PDF", {}); !clash.ok())
         return unsaved(clash.message);
     // A folder of this process alone (0700): nobody can place a link or a
-    // file where the pages are written.
+    // file where the pages are written. A failure there is said as the
+    // temporary folder's, never as the named file's.
+    const std::string temporary = QDir::tempPath().toStdString();
     QTemporaryDir folder;
     if (!folder.isValid())
-        return unsaved("no private folder for the printed pages (" + folder.errorString().toStdString() + ")");
+        return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
+                       " (" + folder.errorString().toStdString() + ")");
     const QString pages = folder.filePath(QStringLiteral("pages.pdf"));
     // A PDF writer of its own for each print: one that met a failed write
     // writes nothing ever after.
@@ -153,9 +157,12 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     if (!print(file)) return false;
     QFile written(pages);
     if (!written.open(QIODevice::ReadOnly))
-        return unsaved("the printed pages could not be read back (" + written.errorString().toStdString() + ")");
+        return unsaved("the printed pages could not be read back from the temporary folder " + temporary + " (" +
+                       written.errorString().toStdString() + ")");
     const QByteArray bytes = written.readAll();
-    if (!WrittenWhole(bytes)) return unsaved("the printed pages were not written whole (is the disk full?)");
+    if (!WrittenWhole(bytes))
+        return unsaved("the printed pages could not be written whole in the temporary folder " + temporary +
+                       " (is its disk full?)");
     const fileio::WriteResult saved = fileio::WriteFileAtomically(
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!saved.ok()) return unsaved(saved.message);

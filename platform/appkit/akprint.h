@@ -89,7 +89,9 @@ private:
 // Answers true when the pages were printed and saved. When `print` fails,
 // false with `*saveError` empty; when the pages could not be saved, false
 // with `*saveError` the text to show: "The file <name> could not be
-// written.", a blank line and the reason (fileio::SaveFailureText). A
+// written.", a blank line and the reason (fileio::SaveFailureText); a
+// failure in the private folder names the temporary folder it lies in
+// (QDir::tempPath(): TMPDIR), not the named file's disk. A
 // device without an output file is handed to `print` as it is. `path`,
 // when given, is the named file's path as bytes (a name need not be
 // valid text); else the output file name in the file system's encoding.
