@@ -302,9 +302,9 @@ TEST(PlotTopics, ATitleReachesOnlyTheGraphOfThatWholeTitle) {
         const char* topic;
         PlotDocument* doc;
     } cases[] = {
-        {"TITLE(\"Stand 1\")", stand1},     {"TITLE(\"Stand 1 volume\")", longer},
-        {"TITLE(\"Stand\")", shorter},      {"GRAPH(0)", longer},
-        {"GRAPH(1)", shorter},               {"GRAPH(2)", stand1},
+        {"TITLE(\"Stand 1\")", stand1}, {"TITLE(\"Stand 1 volume\")", longer},
+        {"TITLE(\"Stand\")", shorter},  {"GRAPH(0)", longer},
+        {"GRAPH(1)", shorter},          {"GRAPH(2)", stand1},
         {"GRAPH(3)", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveDocument(docs, ParseTopic(c.topic)), c.doc) << c.topic;

@@ -60,10 +60,12 @@ std::string AxesProblem(const PlotAxisBlock& a) {
         int decimals;
     };
     std::string why;
-    for (const Axis& axis : {Axis{"X-Axis", a.xFrom, a.xTo, a.xDecimals}, Axis{"Y-Axis", a.yFrom, a.yTo, a.yDecimals}}) {
+    for (const Axis& axis :
+         {Axis{"X-Axis", a.xFrom, a.xTo, a.xDecimals}, Axis{"Y-Axis", a.yFrom, a.yTo, a.yDecimals}}) {
         for (const auto& [end, v] : {std::pair{"From", axis.from}, std::pair{"To", axis.to}})
             if (!Finite(v) && why.empty())
-                why = std::string("the ") + axis.name + " " + end + " is " + (std::isnan(v) ? "not a number" : "infinite");
+                why = std::string("the ") + axis.name + " " + end + " is " +
+                      (std::isnan(v) ? "not a number" : "infinite");
         if (why.empty() && axis.to < axis.from)
             why = std::string("the ") + axis.name + " runs backwards, from " + TickLabel(axis.from, axis.decimals) +
                   " to " + TickLabel(axis.to, axis.decimals);

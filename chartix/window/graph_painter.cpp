@@ -137,7 +137,8 @@ void GraphPainter::DrawWithoutAxes(const std::string& problem) {
         if (Hidden(*c)) continue;
         const int kind = CurveKind(*c);
         if (!c->runs.empty())
-            DrawLegend(*c, place, ChooseCurveLook(c->colour, s_.colourDevice, kind == kStyleBar || kind == kStylePoint));
+            DrawLegend(*c, place,
+                       ChooseCurveLook(c->colour, s_.colourDevice, kind == kStyleBar || kind == kStylePoint));
         ++place;
     }
     // Said where the graph box would be, in lines that fit its width.

@@ -266,8 +266,9 @@ bool TPlotView::ExportMayWrite(const FileDialogSpec& spec, const std::string& ro
     const std::string target = fileio::ResolveSaveTarget(path, &error);
     struct stat st {};
     if (error != 0 || ::stat(target.c_str(), &st) != 0) return true;
-    return MessageBox(this, QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
-                                " already exists.\nDo you want to replace it?",
+    return MessageBox(this,
+                      QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
+                          " already exists.\nDo you want to replace it?",
                       spec.title, Icon::Warning, Buttons::YesNo) == IDYES;
 }
 

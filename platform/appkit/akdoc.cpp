@@ -397,10 +397,10 @@ int DocManager::AskSaveOverOther(Document& doc) {
     const std::string& path = doc.path_;
     const std::string reached = fileio::ResolveSaveTarget(path);
     const bool linked = !reached.empty() && reached != path;
-    const std::string text =
-        path + " is no longer the file this document was read from or last saved as: " +
-        (linked ? "the name now leads to " + reached + ", another file.\n\nSave the document into " + reached + "?"
-                : std::string("another file was put at that name.\n\nSave the document over it?"));
+    const std::string text = path + " is no longer the file this document was read from or last saved as: " +
+                             (linked ? "the name now leads to " + reached +
+                                           ", another file.\n\nSave the document into " + reached + "?"
+                                     : std::string("another file was put at that name.\n\nSave the document over it?"));
     return MessageBox(doc.manager_ ? doc.manager_->window() : nullptr, text, doc.title(), Icon::Warning,
                       Buttons::YesNo);
 }

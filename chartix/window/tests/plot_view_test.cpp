@@ -138,8 +138,9 @@ TEST_F(GraphViewTest, AxesThatCannotBeDrawnAreSaidInTheWindow) {
                         {DrawnText::Legend, "line"},
                         {DrawnText::Legend, "bars"},
                         {DrawnText::Legend, "points"},
-                        {DrawnText::Note, "Nothing is drawn: the X-Axis runs backwards, from 250 to 0. Set the axes "
-                                          "with Options, Set Title and Axes."}}));
+                        {DrawnText::Note,
+                         "Nothing is drawn: the X-Axis runs backwards, from 250 to 0. Set the axes "
+                         "with Options, Set Title and Axes."}}));
     // The note lies over the graph box (y 50 .. 300), not over the legend.
     EXPECT_GE(log.back().box.top(), 50);
     EXPECT_LE(log.back().box.bottom(), 300);

@@ -605,8 +605,9 @@ TEST(ProjectCommands, ASaveAsksWhenTheProjectsNameReachesAnotherFile) {
         pl.ui.answers = {answer};
         pl.main.SaveCmd();
         ASSERT_EQ(pl.ui.boxes.size(), 1u);
-        EXPECT_EQ(pl.ui.boxes[0].text, path + " is no longer the file this project was opened from or last saved as: "
-                                              "the name now leads to " +
+        EXPECT_EQ(pl.ui.boxes[0].text, path +
+                                           " is no longer the file this project was opened from or last saved as: "
+                                           "the name now leads to " +
                                            victim + ", another file.\r\n\r\nSave the project into " + victim + "?");
         EXPECT_EQ(pl.ui.boxes[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(bkftest::readFile(aside), saved);

@@ -662,8 +662,9 @@ TEST(Association, WhatIsNotThePlannersOwnIsKeptAndSaid) {
             std::string why = r.why;
             if (const std::size_t c = why.find("CATALOGUE"); c != std::string::npos) why.replace(c, 9, catalogue);
             EXPECT_EQ(said, "The .BKF files were not associated with the planner: " + at + " is kept as it is, since " +
-                                why + ". Move it away for the planner to write its own; it asks again at its next "
-                                      "start.");
+                                why +
+                                ". Move it away for the planner to write its own; it asks again at its next "
+                                "start.");
             EXPECT_EQ(answered, "");
             EXPECT_TRUE(shouldAskAssociation(store, d.path(), exe));
             EXPECT_FALSE(fs::exists(fs::symlink_status(other))) << "the other name is written too";

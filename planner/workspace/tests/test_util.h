@@ -43,8 +43,8 @@ inline void writeFile(const std::string& path, const std::string& data) {
 // The working files of the two yield roads as the runs name them in the
 // working folder, written out here (a test that took them from the
 // program's own list would pass with one left out of it).
-inline const std::vector<std::string> kYieldRunWorkFileNames = {
-    "woodlot2.gvx", "GROVAin.dat", "GROVAout.dat", "GROVAout.err", "linedef.txt", "morvin.dat", "morvout.dat",
-    "ERROR.TXT"};
+inline const std::vector<std::string> kYieldRunWorkFileNames = {"woodlot2.gvx", "GROVAin.dat", "GROVAout.dat",
+                                                                "GROVAout.err", "linedef.txt", "morvin.dat",
+                                                                "morvout.dat",  "ERROR.TXT"};
 
 }  // namespace bkftest

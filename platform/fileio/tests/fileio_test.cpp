@@ -3040,9 +3040,9 @@ TEST_F(FileIo, ASaveWritesOnlyTheFileItExpects) {
     const std::string refused = "cannot write a.grv: another file was put at its name as it was saved; try again";
     struct Row {
         const char* what;
-        bool there;                                  // a.grv is there when judged
-        std::function<void()> meanwhile;             // what happens to the name after
-        std::string said;                            // "" for a save
+        bool there;                       // a.grv is there when judged
+        std::function<void()> meanwhile;  // what happens to the name after
+        std::string said;                 // "" for a save
     } rows[] = {
         {"nothing", true, [] {}, ""},
         {"a new name left as it was", false, [] {}, ""},
