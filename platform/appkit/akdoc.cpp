@@ -381,8 +381,10 @@ bool DocManager::FileClose() {
 bool DocManager::CommitDoc(Document& doc, bool force) {
     const fileio::ReplacingNotedFile own(doc.notedPath_, doc.notedRole_);
     const fileio::FileIdentity now = fileio::IdentityOf(doc.path_);
+    // A file the record refuses is refused by the write, without a
+    // question first.
     if (doc.path_ == doc.notedPath_ && doc.file_ && doc.file_->known && now.IsFile() && !(now == *doc.file_) &&
-        AskSaveOverOther(doc) != IDYES)
+        fileio::RecordClash(doc.path_).ok() && AskSaveOverOther(doc) != IDYES)
         return false;
     // The file judged (the document's own, or the one the user agreed to)
     // is the one written.

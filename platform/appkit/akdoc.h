@@ -241,8 +241,9 @@ public:
     // name reaches now with the one the document holds (read from, or
     // last saved): where another file is there (a link put at the name,
     // a file moved over it) it asks (AskSaveOverOther) and writes only on
-    // Yes; a name left free (the file moved away) takes a new file. Only
-    // the file judged so is written (fileio::ExpectedSaveTarget).
+    // Yes, unless the record refuses that file (the write says so, with no
+    // question first); a name left free (the file moved away) takes a new
+    // file. Only the file judged so is written (fileio::ExpectedSaveTarget).
     static bool CommitDoc(Document& doc, bool force);
     // The question of a save whose name reaches another file than the
     // document holds: IDYES to save there.

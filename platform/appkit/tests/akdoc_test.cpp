@@ -417,12 +417,15 @@ TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
     EXPECT_TRUE(dm.SaveAs(*doc));
     EXPECT_EQ(ReadFile(b), "again");
 
-    // Save, the document's name now a link to the database.
+    // Save, the document's name now a link to the database: refused by the
+    // write, with no question whether to save into it first.
     fs::remove(b);
     fs::create_symlink(db, b);
     doc->content = "saved";
     doc->setDirty();
+    ui.messages.clear();
     EXPECT_FALSE(dm.Save(*doc));
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(NoteDoc::refused,
               "cannot write " + b + ": it is the species database (" + db + "); choose another name or folder");
     EXPECT_EQ(ReadFile(db), "the database");
