@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "akframe.h"
 #include "aktext.h"
@@ -135,8 +137,15 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     // A folder of this process alone (0700): nobody can place a link or a
     // file where the pages are written. A failure there is said as the
     // temporary folder's, never as the named file's.
-    const std::string temporary = QDir::tempPath().toStdString();
-    QTemporaryDir folder;
+    // A temporary folder that is not there has no full path: it is named
+    // as it was set, and nothing is made elsewhere in its place.
+    const QString tempRoot = QDir::tempPath();
+    const std::string temporary =
+        tempRoot.isEmpty() ? qEnvironmentVariable("TMPDIR").toStdString() : tempRoot.toStdString();
+    if (tempRoot.isEmpty())
+        return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
+                       " (" + std::strerror(ENOENT) + ")");
+    QTemporaryDir folder(tempRoot + QStringLiteral("/print-XXXXXX"));
     if (!folder.isValid())
         return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
                        " (" + folder.errorString().toStdString() + ")");

@@ -232,6 +232,30 @@ TEST(Printing, PagesNotEndingAsWrittenWholeAreRefused) {
     }
 }
 
+// A temporary folder that cannot hold the print's private folder (TMPDIR
+// naming a folder that is not there, or a file) is named in the refusal,
+// never blamed on the file the user named, which keeps its bytes.
+TEST(Printing, ATemporaryFolderThatTakesNoFolderIsNamed) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("report.pdf").toStdString();
+    const std::string aFile = dir.filePath("not-a-folder").toStdString();
+    put(aFile, "a file");
+    for (const std::string& spool : {dir.filePath("gone").toStdString(), aFile}) {
+        SCOPED_TRACE(spool);
+        put(path, "the old report");
+        const TemporaryFolder temporary(spool);
+        Printer printer;
+        HalfPages pages(1);
+        EXPECT_FALSE(printer.PrintToPdf(path, pages, 300));
+        EXPECT_EQ(get(path), "the old report");
+        const std::string start = "The file " + path +
+                                  " could not be written.\n\nNo private folder for the printed pages could be made "
+                                  "in the temporary folder " +
+                                  spool + " (";
+        EXPECT_EQ(printer.error().substr(0, start.size()), start) << printer.error();
+    }
+}
+
 // A link at the named path is followed only as a save follows it: another
 // user's link in a shared sticky folder is refused and its target left
 // alone; the user's own link there leads the print to its target and stays.
