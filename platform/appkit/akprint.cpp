@@ -140,8 +140,8 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     // A temporary folder that is not there has no full path: it is named
     // as it was set, and nothing is made elsewhere in its place.
     const QString tempRoot = QDir::tempPath();
-    const std::string temporary =
-        tempRoot.isEmpty() ? qEnvironmentVariable("TMPDIR").toStdString() : tempRoot.toStdString();
+    const std::string temporary = tempRoot.isEmpty() ? qEnvironmentVariable("TMPDIR").toStdString()
+                                                     : tempRoot.toStdString();
     if (tempRoot.isEmpty())
         return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
                        " (" + std::strerror(ENOENT) + ")");
