@@ -587,13 +587,6 @@ TEST(ProjectCommands, ASaveAsksWhenTheProjectsNameReachesAnotherFile) {
         pl.ui.files.push_back(path);
         pl.main.SaveCmd();
         ASSERT_TRUE(fs::exists(path));
-        if (opened) {
-            // The file held is the one read, not one a save of this session made.
-            pl.main.NewCmd();
-            pl.ui.files.push_back(path);
-            pl.main.OpenCmd();
-            ASSERT_EQ(pl.ws.ProjectFileName, path);
-        }
         // A snapshot: the same file at the name.
         fs::create_hard_link(path, pl.home.file("docs/snapshot.BKF"));
         const std::string first = bkftest::readFile(path);
@@ -602,6 +595,13 @@ TEST(ProjectCommands, ASaveAsksWhenTheProjectsNameReachesAnotherFile) {
         pl.main.SaveCmd();
         EXPECT_TRUE(pl.ui.boxes.empty());
         EXPECT_EQ(bkftest::readFile(pl.home.file("docs/snapshot.BKF")), first);
+        if (opened) {
+            // The file held is the one read, not the one the last save made.
+            pl.main.NewCmd();
+            pl.ui.files.push_back(path);
+            pl.main.OpenCmd();
+            ASSERT_EQ(pl.ws.ProjectFileName, path);
+        }
         // Moved aside, a link put at its name.
         fs::rename(path, aside);
         bkftest::writeFile(victim, "the victim");
