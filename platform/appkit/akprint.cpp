@@ -120,6 +120,18 @@ bool WrittenWhole(const QByteArray& bytes) {
 
 }  // namespace
 
+QString PrivatePrintFolderTemplate(std::string* why) {
+    // A temporary folder that is not there has no full path (Qt's default
+    // template would then lie in the current or the root folder).
+    const QString root = QDir::tempPath();
+    if (root.isEmpty()) {
+        *why = "no private folder for the printed pages could be made in the temporary folder " +
+               qEnvironmentVariable("TMPDIR").toStdString() + " (" + std::strerror(ENOENT) + ")";
+        return {};
+    }
+    return root + QStringLiteral("/print-XXXXXX");
+}
+
 bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter&)>& print, std::string* saveError,
                              const std::string& bytesPath) {
     saveError->clear();
@@ -137,15 +149,11 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     // A folder of this process alone (0700): nobody can place a link or a
     // file where the pages are written. A failure there is said as the
     // temporary folder's, never as the named file's.
-    // A temporary folder that is not there has no full path: it is named
-    // as it was set, and nothing is made elsewhere in its place.
-    const QString tempRoot = QDir::tempPath();
-    const std::string temporary = tempRoot.isEmpty() ? qEnvironmentVariable("TMPDIR").toStdString()
-                                                     : tempRoot.toStdString();
-    if (tempRoot.isEmpty())
-        return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
-                       " (" + std::strerror(ENOENT) + ")");
-    QTemporaryDir folder(tempRoot + QStringLiteral("/print-XXXXXX"));
+    std::string why;
+    const QString pattern = PrivatePrintFolderTemplate(&why);
+    if (pattern.isEmpty()) return unsaved(why);
+    const std::string temporary = QDir::tempPath().toStdString();
+    QTemporaryDir folder(pattern);
     if (!folder.isValid())
         return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
                        " (" + folder.errorString().toStdString() + ")");

@@ -77,6 +77,12 @@ private:
     int pagesPrinted_ = 0;
 };
 
+// The template of a private folder for printed pages in the temporary
+// folder (QDir::tempPath(): TMPDIR), for QTemporaryDir; "" where that
+// folder is not there, with `*why` naming it as it was set. Nothing is
+// then made elsewhere in its place.
+QString PrivatePrintFolderTemplate(std::string* why);
+
 // Printing into a file the user named (the device's output file): the
 // pages are printed by a PDF writer of their own, set up as the device is
 // (page layout, resolution, colour, names), into a new file in a private
