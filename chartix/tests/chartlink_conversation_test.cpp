@@ -155,6 +155,31 @@ TEST_F(ConversationTest, EveryTitleReachesItsGraph) {
         EXPECT_EQ(plotproto::ParseTopic(refused).kind, plotproto::TopicRequest::Refused) << refused;
 }
 
+// A title reached by its place among the listed titles (one holding a
+// quote) is the graph of that whole title: not a graph whose title starts
+// with it, listed before it, and not shifted by a graph with an empty
+// title (not listed) before it.
+TEST_F(ConversationTest, AListedTitleReachesOnlyItsWholeTitle) {
+    OnServer([&] {
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("say \"hi\" to the stand"));
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string());
+        docs_.CreateDocument()->GetPlot().SetTitle(std::string("say \"hi\""));
+        return 0;
+    });
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "say \"hi\" to the stand\nsay \"hi\"\n");
+    for (const auto& [title, document] : {std::pair<std::string, std::size_t>{"say \"hi\"", 2},
+                                          std::pair<std::string, std::size_t>{"say \"hi\" to the stand", 0}}) {
+        SCOPED_TRACE(title);
+        const int g = Plot_GetGraphWithTitle(nullptr, title.c_str());
+        ASSERT_GE(g, 0);
+        EXPECT_STREQ(Plot_GetGraphTitle(g), title.c_str());
+        ASSERT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
+        EXPECT_TRUE(OnServer([&] { return docs_.Documents().at(document)->GetPlot().FindCurve("c") != nullptr; }));
+    }
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "say \"hi"), 0);  // the start of a title is none
+    EXPECT_EQ(OnServer([&] { return docs_.Documents().size(); }), 3u);
+}
+
 // A Chartix that does not answer (its service held, as a stopped program's
 // is): the caller's wait is asked while a call waits and ends it long
 // before the conversation's 10 s; once it has said no, the next call sends

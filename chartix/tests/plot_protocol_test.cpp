@@ -283,4 +283,33 @@ TEST(PlotTopics, ResolutionAndApplicationRequests) {
     EXPECT_EQ(HandleAppRequest(docs, "GETNAMES()"), "B\na\nA\n");
 }
 
+// A title names the graph of that whole title: one that is the start of
+// another's, or holds another's as its start, is its own graph, whichever
+// was opened first. A graph with an empty title is not listed and takes
+// no place among the listed ones.
+TEST(PlotTopics, ATitleReachesOnlyTheGraphOfThatWholeTitle) {
+    PlotDocumentList docs;
+    PlotDocument* longer = ResolveDocument(docs, ParseTopic("TITLE(\"Stand 1 volume\")"));
+    PlotDocument* shorter = ResolveDocument(docs, ParseTopic("TITLE(\"Stand\")"));
+    PlotDocument* empty = docs.CreateDocument();
+    empty->GetPlot().SetTitle(std::string());
+    PlotDocument* stand1 = ResolveDocument(docs, ParseTopic("TITLE(\"Stand 1\")"));
+    ASSERT_EQ(docs.Count(), 4u);
+    EXPECT_NE(stand1, longer);
+    EXPECT_NE(stand1, shorter);
+    EXPECT_EQ(stand1->GetPlot().title, "Stand 1");
+    struct Case {
+        const char* topic;
+        PlotDocument* doc;
+    } cases[] = {
+        {"TITLE(\"Stand 1\")", stand1}, {"TITLE(\"Stand 1 volume\")", longer},
+        {"TITLE(\"Stand\")", shorter},  {"GRAPH(0)", longer},
+        {"GRAPH(1)", shorter},          {"GRAPH(2)", stand1},
+        {"GRAPH(3)", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveDocument(docs, ParseTopic(c.topic)), c.doc) << c.topic;
+    EXPECT_EQ(docs.Count(), 4u);
+    EXPECT_EQ(HandleAppRequest(docs, "GETNAMES()"), "Stand 1 volume\nStand\nStand 1\n");
+}
+
 }  // namespace

@@ -51,8 +51,27 @@ Scales ComputeScales(const PlotAxisBlock& a, bool forceScales, int width, int he
     return s;
 }
 
-bool AxesDrawable(const PlotAxisBlock& a) {
-    return Finite(a.xFrom) && Finite(a.xTo) && Finite(a.yFrom) && Finite(a.yTo) && a.xTo >= a.xFrom && a.yTo >= a.yFrom;
+bool AxesDrawable(const PlotAxisBlock& a) { return AxesProblem(a).empty(); }
+
+std::string AxesProblem(const PlotAxisBlock& a) {
+    struct Axis {
+        const char* name;
+        double from, to;
+        int decimals;
+    };
+    std::string why;
+    for (const Axis& axis :
+         {Axis{"X-Axis", a.xFrom, a.xTo, a.xDecimals}, Axis{"Y-Axis", a.yFrom, a.yTo, a.yDecimals}}) {
+        for (const auto& [end, v] : {std::pair{"From", axis.from}, std::pair{"To", axis.to}})
+            if (!Finite(v) && why.empty())
+                why = std::string("the ") + axis.name + " " + end + " is " +
+                      (std::isnan(v) ? "not a number" : "infinite");
+        if (why.empty() && axis.to < axis.from)
+            why = std::string("the ") + axis.name + " runs backwards, from " + TickLabel(axis.from, axis.decimals) +
+                  " to " + TickLabel(axis.to, axis.decimals);
+    }
+    if (why.empty()) return why;
+    return "Nothing is drawn: " + why + ". Set the axes with Options, Set Title and Axes.";
 }
 
 int PixelCoord(double v) {

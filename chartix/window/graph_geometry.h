@@ -73,6 +73,13 @@ Scales ComputeScales(const PlotAxisBlock& axes, bool forceScales, int width, int
 // False when the axes cannot be drawn at all (a range or step that is not a
 // finite number, or a range running backwards).
 bool AxesDrawable(const PlotAxisBlock& axes);
+// Why a graph whose axes cannot be drawn shows no curve, and what to do,
+// for the window to say in its place ("Nothing is drawn: the X-Axis runs
+// backwards, from 250 to 0. Set the axes with Options, Set Title and
+// Axes."); "" where the axes can be drawn. A figure that is no number is
+// said so, an infinite one as infinite; a range running backwards with
+// its ends as the axis labels them (its decimals).
+std::string AxesProblem(const PlotAxisBlock& axes);
 
 struct Pixel {
     int x = 0;

@@ -64,7 +64,11 @@ GraphPainter::GraphPainter(QPainter& painter, Plot& plot, const DrawSurface& sur
 
 bool GraphPainter::DrawGraph(int start, bool full, bool allRuns) {
     const PlotAxisBlock& a = plot_.liveAxes;
-    if (plot_.CurveCount() == 0 || s_.width <= 0 || s_.height <= 0 || !AxesDrawable(a)) return false;
+    if (plot_.CurveCount() == 0 || s_.width <= 0 || s_.height <= 0) return false;
+    if (const std::string problem = AxesProblem(a); !problem.empty()) {
+        DrawWithoutAxes(problem);
+        return false;
+    }
     scales_ = ComputeScales(a, plot_.options.forceScales != 0, s_.width, s_.height);
     w_ = a.xTo - a.xFrom;
     h_ = a.yTo - a.yFrom;
@@ -117,8 +121,39 @@ void GraphPainter::Clear() {
 }
 
 double GraphPainter::TitleCentre() const {
-    const double a = plot_.options.forceScales ? kBoxLeft + w_ * scales_.x : s_.width;
+    const double a = plot_.options.forceScales && axesDrawn_ ? kBoxLeft + w_ * scales_.x : s_.width;
     return a / 2;
+}
+
+void GraphPainter::DrawWithoutAxes(const std::string& problem) {
+    axesDrawn_ = false;
+    p_.save();
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.setBackgroundMode(Qt::TransparentMode);
+    Clear();
+    DrawTitle();
+    int place = 0;
+    for (const PlotCurve* c : plot_.DrawOrder()) {
+        if (Hidden(*c)) continue;
+        const int kind = CurveKind(*c);
+        if (!c->runs.empty())
+            DrawLegend(*c, place,
+                       ChooseCurveLook(c->colour, s_.colourDevice, kind == kStyleBar || kind == kStylePoint));
+        ++place;
+    }
+    // Said where the graph box would be, in lines that fit its width.
+    const QFont f = GraphFont(12, s_.printing);
+    const QFontMetrics fm(f);
+    p_.setFont(f);
+    p_.setPen(Qt::black);
+    const int width = std::max(0, s_.width - kBoxLeft - kBoxRight);
+    const QString text = QString::fromStdString(problem);
+    const QRect box = fm.boundingRect(QRect(0, 0, width, s_.height), Qt::TextWordWrap | Qt::AlignHCenter, text);
+    const int top = std::max(kBoxTop, (kBoxTop + s_.height - kBoxBottom - box.height()) / 2);
+    const QRect at(kBoxLeft, top, width, box.height());
+    p_.drawText(at, Qt::TextWordWrap | Qt::AlignHCenter, text);
+    if (log_) log_->push_back({DrawnText::Note, text, at});
+    p_.restore();
 }
 
 void GraphPainter::PutText(DrawnText::Kind kind, int x, int baseline, const QString& text, const QFontMetrics& fm) {

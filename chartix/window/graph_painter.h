@@ -15,6 +15,7 @@
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <string>
 #include <vector>
 
 class QFontMetrics;
@@ -22,7 +23,7 @@ class QPainter;
 
 // A text that a drawing put down, and the box it took (for tests).
 struct DrawnText {
-    enum Kind { Title, XLabel, YLabel, XTick, YTick, Legend };
+    enum Kind { Title, XLabel, YLabel, XTick, YTick, Legend, Note };
     Kind kind = Title;
     QString text;
     QRect box;
@@ -43,7 +44,9 @@ public:
     // frame of the graph first. Full drawings draw every run, partial ones the
     // newest run of each curve (every run with allRuns). A drawing becomes
     // full when the axes or the newest curve's labels differ from the last
-    // drawn ones. Answers true when forceScales was toggled.
+    // drawn ones. Axes that cannot be drawn (graph::AxesProblem) give the
+    // title, the legend and, where the graph would be, why nothing else is
+    // drawn. Answers true when forceScales was toggled.
     bool DrawGraph(int start, bool full, bool allRuns = false);
 
     // Records every text drawn from now on into `log` (none: stop).
@@ -53,6 +56,7 @@ private:
     // Draws a text with its baseline at (x, baseline) and records it.
     void PutText(DrawnText::Kind kind, int x, int baseline, const QString& text, const QFontMetrics& fm);
     void Clear();
+    void DrawWithoutAxes(const std::string& problem);
     void DrawAxisLabels();
     void DrawTitle();
     void DrawGrid();
@@ -74,4 +78,5 @@ private:
     double w_ = 0;  // the box in user units
     double h_ = 0;
     std::vector<DrawnText>* log_ = nullptr;
+    bool axesDrawn_ = true;
 };

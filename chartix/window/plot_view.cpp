@@ -8,9 +8,12 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <sys/stat.h>
+
 #include "akframe.h"
 #include "aksystem.h"
 #include "akui.h"
+#include "fileio.h"
 #include "plot_app_rules.h"
 #include "plot_bitmap.h"
 #include "plot_edit_dialogs.h"
@@ -225,11 +228,11 @@ void TPlotView::ExportBmp() {
     FileDialogSpec spec;
     spec.title = "Export As BMP";
     spec.save = true;
-    spec.overwritePrompt = true;
+    spec.overwritePrompt = false;  // asked after the record (ExportMayWrite)
     spec.filters = {{"Bitmap Files (*.BMP)", BothCasePatterns("*.bmp")}};
     spec.defaultExt = "bmp";
     spec.fileName = DefaultExportName(doc_.path(), "bmp");
-    if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
+    if (!ui().fileDialog(this, spec) || spec.fileName.empty() || !ExportMayWrite(spec, "the bitmap")) return;
     std::string error;
     if (!ExportBitmap(Picture(), spec.fileName, &error))
         MessageBox(this, UnableToOpenMessage(spec.fileName, error), kPlotErrorCaption, Icon::Warning);
@@ -239,14 +242,34 @@ void TPlotView::ExportCsv() {
     FileDialogSpec spec;
     spec.title = "Export As Ascii";
     spec.save = true;
-    spec.overwritePrompt = true;
+    spec.overwritePrompt = false;  // asked after the record (ExportMayWrite)
     spec.filters = {{"CSV Files (Comma Delimited) (*.CSV)", BothCasePatterns("*.csv")}};
     spec.defaultExt = "csv";
     spec.fileName = DefaultExportName(doc_.path(), "csv");
-    if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
+    if (!ui().fileDialog(this, spec) || spec.fileName.empty() || !ExportMayWrite(spec, "the CSV file")) return;
     std::string error;
     if (!doc_.plot().ExportCsv(spec.fileName, &error))
         MessageBox(this, UnableToOpenMessage(spec.fileName, error), kPlotErrorCaption, Icon::Warning);
+}
+
+bool TPlotView::ExportMayWrite(const FileDialogSpec& spec, const std::string& role) {
+    const std::string& path = spec.fileName;
+    const fileio::WriteResult clash = fileio::OutputClash(path, role, {{doc_.path(), "the plot open in this window"}});
+    if (!clash.ok()) {
+        MessageBox(this, fileio::SaveFailureText("Nothing was exported.", clash.message), kPlotErrorCaption,
+                   Icon::Warning);
+        return false;
+    }
+    // A name the save may not follow (another user's link) is refused by
+    // the save itself, without a question first.
+    int error = 0;
+    const std::string target = fileio::ResolveSaveTarget(path, &error);
+    struct stat st {};
+    if (error != 0 || ::stat(target.c_str(), &st) != 0) return true;
+    return MessageBox(this,
+                      QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
+                          " already exists.\nDo you want to replace it?",
+                      spec.title, Icon::Warning, Buttons::YesNo) == IDYES;
 }
 
 // --- print-out ---------------------------------------------------------------------------

@@ -78,6 +78,9 @@ public:
     const QImage& Picture();
 
     void Print();
+    // The exports ask the record before they ask whether to replace a
+    // file: a file the program reads (the plot shown, another open plot)
+    // is refused in the export's own words ("the bitmap", "the CSV file").
     void ExportBmp();
     void ExportCsv();
     // A new graph window's size.
@@ -92,6 +95,10 @@ private:
     void BindCommands();
     void SetUpChild();
     void Toggle(int16_t& option, bool repaint);
+    // Whether the export chosen in `spec` may write its file (`role`: what
+    // the export is): the record's refusal said first, then the question
+    // whether to replace a file that is there.
+    bool ExportMayWrite(const appkit::FileDialogSpec& spec, const std::string& role);
 
     TPlotDocument& doc_;
     QImage backing_;

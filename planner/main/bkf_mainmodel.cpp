@@ -380,6 +380,7 @@ void PlannerMain::ShowWindowTitle() { state.caption = windowCaption(ws.ProjectFi
 
 void PlannerMain::NewProject() {
     noteProject("");
+    projectFile_ = {};
     dropDeclinedCatalogueEdits();
     const std::string map = paths_.programFolder + "map.gif";
     if (!ui_.loadLargeMap(map) && !mapMissingReported_) {
@@ -466,17 +467,37 @@ void PlannerMain::offerProjectProducts(const std::vector<NTPProductRec>& saved) 
     settleProjectProducts(ws, saved, diffs, offered && a == kAnswerYes);
 }
 
+std::string PlannerMain::writeProjectTo(const std::string& path, const fileio::FileIdentity& expected) {
+    // The project's own file is the one this save may replace.
+    const fileio::ReplacingNotedFile own(notedProject_, kOpenProjectRole);
+    std::optional<fileio::ExpectedSaveTarget> judged;
+    if (expected.known) judged.emplace(path, expected);
+    std::string err = saveProjectFile(ws, path);
+    if (err.empty() && judged && judged->Written().known) projectFile_ = judged->Written();
+    return err;
+}
+
 bool PlannerMain::SaveOverFile() {
     const std::string name = TrimFixStr(ws.ProjectFileName);
     if (!name.empty() && isFile(name)) {
         std::string err = projectWriteRefusal(name);
-        if (!err.empty()) {
-            err = "The project could not be saved.\r\n" + err;
-        } else {
-            // The project's own file is the one this save replaces.
-            const fileio::ReplacingNotedFile own(notedProject_, kOpenProjectRole);
-            err = saveProjectFile(ws, name);
+        const fileio::FileIdentity now = fileio::IdentityOf(name);
+        if (err.empty() && projectFile_.known && now.IsFile() && !(now == projectFile_)) {
+            // Another file at the project's name (a link put there, a file
+            // moved over it): written only when the user says so.
+            const std::string reached = fileio::ResolveSaveTarget(name);
+            const bool linked = !reached.empty() && reached != name;
+            if (box(name + " is no longer the file this project was opened from or last saved as: " +
+                        (linked ? "the name now leads to " + reached + ", another file.\r\n\r\nSave the project into " +
+                                      reached + "?"
+                                : std::string("another file was put at that name.\r\n\r\nSave the project over it?")),
+                    kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNo) != kAnswerYes)
+                return false;
         }
+        if (!err.empty())
+            err = "The project could not be saved.\r\n" + err;
+        else
+            err = writeProjectTo(name, now);
         if (!err.empty()) {
             box(err, kProgramTitle, MsgIcon::Exclamation);
             return false;
@@ -494,18 +515,16 @@ bool PlannerMain::SaveAs() {
         box("The project could not be saved.\r\n" + why, kProgramTitle, MsgIcon::Exclamation);
         return false;
     }
+    // The file the question is about is the one written.
+    const fileio::FileIdentity chosen = fileio::IdentityOf(*path);
     if (fs::exists(*path) &&
         box("Overwrite existing file?", "Overwrite", MsgIcon::None, MsgButtons::OkCancel) != kAnswerOk)
         return false;
     const std::string oldName = ws.ProjectFileName, oldTitle = ws.ProjectFileTitle;
     ws.ProjectFileName = *path;
     ws.ProjectFileTitle = FileFromPath(*path);
-    std::string err;
-    {
-        // Saved over its own file, the project replaces it.
-        const fileio::ReplacingNotedFile own(notedProject_, kOpenProjectRole);
-        err = saveProjectFile(ws, *path);
-    }
+    // Saved over its own file, the project replaces it.
+    const std::string err = writeProjectTo(*path, chosen);
     if (!err.empty()) {
         ws.ProjectFileName = oldName;
         ws.ProjectFileTitle = oldTitle;
@@ -536,6 +555,7 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     ws.ProjectFileName = path;
     ws.ProjectFileTitle = title;
     noteProject(path);
+    projectFile_ = fileio::IdentityOf(path);
     recent.AddLast(path);
     recent.OrderINISave(settings_);
     if (out.oldFile) box(kOldFileText, kOldFileTitle, MsgIcon::Information);

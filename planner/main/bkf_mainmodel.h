@@ -248,6 +248,13 @@ private:
     // save means to replace, and the files the program itself writes.
     std::string projectWriteRefusal(const std::string& path);
     std::string notedProject_;
+    // The file the open project holds: the one it was read from, then the
+    // one each save made (none for a new project). A Save whose name now
+    // reaches another file asks before it writes there.
+    fileio::FileIdentity projectFile_;
+    // Writes the project to `path`, and only to the file judged there
+    // (`expected`); the project holds the file it made. "" on success.
+    std::string writeProjectTo(const std::string& path, const fileio::FileIdentity& expected);
     std::deque<fileio::ReadFileNote> programFiles_;
 
     PlannerUi& ui_;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -602,6 +603,66 @@ std::string associationDesktopEntry(const std::string& programPath) {
            "NoDisplay=false\n";
 }
 
+bool isPlannersDesktopEntry(std::string_view text) {
+    const std::string any = associationDesktopEntry("\n");  // the entry round a program path
+    const std::size_t at = any.find("\n\" %f");
+    const std::string_view head = std::string_view(any).substr(0, at), tail = std::string_view(any).substr(at + 1);
+    return text.size() >= head.size() + tail.size() && text.substr(0, head.size()) == head &&
+           text.substr(text.size() - tail.size()) == tail &&
+           text.substr(head.size(), text.size() - head.size() - tail.size()).find('\n') == std::string_view::npos;
+}
+
+namespace {
+
+// What lies at a name of the association, judged without following a link
+// there: nothing, the planner's own file (by what `own` says of its bytes),
+// or something else, kept, with why.
+struct AssociationFile {
+    std::string path;
+    fileio::FileIdentity identity;  // what a save may replace: the file, or the free name
+    std::string kept;               // why what is there is not replaced; "" when it may be
+};
+
+AssociationFile judgeAssociationFile(const std::string& path, const std::function<bool(std::string_view)>& own) {
+    AssociationFile f{path, {}, {}};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            f.identity = fileio::IdentityOf(path);
+        } else if (error == ELOOP) {
+            char target[4096];
+            const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+            f.kept = "it is a link" + (n > 0 ? " to " + std::string(target, static_cast<std::size_t>(n)) : "") +
+                     ", which the planner does not follow";
+        } else {
+            f.kept = std::string("it cannot be read (") + std::strerror(error) + ")";
+        }
+        return f;
+    }
+    struct stat st {};
+    std::string text;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size <= 65536) {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!regular)
+        f.kept = "it is not a regular file";
+    else if (!own(text))
+        f.kept = "it is not the planner's own: another program or a hand wrote it";
+    else
+        f.identity = fileio::FileIdentity{true, st.st_dev, st.st_ino, {}};
+    return f;
+}
+
+}  // namespace
+
 bool associationPresent(const std::string& dataHome, const std::string& programPath) {
     AssociationFiles f = associationPaths(dataHome);
     std::string a, b, err;
@@ -617,14 +678,31 @@ bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHom
 
 std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::string& dataHome,
                                     const std::string& programPath) {
-    store.put("ASSOCIATION", "Answered", yes ? "yes" : "no");
-    if (!yes) return {};
+    if (!yes) {
+        store.put("ASSOCIATION", "Answered", "no");
+        return {};
+    }
     AssociationFiles f = associationPaths(dataHome);
     MakePath(f.mimeXml);
     MakePath(f.desktopEntry);
-    std::string e = writeFileAtomically(f.mimeXml, associationMimeXml());
-    if (e.empty()) e = writeFileAtomically(f.desktopEntry, associationDesktopEntry(programPath));
-    return e;
+    // Both judged before either is written: a file at either name that is
+    // not the planner's own keeps its bytes, and so does the other name.
+    const AssociationFile files[] = {
+        judgeAssociationFile(f.mimeXml, [](std::string_view text) { return text == associationMimeXml(); }),
+        judgeAssociationFile(f.desktopEntry, isPlannersDesktopEntry)};
+    for (const AssociationFile& file : files)
+        if (!file.kept.empty())
+            return "The .BKF files were not associated with the planner: " + file.path + " is kept as it is, since " +
+                   file.kept + ". Move it away for the planner to write its own; it asks again at its next start.";
+    store.put("ASSOCIATION", "Answered", "yes");
+    const std::string contents[] = {associationMimeXml(), associationDesktopEntry(programPath)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        // Only the file judged is written: a link or a file put at the name
+        // meanwhile is refused.
+        const fileio::ExpectedSaveTarget judged(files[i].path, files[i].identity);
+        if (std::string e = writeFileAtomically(files[i].path, contents[i]); !e.empty()) return e;
+    }
+    return {};
 }
 
 bool isWebAddress(std::string_view text) {

@@ -216,10 +216,16 @@ std::string associationMimeXml();
 std::string associationDesktopEntry(const std::string& programPath);
 // True when both files hold exactly what we would write.
 bool associationPresent(const std::string& dataHome, const std::string& programPath);
+// Whether `text` is a desktop entry the planner wrote, for any program path.
+bool isPlannersDesktopEntry(std::string_view text);
 // Whether to ask the user: not when present, nor when the user answered
 // before.
 bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome, const std::string& programPath);
 // Records the answer; on yes writes the two files. Empty string on success.
+// A file at either name that is not the planner's own (a link, which is
+// never followed, a hand-made or another program's entry, a FIFO) is kept
+// with both names as they are, the answer not recorded (the question comes
+// again at the next start), and the text says which and why.
 std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::string& dataHome,
                                     const std::string& programPath);
 constexpr const char* kAssociateTitle = "Associate .BKF with Brackenfold Planner";

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "akframe.h"
 #include "fileio.h"
@@ -211,6 +212,14 @@ std::string DocManager::CanonicalPath(const std::string& path) {
 }
 
 Document* DocManager::FindByPath(const std::string& path) const {
+    const fileio::FileIdentity file = fileio::IdentityOf(path);
+    if (file.IsFile())
+        for (const auto& d : documents_)
+            if (!d->path().empty() && d->file_ && *d->file_ == file) return d.get();
+    return FindByName(path);
+}
+
+Document* DocManager::FindByName(const std::string& path) const {
     std::string c = CanonicalPath(path);
     if (c.empty()) return nullptr;
     for (const auto& d : documents_)
@@ -246,7 +255,9 @@ std::string DocManager::ChooseFile(bool save, const std::string& start, DocTempl
     int idx = std::clamp(spec.filterIndex, 0, static_cast<int>(visible.size()) - 1);
     DocTemplate* t = visible[idx];
     if (save) {
-        Document* other = FindByPath(spec.fileName);
+        // By name: another name of an open document's file is refused by
+        // the record (SaveAs), which names the file and what it is.
+        Document* other = FindByName(spec.fileName);
         const Document* cur = saving ? saving : current();
         if (other && other != cur) {
             PostDocError(*other, IdsDuplicateName);
@@ -279,6 +290,7 @@ Document* DocManager::CreateDoc(DocTemplate& t, const std::string& path) {
             take(doc);
             return nullptr;
         }
+        doc.file_ = std::make_unique<fileio::FileIdentity>(fileio::IdentityOf(path));
         addRecent(path);
     }
     if (onDocumentAnnounced) onDocumentAnnounced(doc);
@@ -368,7 +380,31 @@ bool DocManager::FileClose() {
 
 bool DocManager::CommitDoc(Document& doc, bool force) {
     const fileio::ReplacingNotedFile own(doc.notedPath_, doc.notedRole_);
-    return doc.Commit(force);
+    const fileio::FileIdentity now = fileio::IdentityOf(doc.path_);
+    // A file the record refuses is refused by the write, without a
+    // question first.
+    if (doc.path_ == doc.notedPath_ && doc.file_ && doc.file_->known && now.IsFile() && !(now == *doc.file_) &&
+        fileio::RecordClash(doc.path_).ok() && AskSaveOverOther(doc) != IDYES)
+        return false;
+    // The file judged (the document's own, or the one the user agreed to)
+    // is the one written.
+    std::optional<fileio::ExpectedSaveTarget> target;
+    if (now.known) target.emplace(doc.path_, now);
+    if (!doc.Commit(force)) return false;
+    if (target && target->Written().known) doc.file_ = std::make_unique<fileio::FileIdentity>(target->Written());
+    return true;
+}
+
+int DocManager::AskSaveOverOther(Document& doc) {
+    const std::string& path = doc.path_;
+    const std::string reached = fileio::ResolveSaveTarget(path);
+    const bool linked = !reached.empty() && reached != path;
+    const std::string text = path + " is no longer the file this document was read from or last saved as: " +
+                             (linked ? "the name now leads to " + reached +
+                                           ", another file.\n\nSave the document into " + reached + "?"
+                                     : std::string("another file was put at that name.\n\nSave the document over it?"));
+    return MessageBox(doc.manager_ ? doc.manager_->window() : nullptr, text, doc.title(), Icon::Warning,
+                      Buttons::YesNo);
 }
 
 bool DocManager::Save(Document& doc) {

@@ -13,6 +13,10 @@
 
 class QPlainTextEdit;
 
+namespace fileio {
+struct FileIdentity;
+}  // namespace fileio
+
 namespace appkit {
 
 class Document;
@@ -133,6 +137,9 @@ private:
     std::string notedPath_;  // the document's file on the record (path_ but
                              // while Save As writes the new one)
     std::string notedRole_;  // the role it was noted with as a file the program reads
+    // The file the document holds: the one it was read from, then the one
+    // each save made (none before either).
+    std::unique_ptr<fileio::FileIdentity> file_;
     std::string title_;
     bool titleSet_ = false;
     bool dirty_ = false;
@@ -230,7 +237,17 @@ public:
     // (fileio::ReplacingNotedFile): every other file the program reads or
     // has open is refused by the writer, by whatever name the write
     // reaches it. Every save of a document goes through here.
+    // A save under the document's own name first compares the file that
+    // name reaches now with the one the document holds (read from, or
+    // last saved): where another file is there (a link put at the name,
+    // a file moved over it) it asks (AskSaveOverOther) and writes only on
+    // Yes, unless the record refuses that file (the write says so, with no
+    // question first); a name left free (the file moved away) takes a new
+    // file. Only the file judged so is written (fileio::ExpectedSaveTarget).
     static bool CommitDoc(Document& doc, bool force);
+    // The question of a save whose name reaches another file than the
+    // document holds: IDYES to save there.
+    static int AskSaveOverOther(Document& doc);
     // Saves (Save As when no path). False when not saved.
     virtual bool Save(Document& doc);
     virtual bool SaveAs(Document& doc);
@@ -251,9 +268,16 @@ public:
     // the buttons are OK alone.
     int PostDocError(Document& doc, int stringId, Buttons buttons = Buttons::Ok);
 
-    // Canonical form of a path, for duplicate checks (case-sensitive).
+    // Canonical form of a path (case-sensitive).
     static std::string CanonicalPath(const std::string& path);
+    // The open document of the file a path names: the file the document
+    // holds (read from, or last saved), by device and inode, whatever the
+    // name (a second name, a link, another spelling, the name it was
+    // moved to); else the document of the same canonical path (a name not
+    // there yet). One file is one document.
     Document* FindByPath(const std::string& path) const;
+    // The open document of that canonical path alone.
+    Document* FindByName(const std::string& path) const;
 
     // Recent files (most recent first), with a persistence hook.
     void setRecentLimit(int n) { recentLimit_ = n; }
@@ -271,7 +295,7 @@ public:
     // success the record holds the new name and no longer the old.
     // Chooses a file through ui(). Answers "" when cancelled.
     // A save's name may be that of `saving` (the current document when
-    // null) and of no other open document.
+    // null) and of no other open document (FindByName).
     std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen, const Document* saving = nullptr);
 
     // Deletes a document once its last view is gone (dtAutoDelete).

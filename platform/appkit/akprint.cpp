@@ -1,5 +1,6 @@
 #include "akprint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "akframe.h"
 #include "aktext.h"
@@ -117,6 +120,18 @@ bool WrittenWhole(const QByteArray& bytes) {
 
 }  // namespace
 
+QString PrivatePrintFolderTemplate(std::string* why) {
+    // A temporary folder that is not there has no full path (Qt's default
+    // template would then lie in the current or the root folder).
+    const QString root = QDir::tempPath();
+    if (root.isEmpty()) {
+        *why = "no private folder for the printed pages could be made in the temporary folder " +
+               qEnvironmentVariable("TMPDIR").toStdString() + " (" + std::strerror(ENOENT) + ")";
+        return {};
+    }
+    return root + QStringLiteral("/print-XXXXXX");
+}
+
 bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter&)>& print, std::string* saveError,
                              const std::string& bytesPath) {
     saveError->clear();
@@ -132,10 +147,16 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     if (const fileio::WriteResult clash = fileio::OutputClash(path, "the PDF", {}); !clash.ok())
         return unsaved(clash.message);
     // A folder of this process alone (0700): nobody can place a link or a
-    // file where the pages are written.
-    QTemporaryDir folder;
+    // file where the pages are written. A failure there is said as the
+    // temporary folder's, never as the named file's.
+    std::string why;
+    const QString pattern = PrivatePrintFolderTemplate(&why);
+    if (pattern.isEmpty()) return unsaved(why);
+    const std::string temporary = QDir::tempPath().toStdString();
+    QTemporaryDir folder(pattern);
     if (!folder.isValid())
-        return unsaved("no private folder for the printed pages (" + folder.errorString().toStdString() + ")");
+        return unsaved("no private folder for the printed pages could be made in the temporary folder " + temporary +
+                       " (" + folder.errorString().toStdString() + ")");
     const QString pages = folder.filePath(QStringLiteral("pages.pdf"));
     // A PDF writer of its own for each print: one that met a failed write
     // writes nothing ever after.
@@ -153,9 +174,12 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     if (!print(file)) return false;
     QFile written(pages);
     if (!written.open(QIODevice::ReadOnly))
-        return unsaved("the printed pages could not be read back (" + written.errorString().toStdString() + ")");
+        return unsaved("the printed pages could not be read back from the temporary folder " + temporary + " (" +
+                       written.errorString().toStdString() + ")");
     const QByteArray bytes = written.readAll();
-    if (!WrittenWhole(bytes)) return unsaved("the printed pages were not written whole (is the disk full?)");
+    if (!WrittenWhole(bytes))
+        return unsaved("the printed pages could not be written whole in the temporary folder " + temporary +
+                       " (is its disk full?)");
     const fileio::WriteResult saved = fileio::WriteFileAtomically(
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!saved.ok()) return unsaved(saved.message);

@@ -77,6 +77,12 @@ private:
     int pagesPrinted_ = 0;
 };
 
+// The template of a private folder for printed pages in the temporary
+// folder (QDir::tempPath(): TMPDIR), for QTemporaryDir; "" where that
+// folder is not there, with `*why` naming it as it was set. Nothing is
+// then made elsewhere in its place.
+QString PrivatePrintFolderTemplate(std::string* why);
+
 // Printing into a file the user named (the device's output file): the
 // pages are printed by a PDF writer of their own, set up as the device is
 // (page layout, resolution, colour, names), into a new file in a private
@@ -89,7 +95,9 @@ private:
 // Answers true when the pages were printed and saved. When `print` fails,
 // false with `*saveError` empty; when the pages could not be saved, false
 // with `*saveError` the text to show: "The file <name> could not be
-// written.", a blank line and the reason (fileio::SaveFailureText). A
+// written.", a blank line and the reason (fileio::SaveFailureText); a
+// failure in the private folder names the temporary folder it lies in
+// (QDir::tempPath(): TMPDIR), not the named file's disk. A
 // device without an output file is handed to `print` as it is. `path`,
 // when given, is the named file's path as bytes (a name need not be
 // valid text); else the output file name in the file system's encoding.

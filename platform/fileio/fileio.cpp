@@ -400,6 +400,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path, true);
     if (WriteResult noted = recordRefusal(w, path); !noted.ok()) return noted;
+    ExpectedSaveTarget* expected = expectedSaveTarget(path);
+    if (WriteResult other = unexpectedTargetRefusal(expected, w, path); !other.ok()) return other;
     if (w.held >= 0) return saveIntoHeld(w.held, path, data);
     if (w.end)
         return refusal(EINVAL,
@@ -431,8 +433,11 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
         return abandon(failure(errno, "cannot set the permissions of", path));
     }
     if (::fsync(fd.get()) != 0 && errno != EINVAL) return abandon(failure(errno, "cannot write", path));
+    struct stat madeFile {};
+    const bool madeKnown = ::fstat(fd.get(), &madeFile) == 0;
     if (::close(fd.release()) != 0) return abandon(failure(errno, "cannot write", path));
     if (WriteResult r = putInPlace(w, temp, path); !r.ok()) return abandon(r);
+    if (madeKnown) noteSaveMade(expected, madeFile);
     WriteResult saved;
     saved.note = note;
     if (!note.empty()) tellSaveNote(note);

@@ -259,6 +259,46 @@ struct RunFile {
 // file as anything: what two writers send there harms no file.
 bool WritesOver(const std::string& output, const std::string& file);
 
+// What a write of a path reaches, as WritesOver compares it: a regular
+// file by device and inode (`name` empty), a name that is not there yet
+// by its folder's device and inode and its own name; not known for a
+// device, a pipe, a socket or an empty path.
+struct FileIdentity {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;  // the entry's name in the folder `dev`, `ino`; "" for a file
+    bool IsFile() const { return known && name.empty(); }
+    bool operator==(const FileIdentity& o) const {
+        return known && o.known && dev == o.dev && ino == o.ino && name == o.name;
+    }
+};
+FileIdentity IdentityOf(const std::string& path);
+
+// While it lives, a save by this thread of `path` (WriteFileAtomically
+// given that very text: a document's own name) replaces only the file
+// `expected` (IdentityOf, when the caller judged what the name reaches:
+// the file a document was read from, or the one the user agreed to save
+// over). Where the walk reaches another file, or none, or a file where
+// `expected` is a name not yet there, nothing is made and the save is
+// refused ("cannot write a.grv: another file was put at its name as it
+// was saved; try again"). `Written()` is the file the save made, known
+// once a save of `path` has succeeded. Scopes nest: the newest of `path`
+// holds.
+class ExpectedSaveTarget {
+public:
+    ExpectedSaveTarget(std::string path, FileIdentity expected);
+    ~ExpectedSaveTarget();
+    ExpectedSaveTarget(const ExpectedSaveTarget&) = delete;
+    ExpectedSaveTarget& operator=(const ExpectedSaveTarget&) = delete;
+    const FileIdentity& Written() const { return written_; }
+
+private:
+    friend struct ExpectedSaveTargets;
+    std::string path_;
+    FileIdentity expected_, written_;
+};
+
 // The files the program reads, gathered where they are opened: every
 // reader of the suite (the settings file, the species database, a stand
 // open in a window, a batch run's input, format, mapping and parameter

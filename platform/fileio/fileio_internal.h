@@ -136,6 +136,15 @@ std::string refusalText(const std::string& path, const Walked& w);
 // The refusal of writing what the walk `w` of `path` reached where it is
 // a file on the record (RecordClash); an empty result where it is none.
 WriteResult recordRefusal(const Walked& w, const std::string& path);
+// What the walk `w` of `path` reached (IdentityOf).
+FileIdentity identityOfWalked(const Walked& w, const std::string& path);
+// The scope of this thread that names `path` (ExpectedSaveTarget), or
+// nullptr; the refusal of a save whose walk `w` reached another file than
+// the one it expects.
+ExpectedSaveTarget* expectedSaveTarget(const std::string& path);
+WriteResult unexpectedTargetRefusal(const ExpectedSaveTarget* target, const Walked& w, const std::string& path);
+// The file a save made (its temporary, now in its place), for `target`.
+void noteSaveMade(ExpectedSaveTarget* target, const struct stat& made);
 WriteResult walkFailure(const Walked& w, const std::string& path, bool save);
 WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path);
 std::string folderText(const Walked& w);

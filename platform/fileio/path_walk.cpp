@@ -393,23 +393,8 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
 
 namespace detail {
 
-// What writing `path` would write, or what reading it reads, for telling
-// whether two names of a run are one file: a regular file by device and
-// inode, a name that is not there yet by its folder's and its own. A
-// device, a pipe or a socket is nothing here: two writers there harm no
-// file. The path is walked as an output walks it (a descriptor of the
-// process is what the descriptor is open on); where the walk refuses it
-// (another user's link), as an open that follows links finds it.
-struct FileIdentity {
-    bool known = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string name;  // the entry's name in the folder `dev`, `ino`; "" for a file
-    bool operator==(const FileIdentity& o) const {
-        return known && o.known && dev == o.dev && ino == o.ino && name == o.name;
-    }
-};
-
+// A regular file's identity; none for anything else (a device, a pipe or
+// a socket: two writers there harm no file).
 FileIdentity identityOfFile(const struct stat& st) {
     FileIdentity id;
     if (!S_ISREG(st.st_mode)) return id;
@@ -435,12 +420,18 @@ FileIdentity identityOfWalked(const Walked& w, const std::string& path) {
     return id;
 }
 
+// What writing `path` would write, or what reading it reads. The path is
+// walked as an output walks it (a descriptor of the process is what the
+// descriptor is open on); where the walk refuses it (another user's
+// link), as an open that follows links finds it.
 FileIdentity identityOf(const std::string& path) {
     if (path.empty()) return {};
     return identityOfWalked(walk(path), path);
 }
 
 }  // namespace detail
+
+FileIdentity IdentityOf(const std::string& path) { return identityOf(path); }
 
 bool WritesOver(const std::string& output, const std::string& file) {
     const FileIdentity written = identityOf(output);
@@ -541,7 +532,44 @@ ReplacingNotedFile::ReplacingNotedFile(const std::vector<RunFile>& files) : coun
 
 ReplacingNotedFile::~ReplacingNotedFile() { tReplacing.resize(tReplacing.size() - count_); }
 
+// The scopes of this thread that expect a save's file, newest last.
+struct ExpectedSaveTargets {
+    static std::vector<ExpectedSaveTarget*>& OfThisThread() {
+        thread_local std::vector<ExpectedSaveTarget*> scopes;
+        return scopes;
+    }
+    static ExpectedSaveTarget* For(const std::string& path) {
+        std::vector<ExpectedSaveTarget*>& scopes = OfThisThread();
+        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it)
+            if ((*it)->path_ == path) return *it;
+        return nullptr;
+    }
+    static const FileIdentity& Expected(const ExpectedSaveTarget& t) { return t.expected_; }
+    static void Made(ExpectedSaveTarget& t, const FileIdentity& made) { t.written_ = made; }
+};
+
+ExpectedSaveTarget::ExpectedSaveTarget(std::string path, FileIdentity expected)
+    : path_(std::move(path)), expected_(std::move(expected)) {
+    ExpectedSaveTargets::OfThisThread().push_back(this);
+}
+
+ExpectedSaveTarget::~ExpectedSaveTarget() {
+    std::vector<ExpectedSaveTarget*>& scopes = ExpectedSaveTargets::OfThisThread();
+    scopes.erase(std::remove(scopes.begin(), scopes.end(), this), scopes.end());
+}
+
 namespace detail {
+
+ExpectedSaveTarget* expectedSaveTarget(const std::string& path) { return ExpectedSaveTargets::For(path); }
+
+WriteResult unexpectedTargetRefusal(const ExpectedSaveTarget* target, const Walked& w, const std::string& path) {
+    if (!target || identityOfWalked(w, path) == ExpectedSaveTargets::Expected(*target)) return {};
+    return refusal(EAGAIN, "cannot write " + path + ": another file was put at its name as it was saved; try again");
+}
+
+void noteSaveMade(ExpectedSaveTarget* target, const struct stat& made) {
+    if (target) ExpectedSaveTargets::Made(*target, identityOfFile(made));
+}
 
 WriteResult recordRefusal(const Walked& w, const std::string& path) {
     std::vector<RunFile> record;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "about_dialog.h"
@@ -332,15 +333,24 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     }
     // The PDF's name is kept as bytes (a project's name need not be UTF-8,
     // and a file name in Qt is text): the pages go to a file of our own,
-    // whose bytes are then saved under that name.
-    QTemporaryDir pages;
+    // whose bytes are then saved under that name. Its folder lies in the
+    // temporary folder itself, never elsewhere in its place.
+    std::optional<QTemporaryDir> pages;
     if (!pdf.empty()) {
-        if (!pages.isValid()) {
-            std::fprintf(stderr, "GROVA: %s could not be printed: no temporary folder\n", path.c_str());
+        std::string noFolder;
+        const QString pattern = appkit::PrivatePrintFolderTemplate(&noFolder);
+        if (!pattern.isEmpty()) {
+            pages.emplace(pattern);
+            if (!pages->isValid())
+                noFolder = "no private folder for the printed pages could be made in the temporary folder " +
+                           QDir::tempPath().toStdString() + " (" + pages->errorString().toStdString() + ")";
+        }
+        if (!noFolder.empty()) {
+            std::fprintf(stderr, "GROVA: %s could not be printed: %s\n", path.c_str(), noFolder.c_str());
             return 1;
         }
         qp.setOutputFormat(QPrinter::PdfFormat);
-        qp.setOutputFileName(pages.filePath(QStringLiteral("pages.pdf")));
+        qp.setOutputFileName(pages->filePath(QStringLiteral("pages.pdf")));
     }
     if (ok && !qp.outputFileName().isEmpty()) {
         // One file holds both, each from a page of its own.

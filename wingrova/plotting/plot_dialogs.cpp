@@ -332,15 +332,19 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
     setCheck(IdPlotUpdate, p.plotAutoUpdate);
     rememberedStyle_ = StyleButton(p.plotType);
     setCheck(rememberedStyle_, true);
-    // The graphs Chartix holds, asked of a Chartix this program has plotted
-    // into (none is started for the list).
+    // The graphs Chartix holds. A link that is not open (none made yet, or
+    // one a wait for Chartix ended) is made again to a Chartix that runs;
+    // none is started for the list.
     addString(IdPlotGraphs, kNewPlotGraph);
     PlotLink& link = ActivePlotLink();
     PlotWaitEnd listed = PlotWaitEnd::Answered;
-    if (link.Plot_IsOpen()) {
+    {
         ChartixWait wait(parent);
-        EnsurePlotConnection();
-        const char* titles = link.Plot_GetGraphTitles(PlotSettings().app);
+        if (link.Plot_IsOpen())
+            EnsurePlotConnection();
+        else
+            link.InitializePlotDDE(PlotSettings().app, nullptr, 0);
+        const char* titles = link.Plot_IsOpen() ? link.Plot_GetGraphTitles(PlotSettings().app) : nullptr;
         std::string all = titles ? titles : "";
         size_t at = 0;
         while (at < all.size()) {

@@ -3,6 +3,8 @@
 // monochrome devices, the full-drawing record and the point batch.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 
@@ -51,6 +53,51 @@ TEST(GraphScales, RangesThatCannotBeDrawn) {
     a = PlotAxisBlock{};
     a.xTo = -5;  // backwards
     EXPECT_FALSE(AxesDrawable(a));
+}
+
+// What the window says in place of a graph whose axes cannot be drawn:
+// the first figure of the X axis, then of the Y axis, that is no number or
+// infinite, or an axis that runs backwards with its ends as its labels
+// show them. A range of no length is drawn (every point on the base).
+TEST(GraphScales, WhyAxesCannotBeDrawn) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string head = "Nothing is drawn: ", tail = ". Set the axes with Options, Set Title and Axes.";
+    struct Case {
+        const char* what;
+        std::function<void(PlotAxisBlock&)> set;
+        std::string said;  // "" when drawn
+    } cases[] = {
+        {"the default axes", [](PlotAxisBlock&) {}, ""},
+        {"x from 250 to 0",
+         [](PlotAxisBlock& a) {
+             a.xFrom = 250;
+             a.xTo = 0;
+         },
+         "the X-Axis runs backwards, from 250 to 0"},
+        {"y from 1000 to 0 with one decimal",
+         [](PlotAxisBlock& a) {
+             a.yFrom = 1000;
+             a.yTo = 0;
+             a.yDecimals = 1;
+         },
+         "the Y-Axis runs backwards, from 1000.0 to 0.0"},
+        {"x to NaN", [&](PlotAxisBlock& a) { a.xTo = nan; }, "the X-Axis To is not a number"},
+        {"y from minus infinity", [&](PlotAxisBlock& a) { a.yFrom = -inf; }, "the Y-Axis From is infinite"},
+        {"both axes wrong: the X axis is said",
+         [&](PlotAxisBlock& a) {
+             a.yTo = nan;
+             a.xFrom = 300;
+         },
+         "the X-Axis runs backwards, from 300 to 250"},
+        {"x from 100 to 100", [](PlotAxisBlock& a) { a.xFrom = a.xTo = 100; }, ""},
+    };
+    for (const Case& c : cases) {
+        PlotAxisBlock a;
+        c.set(a);
+        EXPECT_EQ(AxesProblem(a), c.said.empty() ? "" : head + c.said + tail) << c.what;
+        EXPECT_EQ(AxesDrawable(a), c.said.empty()) << c.what;
+    }
 }
 
 TEST(GraphTicks, DefaultXAxisHasNoTickAtTheJoin) {

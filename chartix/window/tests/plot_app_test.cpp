@@ -283,9 +283,11 @@ TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
 // any name: Export As BMP and Export As Ascii over the plot shown, over the
 // other open plot (by name, through a link, by a second name), and Save
 // As over a second name of the other plot, are each refused with a box
-// that names the file and what it is, and every plot keeps its bytes. Save
-// As offers the file dialog's question before it replaces a file that is
-// there; Save As A -> B leaves B on the record and not A.
+// that names the file and what it is, and every plot keeps its bytes. An
+// export says so in its own words before any question whether to replace
+// the file; a file it may write that is there is asked about, and No
+// keeps it. Save As offers the file dialog's question before it replaces
+// a file that is there; Save As A -> B leaves B on the record and not A.
 TEST_F(PlotAppTest, SaveAsAndExportsNeverReplaceAnOpenPlot) {
     namespace fs = std::filesystem;
     const std::string p1 = dir + "/P1.plt", p2 = dir + "/P2.plt";
@@ -303,25 +305,39 @@ TEST_F(PlotAppTest, SaveAsAndExportsNeverReplaceAnOpenPlot) {
     ASSERT_FALSE(one.empty());
     const struct {
         int command;
-        std::string chosen, said;
+        std::string export_, chosen, said;
     } rows[] = {
-        {CmExportBmp, p2, p2 + " is a plot open in this program"},
-        {CmExportBmp, p1, p1 + " is a plot open in this program"},
-        {CmExportBmp, dir + "/link.plt", "it is a plot open in this program (" + p1 + ")"},
-        {CmExportCsv, p1, p1 + " is a plot open in this program"},
-        {CmExportCsv, p2, p2 + " is a plot open in this program"},
-        {CmExportCsv, dir + "/hard.plt", "it is a plot open in this program (" + p1 + ")"},
+        {CmExportBmp, "the bitmap", p2, p2 + " is the plot open in this window"},
+        {CmExportBmp, "the bitmap", p1, p1 + " is a plot open in this program"},
+        {CmExportBmp, "the bitmap", dir + "/link.plt", "it is a plot open in this program (" + p1 + ")"},
+        {CmExportCsv, "the CSV file", p1, p1 + " is a plot open in this program"},
+        {CmExportCsv, "the CSV file", p2, p2 + " is the plot open in this window"},
+        {CmExportCsv, "the CSV file", dir + "/hard.plt", "it is a plot open in this program (" + p1 + ")"},
     };
     for (const auto& r : rows) {
         ui.messages.clear();
         ui.answerFile(r.chosen);
         frame().routeCommand(r.command);
-        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;
+        EXPECT_FALSE(ui.fileDialogs.back().overwritePrompt) << r.chosen;
+        ASSERT_EQ(ui.messages.size(), 1u) << r.chosen;  // no question whether to replace it
         EXPECT_EQ(ui.messages[0].caption, "Plot Error");
-        EXPECT_EQ(ui.messages[0].text, "Unable to open '" + r.chosen + "'\n\nCannot write " + r.chosen + ": " + r.said +
-                                           "; choose another name or folder");
+        EXPECT_EQ(ui.messages[0].text, "Nothing was exported.\n\nCannot write " + r.export_ + " " + r.chosen + ": " +
+                                           r.said + "; choose another name for " + r.export_);
         EXPECT_EQ(ReadFile(p1), one) << r.chosen;
         EXPECT_EQ(ReadFile(p2), two) << r.chosen;
+    }
+    // A file that is no plot: asked about; No keeps it, Yes replaces it.
+    const std::string notes = dir + "/notes.csv";
+    for (const int answer : {IDNO, IDYES}) {
+        std::ofstream(notes) << "the user's notes";
+        ui.messages.clear();
+        ui.answerMessages({answer});
+        ui.answerFile(notes);
+        frame().routeCommand(CmExportCsv);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "Export As Ascii");
+        EXPECT_EQ(ui.messages[0].text, "notes.csv already exists.\nDo you want to replace it?");
+        EXPECT_EQ(ReadFile(notes) == "the user's notes", answer == IDNO);
     }
     // Save As over the other plot's second name.
     ui.messages.clear();
@@ -343,7 +359,8 @@ TEST_F(PlotAppTest, SaveAsAndExportsNeverReplaceAnOpenPlot) {
     ui.messages.clear();
     ui.answerFile(p2);
     frame().routeCommand(CmExportCsv);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "P2.plt already exists.\nDo you want to replace it?");
     EXPECT_NE(ReadFile(p2), two);
 }
 

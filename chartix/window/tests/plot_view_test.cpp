@@ -111,6 +111,49 @@ TEST_F(GraphViewTest, EmptyPlotDrawsNothing) {
         EXPECT_EQ(At(img, p.x(), p.y()), kWhite) << p.x() << "," << p.y();
 }
 
+// A plot whose X axis runs backwards (read from a file as it stands)
+// shows its title, its legend and, where the graph would be, why nothing
+// else is drawn; no tick, no axis and no curve. Put right, it draws.
+TEST_F(GraphViewTest, AxesThatCannotBeDrawnAreSaidInTheWindow) {
+    AddThree();
+    doc.plot().title = "Backwards";
+    doc.plot().liveAxes.xFrom = 250;
+    doc.plot().liveAxes.xTo = 0;
+    QImage img(570, 430, QImage::Format_RGB32);
+    std::vector<DrawnText> log;
+    {
+        QPainter p(&img);
+        GraphPainter gp(p, doc.plot(), DrawSurface{570, 430, false, true});
+        gp.SetTextLog(&log);
+        gp.DrawGraph(0, true);
+    }
+    std::vector<std::pair<DrawnText::Kind, std::string>> said;
+    for (const DrawnText& t : log) {
+        said.emplace_back(t.kind, t.text.toStdString());
+        EXPECT_GE(t.box.left(), 0);
+        EXPECT_LE(t.box.right(), 569);
+    }
+    EXPECT_EQ(said, (std::vector<std::pair<DrawnText::Kind, std::string>>{
+                        {DrawnText::Title, "Backwards"},
+                        {DrawnText::Legend, "line"},
+                        {DrawnText::Legend, "bars"},
+                        {DrawnText::Legend, "points"},
+                        {DrawnText::Note,
+                         "Nothing is drawn: the X-Axis runs backwards, from 250 to 0. Set the axes "
+                         "with Options, Set Title and Axes."}}));
+    // The note lies over the graph box (y 50 .. 300), not over the legend.
+    EXPECT_GE(log.back().box.top(), 50);
+    EXPECT_LE(log.back().box.bottom(), 300);
+    // No axis and no curve: the place of the Y axis and of the bar is white.
+    EXPECT_EQ(At(img, 50, 120), kWhite);
+    EXPECT_EQ(At(img, 450, 260), kWhite);
+    EXPECT_EQ(At(img, 19, 370), kBlue);  // the bar's legend sample
+    doc.plot().liveAxes.xFrom = 0;
+    doc.plot().liveAxes.xTo = 250;
+    view->Invalidate();
+    EXPECT_EQ(At(view->Picture(), 450, 260), kBlue);
+}
+
 TEST_F(GraphViewTest, HiddenCurvesTakeNoLegendPlaceAndBarsCloseUp) {
     AddThree();
     PlotCurve* bars2 = Add("bars2", kStyleBar, 4, Fill({200}), Fill({400}));

@@ -570,6 +570,67 @@ TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
     EXPECT_FALSE(fs::exists(pl.home.file("missing.BKF")));  // loading creates nothing
 }
 
+// Save writes the file the project was opened from or last saved as.
+// Where its name now reaches another file (the project moved aside and a
+// link put at its name), Save asks first: No writes nothing and keeps the
+// project changed, Yes writes where the name leads, and the next Save
+// asks nothing. A hard-link snapshot of the file asks nothing. Alike for
+// a project saved and one opened.
+TEST(ProjectCommands, ASaveAsksWhenTheProjectsNameReachesAnotherFile) {
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "saved");
+        Planner pl;
+        pl.start();
+        addPolygons(pl, 1);
+        const std::string path = pl.home.file("docs/wood.BKF"), victim = pl.home.file("docs/victim.txt");
+        const std::string aside = pl.home.file("docs/wood.orig");
+        pl.ui.files.push_back(path);
+        pl.main.SaveCmd();
+        ASSERT_TRUE(fs::exists(path));
+        // A snapshot: the same file at the name.
+        fs::create_hard_link(path, pl.home.file("docs/snapshot.BKF"));
+        const std::string first = bkftest::readFile(path);
+        addPolygons(pl, 1);
+        pl.ui.boxes.clear();
+        pl.main.SaveCmd();
+        EXPECT_TRUE(pl.ui.boxes.empty());
+        EXPECT_EQ(bkftest::readFile(pl.home.file("docs/snapshot.BKF")), first);
+        if (opened) {
+            // The file held is the one read, not the one the last save made.
+            pl.main.NewCmd();
+            pl.ui.files.push_back(path);
+            pl.main.OpenCmd();
+            ASSERT_EQ(pl.ws.ProjectFileName, path);
+        }
+        // Moved aside, a link put at its name.
+        fs::rename(path, aside);
+        bkftest::writeFile(victim, "the victim");
+        fs::create_symlink("victim.txt", path);
+        const std::string saved = bkftest::readFile(aside);
+        addPolygons(pl, 1);
+        for (const int answer : {kAnswerNo, kAnswerYes}) {
+            pl.ui.boxes.clear();
+            pl.ui.answers = {answer};
+            pl.main.SaveCmd();
+            ASSERT_EQ(pl.ui.boxes.size(), 1u);
+            EXPECT_EQ(pl.ui.boxes[0].text, path +
+                                               " is no longer the file this project was opened from or last saved as: "
+                                               "the name now leads to " +
+                                               victim + ", another file.\r\n\r\nSave the project into " + victim + "?");
+            EXPECT_EQ(pl.ui.boxes[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(bkftest::readFile(aside), saved);
+            EXPECT_EQ(bkftest::readFile(victim) == "the victim", answer == kAnswerNo);
+            EXPECT_EQ(pl.main.projectChanged(), answer == kAnswerNo);
+        }
+        addPolygons(pl, 1);
+        pl.ui.boxes.clear();
+        pl.main.SaveCmd();
+        EXPECT_TRUE(pl.ui.boxes.empty());
+        EXPECT_FALSE(pl.main.projectChanged());
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+}
+
 // bgrova's batch parameter file renamed to .BKF is no project: it is
 // refused, and Save afterwards does not write over it.
 TEST(ProjectCommands, AnotherProgramsFileIsRefusedAndNeverWritten) {

@@ -612,6 +612,40 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.thinTo.type("5");
          },
          true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        // A hidden thin-to box never holds Done, whatever it holds: no
+        // number, a fraction, more than the record holds, outside the
+        // tables, above the initial density.
+        {"thin to unchecked: abc", 3,
+         [](F f) {
+             f.m.thinClicked(false);
+             f.m.thinTo.type("abc");
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked: 800.5", 3,
+         [](F f) {
+             f.m.thinClicked(false);
+             f.m.thinTo.type("800.5");
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked: 99999999", 3,
+         [](F f) {
+             f.m.thinClicked(false);
+             f.m.thinTo.type("99999999");
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked: 1001", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.thinClicked(false);
+             f.m.thinTo.type("1001");
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked: 1600", 3,
+         [](F f) {
+             f.m.thinClicked(false);
+             f.m.thinTo.type("1600");
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
         // The yield tables of coastal Douglas-fir hold site indices 15 to 40;
         // the run takes whole metres, so a site index past an end that would
         // round to it is refused as well: it would not be the one run.

@@ -735,19 +735,19 @@ TEST(YieldRunSteps, AWorkingFileThatIsAFileOfTheRecordStopsTheRunBeforeAnyFile) 
                 {"the open project through a link", true, kOpenProjectRole},
                 {"the settings file", false, kSettingsFileRole}};
     for (int type : {2, 3})
-        for (const fileio::RunFile& w : yieldRunWorkFiles(""))
+        for (const std::string& name : bkftest::kYieldRunWorkFileNames)
             for (const Row& row : rows) {
                 RunFixture f(type);
                 f.writes(grovaTable(), std::string());
                 std::map<std::string, std::string> kept;
-                for (const fileio::RunFile& o : yieldRunWorkFiles(f.work))
-                    bkftest::writeFile(o.path, kept[o.path] = "last run's " + o.path);
-                const std::string file = f.work + w.path;
+                for (const std::string& other : bkftest::kYieldRunWorkFileNames)
+                    bkftest::writeFile(f.work + other, kept[f.work + other] = "last run's " + f.work + other);
+                const std::string file = f.work + name;
                 bkftest::writeFile(file, kept[file] = "the user's project");
                 const std::string noted = row.throughLink ? f.home.file("S.BKF") : file;
                 if (row.throughLink) std::filesystem::create_symlink(file, noted);
                 const fileio::ReadFileNote note(noted, row.role);
-                const std::string what = std::string(row.what) + " at " + w.path + ", type " + std::to_string(type);
+                const std::string what = std::string(row.what) + " at " + name + ", type " + std::to_string(type);
                 YieldRun& r = f.go();
                 EXPECT_EQ(r.calcCancelled(), -1) << what;
                 EXPECT_EQ(f.ui.messages,

@@ -170,10 +170,10 @@ TEST(FileRecord, PrintToFileRefusesEveryFileOfTheRecordBeforeAnyQuestion) {
 
 TEST(FileRecord, SaveAsRefusesEveryFileOfTheRecordTheWorkingFilesAndTheLog) {
     std::vector<Row> rows = recordRows();
-    for (const fileio::RunFile& f : yieldRunWorkFiles(""))
-        rows.push_back({"a working file", true, true, [f](Desk& d) { return d.work + f.path; },
-                        [f](Desk& d) { return d.work + f.path; }, kWorkFileRole,
-                        [f](Desk& d) { bkftest::writeFile(d.work + f.path, "last run's " + f.path); }});
+    for (const std::string& name : bkftest::kYieldRunWorkFileNames)
+        rows.push_back({"a working file", true, true, [name](Desk& d) { return d.work + name; },
+                        [name](Desk& d) { return d.work + name; }, kWorkFileRole,
+                        [name](Desk& d) { bkftest::writeFile(d.work + name, "last run's " + name); }});
     rows.push_back({"the error log", true, true, [](Desk& d) { return d.data + "errorlog.txt"; },
                     [](Desk& d) { return d.data + "errorlog.txt"; }, kErrorLogRole});
     for (const Row& r : rows) {

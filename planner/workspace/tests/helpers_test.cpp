@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "bkf_bounds.h"
@@ -601,6 +602,84 @@ TEST(Association, AskedOnceWrittenOnlyOnYes) {
     // Another program's entry of the same size does not count as ours.
     bkftest::writeFile(associationPaths(d.path()).desktopEntry, std::string(entry.size(), 'x'));
     EXPECT_FALSE(associationPresent(d.path(), exe));
+}
+
+// Yes to the association writes only the planner's own files: where a
+// name of it holds anything else (a link, to a catalogue or nowhere, a
+// hand-made entry, a FIFO, a folder), both names keep what they hold, no
+// link is followed, the answer is not recorded and the text says which
+// name and why. The planner's own entry of another program path, or the
+// MIME file as the planner writes it, is replaced.
+TEST(Association, WhatIsNotThePlannersOwnIsKeptAndSaid) {
+    namespace fs = std::filesystem;
+    const std::string exe = "/opt/bkf/bkf";
+    struct Row {
+        const char* what;
+        bool desktop;  // at the desktop entry's name, else at the MIME file's
+        std::function<void(const std::string& at, const std::string& catalogue)> put;
+        std::string why;  // "" when written
+    } rows[] = {
+        {"a link to the catalogue", true,
+         [](const std::string& at, const std::string& catalogue) { fs::create_symlink(catalogue, at); },
+         "it is a link to CATALOGUE, which the planner does not follow"},
+        {"a dangling link", false,
+         [](const std::string& at, const std::string&) { fs::create_symlink("gone.xml", at); },
+         "it is a link to gone.xml, which the planner does not follow"},
+        {"a hand-made entry", true,
+         [](const std::string& at, const std::string&) {
+             bkftest::writeFile(at, "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %f\n");
+         },
+         "it is not the planner's own: another program or a hand wrote it"},
+        {"a second name of the catalogue", false,
+         [](const std::string& at, const std::string& catalogue) { fs::create_hard_link(catalogue, at); },
+         "it is not the planner's own: another program or a hand wrote it"},
+        {"a FIFO", true, [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a folder", false, [](const std::string& at, const std::string&) { fs::create_directory(at); },
+         "it is not a regular file"},
+        {"the planner's entry of another program path", true,
+         [](const std::string& at, const std::string&) {
+             bkftest::writeFile(at, associationDesktopEntry("/usr/local/bkf/bkf"));
+         },
+         ""},
+        {"the planner's MIME file", false,
+         [](const std::string& at, const std::string&) { bkftest::writeFile(at, associationMimeXml()); }, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir d;
+        const AssociationFiles f = associationPaths(d.path());
+        MakePath(f.mimeXml);
+        MakePath(f.desktopEntry);
+        const std::string catalogue = d.file("ntp.dat");
+        bkftest::writeFile(catalogue, "the product catalogue");
+        const std::string at = r.desktop ? f.desktopEntry : f.mimeXml, other = r.desktop ? f.mimeXml : f.desktopEntry;
+        r.put(at, catalogue);
+        MemorySettings store;
+        const std::string said = recordAssociationAnswer(store, true, d.path(), exe);
+        std::string answered;
+        store.get("ASSOCIATION", "Answered", answered);
+        if (r.why.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(associationPresent(d.path(), exe));
+            EXPECT_EQ(answered, "yes");
+        } else {
+            std::string why = r.why;
+            if (const std::size_t c = why.find("CATALOGUE"); c != std::string::npos) why.replace(c, 9, catalogue);
+            EXPECT_EQ(said, "The .BKF files were not associated with the planner: " + at + " is kept as it is, since " +
+                                why +
+                                ". Move it away for the planner to write its own; it asks again at its next "
+                                "start.");
+            EXPECT_EQ(answered, "");
+            EXPECT_TRUE(shouldAskAssociation(store, d.path(), exe));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(other))) << "the other name is written too";
+        }
+        EXPECT_EQ(bkftest::readFile(catalogue), "the product catalogue");
+        EXPECT_FALSE(fs::exists(d.file("gone.xml")));
+        EXPECT_FALSE(fs::exists(d.path() + "/mime/packages/gone.xml"));
+    }
+    EXPECT_TRUE(isPlannersDesktopEntry(associationDesktopEntry("/opt/a b/bkf")));
+    EXPECT_FALSE(isPlannersDesktopEntry(associationDesktopEntry("/opt/bkf") + "X-Extra=1\n"));
 }
 
 TEST(SafeOpen, WebAddressesAndDocumentNames) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bkftest {
 
@@ -38,5 +39,12 @@ inline void writeFile(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary);
     out << data;
 }
+
+// The working files of the two yield roads as the runs name them in the
+// working folder, written out here (a test that took them from the
+// program's own list would pass with one left out of it).
+inline const std::vector<std::string> kYieldRunWorkFileNames = {"woodlot2.gvx", "GROVAin.dat", "GROVAout.dat",
+                                                                "GROVAout.err", "linedef.txt", "morvin.dat",
+                                                                "morvout.dat",  "ERROR.TXT"};
 
 }  // namespace bkftest

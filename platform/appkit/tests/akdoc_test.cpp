@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -175,6 +176,144 @@ TEST_F(DocManagerTest, AnOpenFileIsRaisedNotOpenedTwice) {
     EXPECT_EQ(dm.documents().size(), 3u);
 }
 
+// One file is one document, by what the name reaches: a second name (a
+// hard link), a link, the name the file was moved to, each opened by the
+// Open dialog, by its path (the recent files) or dropped, raise the
+// document; Save As of another document to a second name of it is
+// refused, naming the file. Once the document is saved (a new file at its
+// name), the old second name is another file and opens as one.
+TEST_F(DocManagerTest, OneFileIsOneDocumentWhateverItsName) {
+    namespace fs = std::filesystem;
+    const std::string d = dir.path().toStdString();
+    const std::string a = file("a.note", "the stand");
+    NoteDoc* first = open(a);
+    fs::create_hard_link(a, d + "/second.note");
+    fs::create_symlink("a.note", d + "/link.note");
+    auto* other = static_cast<NoteDoc*>(dm.FileNew());
+    using Opener = std::function<Document*(const std::string&)>;
+    const std::vector<std::pair<const char*, Opener>> openers = {
+        {"Open", [&](const std::string& p) { return open(p); }},
+        {"by path", [&](const std::string& p) { return dm.OpenPath(p); }},
+        {"dropped",
+         [&](const std::string& p) {
+             frame->openDroppedFiles({p});
+             return dm.current();
+         }},
+    };
+    const std::pair<const char*, std::function<void()>> names[] = {
+        {"second.note", [] {}},
+        {"link.note", [] {}},
+        {"moved.note", [&] { fs::rename(a, d + "/moved.note"); }},
+    };
+    for (const auto& [name, arrange] : names) {
+        arrange();
+        for (const auto& [how, openIt] : openers) {
+            MdiChild* c = other->views().front()->child();
+            c->mdiArea()->setActiveSubWindow(c);
+            ASSERT_EQ(dm.current(), other);
+            EXPECT_EQ(openIt(d + "/" + name), first) << name << " " << how;
+            EXPECT_EQ(dm.documents().size(), 2u) << name << " " << how;
+            EXPECT_EQ(dm.current(), first) << name << " " << how;
+        }
+    }
+    fs::rename(d + "/moved.note", a);
+    other->content = "other";
+    ui.answerFile(d + "/second.note");
+    EXPECT_FALSE(dm.SaveAs(*other));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The document cannot be saved as " + d + "/second.note.\n\nCannot write " + d +
+                                       "/second.note: it is a document open in this program (" + a +
+                                       "); choose another name or folder");
+    EXPECT_EQ(ReadFile(d + "/second.note"), "the stand");
+    // Saved, the document holds a new file; the second name keeps the old one.
+    first->content = "saved";
+    first->setDirty();
+    ASSERT_TRUE(dm.Save(*first));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    NoteDoc* snapshot = open(d + "/second.note");
+    EXPECT_NE(snapshot, first);
+    EXPECT_EQ(snapshot->content, "the stand");
+    EXPECT_EQ(dm.documents().size(), 3u);
+}
+
+// A save under the document's own name writes the file the document was
+// read from or last saved as. Where that name now reaches another file (a
+// link put there, a file moved over it), it asks first and, on No, writes
+// nothing; on Yes it writes where the name leads, and the next save asks
+// nothing. A second name made meanwhile (a hard-link snapshot) changes
+// nothing: it keeps the old bytes; a name left free (the file moved away)
+// takes a new file, and the old one keeps its bytes.
+TEST_F(DocManagerTest, ASaveAsksWhenItsNameReachesAnotherFile) {
+    namespace fs = std::filesystem;
+    const std::string d = dir.path().toStdString(), a = d + "/a.note", victim = d + "/victim.txt";
+    struct Row {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::string asked;  // "" for no question
+        std::string savedIn;
+    } rows[] = {
+        {"nothing", [] {}, "", a},
+        {"a hard-link snapshot", [&] { fs::create_hard_link(a, d + "/snapshot.note"); }, "", a},
+        {"a link put at the name",
+         [&] {
+             fs::rename(a, d + "/a.orig");
+             fs::create_symlink("victim.txt", a);
+         },
+         a + " is no longer the file this document was read from or last saved as: the name now leads to " + victim +
+             ", another file.\n\nSave the document into " + victim + "?",
+         victim},
+        {"another file moved over it", [&] { fs::rename(victim, a); },
+         a + " is no longer the file this document was read from or last saved as: another file was put at that "
+             "name.\n\nSave the document over it?",
+         a},
+        {"the file moved away", [&] { fs::rename(a, d + "/a.orig"); }, "", a},
+    };
+    for (const Row& r : rows) {
+        for (const int answer : r.asked.empty() ? std::vector<int>{IDYES} : std::vector<int>{IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(r.what) + (answer == IDYES ? ", Yes" : ", No"));
+            dm.DestroyAll();
+            for (const char* name : {"a.note", "a.orig", "victim.txt", "snapshot.note"}) fs::remove(d + "/" + name);
+            file("a.note", "the stand");
+            file("victim.txt", "the victim");
+            NoteDoc* doc = open(a);
+            ASSERT_NE(doc, nullptr);
+            doc->content = "changed";
+            doc->setDirty();
+            r.meanwhile();
+            std::map<std::string, std::string> before;  // the files (not the links) and their bytes
+            for (const char* name : {"a.note", "a.orig", "victim.txt", "snapshot.note"})
+                if (fs::exists(d + "/" + name) && !fs::is_symlink(d + "/" + name))
+                    before[d + "/" + name] = ReadFile(d + "/" + name);
+            ui.messages.clear();
+            if (!r.asked.empty()) ui.answerMessages({answer});
+            const bool saved = dm.Save(*doc);
+            if (r.asked.empty()) {
+                EXPECT_TRUE(ui.messages.empty());
+            } else {
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].text, r.asked);
+                EXPECT_EQ(ui.messages[0].caption, "a.note");
+                EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+            }
+            const bool written = r.asked.empty() || answer == IDYES;
+            EXPECT_EQ(saved, written);
+            EXPECT_EQ(doc->isDirty(), !written);
+            for (const auto& [path, bytes] : before)
+                EXPECT_EQ(ReadFile(path), written && path == r.savedIn ? "changed" : bytes) << path;
+            if (written) {
+                EXPECT_EQ(ReadFile(r.savedIn), "changed");
+                // The file it holds now: the next save asks nothing.
+                ui.messages.clear();
+                doc->content = "again";
+                doc->setDirty();
+                EXPECT_TRUE(dm.Save(*doc));
+                EXPECT_TRUE(ui.messages.empty());
+                EXPECT_EQ(ReadFile(r.savedIn), "again");
+            }
+        }
+    }
+}
+
 TEST_F(DocManagerTest, SaveAsRefusesTheNameOfAnotherOpenDocument) {
     std::string p = file("taken.note");
     NoteDoc* taken = open(p);
@@ -281,12 +420,15 @@ TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
     EXPECT_TRUE(dm.SaveAs(*doc));
     EXPECT_EQ(ReadFile(b), "again");
 
-    // Save, the document's name now a link to the database.
+    // Save, the document's name now a link to the database: refused by the
+    // write, with no question whether to save into it first.
     fs::remove(b);
     fs::create_symlink(db, b);
     doc->content = "saved";
     doc->setDirty();
+    ui.messages.clear();
     EXPECT_FALSE(dm.Save(*doc));
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(NoteDoc::refused,
               "cannot write " + b + ": it is the species database (" + db + "); choose another name or folder");
     EXPECT_EQ(ReadFile(db), "the database");

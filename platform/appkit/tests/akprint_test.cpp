@@ -6,8 +6,10 @@
 #include <QPageLayout>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,26 @@ QByteArray readAll(const QString& path) {
 int pdfPageCount(const QByteArray& pdf) {
     return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]")));
 }
+
+// The temporary folder (TMPDIR) set to `folder` for its lifetime.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& folder) {
+        if (const char* was = std::getenv("TMPDIR")) previous_ = was;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolder() {
+        if (previous_)
+            ::setenv("TMPDIR", previous_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
 
 }  // namespace
 
@@ -100,14 +122,18 @@ std::string get(const std::string& path) { return readAll(QString::fromStdString
 
 }  // namespace
 
-// A print into a file the user named is made aside and saved as every file
-// is. Cut short by a full disk (the PDF writer itself never notices), it
-// leaves the old file whole and says why; PrintToPdf and a print through
-// the printer's output file alike.
+// A print into a file the user named is made aside, in the temporary
+// folder, and saved as every file is. Cut short there by a full disk (the
+// PDF writer itself never notices), it leaves the old file whole and says
+// why, naming the temporary folder; PrintToPdf and a print through the
+// printer's output file alike.
 TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
     ScriptedUi ui;
     QTemporaryDir dir;
     const std::string path = dir.filePath("report.pdf").toStdString();
+    const std::string spool = dir.filePath("spool").toStdString();
+    ASSERT_EQ(::mkdir(spool.c_str(), 0700), 0);
+    const TemporaryFolder temporary(spool);
     for (const bool throughPrint : {false, true}) {
         SCOPED_TRACE(throughPrint ? "Print" : "PrintToPdf");
         put(path, "the old report");
@@ -129,8 +155,9 @@ TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
         EXPECT_EQ(out.printed, (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(get(path), "the old report");
         EXPECT_EQ(printer.error(), "The file " + path +
-                                       " could not be written.\n\nThe printed pages were not written whole (is "
-                                       "the disk full?)");
+                                       " could not be written.\n\nThe printed pages could not be written whole in "
+                                       "the temporary folder " +
+                                       spool + " (is its disk full?)");
         // The printer keeps the file the user named.
         if (throughPrint) {
             EXPECT_EQ(printer.qprinter().outputFileName().toStdString(), path);
@@ -142,9 +169,10 @@ TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
         EXPECT_EQ(pdfPageCount(readAll(QString::fromStdString(path))), 3);
     }
     EXPECT_EQ(ui.messages.size(), 1u);  // Print's failure box
-    // Nothing of the prints is left beside the file.
+    // Nothing of the prints is left beside the file, nor in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"report.pdf"});
+              (QStringList{"report.pdf", "spool"}));
+    EXPECT_TRUE(QDir(QString::fromStdString(spool)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 // The pages are saved only when they end as the PDF writer ends a file it
@@ -174,6 +202,7 @@ TEST(Printing, PagesNotEndingAsWrittenWholeAreRefused) {
         {"the last %%EOF cut", bytes.left(bytes.size() - 6), false},
     };
     const std::string path = dir.filePath("report.pdf").toStdString();
+    const TemporaryFolder temporary(dir.path().toStdString());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         put(path, "the old report");
@@ -196,9 +225,34 @@ TEST(Printing, PagesNotEndingAsWrittenWholeAreRefused) {
         } else {
             EXPECT_TRUE(get(path) == "the old report") << "the old file was replaced";
             EXPECT_EQ(saveError, "The file " + path +
-                                     " could not be written.\n\nThe printed pages were not written whole (is the "
-                                     "disk full?)");
+                                     " could not be written.\n\nThe printed pages could not be written whole in the "
+                                     "temporary folder " +
+                                     dir.path().toStdString() + " (is its disk full?)");
         }
+    }
+}
+
+// A temporary folder that cannot hold the print's private folder (TMPDIR
+// naming a folder that is not there, or a file) is named in the refusal,
+// never blamed on the file the user named, which keeps its bytes.
+TEST(Printing, ATemporaryFolderThatTakesNoFolderIsNamed) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("report.pdf").toStdString();
+    const std::string aFile = dir.filePath("not-a-folder").toStdString();
+    put(aFile, "a file");
+    for (const std::string& spool : {dir.filePath("gone").toStdString(), aFile}) {
+        SCOPED_TRACE(spool);
+        put(path, "the old report");
+        const TemporaryFolder temporary(spool);
+        Printer printer;
+        HalfPages pages(1);
+        EXPECT_FALSE(printer.PrintToPdf(path, pages, 300));
+        EXPECT_EQ(get(path), "the old report");
+        const std::string start = "The file " + path +
+                                  " could not be written.\n\nNo private folder for the printed pages could be made "
+                                  "in the temporary folder " +
+                                  spool + " (";
+        EXPECT_EQ(printer.error().substr(0, start.size()), start) << printer.error();
     }
 }
 

@@ -2998,3 +2998,96 @@ TEST_F(FileIo, EveryWriterRefusesAFileOnTheRecord) {
     EXPECT_TRUE(WriteFileAtomically("stand.grv", "through the link").ok());
     EXPECT_EQ(get("SpecTrt.Dbf"), "through the link");
 }
+
+// A scope naming several files (a batch's own) passes over each of them
+// while it lives, and only them: once it ends each is refused again, and
+// a scope around it keeps passing over its own.
+TEST_F(FileIo, AScopeOfSeveralFilesTakesThemOffTheSkipListWhenItEnds) {
+    const InFolder here(dir_);
+    const std::vector<fileio::RunFile> notes = {{"batch.bgb", "the batch open in this window"},
+                                                {"stands.dat", "the input of the batch"},
+                                                {"wingrova.ini", "the settings file"}};
+    for (const fileio::RunFile& n : notes) {
+        put(n.path, n.role);
+        fileio::NoteFileRead(n.path, n.role);
+    }
+    const auto writable = [&] {
+        std::vector<bool> ok;
+        for (const fileio::RunFile& n : notes) ok.push_back(fileio::RecordClash(n.path).ok());
+        return ok;
+    };
+    {
+        const fileio::ReplacingNotedFile outer(notes[2].path, notes[2].role);
+        {
+            const fileio::ReplacingNotedFile own(std::vector<fileio::RunFile>{notes[0], notes[1]});
+            EXPECT_EQ(writable(), (std::vector<bool>{true, true, true}));
+        }
+        EXPECT_EQ(writable(), (std::vector<bool>{false, false, true}));
+    }
+    EXPECT_EQ(writable(), (std::vector<bool>{false, false, false}));
+    for (const fileio::RunFile& n : notes) fileio::ForgetFileRead(n.path, n.role);
+    EXPECT_TRUE(fileio::FilesRead().empty());
+}
+
+// A save that expects the file its name reached when it was judged (a
+// document's own file) writes that file only: a link put at the name, a
+// file moved over it, the file taken away, or a file put where a new name
+// was expected, are refused and every file keeps its bytes. A save that
+// finds what it expects tells which file it made, as the name now
+// reaches it.
+TEST_F(FileIo, ASaveWritesOnlyTheFileItExpects) {
+    const InFolder here(dir_);
+    const std::string refused = "cannot write a.grv: another file was put at its name as it was saved; try again";
+    struct Row {
+        const char* what;
+        bool there;                       // a.grv is there when judged
+        std::function<void()> meanwhile;  // what happens to the name after
+        std::string said;                 // "" for a save
+    } rows[] = {
+        {"nothing", true, [] {}, ""},
+        {"a new name left as it was", false, [] {}, ""},
+        {"a link to another file", true,
+         [] {
+             fs::rename("a.grv", "a.orig");
+             fs::create_symlink("victim.txt", "a.grv");
+         },
+         refused},
+        {"another file moved over it", true, [] { fs::rename("victim.txt", "a.grv"); }, refused},
+        {"the file taken away", true, [] { fs::rename("a.grv", "a.orig"); }, refused},
+        {"a file put at the new name", false, [] { put("a.grv", "planted"); }, refused},
+        {"a second name made", true, [] { fs::create_hard_link("a.grv", "second.grv"); }, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const char* name : {"a.grv", "a.orig", "victim.txt", "second.grv"}) fs::remove(name);
+        put("victim.txt", "the victim");
+        if (r.there) put("a.grv", "the stand");
+        const fileio::FileIdentity judged = fileio::IdentityOf("a.grv");
+        ASSERT_TRUE(judged.known);
+        EXPECT_EQ(judged.IsFile(), r.there);
+        r.meanwhile();
+        std::map<std::string, std::string> before;
+        for (const char* name : {"a.orig", "victim.txt", "second.grv"})
+            if (fs::exists(name)) before[name] = get(name);
+        const fileio::ExpectedSaveTarget target("a.grv", judged);
+        const fileio::WriteResult w = WriteFileAtomically("a.grv", "saved");
+        EXPECT_EQ(w.message, r.said);
+        for (const auto& [name, bytes] : before) EXPECT_EQ(get(name), bytes) << name;
+        if (r.said.empty()) {
+            EXPECT_EQ(get("a.grv"), "saved");
+            EXPECT_TRUE(target.Written().IsFile());
+            EXPECT_TRUE(target.Written() == fileio::IdentityOf("a.grv"));
+            EXPECT_FALSE(target.Written() == judged);  // a save makes a new file
+        } else {
+            EXPECT_FALSE(target.Written().known);
+        }
+    }
+    // A save of another name, or after the scope, is not held by it.
+    put("a.grv", "the stand");
+    {
+        const fileio::ExpectedSaveTarget target("a.grv", fileio::IdentityOf("victim.txt"));
+        EXPECT_TRUE(WriteFileAtomically("./a.grv", "another spelling").ok());
+        EXPECT_FALSE(target.Written().known);
+    }
+    EXPECT_TRUE(WriteFileAtomically("a.grv", "after").ok());
+}

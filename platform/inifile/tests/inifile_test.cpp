@@ -66,7 +66,21 @@ protected:
         fs::create_directories(dir_);
         path_ = (dir_ / "wingrova.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        // The record of files read is one for the process, and a settings
+        // file stays on it for the program's life: what this test's files
+        // put there goes with the test, so that no later test passes or
+        // fails by it.
+        for (bool left = true; left;) {
+            left = false;
+            for (const fileio::RunFile& f : fileio::FilesRead())
+                if (f.path.compare(0, dir_.string().size(), dir_.string()) == 0) {
+                    fileio::ForgetFileRead(f.path, f.role);
+                    left = true;
+                }
+        }
+        fs::remove_all(dir_);
+    }
     void write(const std::string& text) {
         std::ofstream f(path_, std::ios::binary);
         f << text;
@@ -748,18 +762,27 @@ TEST_F(IniFile, EachFileGetsItsOwnNote) {
 // of the program may make or replace it, by any name; the settings' own
 // save writes it.
 TEST_F(IniFile, TheSettingsFileIsOnTheRecordBeforeItIsThere) {
-    ASSERT_FALSE(fs::exists(path_));
+    // A name no other test of this program reads: the record is one for
+    // the whole process, and a note another test left must not stand in
+    // for the one this settings file gets.
+    const std::string path = (dir_ / "not-there-yet.ini").string();
+    ASSERT_FALSE(fs::exists(path));
+    ASSERT_TRUE(fileio::RecordClash(path).ok());
     const std::string link = (dir_ / "link.ini").string();
-    fs::create_symlink(path_, link);
+    fs::create_symlink(path, link);
     {
-        Profile ini("Preferences", path_.c_str());
+        Profile ini("Preferences", path.c_str());
         ini.WriteString("Metric", "1");
         EXPECT_EQ(fileio::WriteFileAtomically(link, "not the settings").message,
-                  "cannot write " + link + ": it is the settings file (" + path_ + "); choose another name or folder");
-        EXPECT_FALSE(fs::exists(path_));
+                  "cannot write " + link + ": it is the settings file (" + path + "); choose another name or folder");
+        EXPECT_FALSE(fs::exists(path));
         EXPECT_TRUE(ini.Flush());
     }
-    EXPECT_EQ(read(), "[Preferences]\nMetric=1\n");
-    EXPECT_FALSE(fileio::WriteFileAtomically(path_, "not the settings").ok());
-    EXPECT_EQ(read(), "[Preferences]\nMetric=1\n");
+    const auto bytes = [&] {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(), "[Preferences]\nMetric=1\n");
+    EXPECT_FALSE(fileio::WriteFileAtomically(path, "not the settings").ok());
+    EXPECT_EQ(bytes(), "[Preferences]\nMetric=1\n");
 }

@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -1339,6 +1342,40 @@ TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+// Print mode with a temporary folder (TMPDIR) that is not there names it,
+// makes no folder elsewhere in its place, and leaves an older PDF whole.
+TEST_F(GrovaAppTest, PrintModeNamesATemporaryFolderThatIsNotThere) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("stand.grv");
+    app.reset();
+    const std::string pdf = dir + "/stand.pdf", gone = dir + "/gone";
+    std::ofstream(pdf, std::ios::binary) << "an older print";
+    const std::optional<std::string> was = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR"))
+                                                                 : std::nullopt;
+    ::setenv("TMPDIR", gone.c_str(), 1);
+    const auto entries = [this] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = entries();
+    app = std::make_unique<GrovaApp>(Env());
+    ::testing::internal::CaptureStderr();
+    const int exitCode = app->Start({"/p", path, pdf});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (was)
+        ::setenv("TMPDIR", was->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(err, "GROVA: " + path +
+                       " could not be printed: no private folder for the printed pages could be made in the "
+                       "temporary folder " +
+                       gone + " (No such file or directory)\n");
+    EXPECT_EQ(ReadFile(pdf), "an older print");
+    EXPECT_EQ(entries(), before);
 }
 
 // The PDF of print mode is never a file the printing reads, by any name

@@ -1003,8 +1003,9 @@ TEST_F(PlotViewsTest, EveryListedGraphIsATargetWhateverItsTitle) {
 // A Chartix that does not answer (its service held, as SIGSTOP holds it):
 // the window's events go on while wingrova waits, the graph list says why
 // it is empty, the plot ends after the limit with a box that says Chartix
-// did not answer, and the late Chartix makes no empty graph. A wait the
-// user cancels in its box ends at once and says so.
+// did not answer, and the late Chartix makes no empty graph; answering
+// again, its graphs are listed. A wait the user cancels in its box ends at
+// once and says so.
 TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
     StartService();
     ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
@@ -1042,8 +1043,17 @@ TEST_F(PlotViewsTest, AChartixThatDoesNotAnswerFreezesNoWindow) {
                   "\" could not be delivered to Chartix: it is running but did not answer within 1 "
                   "second (it is busy or stopped). Nothing of it is plotted.");
     letGo->set_value();
-    // Chartix answers again; what it took up late made nothing.
-    ASSERT_EQ(InitializePlotDDE(nullptr, nullptr, 0), 1);
+    // Chartix answers again: the next Plot dialog lists its graphs, though
+    // the wait left the link closed; what Chartix took up late made nothing.
+    EXPECT_EQ(Plot_IsOpen(), 0);
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.count(IdPlotGraphs), 2);
+        EXPECT_EQ(d.itemText(IdPlotGraphs, 1), "Earlier");
+        EXPECT_EQ(d.text(IdPlotGraphsNote), "");
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    EXPECT_NE(Plot_IsOpen(), 0);
     EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "Earlier\n");
     EXPECT_EQ(OnServer([&] { return docs.Documents().size(); }), 1u);
 
