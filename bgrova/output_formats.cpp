@@ -458,6 +458,7 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
                        const BatchRcd& settings) {
     InRcd& rec = t.input;
     const float util = rec.util;
+    // cp1252: a column heading of ASCII figures
     std::snprintf(batch_columns[kBatchUserVolumeColumn].header[2], sizeof batch_columns[0].header[2], "%s",
                   BatchFormat("%.1f+", double(util)).c_str());
 
