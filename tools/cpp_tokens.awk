@@ -162,10 +162,12 @@ function statement_starts(    k, t, depth, start, outer) {
   for (k = 1; k <= nt; k++) {
     if (tpp[k]) {
       tk_first[k] = (k > 1 && tpp[k - 1] == tpp[k]) ? tk_first[k - 1] : k
+      tk_last[tk_first[k]] = k
       continue
     }
     if (k > 1 && tpp[k - 1]) start = k
     tk_first[k] = start
+    tk_last[start] = k
     if (tk[k] != "p") continue
     t = tt[k]
     if (t == "(" || t == "[" || (t == "{" && !opens_block(k))) outer[++depth] = start
@@ -182,26 +184,11 @@ function stmt_first(k) {
   return tk_first[k]
 }
 
-# The last token of the statement holding token k: on to its ";", or to
-# the "{" or "}" of a block, over brackets.
-function stmt_last(k,    e) {
-  if (tpp[k]) {
-    for (e = k; e < nt && tpp[e + 1] == tpp[k]; e++) ;
-    return e
-  }
-  for (e = k; e <= nt; e++) {
-    if (tpp[e]) return e - 1
-    if (tk[e] != "p") continue
-    if (tt[e] == ";") return e
-    if ((tt[e] == "(" || tt[e] == "[") && pair[e]) { e = pair[e]; continue }
-    if (tt[e] == "{") {
-      if (!opens_block(e) && pair[e]) { e = pair[e]; continue }
-      return e
-    }
-    if (tt[e] == "}") return e
-    if ((tt[e] == ")" || tt[e] == "]") && e > k) return e
-  }
-  return nt
+# The last token of the statement holding token k: its ";", the "{" that
+# opens a block after it, or the last token before the next statement;
+# with the statement's brackets, the whole statement around them.
+function stmt_last(k) {
+  return tk_last[tk_first[k]]
 }
 
 # The arguments of the bracket list opened at token `open`: their number
@@ -259,17 +246,21 @@ function has_word(from, to, word,    k) {
 # after the marker in the "//" comment of one of its lines (from the line
 # of token `from` to that of `to`), or of a line of nothing but a comment
 # just above it; "" when none gives one.
-function stmt_reason(from, to, marker,    l, k, first) {
+function stmt_reason(from, to, marker,    l, k, first, key, found) {
+  key = from SUBSEP to SUBSEP marker
+  if (key in tk_reasons) return tk_reasons[key]
+  found = ""
   first = tl[from]
-  for (l = first; l <= tl[to]; l++) {
+  for (l = first; l <= tl[to] && found == ""; l++) {
     k = index(lcomment[l], marker)
-    if (k) return substr(lcomment[l], k + length(marker))
+    if (k) found = substr(lcomment[l], k + length(marker))
   }
-  for (l = first - 1; l >= 1 && codeless[l] && lcomment[l] != ""; l--) {
+  for (l = first - 1; l >= 1 && codeless[l] && lcomment[l] != "" && found == ""; l--) {
     k = index(lcomment[l], marker)
-    if (k) return substr(lcomment[l], k + length(marker))
+    if (k) found = substr(lcomment[l], k + length(marker))
   }
-  return ""
+  tk_reasons[key] = found
+  return found
 }
 
 # A reason of three words or more.
@@ -299,7 +290,7 @@ function end_tokens() {
     scan_file()
   }
   split("", tk); split("", tt); split("", tl); split("", tpp); split("", pair)
-  split("", lcomment); split("", codeless); split("", srcline); split("", tk_named)
-  split("", tk_block_of); split("", tk_first)
+  split("", lcomment); split("", codeless); split("", srcline)
+  split("", tk_block_of); split("", tk_first); split("", tk_last); split("", tk_reasons)
   nt = 0; tk_block = 0; tk_raw = ""; tk_pp = 0; tfile = ""
 }

@@ -326,34 +326,45 @@ function writes_nothing(reason) {
   return reason ~ /^writes nothing([^A-Za-z]|$)/ && three_words(reason)
 }
 
-# The first reading ("helpers"): each function whose write, or call of a
-# helper, names one of its parameters that hold a text or a path; the
-# helpers, with the positions of their parameters that name the file
-# written, are found at the end, at any depth.
-function learn_file(    k, f, names, p, n, a, first, last) {
+# The file read once: each write is named where its statement gives no
+# reason; each function whose write, or call of a helper, names one of its
+# parameters that hold a text or a path is noted (with the positions of
+# those parameters), and each call without its reason kept, to be named at
+# the end if the helpers found at any depth take it in.
+function read_file(    k, f, names, p, n, a, first, last, w, reason) {
   find_functions()
   note_includes()
   fileincludes[tfile] = includes
   for (k = 1; k <= nt; k++) {
-    if (tk[k] != "w" || !(k in owner)) continue
+    if (tk[k] != "w") continue
+    w = write_at(k)
+    if (!w && !(calls_at(k) && a_call(k))) continue
+    first = stmt_first(k); last = stmt_last(k)
+    reason = stmt_reason(first, last, "named-write:")
+    if (w) {
+      if (!three_words(reason)) name_token(w)
+      if (!(k in owner) || writes_nothing(reason)) continue
+      f = owner[k]
+      p = named_positions(first, last, fnames[f])
+      if (p != "") { writer[fname[f], tfile] = writer[fname[f], tfile] p; wmember[fname[f], tfile] = fmember[f] }
+      continue
+    }
+    if (!three_words(reason)) {
+      ncalls++; call_name[ncalls] = tt[k]; call_file[ncalls] = tfile; call_member[ncalls] = member_call(k)
+      call_line[ncalls] = tl[k]; call_text[ncalls] = mode == "cases" ? uncaught(srcline[tl[k]]) : srcline[tl[k]]
+    }
+    if (!(k in owner) || !pair[k + 1]) continue
     f = owner[k]
     names = fnames[f]
     if (names == " ") continue
-    if (write_at(k)) {
-      first = stmt_first(k); last = stmt_last(k)
-      if (writes_nothing(stmt_reason(first, last, "named-write:"))) continue
-      p = named_positions(first, last, names)
-      if (p != "") { writer[fname[f], tfile] = writer[fname[f], tfile] p; wmember[fname[f], tfile] = fmember[f] }
-    } else if (calls_at(k) && a_call(k) && pair[k + 1]) {
-      # Which parameter of the caller each argument names: " 1>2" for the
-      # callee's first argument naming the caller's second parameter.
-      n = arguments(k + 1)
-      p = ""
-      for (a = 1; a <= n; a++) p = p flows(a, named_positions(arg_first[a], arg_last[a], names))
-      if (p == "") continue
-      nedges++; edge_callee[nedges] = tt[k]; edge_caller[nedges] = fname[f]; edge_file[nedges] = tfile; edge_flow[nedges] = p
-      edge_member[nedges] = member_call(k); edge_callermember[nedges] = fmember[f]
-    }
+    # Which parameter of the caller each argument names: " 1>2" for the
+    # callee's first argument naming the caller's second parameter.
+    n = arguments(k + 1)
+    p = ""
+    for (a = 1; a <= n; a++) p = p flows(a, named_positions(arg_first[a], arg_last[a], names))
+    if (p == "") continue
+    nedges++; edge_callee[nedges] = tt[k]; edge_caller[nedges] = fname[f]; edge_file[nedges] = tfile; edge_flow[nedges] = p
+    edge_member[nedges] = member_call(k); edge_callermember[nedges] = fmember[f]
   }
 }
 
@@ -405,31 +416,19 @@ function end_learning(    changed, e, p, n, i, flow, parts, key, had) {
       }
     }
   }
-  for (e in writer) { split(e, parts, SUBSEP); print "helper " parts[1] " " parts[2] " " (wmember[e] ? 1 : 0) writer[e] }
-}
-
-# The second reading: each write, and each call of a helper the file
-# reaches, without its reason.
-function scan_writes(    k, w, first, last) {
-  note_includes()
-  fileincludes[tfile] = includes
-  find_functions()
-  for (k = 1; k <= nt; k++) {
-    if (tk[k] != "w") continue
-    w = write_at(k)
-    if (!w && (tt[k] in helpername) && calls_at(k) && a_call(k) && helper_positions(tt[k], tfile, member_call(k)) != "") w = k
-    if (!w) continue
-    first = stmt_first(k); last = stmt_last(k)
-    if (three_words(stmt_reason(first, last, "named-write:"))) continue
-    name_token(w)
+  # The calls of the helpers, without their reasons.
+  for (e = 1; e <= ncalls; e++) {
+    if (helper_positions(call_name[e], call_file[e], call_member[e]) == "") continue
+    if ((call_file[e], call_line[e]) in tk_named) continue
+    tk_named[call_file[e], call_line[e]] = 1
+    printf "  %s:%d: %s\n", call_file[e], call_line[e], call_text[e]
   }
 }
 
 function scan_file() {
   split("", fsnames); split("", filenames)
   note_names()
-  if (pass == "learn") learn_file()
-  else scan_writes()
+  read_file()
 }
 
 BEGIN {
@@ -441,31 +440,19 @@ BEGIN {
         "create_directory_symlink resize_file resize moveToTrash removeRecursively rmpath QSaveFile QImageWriter " \
         "QPdfWriter setOutputFileName save", words, " ")
   for (i in words) trigger[words[i]] = 1
-  # The helpers the first reading found: "helper name file member positions".
-  nhelpers = split(ENVIRON["NAMED_WRITES_HELPERS"], hl, "\n")
-  for (i = 1; i <= nhelpers; i++) {
-    if (split(hl[i], hp, " ") < 5) continue
-    helpername[hp[2]] = 1
-    writer[hp[2], hp[3]] = substr(hl[i], index(hl[i], " " hp[4] " ") + 2)
-    wmember[hp[2], hp[3]] = hp[4] + 0
-  }
 }
 FNR == 1 && NR > 1 { end_tokens() }
 { read_tokens() }
 END {
   end_tokens()
-  if (pass == "learn") end_learning()
+  end_learning()
 }
 AWK
 # The shared readings of a line's code and of a file's tokens go first.
 scanner="$(cat "$here/cpp_code.awk" "$here/cpp_tokens.awk")"$'\n'"$scanner"
 
-# The two readings: the helpers that write where their callers say, then
-# every write and every call of such a helper.
 scan() {
-  local helpers
-  helpers=$(sources | xargs -0 -r awk -v pass=learn -v mode="$1" "$scanner" | sort)
-  sources | NAMED_WRITES_HELPERS="$helpers" xargs -0 -r awk -v pass=scan -v mode="$1" "$scanner"
+  sources | xargs -0 -r awk -v mode="$1" "$scanner"
 }
 
 sources() {

@@ -10,27 +10,48 @@
 #
 # A message states the figure the program used: "%.1f" of 100.05 written
 # by cfmt reads "100.1", a figure the program never held, where
-# StatedFigure writes "100.05". A C++ source of the suite is named with its
-# line, and the check fails, where
-#   - its code calls cfmt, vcfmt, snprintf, sprintf, asprintf, printf or
-#     fprintf with a format (the first argument that is a text: its string
-#     literals joined, however the call is laid over lines, or the literal
-#     a variable of the same file holds) that holds a fixed-point figure:
-#     "%f", "%.1f", "%6.2f", "%lf", "%-8.3F" (the conversions StatedFigure
-#     writes; "%g" and "%e" are written as they are by StatedText too), and
-#     reads as a message;
-#   - or Qt writes a figure in the fixed form (QString's arg(v, 0, 'f', 1),
-#     QString::number(v, 'f', 1)) in a statement whose texts read as a
-#     message.
+# StatedFigure writes "100.05". The check reads a call or a statement
+# whole, however the code format lays it over lines, from the file's tokens
+# (tools/cpp_tokens.awk). A C++ source of the suite is named with a line,
+# and the check fails, where
+#   - its code calls a printf with a format that holds a fixed-point
+#     figure: "%f", "%.1f", "%6.2f", "%lf", "%-8.3F" (the conversions
+#     StatedFigure writes; "%g" and "%e" are written as they are by
+#     StatedText too; not "%.*f", whose decimals the program works out for
+#     each figure), and reads as a message. A printf is the C library's
+#     (snprintf, sprintf, asprintf, printf, fprintf, vsnprintf), cfmt and
+#     vcfmt, and every function of the tree declared with the printf format
+#     attribute ("__attribute__((format(printf, 1, 2)))", "[[gnu::format(
+#     printf, 2, 3)]]": BatchFormat), which GCC checks as printf's, but the
+#     writer StatedText; its format is the first argument that hands one
+#     on: its string literals joined, each literal of a choice ("ok ? "..."
+#     : "...""), or the literal a name of the same file holds ("kForm[] =
+#     "..."", "kForm{"..."}", "#define FORM "..."", used as kForm,
+#     kForm.c_str(), kForm.data());
+#   - or a figure is written in the fixed form by another writer, in a
+#     statement whose texts read as a message: Qt's 'f' form (QString's
+#     arg(v, 0, 'f', 1), QString::number(v, 'f', 1), QLocale's toString(v,
+#     'f', 1)), a stream's setprecision, std::to_string of a double or a
+#     float (one the file last declared so, a cast to one, a number with a
+#     point), which writes six decimals;
+#   - or such a figure, written where no message is, goes into a name (a
+#     printf's buffer, "snprintf(buf, ...)"; the name a statement gives the
+#     result, "const std::string rate = cfmt("%.2f", v)", "text += ...")
+#     that a later statement of the same block joins into a message: names
+#     it where the format of the printf it is handed to, or else the
+#     statement's texts, read as a message (not as the name a text gathers
+#     into, "m += ..."); the line of the figure's writer is named.
 # A text reads as a message where, with its conversions taken out, one of
 # the words of a message's sentence stands in it as a word (Error, Warning,
 # cannot, must, should, not, is, are, was, were, has, have, been, removed,
 # lie(s), between, outside, out of, range, bound(s), exceed(s), above,
-# below, limit, allowed, invalid, too, exists, now).
+# below, limit, allowed, invalid, too, exists, now, Type, Enter, Please,
+# expected), or a range "from ... to ...".
 # A table's column ("%6.1f", "Merch Vol %.1f+", "# Stems at Age %5.1f") is
 # no message and keeps cfmt: the table's width and decimals are the
-# table's. The writer itself (platform/appkit/aktext.cpp), tests and the
-# planted trees of the checks are not scanned.
+# table's; a message that names a figure as a table shows it takes it from
+# the table's own writer. The writer itself (platform/appkit/aktext.cpp),
+# tests and the planted trees of the checks are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
 # named exactly when it ends with the comment "// caught".
@@ -334,10 +355,21 @@ tree_sources() {
   cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
 }
 
+# The files of the tree whose text matches the pattern $1 (grep's -E), for
+# a quick look before the tokens are read: NUL-separated, none when none.
+naming() {
+  xargs -0 -r grep -lZ -E -- "$1" || [ $? = 123 ]
+}
+
+# The two readings: the printf's the tree declares (in the files that
+# declare an attribute), then every call, in the files that name a writer.
 scan() {
-  local printers
-  printers=$(tree_sources | xargs -0 -r awk "$learner" | sort -u | tr '\n' ' ')
-  tree_sources | STATED_FIGURES_PRINTERS="$printers" xargs -0 -r awk -v mode="$1" "$scanner"
+  local printers words p
+  printers=$(tree_sources | naming '__attribute__|gnu::format' | xargs -0 -r awk "$learner" | sort -u | tr '\n' ' ')
+  words="printf|cfmt|arg|number|toString|to_string|setprecision"
+  for p in $printers; do words="$words|$p"; done
+  tree_sources | naming "($words)[[:space:]]*\\(" \
+    | STATED_FIGURES_PRINTERS="$printers" xargs -0 -r awk -v mode="$1" "$scanner"
 }
 
 case "${1:-}" in
