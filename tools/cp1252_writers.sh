@@ -12,31 +12,50 @@
 # acceptedCp1252, or the planner's fileTextFromTyped), which refuses a
 # character the code page cannot hold with its reason and gives the text as
 # appkit::Cp1252Text; a record's text field is filled from that type only
-# (appkit::putCp1252Field, or a setter that takes the type). A C++ source of
-# the suite is named with its line, and the check fails, where its code (not
-# a comment, not a string):
+# (appkit::putCp1252Field, or a setter that takes the type).
+#
+# The check reads a call or a declaration whole, however the code format
+# lays it over lines, from the file's tokens (tools/cpp_tokens.awk). A C++
+# source of the suite is named with a line, and the check fails, where its
+# code (not a comment, not a string):
 #   - calls utf8ToCp1252 or cp1252FromUtf8, which turn a character the code
 #     page lacks into "?" without a word;
 #   - converts by hand: toLatin1, toLocal8Bit, QStringEncoder, QTextCodec;
-#   - copies a text into a field: memcpy, memmove, strcpy, strncpy, stpcpy,
-#     strcat, strncat or std::copy_n whose source is a string's bytes
-#     (".data()", ".c_str()", a string literal, "toStdString()");
-#   - declares a field setter that does not take the type: a function with a
-#     fixed char field it writes among its parameters ("char (&field)[N]",
-#     "char* field", "char* dst"; not const) and a text beside it
-#     (std::string_view, a std::string, a const char*), with no Cp1252Text;
-# unless a comment on the same line, or a line of nothing but a comment
-# just above it, gives the reason after "cp1252:": what
-# the text is and why it holds only characters of the code page, or why a
-# "?" is what the reader should see (three words or more: "// cp1252: list
-# entry shown from file bytes"). A field setter is a text's way into a
-# record, so no reason excuses one that sets a text: its reason must begin
-# by naming what it sets as one of the kinds that are not texts, "a path",
-# "the system's bytes of a path", "a socket path", "a record's image" or
+#   - copies a text into a field: strcpy, strncpy, stpcpy, strcat, strncat
+#     (and their kin) from any source, for theirs is a text; memcpy,
+#     memmove, std::copy_n or std::copy whose source is a string's bytes
+#     (".data()", ".c_str()", a string literal, anything made by
+#     toStdString or toUtf8, "text.begin()"); a string's own copy into a
+#     buffer ("text.copy(r.name, n)"); snprintf or sprintf of a text ("%s")
+#     alone, or into a record's field;
+#   - declares a field setter that does not take the type, its parameters
+#     on one line or over several: a function with a fixed char field it
+#     writes among its parameters (not const: "char (&field)[N]", "char*
+#     field", named as a field, dst, dest, out or "...Field"; by any name in
+#     a function named as a setter, Set..., Put..., Store..., Assign...,
+#     Fill...) and a text beside it (std::string_view, a std::string, a
+#     const char*, a QString), with no Cp1252Text; or a member of a field
+#     type (a class whose data is fixed char fields alone, as the planner's
+#     FixedText) that takes such a text and is neither const nor private
+#     (its constructor, assign, operator=), for "p.Name = text;" goes
+#     through it;
+# unless a comment on a line of the statement, or a line of nothing but a
+# comment just above it, gives the reason after "cp1252:": what the text
+# is and why it holds only characters of the code page, or why a "?" is
+# what the reader should see (three words or more: "// cp1252: the list's
+# own line, shown from file bytes"). A reason that says the text is one a
+# person typed (tools/cpp_code.awk, typed_word: "the name the user typed",
+# "the figure in nameEdit"; a record's field and an input file are no box
+# here) is refused: a typed text goes through cp1252FromTyped. A field
+# setter is a text's way into a record, so no reason excuses one that sets
+# a text, and none on it excuses its callers: its reason must begin by
+# naming what it sets as one of the kinds that are not texts, "a path",
+# "the system's bytes of a path", "a socket path", "a record's image",
 # "ASCII flag letters" ("// cp1252: the system's bytes of a path, kept as
-# they are"); a setter of anything else takes appkit::Cp1252Text. The writer
-# itself (platform/appkit/aktext.cpp), tests and the planted tree are not
-# scanned.
+# they are"), or say the buffer is "not in a record" (a lookup key, a
+# message its caller shows); a setter of anything else takes
+# appkit::Cp1252Text. The writer itself (platform/appkit/aktext.cpp), tests
+# and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
 # named exactly when it ends with the comment "// caught".

@@ -13,11 +13,16 @@
 #
 # Found from the code, not from a list:
 #   - a dialog or form class is one that derives, at any depth, from
-#     appkit's Dialog or Qt's QDialog; its head is read however it is laid
-#     out (over lines, as the code format breaks a long one before or
-#     within its base list; after its template on one line), and a base
-#     named through an alias ("using Base = appkit::Dialog;") is the class
-#     the alias names;
+#     appkit's Dialog or Qt's QDialog, defined at a file's level or in
+#     another class's body (a window's own dialog); its head is read
+#     however it is laid out (over lines, as the code format breaks a long
+#     one before or within its base list; after its template, on one line
+#     or with the template's parameters over several; with an attribute
+#     before its name, "class [[nodiscard]] Name : ..."), and a base named
+#     through an alias ("using Base = appkit::Dialog;", "typedef
+#     appkit::Dialog Base;") is the class the alias names; a class nested
+#     in another that is no dialog itself (a row) holds its boxes for the
+#     class around it;
 #   - a class holds a numeric box where the code of one of its members
 #     (its class body, a member defined inline there, or a definition
 #     "Class::member(" in a source) makes or reads one: a slider or plain

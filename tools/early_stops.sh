@@ -18,21 +18,32 @@
 # 141, and the script stops without a word; whether the writer was done in
 # time is chance, so such a script fails on a busy machine and passes on an
 # idle one. A script's line is named, and the check fails, where its code
-# (not a comment, which starts at a "#" that begins a word) hands a pipe (a "|", not "||") to
-#   - head, in any form ("head -1", "head -n 1", "head -c 10");
+# (not a comment, which starts at a "#" that begins a word) hands a pipe (a
+# "|" or a "|&", not "||") to
+#   - head, in any form ("head -1", "head -n 1", "head -c 10", "head)"
+#     closing a $(...));
 #   - grep told to stop at its first find or after a count (-q, --quiet,
 #     --silent, -l, --files-with-matches, -m N, --max-count), alone or in
-#     a cluster of options ("grep -qE");
-#   - sed with a quit command ("sed 1q", "sed -n '/x/{p;q}'", "sed 2Q");
+#     a cluster of options ("grep -qE", "grep -m1)");
+#   - sed with a quit command ("sed 1q", "sed -n '/x/{p;q}'", "sed 2Q",
+#     "sed q");
 #   - awk that exits ("awk 'NR == 1 { print; exit }'"), perl that ends its
 #     loop ("perl -ne 'print; last'");
 #   - cmp, which stops at the first byte that differs;
 #   - read, alone or in a group that reads nothing after it
-#     ("| read -r x", "| { read -r x; echo "$x"; }");
+#     ("| read -r x", "| { read -r x; echo "$x"; }"); mapfile or readarray
+#     told a count of lines ("-n 1"); dd told a count of blocks ("count=");
 #   - a loop over the lines ("| while read ...") that leaves them by
 #     "break", "exit" or "return", named on the line the pipe reaches it;
+#     a loop "until read", which ends at the first line it reads;
+#   - a function of the scripts (of any of them) whose body stops reading
+#     its input so, in a command that names no file to read instead
+#     ("first() { head -1; }"; not "head -1 file"), or calls such a
+#     function, at any depth;
 # whether in $(...) or backquotes, and behind commands that only run the
-# step ("command head", "timeout 5 head", "nice sed 1q", "env A=1 ...").
+# step ("command head", "timeout 5 head", "nice sed 1q", "env A=1 ...",
+# "env -i ..."), or variables set for the step alone ("IFS= read -r x",
+# "LC_ALL=C head -1").
 # A bar inside single quotes is no pipe (grep -E 'a|b'); one inside double
 # quotes is read as one (it may be in "$(a | b)").
 # A pipeline that starts on the line before (a line ending in "|", or one

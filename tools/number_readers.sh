@@ -65,14 +65,18 @@
 # own words). Nor does a reason that says the text is a box's, one the
 # user typed or entered ("// number-reader: the rate text the user typed in
 # the box"), by any name of a box or of typing (box, field, entry, edit,
-# spin, combo, input, QLineEdit, QDoubleSpinBox, a control's name in the
-# form txtRate, typed, entered, keyed ...), its words parted at hyphens and
-# apostrophes ("user-typed", "QLineEdit's"): a box's number is read through
-# ReadTypedNumber whatever the comment says; a text the program wrote
-# itself into a control that is not typed in (a slider's text written from
-# its value) may keep its reason. "type" and "user" alone say nothing of a
-# box (a file's record type, the user's settings file). A line whose
-# reason is not taken is named with why.
+# spin, combo, input, QLineEdit, QPlainTextEdit, QDoubleSpinBox, typed,
+# entered, keyed, pasted ...), a control's name in either habit (txtRate,
+# notesEdit, ageSpin), or in other words, a person giving it or a window
+# it stands on ("the rate the operator wrote on the form"; typed_word of
+# tools/cpp_code.awk, which the Windows-1252 check shares), its words
+# parted at hyphens and apostrophes ("user-typed", "QLineEdit's"): a box's
+# number is read through ReadTypedNumber whatever the comment says; a text
+# the program wrote itself into a control that is not typed in (a slider's
+# text written from its value, "a column text the dialog wrote for its
+# number") may keep its reason. "type" and "user" alone say nothing of a
+# box (a file's record type, the user's settings file), nor does an input
+# file. A line whose reason is not taken is named with why.
 # Tests (folders named tests) and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
