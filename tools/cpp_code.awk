@@ -114,14 +114,14 @@ function typed_word(reason, records,    n, i, words, w, person, gives, screen) {
   for (i = 1; i <= n; i++) {
     w = words[i]
     if (w ~ /^(txt|edt|ed|spn|spin|cmb|cbo|combo|le|sb|dsb|tb)[A-Z][A-Za-z0-9]*$/) return w
-    if (w ~ /^[a-z][a-z0-9]*([A-Z][a-z0-9]*)*(Edit|Box|Spin|Field|Combo|Entry|Input)$/) return w
+    if (w ~ /^[a-z][a-z0-9]*([A-Z][a-z0-9]*)*(Edit|Box|Spin|Field|Combo|Entry|Input)(s|es)?$/) return w
     w = tolower(w)
     # A record's field is no box where `records` is set.
     if (records && w ~ /^fields?$/) continue
     # Nor is an input file, record or line.
     if (w ~ /^inputs?$/ && tolower(words[i + 1]) ~ /^(file|files|record|records|line|lines|folder|path)$/) continue
     if (w ~ /^(box|boxes|typed|types|typing|entered|enters|entering|keyed|pasted|pastes|pasting|keyboard|edit|edits|edited|editing|field|fields|entry|entries|spin|spinbox|spinner|combo|combobox|textbox|editbox|input|inputs)$/ ||
-        w ~ /^q?(line|text|plaintext)edit$/ || w ~ /^q?(double)?spinbox$/ || w ~ /^q?combobox$/) return words[i]
+        w ~ /^q?(line|text|plaintext)edits?$/ || w ~ /^q?(double)?spinbox(es)?$/ || w ~ /^q?combobox(es)?$/) return words[i]
     # A person's own ("the user's settings file") is no person giving it.
     if (w ~ /^(user|users|operator|operators|forester|foresters|person|someone|somebody|human|clerk)$/ && person == "" && words[i + 1] != "s")
       person = words[i]

@@ -105,6 +105,8 @@ void Reasons(const char* text, char** end, int& i) {
     i = std::atoi(text);  // number-reader: the rate the forester types there // caught
     i = std::atoi(text);  // number-reader: a QDoubleSpinBox figure of trees // caught
     i = std::atoi(text);  // number-reader: the notes QPlainTextEdit's figure // caught
+    i = std::atoi(text);  // number-reader: a figure of the form's QPlainTextEdits // caught
+    i = std::atoi(text);  // number-reader: the figure of the rateBoxes, a rate // caught
     i = std::atoi(text);  // number-reader: the figure of notesEdit, the rate // caught
     i = std::atoi(text);  // number-reader: the figure ageSpin holds, in years // caught
     // Or in other words: a person giving the text, on a window.

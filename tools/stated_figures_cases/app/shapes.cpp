@@ -17,6 +17,7 @@
 namespace {
 constexpr char kAgeForm[]{"The age %.0f is out of range"};
 const std::string kAreaForm{"The area %.2f ha is too small"};
+constexpr std::string_view kSiteForm{"The site index %.1f is out of range"};
 }  // namespace
 
 std::string Shapes(double v, float f, bool high, int count, char* cell, std::size_t n) {
@@ -27,6 +28,7 @@ std::string Shapes(double v, float f, bool high, int count, char* cell, std::siz
     m += cfmt(high ? "The rate %.1f is too high" : "The rate %.1f is too low", v);  // caught
     m += cfmt(kAgeForm, v);                                                         // caught
     m += cfmt(kAreaForm.c_str(), v);                                                // caught
+    m += cfmt(kSiteForm.data(), v);                                                 // caught
     std::ostringstream out;
     out << "The rate " << std::fixed << std::setprecision(1) << v << " is out of range";   // caught
     m += "The height " + std::to_string(v) + " m is too high";                             // caught
