@@ -196,8 +196,10 @@ void BuildSpeciesAndTreatmentEntries() {
                                                  .source = CustomSource::StandArea,
                                                  .header = {"", "    Area", "    (ha)"},
                                                  .imperialHeader = {"", "", "     (a)"}});
+    // (A letter, a zone name of at most 5 characters: the precision keeps a
+    // blank before the value in the column's 6 characters.)
     FillColumn(batch_columns[BatchEntry::RegenType], {.name = "Regen. Type",
-                                                      .format = "%%6s",
+                                                      .format = "%%6.5s",
                                                       .width = 6,
                                                       .group = -10,
                                                       .source = CustomSource::StandRegenType,
@@ -230,7 +232,7 @@ void BuildProductEntries() {
                                                      .source = CustomSource::StandDwb100,
                                                      .header = {"", "   DWB", "  @100"}});
     FillColumn(batch_columns[BatchEntry::BecZone], {.name = "BEC zone",
-                                                    .format = "%%6s",
+                                                    .format = "%%6.5s",
                                                     .width = 6,
                                                     .group = -10,
                                                     .source = CustomSource::StandBecZone,

@@ -638,6 +638,11 @@ void StandRunner::WriteRecord(long lineNumber, RunState& state, std::ostream& ou
                     lineNumber, state.results.table_number);
         state.dropped_reported = true;
     }
+    for (const RunState::RecordNote& note : state.record_notes) {
+        log.Message(note.text, lineNumber, state.results.table_number);
+        if (note.lose) s_.run_ok = 0;
+    }
+    state.previous_line = lineNumber;
     state.first_record = false;
     ++state.record_counter;
     if (options_.scramble_uncarried) ScrambleUncarriedState(tables_, state, options_.scramble_uncarried);
@@ -914,6 +919,9 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
 bool BatchRun::RunStands(long lineCount) {
     const WorkerPlan plan = options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(in_, s_.SKIP);
     if (plan.workers > 1) {
+        // What the run says once, where a run in one process would say it
+        // as the stands come: each worker knows that stand before its own.
+        state_.table_cut_line = FirstCutTableNumberLine(in_, state_, s_);
         const Document_Output_Tables& tables = doc_.Record();
         const WorkerResult wr = RunInWorkers(
             plan, errorOn_ && log_.IsOpen(), state_,

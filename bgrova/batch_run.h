@@ -52,6 +52,7 @@ enum class RunStage {
     OutputEmptied,     // the output file opened (emptied), nothing written
     ErrorFileEmptied,  // the error file opened, nothing written (a refusal's too)
     RunFolderMade,     // the worker run's folder made
+    WorkersStarted,    // the workers started, before the run's own first stand (in the run's process)
     PartsJoined,       // the workers' parts joined (in the run's process)
 };
 
@@ -132,6 +133,21 @@ struct RunState {
     std::string date_text;
     int dropped_columns = 0;        // Custom ids past the column cap, last record
     bool dropped_reported = false;  // the warning is written once per run
+    // What the record just written says of itself in the error file
+    // (WriteOutputRecord), each message with its line end; `lose`: the
+    // output does not hold a figure or the table number of the stand whole,
+    // and the run does not end with "No errors".
+    struct RecordNote {
+        std::string text;
+        bool lose = false;
+    };
+    std::vector<RecordNote> record_notes;
+    // The line of the stand whose table number is the first the run's
+    // output or error file cuts, which says so: 0 while it is not known
+    // (the stands find it as they come), -1 when no stand's is. A run over
+    // workers finds it before the stands (FirstCutTableNumberLine).
+    long table_cut_line = 0;
+    long previous_line = 0;  // the stand line written before this one (0: none)
 };
 
 // What became of a run.

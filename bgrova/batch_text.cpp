@@ -119,7 +119,7 @@ FieldRead FieldInt(std::string_view line, const ColumnRange& range, int& value) 
     return f;
 }
 
-FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value) {
+FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value, int decimals) {
     const std::string text = FieldText(line, range);
     const std::string_view v = NumberText(text);
     const std::string trimmed = Trimmed(text);
@@ -133,11 +133,13 @@ FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& val
         return {FieldOutcome::Invalid, n.outcome, trimmed};
     }
     value = static_cast<float>(*leading);
-    // Told where the float is another whole number than the one typed and
-    // its figure says so ("123456789" is held as 123456792, "1e15" as
-    // 999999986991104); a fraction's last binary places ("0.1") are not,
-    // nor a figure that reads as typed ("1e38", said "1e+38").
-    const bool rounded = std::fabs(static_cast<double>(value) - *leading) >= 0.5 &&
+    // Told where the float is another figure than the one typed at the
+    // decimals shown and its figure says so ("123456789" is held as
+    // 123456792, "1e15" as 999999986991104; an area of "12345678.9" as
+    // 12345679); a fraction's last binary places ("0.1") are not, nor a
+    // figure that reads as typed ("1e38", said "1e+38").
+    const double half = 0.5 / std::pow(10.0, std::clamp(decimals, 0, 8));
+    const bool rounded = std::fabs(static_cast<double>(value) - *leading) >= half &&
                          appkit::ReadFileNumber(FloatFigure(value)).Whole() != leading;
     return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed, rounded};
 }

@@ -50,8 +50,10 @@ struct [[nodiscard]] FieldRead {
     FieldOutcome outcome;
     appkit::FileRead read;
     std::string text;
-    // A real whose whole units a float does not hold ("4294967298" is kept
-    // as 4294967296): the value set is not the number written.
+    // A real that a float does not hold to the decimals the field is shown
+    // with ("4294967298" is kept as 4294967296; an area of "12345678.9",
+    // shown with one decimal, as 12345679): the value set is not the
+    // number written.
     bool rounded = false;
 };
 
@@ -62,8 +64,9 @@ FieldRead FieldLong(std::string_view line, const ColumnRange& range, long& value
 // text sets it to 0. Numbers are read from the first 19 characters. A whole
 // number beyond an int, and a real that is not finite as a float ("nan",
 // "inf", "1e39"), are not numbers (Invalid, OutOfRange for those beyond).
+// `decimals`: those the outputs show the real with (0: whole units).
 FieldRead FieldInt(std::string_view line, const ColumnRange& range, int& value);
-FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value);
+FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value, int decimals = 0);
 // What a letter field held. `letter` is the field's first character that
 // is not a blank, in upper case (blanks before it, as a spreadsheet that
 // aligns a column to the right writes them, are passed over); a field of

@@ -578,6 +578,7 @@ WorkerResult WorkerRun::Run() {
     ::close(wake_[1]);
     wake_[1] = -1;
     result_.ran = true;
+    Reached(RunStage::WorkersStarted);
     const int owned = RunFirstShare();
     const int joined = JoinParts(owned, children);
     Reached(RunStage::PartsJoined);
@@ -646,6 +647,11 @@ bool WorkerRun::MapSharedMemory() {
     slots_ = reinterpret_cast<ChunkSlot*>(static_cast<char*>(mem_) + shareBytes + shareSlotBytes);
     for (int k = 0; k < w_; ++k)
         shares_[k] = PackShare(static_cast<std::uint32_t>(k * per_), static_cast<std::uint32_t>((k + 1) * per_));
+    // The run's first chunk is the run's before any worker starts: only the
+    // run holds the state the file starts from, so a worker that took it
+    // over (a run slow to start on a busy machine) would run it from its own
+    // share's end, and the run would have to go on alone.
+    shares_[0] = PackShare(1, static_cast<std::uint32_t>(per_));
     return true;
 }
 
@@ -790,15 +796,16 @@ void WorkerRun::TakeOverChunks(RunState& st) {
 }
 
 // This process runs the chunks from the front of the first share itself,
-// straight into the output; the number of them. (The run hands each whole
-// record to the kernel, so that a signal finds the output whole.)
+// straight into the output, the first one its own from the start
+// (MapSharedMemory); the number of them. (The run hands each whole record
+// to the kernel, so that a signal finds the output whole.)
 int WorkerRun::RunFirstShare() {
     int owned = 0;
-    for (int c; !RunFilesFailed() && (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
+    for (int c = 0; !RunFilesFailed() && c >= 0; c = TakeChunk(&shares_[0], true)) {
+        ++owned;
         const std::size_t i = static_cast<std::size_t>(c);
         if (!RunLines(state_, plan_.first_offset[i], plan_.first_line[i], ChunkEnd(c), &out_, &log_, result_.records)) {
             result_.read_failed = true;
-            ++owned;
             break;
         }
     }

@@ -209,9 +209,9 @@ struct LineConversion {
         runOk = 0;
     }
     // The number readers of the fields, each noting what it did not read
-    // as written.
-    FieldOutcome Real(const ColumnRange& r, const std::string& field, float& value) {
-        const FieldRead f = FieldFloat(line, r, value);
+    // as written (a real at the decimals the outputs show it with).
+    FieldOutcome Real(const ColumnRange& r, const std::string& field, float& value, int decimals = 0) {
+        const FieldRead f = FieldFloat(line, r, value, decimals);
         Note(f, field, value, false);
         return f.outcome;
     }
@@ -363,7 +363,7 @@ void ReadUtilisationLimit(LineConversion& c) {
 
 void ReadStandValues(LineConversion& c) {
     const BatchRcd& s = c.s;
-    if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
+    if (s.AREA.used) c.Real(s.AREA, "AREA", c.area, 1);  // every output shows the area's tenths
     // (-0.001 is never shown as -0.00: StatedText.)
     if (c.area < 0) c.Error(StatedText("Error: Area of %.2f cannot be less than 0.\n", c.area));
     if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
@@ -503,13 +503,28 @@ void ReadFertiliser(LineConversion& c) {
 }
 
 // An adjustment factor's field, a percent (or a factor below 2); a percent
-// of 100 or more leaves no yield, and is refused as the user wrote it.
+// of 100 or more leaves no yield, and is refused as the user wrote it. A
+// factor above 1 (a percent below 0, a factor from 1 to 2) would raise the
+// yield above its potential, which the model never does (the stand's
+// table carries no such factor): the stand runs without that adjustment,
+// writes the factor it ran with, 1, and the line says so.
 void ReadAdjustmentFactor(LineConversion& c, const ColumnRange& r, const char* field, float& factor) {
     float x = 0;
     if (c.Real(r, field, x) != FieldOutcome::Number) return;
     factor = FactorFromPercent(x);
-    if (factor <= 0)
+    if (factor <= 0) {
         c.Error(StatedText("Error: %s of %.0f%% leaves no yield: the percent must be below 100\n", field, x));
+    } else if (factor > 1) {
+        const std::string given = x > 0 && x < 2
+                                      ? StatedText("%s of %.2f is a factor above 1", field, x)
+                                      : StatedText("%s of %.0f%% gives a factor of %.2f, above 1", field, x, factor);
+        c.Message(
+            BatchFormat("Warning: %s: the model grows no yield above its potential, so the stand runs without "
+                        "this adjustment; the factor 1 is used.\n",
+                        given.c_str()));
+        c.runOk = 0;
+        factor = 1;
+    }
 }
 
 void ReadAdjustmentFactors(LineConversion& c) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "batch_catalogue.h"
 #include "custom.h"
@@ -12,6 +13,7 @@
 #include "standsim_adjust.h"
 #include "vexlor.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ const char* const kZoneNames[15] = {"AT", "BG", "BWBS", "CDF",  "CWH", "ESSF", "
                                     "MH", "MS", "PP",   "SBPS", "SBS", "SWB",  "Other"};
 
 std::string Text(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The blank record of a stand that was not run (no species): it has no
+// establishment, adjustments or site index of its own to show.
+bool NotRun(const InRcd& rec) { return rec.num_species <= 0; }
 
 bool Counts(const Oaf& agent) {
     const std::uint32_t flags = agent.flags;
@@ -46,6 +52,7 @@ bool AnyStandAgent(const InRcd& rec) {
 bool DwbApplies(const InRcd& rec) { return rec.dwb && (rec.decay || rec.waste || rec.breakage); }
 
 bool AdjustmentsApply(const InRcd& rec) {
+    if (NotRun(rec)) return false;  // (its factors are cleared to 0, which is no factor of it)
     const float oaf1 = rec.oaf1, oaf2 = rec.oaf2;
     return oaf1 != 1 || oaf2 != 1 || (rec.custom_oaf && AnyStandAgent(rec)) || DwbApplies(rec);
 }
@@ -80,7 +87,7 @@ void AgentSteps(std::ostream& os, Oaf agent, const std::string& label) {
 
 void EstablishmentLine(std::ostream& os, const InRcd& rec, bool density, bool regenType, bool regenDelay) {
     os << "STAND" << kEnd;
-    if (!(density || regenType || regenDelay)) return;
+    if (!(density || regenType || regenDelay) || NotRun(rec)) return;
     std::string line = BatchFormat("%sESTABLISHMENT: ", kIndent);
     bool some = false;
     if (regenDelay) {
@@ -403,7 +410,272 @@ void StandardAgeZeroRow(std::ostream& os, Document_Output_Tables& t, short* ids,
     os << '\n';
 }
 
+// --- The Custom columns and ages, and what a record says of itself in the
+// error file.
+
+// A table number without the blanks that pad its field.
+std::string Unpadded(const std::string& table) {
+    const std::size_t end = table.find_last_not_of(" \t");
+    return end == std::string::npos ? std::string() : table.substr(0, end + 1);
+}
+
+void Note(RunState& state, std::string text, bool lose) { state.record_notes.push_back({std::move(text), lose}); }
+
+// The Custom column list of a record: the stand information as columns
+// (with OUTPUT_SINFO_COLUMNS), then the record's own list (`ownCount` ids
+// at `own`); the Standard columns when both are empty. Ids past the cap
+// are left out and counted in `dropped`.
+std::vector<short> CustomColumnList(const RunState& state, const BatchRcd& settings, int ownCount,
+                                    const std::int16_t* own, int* dropped) {
+    std::vector<short> list;
+    *dropped = 0;
+    auto add = [&](int id) {
+        if (static_cast<int>(list.size()) < kColumnListCap)
+            list.push_back(static_cast<short>(id));
+        else
+            ++*dropped;
+    };
+    if (state.layout_flags & OUTPUT_SINFO_COLUMNS) {
+        const std::uint16_t sinfo = state.sinfo_flags, st = state.sinfo_stand_flags, spf = state.sinfo_species_flags;
+        if (sinfo & OUTPUT_SINFO_RECORD) add(49);
+        if (sinfo & OUTPUT_SINFO_TABLEID) add(48);
+        if (st & OUTPUT_SINFO_STAND) {
+            if (st & OUTPUT_SINFO_DENSITY) add(41);
+            if (st & OUTPUT_SINFO_REGENTYPE) add(59);
+            if (st & OUTPUT_SINFO_REGENDLY) add(60);
+            if (st & OUTPUT_SINFO_TREAT) {
+                if (settings.TRT.used) add(42);
+                if (settings.CT_DENSITY.used) {
+                    add(43);
+                    add(44);
+                }
+                for (int j = 0; j < BATCH_FERT_SLOTS; ++j)
+                    if (settings.FERT_STARTAGE[j].used) add(61 + j);
+            }
+            if (st & OUTPUT_SINFO_OAFS) {
+                add(46);
+                add(47);
+                if (settings.DECAY.used) {
+                    add(66);
+                    add(67);
+                }
+            }
+        }
+        if (st & OUTPUT_SINFO_AREA) add(50);
+        if (spf & OUTPUT_SINFO_SPECIES) {
+            for (int i = 0; i < state.layout_species; ++i) {
+                add(26 + i);
+                if (state.layout_species > 1) add(31 + i);
+                if (spf & OUTPUT_SINFO_SI) {
+                    add(73 + i);
+                    add(78 + i);
+                }
+                if (spf & OUTPUT_SINFO_CURVE) add(68 + i);
+                if (spf & OUTPUT_SINFO_STOCKHT) add(83 + i);
+                if (spf & OUTPUT_SINFO_GW) {
+                    add(88 + i);
+                    add(93 + i);
+                }
+                if (spf & OUTPUT_SINFO_FERTRESP)
+                    for (int j = 0; j < BATCH_FERT_SLOTS; ++j)
+                        if (settings.FERT_STARTAGE[j].used) add(98 + 5 * i + j);
+            }
+        }
+    }
+    const int n = std::clamp(ownCount, 0, MAX_CUSTOM_COLUMNS);
+    for (int k = 0; k < n; ++k) add(own[k]);
+    if (list.empty()) list = {0, 51, 18, 1};
+    return list;
+}
+
+// The fewest decimals (0 to 4) that write `x` as far as a float holds it.
+int DecimalsOf(double x) {
+    double scale = 1;
+    for (int d = 0; d < 4; ++d, scale *= 10) {
+        const double scaled = x * scale;
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-4 * std::max(1.0, std::fabs(scaled))) return d;
+    }
+    return 4;
+}
+
+struct AgeField {
+    int decimals;
+    int width;
+};
+
+// The Custom format's ages: with the decimals of the table range's grid
+// (its start and step: a step of 0.1 or 2.5 gives one, 10 none), and, in a
+// record with rows off that grid (the two rows of a commercial thinning),
+// as many more as it takes for those rows to read apart from the grid's
+// (a thinning at 30.5 years in a table by 10 years: "30.5" beside "30.0";
+// one at 23.4 reads "23" already), at most 4; in the age columns' 5
+// characters, or as many as the oldest age takes.
+AgeField CustomAgeField(const Document_Output_Tables& t) {
+    const InRcd& rec = t.input;
+    const int grid = std::max(DecimalsOf(rec.range_from), DecimalsOf(rec.range_step));
+    const int rows = t.row_age ? std::clamp<int>(t.num_rows, 0, OUTPUT_ROWS) : 0;
+    auto shown = [&](int r, int d) { return BatchFormat("%.*f", d, double(t.row_age[r])); };
+    std::vector<int> offGrid;
+    int oldest = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (DecimalsOf(t.row_age[r]) > grid) offGrid.push_back(r);
+        if (oldest < 0 || t.row_age[r] > t.row_age[oldest]) oldest = r;
+    }
+    AgeField f{grid, batch_columns[0].width};
+    auto apart = [&](int d) {
+        for (int r : offGrid) {
+            const std::string a = shown(r, d);
+            for (int g = 0; g < rows; ++g)
+                if (std::find(offGrid.begin(), offGrid.end(), g) == offGrid.end() && shown(g, d) == a) return false;
+        }
+        return true;
+    };
+    while (f.decimals < 4 && !apart(f.decimals)) ++f.decimals;
+    if (oldest >= 0) f.width = std::max(f.width, static_cast<int>(shown(oldest, f.decimals).size()));
+    return f;
+}
+
+// Whether two cells say the same figure (a figure written without its
+// zero decimals: "1000000.0" and "1000000").
+bool SameFigure(const std::string& a, const std::string& b) {
+    const std::optional<double> x = appkit::ReadFileNumber(a).Whole(), y = appkit::ReadFileNumber(b).Whole();
+    return x && y && *x == *y;
+}
+
+// The Custom cells written to fit their columns, one message a column for
+// the stand (the table number and the record number are said once in the
+// run): the figure and what its cell holds.
+void NoteUnfitCells(ColumnSelection& sel, const Document_Output_Tables& t, int ageDecimals, RunState& state) {
+    for (const ColumnSelection::UnfitCell& u : sel.unfit_cells) {
+        const int source = sel.GetIndex(u.column);
+        if (source == CustomSource::StandTableId || source == CustomSource::StandRecordNumber) continue;
+        const bool standFigure = source <= CustomSource::StandTableId && source >= CustomSource::StandLast;
+        const std::string when = standFigure ? std::string()
+                                             : BatchFormat(" at age %.*f", ageDecimals,
+                                                           double(t.row_age ? t.row_age[u.row] : 0.0f));
+        Note(state,
+             BatchFormat("Warning: the Custom output's \"%s\" column has no room for this stand's %s%s; its cell "
+                         "holds %s.\n",
+                         sel.GetName(u.column, t.input.species[0].code).c_str(), u.whole.c_str(), when.c_str(),
+                         u.shown.c_str()),
+             !SameFigure(u.whole, u.shown));
+    }
+}
+
+// The record number column, said once: at the first stand whose line
+// number it has no room for (its cells then hold stars).
+void NoteRecordNumberColumn(ColumnSelection& sel, const Document_Output_Tables& t, RunState& state) {
+    const short n = *sel.count;
+    for (short i = 0; i < n; ++i) {
+        if (sel.GetColumnNumber(i) < 0 || sel.GetIndex(i) != CustomSource::StandRecordNumber) continue;
+        const double line = t.record_number;
+        if (!sel.ValueFits(i, line) && (state.previous_line <= 0 || sel.ValueFits(i, double(state.previous_line))))
+            Note(state,
+                 BatchFormat("Warning: from line %.0f on, the Custom output's \"Record Number\" column has no room "
+                             "for the line number: its cells hold stars.\n",
+                             line),
+                 true);
+        return;
+    }
+}
+
+// The Timber Supply record line's fields that widen the line (its layout
+// is kept): the record number from record 100000, said once; an area from
+// 10,000,000 ha, said for the stand.
+void NoteTimberSupplyLine(RunState& state) {
+    if (state.record_counter == 100000)
+        Note(state,
+             "Warning: from this record on, the Timber Supply record line's RECORD # field holds the record number in "
+             "more than its 5 characters: TABLE #, NET AREA and SITE INDEX stand one place right (two from record "
+             "1000000).\n",
+             false);
+    const std::string area = BatchFormat("%.1f", double(state.results.area));
+    if (area.size() > 9)
+        Note(state,
+             BatchFormat("Warning: this stand's area, %s, is wider than the 9 characters of the Timber Supply record "
+                         "line's NET AREA field: its SITE INDEX stands %zu place%s right.\n",
+                         area.c_str(), area.size() - 9, area.size() == 10 ? "" : "s"),
+             false);
+}
+
+// The table number, said once in a run: at the first stand whose table
+// number a place the run writes it in cuts short.
+void NoteTableNumberCut(const Document_Output_Tables& t, const BatchRcd& settings, RunState& state) {
+    const long line = static_cast<long>(t.record_number);
+    std::vector<TableNumberPlace> places = TableNumberPlaces(state, settings);
+    if (places.empty()) return;
+    std::stable_sort(places.begin(), places.end(),
+                     [](const TableNumberPlace& a, const TableNumberPlace& b) { return a.keeps < b.keeps; });
+    const std::string& table = state.results.table_number;
+    const bool first = state.table_cut_line == 0 ? TableNumberCut(table, places[0].keeps)
+                                                 : state.table_cut_line == line;
+    if (!first) return;
+    state.table_cut_line = line;
+    std::string rule;
+    bool output = false;
+    for (const TableNumberPlace& p : places) {
+        rule += rule.empty() ? BatchFormat("%s keeps %zu characters of a table number (\"%s\")", p.where.c_str(),
+                                           p.keeps, ShownText(table.substr(0, p.keeps)).c_str())
+                             : BatchFormat(", %s %zu", p.where.c_str(), p.keeps);
+        output = output || (p.output && TableNumberCut(table, p.keeps));
+    }
+    Note(state,
+         BatchFormat("Warning: the table number \"%s\" is the first this run cuts short: %s. Longer table numbers "
+                     "are cut there too, without another word, and two alike in the characters kept read alike.\n",
+                     ShownText(Unpadded(table)).c_str(), rule.c_str()),
+         output);
+}
+
 }  // namespace
+
+bool TableNumberCut(const std::string& table, std::size_t keeps) { return Unpadded(table).size() > keeps; }
+
+std::vector<TableNumberPlace> TableNumberPlaces(const RunState& state, const BatchRcd& settings) {
+    std::vector<TableNumberPlace> places;
+    if (state.error_file_on) places.push_back({12, "each error-file line", false});
+    const bool tableLines = (state.sinfo_flags & OUTPUT_SINFO_TABLEID) != 0;
+    if (state.output_format == OUTPUT_FORMAT_STANDARD) {
+        if (tableLines) places.push_back({12, "the output's TABLE line", true});
+    } else if (state.output_format == OUTPUT_FORMAT_TIMBER_SUPPLY) {
+        places.push_back({5, "the output's TABLE # field", true});
+    } else {
+        if (tableLines && !(state.layout_flags & OUTPUT_SINFO_COLUMNS))
+            places.push_back({12, "the output's TABLE line", true});
+        int dropped = 0;
+        std::vector<short> list = CustomColumnList(state, settings,
+                                                   std::clamp<int>(settings.column_count, 0, BATCH_MAX_COLUMNS),
+                                                   settings.column_ids, &dropped);
+        short n = static_cast<short>(list.size());
+        ColumnSelection sel(list.data(), &n, batch_columns, batch_column_groups, batch_column_sets);
+        sel.column_gap = 1;
+        for (short i = 0; i < n; ++i) {
+            if (sel.GetColumnNumber(i) < 0 || sel.GetIndex(i) != CustomSource::StandTableId) continue;
+            const TableNumberPlace column{static_cast<std::size_t>(sel.TextRoom(i)), "the output's Table ID column",
+                                          true};
+            const bool known = std::any_of(places.begin(), places.end(), [&](const TableNumberPlace& p) {
+                return p.keeps == column.keeps && p.where == column.where;
+            });
+            if (!known) places.push_back(column);
+        }
+    }
+    return places;
+}
+
+long FirstCutTableNumberLine(std::FILE* in, const RunState& state, const BatchRcd& settings) {
+    std::vector<TableNumberPlace> places = TableNumberPlaces(state, settings);
+    long found = -1;
+    if (!places.empty()) {
+        std::size_t keeps = places[0].keeps;
+        for (const TableNumberPlace& p : places) keeps = std::min(keeps, p.keeps);
+        ForEachStandLineIn(in, settings.SKIP, [&](const std::string& line, long lineNumber) {
+            if (!TableNumberCut(FieldText(line, settings.TABLENUM), keeps)) return true;
+            found = lineNumber;
+            return false;
+        });
+    }
+    std::rewind(in);
+    return found;
+}
 
 std::string BannerDate(std::time_t when) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -461,6 +733,7 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
     // cp1252: a column heading of ASCII figures
     std::snprintf(batch_columns[kBatchUserVolumeColumn].header[2], sizeof batch_columns[0].header[2], "%s",
                   BatchFormat("%.1f+", double(util)).c_str());
+    state.record_notes.clear();
 
     if (state.output_format == OUTPUT_FORMAT_STANDARD) {
         WriteFileBanner(state, os);
@@ -478,90 +751,36 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
         os << "<Start Record Marker>\n";
         os << BatchFormat("RECORD #: %5d  TABLE #: %.5s  NET AREA: %9.1f  SITE INDEX: %5.2f\n",
                           static_cast<int>(state.record_counter), state.results.table_number.c_str(),
-                          double(state.results.area), double(rec.species[0].site_index));
+                          double(state.results.area), NotRun(rec) ? 0.0 : double(rec.species[0].site_index));
         os << " Age      Volume    DBHg\n";
         short ids[3] = {24, 51, 18};
         TableColumns(os, t, ids, 3, " ", false);
         os << "<End Record Marker>\n";
+        NoteTimberSupplyLine(state);
     } else {
         WriteFileBanner(state, os);
         const std::uint16_t layout = state.layout_flags;
         if (!(layout & OUTPUT_SINFO_COLUMNS)) WriteStandSection(t, state, engine, os);
-        short list[kColumnListCap];
-        int count = 0;
-        state.dropped_columns = 0;
-        auto add = [&](int id) {
-            if (count < kColumnListCap)
-                list[count++] = static_cast<short>(id);
-            else
-                ++state.dropped_columns;
-        };
-        if (layout & OUTPUT_SINFO_COLUMNS) {
-            const std::uint16_t sinfo = state.sinfo_flags, st = state.sinfo_stand_flags,
-                                spf = state.sinfo_species_flags;
-            if (sinfo & OUTPUT_SINFO_RECORD) add(49);
-            if (sinfo & OUTPUT_SINFO_TABLEID) add(48);
-            if (st & OUTPUT_SINFO_STAND) {
-                if (st & OUTPUT_SINFO_DENSITY) add(41);
-                if (st & OUTPUT_SINFO_REGENTYPE) add(59);
-                if (st & OUTPUT_SINFO_REGENDLY) add(60);
-                if (st & OUTPUT_SINFO_TREAT) {
-                    if (settings.TRT.used) add(42);
-                    if (settings.CT_DENSITY.used) {
-                        add(43);
-                        add(44);
-                    }
-                    for (int j = 0; j < BATCH_FERT_SLOTS; ++j)
-                        if (settings.FERT_STARTAGE[j].used) add(61 + j);
-                }
-                if (st & OUTPUT_SINFO_OAFS) {
-                    add(46);
-                    add(47);
-                    if (settings.DECAY.used) {
-                        add(66);
-                        add(67);
-                    }
-                }
-            }
-            if (st & OUTPUT_SINFO_AREA) add(50);
-            if (spf & OUTPUT_SINFO_SPECIES) {
-                for (int i = 0; i < state.layout_species; ++i) {
-                    add(26 + i);
-                    if (state.layout_species > 1) add(31 + i);
-                    if (spf & OUTPUT_SINFO_SI) {
-                        add(73 + i);
-                        add(78 + i);
-                    }
-                    if (spf & OUTPUT_SINFO_CURVE) add(68 + i);
-                    if (spf & OUTPUT_SINFO_STOCKHT) add(83 + i);
-                    if (spf & OUTPUT_SINFO_GW) {
-                        add(88 + i);
-                        add(93 + i);
-                    }
-                    if (spf & OUTPUT_SINFO_FERTRESP)
-                        for (int j = 0; j < BATCH_FERT_SLOTS; ++j)
-                            if (settings.FERT_STARTAGE[j].used) add(98 + 5 * i + j);
-                }
-            }
-        }
-        const int own = std::clamp<int>(rec.num_customcolumns, 0, MAX_CUSTOM_COLUMNS);
-        for (int k = 0; k < own; ++k) add(rec.custom_columns[k]);
-        if (count == 0) {
-            add(0);
-            add(51);
-            add(18);
-            add(1);
-        }
-        short n = static_cast<short>(count);
-        ColumnSelection sel(list, &n, batch_columns, batch_column_groups, batch_column_sets);
+        std::vector<short> list = CustomColumnList(state, settings, rec.num_customcolumns, rec.custom_columns,
+                                                   &state.dropped_columns);
+        short n = static_cast<short>(list.size());
+        ColumnSelection sel(list.data(), &n, batch_columns, batch_column_groups, batch_column_sets);
         const bool ghead = (layout & OUTPUT_GHEAD) != 0;
         sel.group_headings = ghead ? 1 : 0;
-        // A heading that fills its column gets a blank before it, so that
-        // neighbouring headings never run together.
+        // A heading or a value that fills its column gets a blank before it,
+        // so that neighbouring columns never run together, and every row is
+        // as wide as the heading: a value that cannot fit is written to fit
+        // and said in the error file.
         sel.column_gap = 1;
+        sel.fit_cells = 1;
+        const AgeField ages = CustomAgeField(t);
+        sel.SetAgeDecimals(ages.decimals, ages.width);
         if (layout & OUTPUT_COLUMN_HEADERS) sel.Header(os, "\n", &rec, ghead);
         sel.ViewOutputTable(os, &t, "", "\n", 1);
         if (layout & OUTPUT_TABLE_SEP) os << "----------------------------------\n";
+        NoteUnfitCells(sel, t, ages.decimals, state);
+        NoteRecordNumberColumn(sel, t, state);
     }
+    NoteTableNumberCut(t, settings, state);
     os.flush();
 }

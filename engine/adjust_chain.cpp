@@ -25,7 +25,15 @@ constexpr int kMortFirst = 22;
 constexpr int kMortCount = 19;
 constexpr int kDeadTrees = 27;
 constexpr int kDeadVolume = 34;
+constexpr int kDeadBasalArea = 25;
 constexpr int kIchZone = 6;
+
+// Basal area (m2) of one tree of stand-table class c, as the stand table
+// counts a class's basal area.
+float ClassTreeBasalArea(int c) {
+    const float r = 2.5f * static_cast<float>(c);
+    return kPi * r * r * 0.0001f;
+}
 
 // Columns a reduction leaves alone: diameters, the crop trees' diameter and
 // crown length, and the mortality (booked apart). The crop trees' volume
@@ -277,7 +285,7 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
             for (int c = 13; c < kDbhClasses; ++c) last += w[c];
             add(kDeadTrees + 6, last);
             add(24, d * (r == 0 ? row[kColKey] : 0.5f * (row[kColKey] + up[kColKey])));
-            float vsum = 0.0f, dsum = 0.0f;
+            float vsum = 0.0f, dsum = 0.0f, area = 0.0f;
             for (int c = 0; c < kDbhClasses; ++c) {
                 const float amount = vpt[c] * w[c];
                 vsum += amount;
@@ -287,27 +295,31 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
                 add(kDeadVolume + g2, 0.5f * amount);
                 const float midDbh = c == 0 ? 1.25f : (c == 18 ? 100.0f : 5.0f * c);
                 dsum += w[c] * midDbh;
+                // Their basal area, as the stand table holds it for a tree
+                // of the class.
+                area += w[c] * ClassTreeBasalArea(c);
             }
             add(26, vsum);
             add(23, dsum);
+            add(kDeadBasalArea, area);
         } else if (d < 0.0f && r > 0 && row[kMortFirst] < up[kMortFirst]) {
-            // More trees come back than the period booked dead: the period's
-            // deaths go back whole and the rest at the mean sizes of the
-            // trees booked before it, so every sum keeps the share of the
-            // dead trees that stay booked (a mean size never drops below the
-            // booked trees' own; taken by the period's shares, it went below
-            // 0).
-            const float keep = up[kMortFirst] > 0.0f ? std::max(row[kMortFirst], 0.0f) / up[kMortFirst] : 0.0f;
-            for (int col = kMortFirst + 1; col < kMortFirst + kMortCount; ++col)
-                if (col != 25) add(col, up[col] * keep - row[col]);
+            // More trees come back than the period booked dead (a retention
+            // that rises with height leaves more trees standing than the
+            // row above): the period's deaths go back whole and no more. A
+            // tree once dead stays dead, so the cumulative dead trees and
+            // every sum over them hold the row above's figures. (Taking
+            // the rest back from the trees booked before made the
+            // cumulative dead trees fall, 111 to 109 in a retained
+            // lodgepole pine stand whose live trees rose.)
+            for (int col = kMortFirst; col < kMortFirst + kMortCount; ++col) add(col, up[col] - row[col]);
         } else if (d < 0.0f) {
             // The stand lost fewer trees between the rows than the table's
             // own mortality holds for the period (m): the period keeps the
             // share of its deaths the stand lost, and every sum of the
-            // period (diameters, heights, volume, classes, and the table's
-            // dead basal area of the period) the same share, so that its
-            // dead trees keep their mean sizes. Once no tree is left to die
-            // the share is 0 and the row holds what the row above holds. (Taking the diameters back at the
+            // period (diameters, heights, basal area, volume, classes) the
+            // same share, so that its dead trees keep their mean sizes.
+            // Once no tree is left to die the share is 0 and the row holds
+            // what the row above holds. (Taking the diameters back at the
             // classes' mid diameters instead drove the dead trees' sum of
             // diameters below 0 where the classes' own trees are smaller;
             // the basal area, left alone, went on growing with the table's
@@ -329,8 +341,11 @@ namespace {
 
 // Row r's mortality columns (22 to 40) after a factor f: the running
 // corrections of the rows before it first, then each column's increment
-// over the row above scaled by f (all but column 25), each change joining
-// its column's correction. A row whose live trees are gone still holds the
+// over the row above scaled by f, each change joining its column's
+// correction. The dead basal area (25) is scaled as the dead trees are:
+// left whole, it stayed the basal area of the table's dead trees while
+// the factor kept a hundredth of them (37.5 m2/ha on 50 dead trees of
+// 9.8 cm, which hold 0.38). A row whose live trees are gone still holds the
 // cumulative dead trees of the rows before it, so it takes this step too:
 // skipped, it kept the dead trees of the table before the factor (5,000 a
 // hectare in a red alder stand that the factor had left 50 of), and the
@@ -341,7 +356,6 @@ void ScaleMortality(int r, float f, float* corr) {
     for (int c = 0; c < kMortCount; ++c) {
         const int col = kMortFirst + c;
         row[col] += corr[c];
-        if (col == 25) continue;
         const float above = r > 0 ? mid[r - 1][col] : 0.0f;
         const float v = above + (row[col] - above) * f;
         corr[c] += v - row[col];
@@ -531,6 +545,9 @@ void ArmillariaRow(int r, float f, float* corr) {
     }
     inc[26 - kMortFirst] = vsum;
     inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * area / n) : 0.0f;
+    // The shrunk trees' own basal area (area in cm2), not the table's of
+    // the trees before they shrank.
+    inc[kDeadBasalArea - kMortFirst] = area * 0.0001f;
     for (int c = 0; c < kMortCount; ++c) {
         row[kMortFirst + c] += inc[c];
         corr[c] += row[kMortFirst + c] - held[c];

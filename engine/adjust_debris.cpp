@@ -86,10 +86,6 @@ namespace {
 constexpr int kDeadTrees = 27;
 constexpr int kDeadVolume = 34;
 
-// New debris of each line of the current species (per class), kept between
-// the debris step and the cohort step.
-float g_newNumber[kMidLines][kSnagClasses];
-float g_newVolume[kMidLines][kSnagClasses];
 // Lines of the cumulative debris tables that may hold values of an earlier
 // species or run (every line until the first build).
 int g_debrisLinesWritten = kMidLines;
@@ -262,24 +258,22 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     }
 }
 
-void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct, int pctAfter) {
+void BuildDebrisTables(Document_Output_Tables* rec, [[maybe_unused]] int s, int lineCount, const CtDebrisHandover& ct,
+                       int pctAfter) {
     EngineContext& cx = Context();
     const InRcd& in = rec->input;
     const int n = Lines(lineCount);
     const auto& mid = cx.mid;
     const float ctHt = in.CTHt;
-    const float rate = in.cwd_coefs[s];
 
     // Lines 0..n-1 of the cumulative tables are written below; the lines
-    // after them read as zero. The new debris is read for lines 0..n-1.
+    // after them read as zero.
     if (g_debrisLinesWritten > n) {
         const size_t lines = static_cast<size_t>(g_debrisLinesWritten - n);
         std::memset(cx.cumDebrisNumber[n], 0, sizeof cx.cumDebrisNumber[0] * lines);
         std::memset(cx.cumDebrisVolume[n], 0, sizeof cx.cumDebrisVolume[0] * lines);
     }
     g_debrisLinesWritten = n;
-    std::memset(g_newNumber, 0, sizeof g_newNumber[0] * static_cast<size_t>(n));
-    std::memset(g_newVolume, 0, sizeof g_newVolume[0] * static_cast<size_t>(n));
 
     // The pre-commercial thinning's pair: lines `before` and `after` (none
     // when the pair is not among the first lines).
@@ -291,8 +285,8 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         // cumulative debris goes on from the line after the thinning, which
         // holds the thinned trees left on the ground.
         const int prev = after >= 0 && i == after + 1 ? before : i - 1;
-        float* num = g_newNumber[i];
-        float* vol = g_newVolume[i];
+        // The line's new debris.
+        float num[kSnagClasses] = {}, vol[kSnagClasses] = {};
         if (i == after) {
             // The line after pre-commercial thinning: the thinned trees may
             // be left on the ground.
@@ -335,89 +329,9 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
             cx.cumDebrisVolume[i][k] = vol[k] + (i > 0 ? cx.cumDebrisVolume[i - 1][k] : 0.0f);
         }
     }
-
-    // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
-    // debris decayed over the years between the lines, then -1. A factor
-    // of e^0 is exactly 1, and a line without new debris decays to its own
-    // zeros whenever the factor is a number (exponent at most 700): neither
-    // needs the exponential. A line at the same age as the line before it
-    // (a thinning's pair) has the same gaps to the lines before that one,
-    // so the same cohorts.
-    const float* age = cx.lineAge;
-    bool none[kMidLines];
-    for (int j = 0; j < n; ++j) {
-        bool all = true;
-        for (int k = 0; k < kSnagClasses; ++k) all = all && g_newVolume[j][k] == 0.0f;
-        none[j] = all;
-    }
-    const double negRate = -static_cast<double>(rate);
-    for (int i = 0; i < n; ++i) {
-        float* ages = cx.cohortAge[i];
-        float(*vols)[kSnagClasses] = cx.cohortVolume[i];
-        ages[0] = 0.0f;
-        for (int k = 0; k < kSnagClasses; ++k) vols[0][k] = g_newVolume[i][k];
-        int e = 1;
-        int j = 1;
-        if (i >= 2 && std::memcmp(&age[i], &age[i - 1], sizeof(float)) == 0) {
-            const int same = i - 2 < kMaxCohorts - 2 ? i - 2 : kMaxCohorts - 2;
-            std::memcpy(&ages[1], &cx.cohortAge[i - 1][1], sizeof(float) * same);
-            std::memcpy(vols[1], cx.cohortVolume[i - 1][1], sizeof(vols[0]) * same);
-            e += same;
-            j += same;
-        }
-        for (; j < i && e < kMaxCohorts - 1; ++j, ++e) {
-            const float years = age[i] - age[j];
-            ages[e] = years;
-            const float* from = g_newVolume[j];
-            const double exponent = negRate * years;
-            if (exponent == 0.0 || (none[j] && exponent <= 700.0)) {
-                std::memcpy(vols[e], from, sizeof(vols[0]));
-                continue;
-            }
-            // DecayCWDVolume's factor, once for the seven classes.
-            const double left = std::exp(exponent);
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(from[k] * left);
-        }
-        ages[e] = -1.0f;
-        for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;
-    }
-    for (int i = n; i < kMidLines; ++i) {
-        cx.cohortAge[i][0] = -1.0f;
-        for (int k = 0; k < kSnagClasses; ++k) cx.cohortVolume[i][0][k] = -1.0f;
-    }
 }
 
 namespace {
-
-// Puts each species' cohort lists of the rows in use in time order: the
-// entries before the first -1 (after entry 0) reversed, the -1 replaced by
-// the row's age with no volume.
-void OrderCohorts(Document_Output_Tables* rec) {
-    const int ns = SpeciesCount(rec->input);
-    const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
-    for (int s = 0; s < ns; ++s) {
-        if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
-        for (int r = 0; r < rows; ++r) {
-            float* ages = rec->cwd_cohort_age[s][r];
-            float** vols = rec->cwd_cohort_volume[s][r];
-            if (!ages || !vols) continue;
-            int m = 1;
-            while (m < kMaxCohorts - 1 && ages[m] != -1.0f) ++m;
-            for (int a = 1, b = m - 1; a < b; ++a, --b) {
-                const float t = ages[a];
-                ages[a] = ages[b];
-                ages[b] = t;
-                const Classes va = LoadClasses(vols[a]);
-                const Classes vb = LoadClasses(vols[b]);
-                StoreClasses(vols[a], vb);
-                StoreClasses(vols[b], va);
-            }
-            ages[m] = rec->row_age[r];
-            for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
-            Context().NoteCohorts(s, r, m + 1);
-        }
-    }
-}
 
 // Debris volume less decay of one ordered list within [w0, w1], for each
 // class (every class walks the list in the same order).
@@ -450,13 +364,51 @@ void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0
     StoreClasses(sum, acc);
 }
 
+int RowsInUse(const Document_Output_Tables* rec) {
+    return rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
+}
+
+// A period's debris recruitment, per row and class: the cumulative figure
+// less the row before's (row 0: its own).
+void FillPeriodicDebris(Document_Output_Tables* rec, int rows) {
+    if (!rec->cwd_cum_number || !rec->cwd_cum_volume) return;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < kSnagClasses; ++k) {
+            const float prevN = r > 0 ? rec->cwd_cum_number[r - 1][k] : 0.0f;
+            const float prevV = r > 0 ? rec->cwd_cum_volume[r - 1][k] : 0.0f;
+            // A period's recruitment is never below 0: where the
+            // cumulative figure falls (trees the retention bookkeeping
+            // gives back to the stand) the period shows 0, as the periodic
+            // mortality does.
+            rec->cwd_periodic_number[r][k] = std::max(rec->cwd_cum_number[r][k] - prevN, 0.0f);
+            rec->cwd_periodic_volume[r][k] = std::max(rec->cwd_cum_volume[r][k] - prevV, 0.0f);
+        }
+    }
+}
+
 }  // namespace
 
 void FinishStandTables(Document_Output_Tables* rec) {
     if (!rec) return;
-    OrderCohorts(rec);
     Fill_Mort_DiffTable(rec);
-    Fill_CWDTables(rec);
+    // The debris less decay: each species' lists' sums as they were
+    // written (DebrisRows::WriteAdded), summed over the species by their
+    // shares in species order, as Fill_CWDTables sums its walks.
+    const InRcd& in = rec->input;
+    const int ns = SpeciesCount(in);
+    const int rows = RowsInUse(rec);
+    const EngineContext& cx = Context();
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < kSnagClasses; ++k) {
+            float sum = 0.0f;
+            for (int s = 0; s < ns; ++s) {
+                if (rec->cwd_cohort_age[s] && rec->cwd_cohort_volume[s])
+                    sum += 0.01f * in.species[s].comp * cx.debrisLessDecay[s][r][k];
+            }
+            rec->cwd_volume_less_decay[r][k] = sum;
+        }
+    }
+    FillPeriodicDebris(rec, rows);
 }
 
 }  // namespace standsim
@@ -505,7 +457,7 @@ void Fill_CWDTables(Document_Output_Tables* rec) {
     if (!rec) return;
     const InRcd& in = rec->input;
     const int ns = SpeciesCount(in);
-    const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
+    const int rows = RowsInUse(rec);
     for (int r = 0; r < rows; ++r) {
         // Each species' volume of every class, then the classes summed over
         // the species in species order.
@@ -525,16 +477,7 @@ void Fill_CWDTables(Document_Output_Tables* rec) {
                 if (have[s]) sum += 0.01f * in.species[s].comp * window[s][k];
             }
             rec->cwd_volume_less_decay[r][k] = sum;
-            if (rec->cwd_cum_number && rec->cwd_cum_volume) {
-                const float prevN = r > 0 ? rec->cwd_cum_number[r - 1][k] : 0.0f;
-                const float prevV = r > 0 ? rec->cwd_cum_volume[r - 1][k] : 0.0f;
-                // A period's recruitment is never below 0: where the
-                // cumulative figure falls (trees the retention bookkeeping
-                // gives back to the stand) the period shows 0, as the
-                // periodic mortality does.
-                rec->cwd_periodic_number[r][k] = std::max(rec->cwd_cum_number[r][k] - prevN, 0.0f);
-                rec->cwd_periodic_volume[r][k] = std::max(rec->cwd_cum_volume[r][k] - prevV, 0.0f);
-            }
         }
     }
+    FillPeriodicDebris(rec, rows);
 }

@@ -35,16 +35,17 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s);
 // lines; also in rec->row_age): MidSnagTable and MidSnagVolTable of s.
 void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount);
 
-// Full builder only, after the removal row: debris recruitment, cumulative
-// debris (Context().cumDebris*), cohorts and decay matrix of species s; `ct`
+// Full builder only, after the removal row: debris recruitment and
+// cumulative debris (Context().cumDebris*) of species s by line (the rows'
+// cohort lists are worked from them, DebrisRows); `ct`
 // carries what the commercial thinning removed, `pctAfter` is the line
 // after the pre-commercial thinning (Context().pctAfterLine as the
 // adjustments left it; the line before it is the stand before the thinning).
 void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct, int pctAfter);
 
-// Full builder only, after the stand sum and the row summaries: debris
-// cohort lists put in time order, the mortality table and the debris
-// tables of the record.
+// Full builder only, after the stand sum and the row summaries: the
+// mortality table and the debris tables of the record (the debris less
+// decay from the sums of the rows' cohort lists as they were written).
 void FinishStandTables(Document_Output_Tables* rec);
 
 }  // namespace standsim

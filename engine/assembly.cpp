@@ -10,6 +10,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
+#include "units.h"
 
 namespace standsim {
 
@@ -203,15 +204,18 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
         // Species rows are written below the rows built only.
         cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
         ClearLeftCohorts(rec, s);
-        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows);
+        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.inRange);
     }
     if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
     if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
     if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
         std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
-        cx.NoteSpRows(counts.rows + 1);
         cx.spKeys[counts.rows] = in.CTHt;
         rec->row_age[counts.rows] = in.ct_age;
+    } else {
+        // The row after the species' rows is read with them (the stand's
+        // row N): without a removal row it holds nothing.
+        std::memset(cx.spRows[counts.rows], 0, sizeof(cx.spRows[0]));
     }
     return counts;
 }
@@ -260,6 +264,20 @@ void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool fu
                 rec->logs_by_species[s][r][k] = w * spRow[kColLogsFirst + k];
             }
         }
+    }
+}
+
+// The dead trees' DBHg is their quadratic mean, from their own basal area
+// (column 25): column 23 (dead trees times their DBHg) is set from it on
+// every row the run wrote, so that the dead basal area is the dead trees
+// times pi/4 DBHg^2 wherever the two are shown. Summed over the periods and
+// the species (and interpolated between table lines) the trees' diameters
+// gave a mean of their own that no basal area matched.
+void DeadTreesDbhgFromBasalArea(Document_Output_Tables* rec, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        float* row = rec->rows[r];
+        const float n = row[kColDeadTrees], ba = row[kColDeadBasalArea];
+        row[kColDeadTreesDbhg] = n > 0.0f && ba > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * ba * n) : 0.0f;
     }
 }
 
@@ -319,6 +337,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     }
 
     NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
+    DeadTreesDbhgFromBasalArea(rec, writtenRows);
 
     // Stand counts.
     rec->num_rows = M;

@@ -1,9 +1,12 @@
-// Debris cohort lists of a species' rows, each worked from the table lines
-// around the row (engine_internal.h, DebrisRows), and the lists an earlier
-// run wrote cleared.
+// Debris cohort lists of a species' rows, a year an entry, each worked from
+// what fell by the species' whole stand ages and the row's own cumulative
+// debris (engine_internal.h, DebrisRows), and the lists an earlier run wrote
+// cleared.
 //
-// A list holds the cohorts' ages (entry 0 the row's own new debris) and per
-// cohort the volume of each DBH class; -1 ends it.
+// A list holds, in time order, the years before the row at which each
+// entry starts (entry 0 the row's own last year or part year, at 0) and
+// per entry the volume of each DBH class left of what fell in it; the
+// row's age, with no volume, ends it.
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +23,12 @@ namespace standsim {
 
 namespace {
 
-// Pieces of all lines together at most: a row's list holds its own
-// pieces (at most the upper line's) and the pieces of the lines below,
-// then the end mark, which becomes the row's age.
-constexpr int kPieceRoom = kMaxCohorts - 1;
-// Years (as the lines count them) past which no line is cut finer than
-// one piece: no table row lies further.
-constexpr double kOldestRow = 300.0;
-
-// e^x; e^0 is exactly 1 (no decay, or no years) and needs no exponential.
-double ExpOrOne(double x) { return x == 0.0 ? 1.0 : std::exp(x); }
+// A list's entries before its end mark.
+constexpr int kListRoom = kMaxCohorts - 1;
+// The oldest years a list's volume less decay counts.
+constexpr double kLessDecayYears = 300.0;
+// A stand age within this of a whole year is that year.
+constexpr double kWholeAge = 1e-4;
 
 // Zeroes entries from..to-1 of one row's cohort list (ages and volumes;
 // either may be missing).
@@ -42,93 +41,34 @@ void ZeroEntries(float* ages, float** vol, int from, int to) {
     }
 }
 
+const Classes kNoClasses{SplatLanes(0.0f), SplatLanes(0.0f)};
+
+// Each class at least 0.
+Classes NotBelowZero(const Classes& c) {
+    const Lanes4 zero = SplatLanes(0.0f);
+    return {c.lo > zero ? c.lo : zero, c.hi > zero ? c.hi : zero};
+}
+
 }  // namespace
 
-DebrisRows::DebrisRows(double rate, const Document_Output_Tables* rec, int s) : rate_(rate), rec_(rec), species_(s) {
+DebrisRows::DebrisRows(double rate, const Document_Output_Tables* rec, int s, double toStandAge)
+    : rate_(rate), rec_(rec), species_(s), toStandAge_(toStandAge) {
     const EngineContext& cx = Context();
     // The species' years to breast height, the same for every height the
-    // pieces ask for.
+    // years ask for.
     if (rec_ && ValidSpecies(rec_, species_) && species_has_curve(rec_->input.species[species_].curve)) {
         const SPECIES_DESC& sp = rec_->input.species[species_];
         yearsToBh_ = SiteIndexEngine().YearsToBreastHeight(rec_, sp.curve, sp.site_index);
     }
     // The lines rows can lie on: those the debris step wrote, up to the
     // table's end (the lines past it have no height).
-    while (lines_ < kMidLines && cx.cohortAge[lines_][0] != -1.0f && (lines_ == 0 || cx.mid[lines_][kColKey] > 0.0f))
-        ++lines_;
-    auto whole = [&](int j) { return std::max(static_cast<double>(cx.lineAge[j]) - cx.lineAge[j - 1], 0.0); };
-    // The years of a line that rows can follow.
-    auto years = [&](int j) {
-        const double to = std::min(static_cast<double>(cx.lineAge[j]), kOldestRow);
-        return std::max(to - cx.lineAge[j - 1], 0.0);
-    };
-    // The shortest span from a year up whose pieces fit (one a line fits
-    // any table's lines): line 0 has none. It depends on the lines alone,
-    // not on the rows a table shows.
-    auto count = [&](double span) {
-        int n = 0;
-        for (int j = 1; j < lines_; ++j) n += PiecesOver(years(j), span);
-        return n;
-    };
-    // Without decay too: a line's pieces hold the shares its height grew by
-    // over their years, not one share each.
-    while (count(span_) > kPieceRoom && span_ < kOldestRow) span_ *= 1.25;
-    int at = 0;
-    double share[kMaxCohorts];
-    for (int j = 1; j < lines_; ++j) {
-        const int n = PiecesOver(years(j), span_);
-        pieces_[j] = n;
-        first_[j] = at;
-        const double piece = whole(j) / n;
-        const double kept = Kept(piece);
-        PieceShares(j, cx.lineAge[j], 1.0, n, piece, share);
-        for (int p = 0; p < n; ++p) lineShare_[at + p] = share[p];
-        youngYears_[j] = piece;
-        for (int p = 0; p < n; ++p)
-            factor_[at + p] = static_cast<float>(kept * share[p] * ExpOrOne(-rate_ * piece * p));
-        // The pieces' starts after the line below, in the single precision
-        // of the lists' ages.
-        const float span = (cx.lineAge[j] - cx.lineAge[j - 1]) / static_cast<float>(n);
-        for (int p = 0; p < n; ++p) after_[at + p] = span * static_cast<float>(p);
-        at += n;
-    }
-    pieceCount_ = at;
-    // Where each stretch of lines of one piece ends.
-    for (int j = 0; j < kMidLines; ++j) oneEnd_[j] = j;
-    for (int j = lines_ - 1; j >= 1; --j) {
-        if (pieces_[j] == 1) oneEnd_[j] = j + 1 < lines_ ? oneEnd_[j + 1] : lines_;
-    }
-}
-
-int DebrisRows::PiecesOver(double years, double span) const {
-    if (!(years > span)) return 1;
-    const double n = std::ceil(years / span - 1e-9);
-    return n < kPieceRoom ? static_cast<int>(n) : kPieceRoom;
-}
-
-double DebrisRows::FellBy(int j, double age) const {
-    const EngineContext& cx = Context();
-    const double lo = cx.lineAge[j - 1], hi = cx.lineAge[j];
-    if (!(age > lo)) return 0.0;
-    if (!(age < hi)) return 1.0;
-    const double h0 = cx.mid[j - 1][kColKey], h1 = cx.mid[j][kColKey];
-    // The rows' values lie between the lines by height: so does the debris
-    // they say fell. Where the lines share a height, by the years.
-    if (!(h1 > h0) || !rec_) return (age - lo) / (hi - lo);
-    const double h = ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(age), 0, 1, yearsToBh_);
-    return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
-}
-
-void DebrisRows::PieceShares(int j, double end, double top, int n, double piece, double* share) const {
-    // The share fallen by each piece's start, youngest first, never rising
-    // down the span: the curve's heights and the lines' may part by a
-    // rounding (or where a line's age was held at the one below it).
-    double upper = top;
-    for (int p = 0; p < n; ++p) {
-        const double below = p + 1 < n ? std::clamp(FellBy(j, end - piece * (p + 1)), 0.0, upper) : 0.0;
-        share[p] = upper - below;
-        upper = below;
-    }
+    const int written = std::clamp(cx.lineCount, 0, kMidLines);
+    while (lines_ < written && (lines_ == 0 || cx.mid[lines_][kColKey] > 0.0f)) ++lines_;
+    // From the year before the first line's (none fell by then).
+    const double first = lines_ > 0 ? static_cast<double>(cx.lineAge[0]) + toStandAge_ : 0.0;
+    base_ = static_cast<int>(std::floor(first)) - 1;
+    keptYear_ = Kept(1.0);
+    yearStep_ = rate_ == 0.0 ? 1.0 : std::exp(-rate_);
 }
 
 double DebrisRows::Kept(double years) const {
@@ -139,235 +79,196 @@ double DebrisRows::Kept(double years) const {
     return -std::expm1(-x) / x;
 }
 
-void DebrisRows::Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s) {
-    Add(at, age, r);
-    WriteAdded(rec, s);
+double DebrisRows::Share(int j, double x, double height) const {
+    const EngineContext& cx = Context();
+    const double lo = cx.lineAge[j - 1], hi = cx.lineAge[j];
+    if (!(x > lo)) return 0.0;
+    if (!(x < hi)) return 1.0;
+    const double h0 = cx.mid[j - 1][kColKey], h1 = cx.mid[j][kColKey];
+    // The rows' values lie between the lines by height: so does the debris
+    // they say fell. Where the lines share a height, by the years.
+    if (!(h1 > h0) || !rec_) return (x - lo) / (hi - lo);
+    const double h = height >= 0.0 ? height
+                                   : ST_calcHeight_Y2BH(rec_, static_cast<short>(species_), static_cast<float>(x), 0, 1,
+                                                        yearsToBh_);
+    return std::clamp((h - h0) / (h1 - h0), 0.0, 1.0);
 }
 
-void DebrisRows::Add(const RowInterval& at, float age, int r) {
+void DebrisRows::Years(int top) {
+    EngineContext& cx = Context();
+    years_ = std::clamp(top - base_ + 1, 0, kDebrisYears);
+    firstYear_ = years_;
+    const float* lineAge = cx.lineAge;
+    // What fell by each whole stand age: none before the first line, line
+    // 0's own at its age, between two lines the lower line's and the upper
+    // line's share by height; past the last line all of it.
+    int j = 1;  // the first line at or after the age
+    for (int i = 0; i < years_; ++i) {
+        const double x = base_ + i - toStandAge_;
+        Classes fell = kNoClasses;
+        if (lines_ > 0 && x >= lineAge[0]) {
+            while (j < lines_ && lineAge[j] < x) ++j;
+            if (!(x > lineAge[0]) || j >= lines_) {
+                fell = LoadClasses(cx.cumDebrisVolume[x > lineAge[0] ? lines_ - 1 : 0]);
+            } else {
+                const double h = cx.debrisHeight[i];
+                const double share = Share(j, x, h > 0.0 ? h : -1.0);
+                const Classes at = LoadClasses(cx.cumDebrisVolume[j]);
+                fell = share >= 1.0 ? at
+                                    : BetweenClasses(LoadClasses(cx.cumDebrisVolume[j - 1]), at,
+                                                     SplatLanes(static_cast<float>(share)));
+            }
+        }
+        cx.debrisHeight[i] = 0.0f;
+        StoreClasses(cx.debrisFell[i], fell);
+        if (i == 0) continue;
+        // The year that ended at this age.
+        const Classes before = LoadClasses(cx.debrisFell[i - 1]);
+        const Classes year = NotBelowZero({fell.lo - before.lo, fell.hi - before.hi});
+        StoreClasses(cx.debrisYear[i - 1], year);
+    }
+    // The first year that holds any debris.
+    for (int i = 0; i + 1 < years_ && firstYear_ == years_; ++i) {
+        for (int k = 0; k < kSnagClasses; ++k) {
+            if (cx.debrisYear[i][k] != 0.0f) firstYear_ = i;
+        }
+    }
+}
+
+void DebrisRows::Add(float age, float height, int r) {
     if (added_ >= kMaxRows) return;
-    DebrisRowStart& row = Context().debrisRows[added_++];
-    row.upper = std::clamp(at.upper, 0, kMidLines - 1);
-    row.t = std::clamp(at.t, 0.0f, 1.0f);
-    row.age = age;
-    row.r = r;
+    Context().debrisRows[added_++] = {age, height, r};
 }
 
-void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s) {
-    // Each step over all rows before the next: the rows' divisions and
-    // exponentials do not wait on one another.
-    DebrisRowStart* rows = Context().debrisRows;
-    for (int i = 0; i < added_; ++i) PlaceOwn(rows[i]);
-    for (int i = 0; i < added_; ++i) DecayOwn(rows[i]);
-    for (int i = 0; i < added_; ++i) WriteList(rows[i], rec, s);
+void DebrisRows::WriteAdded(Document_Output_Tables* rec, int s, float (*lessDecay)[kSnagClasses]) {
+    EngineContext& cx = Context();
+    const DebrisRowAt* rows = cx.debrisRows;
+    // The years up to the oldest row, the rows' own heights where a row
+    // stands on a whole age.
+    double oldest = 0.0;
+    for (int i = 0; i < added_; ++i) oldest = std::max(oldest, static_cast<double>(rows[i].age));
+    for (int i = 0; i < added_; ++i) {
+        const double whole = std::round(static_cast<double>(rows[i].age));
+        const int at = static_cast<int>(whole) - base_;
+        if (rows[i].height > 0.0f && std::fabs(rows[i].age - whole) < kWholeAge && at >= 0 && at < kDebrisYears)
+            cx.debrisHeight[at] = rows[i].height;
+    }
+    Years(static_cast<int>(std::ceil(oldest)));
+    for (int i = 0; i < added_; ++i)
+        WriteList(rows[i].age, rows[i].r, rec, s, lessDecay ? lessDecay[rows[i].r] : nullptr);
     added_ = 0;
 }
 
-void DebrisRows::PlaceOwn(DebrisRowStart& row) const {
-    // The row's own debris: what fell since the lower line, in the upper
-    // line's pieces that lie wholly before the row and a part of the next
-    // one up to the row (one piece on line 0 and past the planned lines).
-    const int lower = row.upper - 1;
-    row.since = lower >= 0 ? std::max(static_cast<double>(row.age) - Context().lineAge[lower], 0.0) : 0.0;
-    row.whole = 0;
-    row.partial = row.since;
-    row.own = 1;
-    if (row.upper > 0 && row.upper < lines_) {
-        const int n = pieces_[row.upper];
-        const double piece = youngYears_[row.upper];
-        const int whole = piece > 0.0 ? static_cast<int>(std::floor(row.since / piece + 1e-9)) : n;
-        row.whole = std::clamp(whole, 0, n);
-        row.partial = row.whole < n ? row.since - row.whole * piece : 0.0;
-        if (!(row.partial > 1e-6)) row.partial = 0.0;
-        row.own = std::max(row.whole + (row.partial > 0.0 ? 1 : 0), 1);
-    }
-}
-
-void DebrisRows::DecayOwn(DebrisRowStart& row) const {
-    // The part piece keeps Kept of itself; the whole pieces before it decay
-    // on over its years.
-    row.ownFirst = Kept(row.partial);
-    row.ownStep = ExpOrOne(-rate_ * row.partial);
-    // The older pieces decay on from the lower line to the row.
-    row.onward = row.upper > 1 ? static_cast<float>(ExpOrOne(-rate_ * row.since)) : 1.0f;
-}
-
-void DebrisRows::WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const {
-    const int r = row.r;
+void DebrisRows::WriteList(float rowAge, int r, Document_Output_Tables* rec, int s, float* lessDecay) const {
     float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
     float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
-    if (!ages || !volumes) return;
+    if (!ages || !volumes || r < 0 || r >= kMaxRows) return;
     EngineContext& cx = Context();
-    const int u = row.upper;
-    const bool planned = u > 0 && u < lines_;
-    // The row's own pieces, youngest first: what fell in each of the upper
-    // line's debris (its share t of the line in all; the shares of the
-    // line's whole pieces as the plan has them), the years since each
-    // ended, and the youngest one's years.
-    const int own = row.own;
-    double ownShare[kMaxCohorts];
-    double ownYears[kMaxCohorts];
-    double youngest = row.partial;
-    if (!planned) {
-        ownShare[0] = row.t;
-        ownYears[0] = 0.0;
-    } else {
-        const int n = pieces_[u];
-        const double piece = youngYears_[u];
-        const double* line = &lineShare_[first_[u]];  // youngest first
-        // Whole piece k (oldest first) is the line's piece n - 1 - k.
-        double before = 0.0;
-        for (int k = 0; k < row.whole; ++k) before += line[n - 1 - k];
-        int i = 0;
-        if (row.partial > 0.0) {
-            ownShare[i] = std::max(static_cast<double>(row.t) - before, 0.0);
-            ownYears[i++] = 0.0;
-        }
-        for (int k = row.whole - 1; k >= 0; --k, ++i) {
-            ownShare[i] = line[n - 1 - k];
-            ownYears[i] = row.partial + piece * (row.whole - 1 - k);
-        }
-        if (row.partial == 0.0 && row.whole > 0) {
-            // The youngest whole piece ends at the row: what the row says
-            // fell since the pieces before it.
-            ownShare[0] = std::max(static_cast<double>(row.t) - (before - line[n - row.whole]), 0.0);
-            youngest = piece;
-        }
-        if (i == 0) {
-            ownShare[0] = row.t;
-            ownYears[0] = 0.0;
-        }
-    }
-    // The youngest piece's last year apart, where the list has room for it:
-    // spread evenly over the piece, the debris of a stand whose recruitment
-    // slows (most do) would put more into the last year than its rows say
-    // fell in it.
-    const bool lastYear = planned && youngest > 1.0;
-    double year = 0.0, restOfPiece = 0.0;
-    if (lastYear) {
-        const double fell = std::clamp(row.t - FellBy(u, static_cast<double>(row.age) - 1.0), 0.0, ownShare[0]);
-        year = fell * Kept(1.0);
-        restOfPiece = (ownShare[0] - fell) * Kept(youngest - 1.0) * ExpOrOne(-rate_);
-    }
-    // A part piece of less than a year: the last year reaches into the
-    // whole piece before it, whose part in that year goes apart the same
-    // way.
-    const bool intoWhole = planned && !lastYear && row.partial > 0.0 && row.whole > 0 && own > 1;
-    double inYear = 0.0, restOfWhole = 0.0;
-    if (intoWhole) {
-        const double piece = youngYears_[u];
-        const double into = 1.0 - row.partial;
-        const double fellBefore = std::max(static_cast<double>(row.t) - ownShare[0], 0.0);
-        const double fell = std::clamp(fellBefore - FellBy(u, static_cast<double>(row.age) - 1.0), 0.0, ownShare[1]);
-        inYear = fell * Kept(into) * row.ownStep;
-        restOfWhole = (ownShare[1] - fell) * Kept(piece - into) * ExpOrOne(-rate_);
-    }
-    // Decayed: the part piece by what it keeps, each whole one by what a
-    // piece keeps and its decay since it ended.
-    if (planned && row.whole > 0) {
-        const int first = row.partial > 0.0 ? 1 : 0;
-        double decay = Kept(youngYears_[u]) * row.ownStep;
-        const double step = ExpOrOne(-rate_ * youngYears_[u]);
-        for (int i = first; i < own; ++i, decay *= step) ownShare[i] *= decay;
-        if (first == 1) ownShare[0] *= row.ownFirst;
-    } else {
-        ownShare[0] *= row.ownFirst;
-    }
-    const Classes fresh = LoadClasses(cx.cohortVolume[u][0]);
-    auto put = [&](int e, float years, double share) {
-        const Lanes4 f = SplatLanes(static_cast<float>(share));
-        ages[e] = years;
-        StoreClasses(volumes[e], {fresh.lo * f, fresh.hi * f});
+    const double age = rowAge;
+    double whole = std::floor(age);
+    if (age - whole > 1.0 - kWholeAge) whole += 1.0;
+    const double part = age - whole > kWholeAge ? age - whole : 0.0;
+    // The year index of the whole age at or below the row, within the
+    // years worked.
+    const int top = std::clamp(static_cast<int>(whole) - base_, 0, std::max(years_ - 1, 0));
+    double next = 0.0;  // years before the row the next entry starts
+    int e = 0;
+    auto put = [&](double since, const Classes& v) {
+        ages[e] = static_cast<float>(since);
+        StoreClasses(volumes[e++], v);
     };
-    const int lower = row.upper - 1;
-    int e = lower > 0 ? LinePieces(lower, row.age, row.onward, ages, volumes) : 1;
-    for (int p = own - 1; p >= 1 && e < kPieceRoom; --p, ++e) {
-        if (p == 1 && intoWhole && e + 1 < kPieceRoom) {
-            put(e++, 1.0f, restOfWhole);
-            put(e, static_cast<float>(ownYears[p]), inYear);
-        } else {
-            put(e, static_cast<float>(ownYears[p]), ownShare[p]);
+    // The row's own last part: what its cumulative debris holds over what
+    // fell by the last whole age (part year) or the whole age before it.
+    const int own = part > 0.0 ? top : top - 1;
+    const Classes cum = LoadClasses(cx.spDebrisVolume[r]);
+    const Classes by = own >= 0 && years_ > 0 ? LoadClasses(cx.debrisFell[own]) : kNoClasses;
+    const double ownYears = part > 0.0 ? part : 1.0;
+    const Lanes4 ownKept = SplatLanes(static_cast<float>(Kept(ownYears)));
+    const Classes mine = NotBelowZero({cum.lo - by.lo, cum.hi - by.hi});
+    put(0.0, {mine.lo * ownKept, mine.hi * ownKept});
+    next = ownYears;
+    // Each whole year before it, youngest first, down to the species'
+    // first debris; the oldest ones as one entry where the list is full.
+    Classes sum = {mine.lo * ownKept, mine.hi * ownKept};
+    double decay = keptYear_ * (rate_ == 0.0 ? 1.0 : std::exp(-rate_ * next));
+    int year = own - 1;
+    // The years written one an entry: those the stand's age reaches (the
+    // planting stock's years count in the lines' ages), within the list's
+    // room less one.
+    const int years = std::max(year - firstYear_ + 1, 0);
+    const double reach = age - kWholeAge - next;
+    const int within = reach > 0.0 ? static_cast<int>(std::ceil(reach)) : 0;
+    const int plain = std::min({years, within, kListRoom - 1 - e});
+    {
+        // (In single precision: a year's start is a whole number of years
+        // after the row's part year, and e^(-k) over 300 years keeps its
+        // product within 2e-5 of itself.)
+        float since = static_cast<float>(next), left = static_cast<float>(decay);
+        const float step = static_cast<float>(yearStep_);
+        for (int i = 0; i < plain; ++i, since += 1.0f, left *= step) {
+            const Classes f = LoadClasses(cx.debrisYear[year - i]);
+            const Lanes4 d = SplatLanes(left);
+            const Classes v{f.lo * d, f.hi * d};
+            ages[e + i] = since;
+            StoreClasses(volumes[e + i], v);
+            sum = {sum.lo + v.lo, sum.hi + v.hi};
         }
+        decay = left;
     }
-    if (lastYear && e < kPieceRoom) {
-        put(0, 0.0f, year);
-        put(e++, 1.0f, restOfPiece);
-    } else {
-        put(0, 0.0f, ownShare[0]);
-        // Less than a year past the lower line: the last year reaches into
-        // the lower line's youngest piece, whose part in it goes apart too.
-        const double into = 1.0 - row.since;
-        if (lower > 0 && lower < lines_ && row.since > 0.0 && into > 0.0 && into < youngYears_[lower] &&
-            e < kPieceRoom && e >= 2) {
-            const double s0 = lineShare_[first_[lower]];
-            const double fell = std::clamp(1.0 - FellBy(lower, cx.lineAge[lower] - into), 0.0, s0);
-            const Classes from = LoadClasses(cx.cohortVolume[lower][0]);
-            auto set = [&](int at, float years, double share) {
-                const Lanes4 f = SplatLanes(static_cast<float>(share * row.onward));
-                ages[at] = years;
-                StoreClasses(volumes[at], {from.lo * f, from.hi * f});
-            };
-            const float since = ages[e - 1];
-            set(e - 1, 1.0f, (s0 - fell) * Kept(youngYears_[lower] - into) * ExpOrOne(-rate_ * into));
-            set(e++, since, fell * Kept(into));
+    e += plain;
+    next += plain;
+    year -= plain;
+    if (year >= firstYear_) {
+        // The years left join one entry: a new one where the list is full
+        // and the row's age not reached, else the entry before them.
+        int merged = e - 1;
+        if (next < age - kWholeAge && e < kListRoom) {
+            ages[e] = static_cast<float>(next);
+            StoreClasses(volumes[e], kNoClasses);
+            merged = e++;
         }
+        Classes oldest = LoadClasses(volumes[merged]);
+        for (; year >= firstYear_; --year, decay *= yearStep_) {
+            const Classes fell = LoadClasses(cx.debrisYear[year]);
+            const Lanes4 d = SplatLanes(static_cast<float>(decay));
+            oldest = {oldest.lo + fell.lo * d, oldest.hi + fell.hi * d};
+        }
+        StoreClasses(volumes[merged], oldest);
+        next = age;
+    } else if (next < age - kWholeAge && e < kListRoom) {
+        // The years before the first debris, to the row's age.
+        put(next, kNoClasses);
     }
-    ages[e] = -1.0f;
-    for (int c = 0; c < kSnagClasses; ++c) volumes[e][c] = -1.0f;
+    ages[e] = rowAge;
+    StoreClasses(volumes[e], kNoClasses);
+    if (lessDecay) {
+        if (age > kLessDecayYears || next >= age) {
+            // Summed again as the lists are walked: each entry's span is to
+            // the next entry's start, within 300 years whole, the one
+            // across 300 by its years inside.
+            sum = kNoClasses;
+            for (int i = 0; i < e; ++i) {
+                const float t0 = ages[i], t1 = ages[i + 1];
+                const Classes v = LoadClasses(volumes[i]);
+                if (t1 <= kLessDecayYears) {
+                    sum = {sum.lo + v.lo, sum.hi + v.hi};
+                    continue;
+                }
+                if (t0 < kLessDecayYears && t1 > t0) {
+                    const Lanes4 in = SplatLanes((static_cast<float>(kLessDecayYears) - t0) / (t1 - t0));
+                    sum = {sum.lo + v.lo * in, sum.hi + v.hi * in};
+                }
+                break;
+            }
+        }
+        StoreClasses(lessDecay, sum);
+    }
     cx.NoteCohorts(s, r, e + 1);
     if (r < cx.leftRows[s]) {
         // What the earlier run's list held past this one.
         ZeroEntries(ages, volumes, e + 1, cx.leftDepth[s][r]);
         cx.leftDepth[s][r] = 0;
     }
-}
-
-int DebrisRows::LinePieces(int lower, float age, float onward, float* ages, float** volumes) const {
-    const EngineContext& cx = Context();
-    // The lower line's list (line j at entry j, 1..lower-1, the line's own
-    // at entry 0) holds each line's debris decayed to the lower line's age.
-    const float(*lineVols)[kSnagClasses] = cx.cohortVolume[lower];
-    int e = 1;
-    // Every list fits its table by the plan; the bound only keeps the
-    // writes within it.
-    const int pieces = lower < lines_ ? first_[lower] + pieces_[lower] : pieceCount_;
-    const bool fits = e + pieces <= kPieceRoom;
-    auto line = [&](int j, const float* list) {
-        const Classes from = LoadClasses(list);
-        const float end = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
-        const int n = fits ? pieces_[j] : std::min(pieces_[j], kPieceRoom - e);
-        const float* share = &factor_[first_[j]];
-        if (n == 1) {
-            const Lanes4 f = SplatLanes(share[0] * onward);
-            ages[e] = end;
-            StoreClasses(volumes[e++], {from.lo * f, from.hi * f});
-            return;
-        }
-        const float* after = &after_[first_[j]];
-        for (int p = n - 1; p >= 0; --p, ++e) {
-            const Lanes4 f = SplatLanes(share[p] * onward);
-            ages[e] = end + after[p];
-            StoreClasses(volumes[e], {from.lo * f, from.hi * f});
-        }
-    };
-    int j = 1;
-    while (j < lower) {
-        // A stretch of lines of one piece each, written one after the
-        // other; then the line after it.
-        const int stop = fits ? std::min(oneEnd_[j], lower) : j;
-        for (; j < stop; ++j, ++e) {
-            const Classes from = LoadClasses(lineVols[j]);
-            const Lanes4 f = SplatLanes(factor_[first_[j]] * onward);
-            ages[e] = static_cast<float>(static_cast<double>(age) - cx.lineAge[j]);
-            StoreClasses(volumes[e], {from.lo * f, from.hi * f});
-        }
-        if (j < lower) {
-            line(j, lineVols[j]);
-            ++j;
-        }
-    }
-    line(lower, lineVols[0]);
-    return e;
 }
 
 void ClearCohorts(Document_Output_Tables* rec, int s) {

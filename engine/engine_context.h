@@ -35,23 +35,16 @@ struct CtDebrisHandover {
     float trees_class10 = 0;
 };
 
-// A row's place among the lines and its own pieces' shares, worked
-// before its list is written.
-// A row's place among the table lines and its own debris pieces' shares,
-// worked before its cohort list is written (DebrisRows, engine_internal.h).
-struct DebrisRowStart {
-    int upper;
-    float t;
+// A row whose debris cohort list is to be written (DebrisRows,
+// engine_internal.h): its stand age, its height there and its index.
+struct DebrisRowAt {
     float age;
+    float height;
     int r;
-    double since;     // years since the lower line
-    int own;          // the row's own pieces
-    int whole;        // of them, the upper line's whole pieces
-    double partial;   // the years of the part of the next one (0: none)
-    double ownFirst;  // what the part keeps of what fell in it, at its end
-    double ownStep;   // the whole pieces' decay over the part's years
-    float onward;     // the older pieces' decay from the lower line
 };
+
+// Whole years of stand age the debris is worked for (DebrisRows).
+inline constexpr int kDebrisYears = 400;
 
 struct EngineContext {
     float (&mid)[kMidLines][kColumns] = MidTable;
@@ -78,12 +71,6 @@ struct EngineContext {
     // The current species' rows before weighting: 300 rows and the removal
     // row appended after the last one.
     float spRows[kMaxRows][kColumns];
-    // Rows of spRows written since GenerateMidTable cleared them (the rest
-    // are 0).
-    int spRowsWritten = 0;
-    void NoteSpRows(int n) {
-        if (n > spRowsWritten) spRowsWritten = n > kMaxRows ? kMaxRows : n;
-    }
     float spKeys[kMaxRows];
     float removal[kColumns];
     float spSnag[kMaxRows][kSnagClasses];
@@ -93,10 +80,7 @@ struct EngineContext {
     // earlier species' values (all of them until the first full build).
     int spDeadWoodRows = kMaxRows;
 
-    // Per table line: debris cohort ages and the decay matrix (-1 ends a
-    // list), cumulative debris volume and number.
-    float cohortAge[kMidLines][kMaxCohorts];
-    float cohortVolume[kMidLines][kMaxCohorts][kSnagClasses];
+    // Per table line: cumulative debris volume and number.
     float cumDebrisVolume[kMidLines][kSnagClasses];
     float cumDebrisNumber[kMidLines][kSnagClasses];
     // Lines of MidSnagTable and MidSnagVolTable that may hold an earlier
@@ -142,7 +126,16 @@ struct EngineContext {
     std::int16_t leftDepth[MAX_SPECIES][kMaxRows] = {};
     int leftRows[MAX_SPECIES] = {};
     // The rows DebrisRows has been given and not yet written.
-    DebrisRowStart debrisRows[kMaxRows];
+    DebrisRowAt debrisRows[kMaxRows];
+    // The current species' debris by whole stand age: what fell by each
+    // age and in each year (DebrisRows::Years), and the stand age's height
+    // where a row gives it.
+    float debrisFell[kDebrisYears][kSnagClasses];
+    float debrisYear[kDebrisYears][kSnagClasses];
+    float debrisHeight[kDebrisYears];
+    // Per species and row written, its cohort list's volume less decay
+    // (the stand's cwd_volume_less_decay before the species are weighted).
+    float debrisLessDecay[MAX_SPECIES][kMaxRows][kSnagClasses];
 };
 
 EngineContext& Context();

@@ -114,89 +114,75 @@ void LinearRow(float x0, float x1, int i, float x, int r, bool full);
 bool SplineRow(int i, float x, int r);
 
 // ---------------------------------------------------------------------------
-// Debris cohort lists of species s's row r (record tables; nothing is done
+// Debris cohort lists of species s's rows (record tables; nothing is done
 // when the record has none)
 
-// Where a row stands among the table lines: between line upper - 1 and
-// line `upper` at t (0..1, by height as its other values); t = 1 on line
-// `upper` itself.
-struct RowInterval {
-    int upper = 0;
-    float t = 1.0f;
-};
-// The debris cohorts of one species' rows, worked from the table lines
-// alone, so that a row's list depends on its own age and height and not on
-// the other rows a table shows. A line's new debris fell over the years
-// since the line below it as the rows' cumulative debris says it did: by
-// height, each year the share of the line's debris its growth in height
-// is of the line's. It is cut into pieces of equal span (as short as the
-// lists' room allows, five years at the least), each piece holding the
-// share of the line's debris the species' height grew by over its years,
-// and each piece decays from the years it fell: a piece of span s keeps
-// (1 - e^(-k s)) / (k s) of itself at its own end and decays at rate k
-// from there. A row between two lines holds, as its own, its share t of
-// the upper line's recruitment (what its cumulative debris says fell since
-// the lower line): the upper line's pieces wholly before the row and the
-// part of the next one up to it, decayed the same way; a row on a line
-// holds the line's. The last year before the row stands apart from the
-// rest of the piece it falls in, where the list has room. Line 0's debris
-// stays on line 0, as in the lines' own lists. No list needs more entries
-// than its table holds.
-struct DebrisRowStart;  // engine_context.h
+// The debris cohorts of one species' rows, a year an entry. A line's new
+// debris fell over the years since the line below it as the rows'
+// cumulative debris says it did: by height, each span of years holding the
+// share of the line's debris that the species' height grew by over it of
+// the height between the two lines (a line on the age of the line below it,
+// a thinning's, at that age). What fell by each whole stand age is worked
+// once for the species; a row's list holds, youngest first, what fell in
+// each whole year before it (a row at an age that is no whole year first
+// holds the part year back to the last whole age), what fell in its own
+// last part taken from its own cumulative debris, each year spread evenly
+// over its year and decayed from it: (1 - e^(-k)) / k of it at the year's
+// end, e^(-k y) of that y years later. The years before the species' first
+// debris are one entry, and the row's age ends the list. So every window
+// of whole years before a row of a whole age holds what fell in those
+// years less its decay, exactly as the rows say, the same at every table
+// step. A list holds at most kMaxCohorts - 1 entries before its end: a row
+// further past its stand's first debris holds the oldest years as one.
+// Years where the cumulative debris falls (trees given back to the stand)
+// hold none.
 class DebrisRows {
 public:
-    // Plans the pieces of the lines the debris step wrote, for species s
-    // of `rec` (whose heights by age share the lines' debris out).
-    DebrisRows(double rate, const Document_Output_Tables* rec, int s);
-    // Row r's cohort list (none when the record has no tables for it) at
-    // `at`, `age` its age as the lines count theirs.
-    void Row(const RowInterval& at, float age, int r, Document_Output_Tables* rec, int s);
-    // The same for many rows: each added, then all written at once.
-    void Add(const RowInterval& at, float age, int r);
-    void WriteAdded(Document_Output_Tables* rec, int s);
+    // Species s's debris as the debris step left it (the lines' ages and
+    // cumulative recruitment in the context), decaying at `rate` a year;
+    // a line's age plus `toStandAge` is its stand age, as the rows count
+    // theirs.
+    DebrisRows(double rate, const Document_Output_Tables* rec, int s, double toStandAge);
+    // Row r at stand age `age`: its list is written from its own cumulative
+    // debris (Context().spDebrisVolume[r], written before the lists are);
+    // `height` is its height, the species' at that age (0: not known).
+    void Add(float age, float height, int r);
+    // Writes the lists of the rows added, in time order, and each list's
+    // volume less decay within 300 years (per class) into `lessDecay`
+    // (indexed by row) when it is given.
+    void WriteAdded(Document_Output_Tables* rec, int s, float (*lessDecay)[kSnagClasses]);
+    // One row at once.
+    void Row(float age, int r, Document_Output_Tables* rec, int s) {
+        Add(age, 0.0f, r);
+        WriteAdded(rec, s, nullptr);
+    }
 
 private:
-    void PlaceOwn(DebrisRowStart& row) const;
-    void DecayOwn(DebrisRowStart& row) const;
-    void WriteList(const DebrisRowStart& row, Document_Output_Tables* rec, int s) const;
     // The share of line j's debris (line j - 1 to line j) that fell by
-    // `age` (as the lines count years), by the species' height there: 0 at
-    // the lower line and before it, 1 at line j and after it.
-    double FellBy(int j, double age) const;
-    // The shares of a span's debris that fell in each of its n pieces of
-    // `piece` years, youngest first, the span ending at `end` (share
-    // `top`) and starting at the lower line (share 0) of line j.
-    void PieceShares(int j, double end, double top, int n, double piece, double* share) const;
-    // What a piece that fell evenly over `years` keeps of its volume at
-    // the end of them.
+    // line age x, whose height is `height`: 0 at the lower line and before
+    // it, 1 at line j and after it.
+    double Share(int j, double x, double height) const;
+    // Works out what fell in each whole year up to stand age `top`.
+    void Years(int top);
+    void WriteList(float age, int r, Document_Output_Tables* rec, int s, float* lessDecay) const;
+    // What a year (or part of one) that fell evenly over `years` keeps of
+    // its volume at the end of them.
     double Kept(double years) const;
-    int PiecesOver(double years, double span) const;
-    // Writes the pieces of lines 1..lower into a row's list from entry 1
-    // on, the lower line's list decayed on by `onward` to the row's `age`,
-    // oldest first; answers the entry after them.
-    int LinePieces(int lower, float age, float onward, float* ages, float** volumes) const;
 
     double rate_;
     const Document_Output_Tables* rec_;
     int species_;
-    double yearsToBh_ = 0.0;      // the species' (ST_calcHeight's own)
-    double span_ = 5.0;           // longest piece, years
-    int lines_ = 0;               // lines rows can lie on
-    int pieces_[kMidLines] = {};  // per line, its pieces
-    int first_[kMidLines] = {};   // per line, where its pieces' factors start
-    int pieceCount_ = 0;          // the pieces of all lines
-    // Per line, the first line from it on that is not of one piece.
-    int oneEnd_[kMidLines];
-    // Per piece of a line (youngest first), the share of the line's debris
-    // it keeps at the line's age (what fell in it, decayed), and the years
-    // from the line below to its start (set for the pieces of the lines,
-    // pieceCount_).
-    float factor_[kMaxCohorts];
-    float after_[kMaxCohorts];
-    // Per piece of a line (youngest first), its share of what fell in the
-    // line; per line, its pieces' years.
-    double lineShare_[kMaxCohorts] = {};
-    double youngYears_[kMidLines] = {};
+    double toStandAge_;
+    double yearsToBh_ = 0.0;  // the species' (ST_calcHeight's own)
+    int lines_ = 0;           // lines rows can lie on
+    // Years worked: stand ages base_ .. base_ + years_ - 1 hold what fell
+    // by them (Context().debrisFell); what fell in the year ending at age
+    // m + 1 is Context().debrisYear[m - base_]; the first year with any.
+    int base_ = 0;
+    int years_ = 0;
+    int firstYear_ = 0;
+    double keptYear_ = 1.0;  // what a year keeps at its end
+    double yearStep_ = 1.0;  // e^(-k)
     // The rows added and not yet written (EngineContext::debrisRows).
     int added_ = 0;
 };

@@ -113,11 +113,10 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
 void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* rec, float* lower, float* upper) {
     if (!ValidSpecies(rec, species)) return;
     EngineContext& cx = Context();
-    // The species rows the last species wrote (the rest are 0 already), and
     // MidTable's lines past the database table's that the adjustments may
-    // have filled (the build writes the first kDbLines whole).
-    std::memset(cx.spRows, 0, sizeof(cx.spRows[0]) * static_cast<size_t>(cx.spRowsWritten));
-    cx.spRowsWritten = 0;
+    // have filled (the build writes the first kDbLines whole). (The species
+    // rows are written whole by the rows' build, BuildSpeciesRows and the
+    // removal row after them.)
     if (cx.midLinesWritten > kDbLines) {
         std::memset(cx.mid[kDbLines], 0, sizeof(cx.mid[0]) * static_cast<size_t>(cx.midLinesWritten - kDbLines));
     }

@@ -243,21 +243,32 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     Document_Output_Tables* rec = rk.rec;
     const InRcd& in = rec->input;
     const bool linear = in.linear_rows == 1;
-    const float* lineAge = cx.lineAge;
     // A row's age less this is its age as the lines count theirs.
     const SPECIES_DESC& sp = in.species[rk.species];
     const float toLineAge = sp.regen_delay - PlantedShift(rec, rk.species);
     // The debris plan only where the run builds debris. The rate is read
     // as a value: the record is packed, and its field lies off a float's
     // alignment, where no reference may bind.
+    // Lists only for the rows within the requested range: no table shows
+    // the rows past it.
     std::optional<DebrisRows> debris;
-    if (full) debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species);
+    if (full) {
+        debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species, toLineAge);
+        // A row without a list (a spline row) holds no debris less decay.
+        const int shown = std::clamp(rk.inRange, 0, kMaxRows);
+        std::memset(cx.debrisLessDecay[rk.species], 0, sizeof(cx.debrisLessDecay[0][0]) * static_cast<size_t>(shown));
+    }
     int i = 0;
     for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
         float* out = cx.spRows[r];
+        if (key < lower || key > upper) {
+            // No line to fill it from: a row of zeros.
+            std::memset(out, 0, sizeof(cx.spRows[0]));
+            out[kColKey] = rk.byAge ? rk.ages[r] : key;
+            continue;
+        }
         out[kColKey] = rk.byAge ? rk.ages[r] : key;
-        if (key < lower || key > upper) continue;
         while (i < kMidLines - 2 && cx.mid[i + 1][kColKey] < key) ++i;
         while (i > 0 && cx.mid[i][kColKey] > key) --i;
         const float h0 = cx.mid[i][kColKey];
@@ -267,18 +278,13 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
             CopyLine(line, r, full);
-            if (debris) debris->Add(RowInterval{line, 1.0f}, lineAge[line], r);
+            if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
             LinearRow(h0, h1, i, key, r, full);
-            if (debris) {
-                const float t = (h1 == h0) ? 0.0f : (key - h0) / (h1 - h0);
-                const float span = std::max(lineAge[i + 1] - lineAge[i], 0.0f);
-                const float since = std::clamp(rk.ages[r] - toLineAge - lineAge[i], 0.0f, span);
-                debris->Add(RowInterval{i + 1, t}, lineAge[i] + since, r);
-            }
+            if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         }
     }
-    if (debris) debris->WriteAdded(rec, rk.species);
+    if (debris) debris->WriteAdded(rec, rk.species, cx.debrisLessDecay[rk.species]);
 }
 
 }  // namespace
@@ -308,7 +314,6 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     if (range.to > reach.keyLimit) rec->range_outside_db = 1;
     DropRowsBelow(rk, lower);
     FillRows(rk, lower, upper, full);
-    cx.NoteSpRows(rk.rows);
 
     SpeciesRowCounts counts;
     counts.rows = rk.rows;
@@ -353,9 +358,10 @@ float ShareWithinCaps(float amount, const float* weight, const float* cap, float
 // more than the stand lost at that level (after + removed never exceeds
 // before, so no increment rises at the thinning).
 // - Volumes by level, from the largest down: total 0.0+ its loss; total
-//   7.5+, merchantable 7.5+ (these three in whole m3, as the table shows
-//   them) and V (12.5+, stockLoss) each their loss, within the level before.
-//   Above 12.5 cm the volume above each class edge is the stand's loss above
+//   7.5+, merchantable 7.5+ (these three the stand before less the stand
+//   after in the whole units the table shows them in, ShownWhole) and V
+//   (12.5+, stockLoss) each their loss, within the level before. Above
+//   12.5 cm the volume above each class edge is the stand's loss above
 //   that edge, within the volume above the edge below it; so each class
 //   holds what lies between its edges. A class that lost no trees
 //   hands its volume down to the class below it (the 15 cm class drops it).
@@ -418,12 +424,24 @@ void TakenTrees(const float* before, const float* after, float* out) {
     out[kColDbhg] = trees > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * basalArea / trees) : 0.0f;
 }
 
+// A volume (m3/ha) in the whole units a table shows it in (m3/ha, or ft3/a
+// where the run's figures are shown in imperial), back in m3/ha. The removal
+// is the stand before less the stand after, each as the tables show it: so
+// it is what a forester subtracts in either unit system. (Whole cubic
+// metres converted gave steps of 14.3 ft3/a: 472 removed of a stand shown
+// at 2,365 before and 1,883 after.)
+float ShownWhole(float m3) {
+    if (Metric != 0) return RoundWhole(m3);
+    constexpr float k = units::kM3PerHaToFt3PerAcreF;
+    return RoundWhole(m3 * k) / k;
+}
+
 void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {
     for (int c = 0; c < kColumns; ++c) {
         float a = before[c], b = after[c];
         if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
-            a = RoundWhole(a);
-            b = RoundWhole(b);
+            a = ShownWhole(a);
+            b = ShownWhole(b);
         }
         const float v = a - b;
         out[c] = v > 0.0f ? v : 0.0f;

@@ -37,7 +37,10 @@
 // ---------------------------------------------------------------------------
 // Run flags (signed 16-bit, each 1 when the library is loaded)
 
-// 1: values shown in metric units; 0: imperial (read by GetCTOverFlowError).
+// 1: values shown in metric units; 0: imperial (read by GetCTOverFlowError,
+// and by the commercial thinning's removal row, whose volumes are the stand
+// before less the stand after in the whole units shown: a caller that
+// switches units runs the stand again).
 STANDSIM_API extern int16_t Metric;
 // 1: the commercial-thinning removal row takes part in the utilisation and
 // increment summaries.

@@ -121,6 +121,4 @@ float RowVolume(const float* row, const UtilClass& u) {
 
 float RowVolume(const float* row, float limit) { return RowVolume(row, UtilClassOf(limit)); }
 
-float RoundWhole(float v) { return std::round(v); }
-
 }  // namespace standsim

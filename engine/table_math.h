@@ -4,6 +4,8 @@
 // them directly.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 
 namespace standsim {
@@ -28,10 +30,13 @@ inline constexpr int kColPrimeDbh = 10;
 inline constexpr int kColPrimeCrown = 11;
 inline constexpr int kColLumberFirst = 12;  // 12..16 lumber by size
 inline constexpr int kColLumberAll = 17;
-inline constexpr int kColStandTable = 41;  // 41..59 trees per DBH class
-inline constexpr int kColStockTotal = 60;  // merchantable volume of the stock table
-inline constexpr int kColStockTable = 61;  // 61..79 merchantable volume per DBH class
-inline constexpr int kColLogsFirst = 80;   // 80..87 logs by grade
+inline constexpr int kColDeadTrees = 22;      // cumulative dead trees
+inline constexpr int kColDeadTreesDbhg = 23;  // dead trees times their DBHg
+inline constexpr int kColDeadBasalArea = 25;  // their basal area
+inline constexpr int kColStandTable = 41;     // 41..59 trees per DBH class
+inline constexpr int kColStockTotal = 60;     // merchantable volume of the stock table
+inline constexpr int kColStockTable = 61;     // 61..79 merchantable volume per DBH class
+inline constexpr int kColLogsFirst = 80;      // 80..87 logs by grade
 inline constexpr int kDbhClasses = 19;
 
 using DbTable = float[kDbLines][kColumns];
@@ -71,6 +76,13 @@ float RowVolume(const float* row, const UtilClass& u);
 
 // Rounding of table values to whole numbers: to the nearest, halves away
 // from zero.
-float RoundWhole(float v);
+inline float RoundWhole(float v) {
+    // std::round (halves away from 0, the sign of a 0 kept), inline: the
+    // whole part by conversion where it is exact.
+    if (!(std::fabs(v) < 8388608.0f)) return std::round(v);
+    const float t = std::copysign(static_cast<float>(static_cast<int>(v)), v);
+    const float d = v - t;
+    return d >= 0.5f ? t + 1.0f : (d <= -0.5f ? t - 1.0f : t);
+}
 
 }  // namespace standsim

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "command_line.h"
 #include "input_record.h"
 #include "output_formats.h"
+#include "process_waits.h"
 #include "vexlor.h"
 
 namespace fs = std::filesystem;
@@ -1110,6 +1112,14 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"AREA", "4294967298", "more figures than the field holds", 4294967296.0f, "", "4294967296"},
         {"AREA", "16777217", "more figures than the field holds", 16777216.0f, "", "16777216"},
         {"AREA", "16777216", "", 16777216.0f, ""},
+        // Every output shows the area's tenths: a float that does not hold
+        // them is told (from 2,097,152 ha its step is 0.25 ha, from
+        // 8,388,608 ha 1 ha); one that does, rounded within them, is not.
+        {"AREA", "12345678.9", "more figures than the field holds", 12345679.0f, "", "12345679"},
+        {"AREA", "2097152.1", "more figures than the field holds", 2097152.0f, "", "2097152"},
+        {"AREA", "1048576.3", "more figures than the field holds", 1048576.25f, "", "1048576.2"},
+        {"AREA", "2097152.2", "", 2097152.25f, ""},
+        {"AREA", "999999.9", "", 999999.9f, ""},
         {"AREA", "nan", none, 0, ""},
         {"AREA", "1e39", beyond, 0, ""},
         {"AREA", "-5", "", -5, "Error: Area of -5.00 cannot be less than 0.\r\n"},
@@ -1212,6 +1222,9 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
     const Range ctDensity = [](BatchRcd& s) -> ColumnRange& { return s.CT_DENSITY; };
     const std::string p = kPrefix, e = kPrefix + "Error: ", range = std::string(40, ' ') + "Range on Database is ";
     const std::string dbDensity = range + "1200,600 to 2500,1000 (Initial,PCT)\r\n";
+    const std::string noRaise =
+        ": the model grows no yield above its potential, so the stand runs without this adjustment; the factor 1 is "
+        "used.\r\n";
     const std::int16_t user = VRAF_EDGE_USER, formula = VRAF_EDGE_FORMULA, geometric = VRAF_EDGE_GEOMETRIC;
     // No site index, an age of 50 (heights are worked into a site index).
     const std::vector<std::pair<int, std::string>> byHeight = {{34, "    "}, {44, " 50"}};
@@ -1320,6 +1333,14 @@ TEST_F(ConvertTest, EveryStatedMessageSaysTheFigureUsedInItsOwnFormWhereThatForm
              "OAF1 of 100000000376832% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "1e10", e + "OAF1 of 10000000000% leaves no yield: the percent must be below 100\r\n"},
         {oaf1, "99.9", ""},
+        // A factor above 1, from a percent below 0 or a factor from 1 to 2:
+        // the stand runs with none (%.2f of the factor, %.0f of a percent).
+        {oaf1, "-50", p + "Warning: OAF1 of -50% gives a factor of 1.50, above 1" + noRaise},
+        {oaf2, "-0.5", p + "Warning: OAF2 of -0.5% gives a factor of 1.005, above 1" + noRaise},
+        {oaf1, "1.5", p + "Warning: OAF1 of 1.50 is a factor above 1" + noRaise},
+        {oaf2, "1.001", p + "Warning: OAF2 of 1.001 is a factor above 1" + noRaise},
+        {oaf1, "1", ""},
+        {oaf1, "0", ""},
         // Genetic Worth expected gain of %3.1f ( %3.1f, %3.1f )
         {gain1, "35",
          e + "Genetic Worth expected gain of 35.0 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n"},
@@ -1441,6 +1462,111 @@ TEST_F(ConvertTest, UtilisationFlagsAndFactors) {
     EXPECT_EQ(BecZoneIndex("XYZ"), -1);
     EXPECT_GE(SpeciesCodeIndex(" fdc"), 0);
     EXPECT_EQ(SpeciesCodeIndex("   "), -1);
+}
+
+// The model never grows a yield above its potential, so a factor above 1
+// (a percent below 0, a factor from 1 to 2) is not applied: the stand's
+// table is the table without it, and its record shows none (no OAF 1
+// lines). A percent of 10 keeps 9 tenths of every volume, and says so.
+TEST_F(ConvertTest, AnAdjustmentFactorAboveOneIsNeitherRunNorWritten) {
+    BatchRcd& s = doc->Settings();
+    Layout::Set(s.OAF1, 144, 148);
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    auto stand = [](const char* table, const char* oaf) {
+        LineBuilder b = LineBuilder::Standard();
+        b.line.resize(148, ' ');
+        return b.At(1, "        ").At(1, table).At(144, oaf).line + "\n";
+    };
+    WriteFile(in, stand("NONE", "") + stand("M50", "  -50") + stand("F15", "  1.5") + stand("P10", "   10"));
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::ErrorsOrWarnings);
+    // Each record from its TABLE line's end to its closing dashes.
+    const std::string text = ReadAll(out);
+    auto record = [&](const std::string& table) {
+        const std::size_t at = text.find("TABLE   : " + table);
+        if (at == std::string::npos) return std::string("(no record " + table + ")");
+        const std::size_t from = text.find('\n', at);
+        return text.substr(from, text.find("----------------------------------\r\n", from) - from);
+    };
+    const std::string none = record("NONE");
+    EXPECT_EQ(record("M50"), none);
+    EXPECT_EQ(record("F15"), none);
+    EXPECT_EQ(none.find("OAF 1"), std::string::npos);
+    const std::string tenth = record("P10");
+    EXPECT_NE(tenth.find("  OAF 1                     Age:       0.0   100.0 300.0\r\r\n"
+                         "                              Factor:    0.90  0.90  0.90 \r\r\n"),
+              std::string::npos)
+        << tenth;
+    // The rows (after the stand section): age and volume in columns 1-5
+    // and 7-13; 9 tenths of each volume, within the rounding of the two.
+    auto rows = [](const std::string& r) {
+        std::vector<std::pair<int, int>> v;
+        std::istringstream lines(r.substr(r.find("-------------------\r\n") + 21));
+        for (std::string l; std::getline(lines, l);)
+            v.emplace_back(std::stoi(l.substr(0, 5)), std::stoi(l.substr(6, 7)));
+        return v;
+    };
+    const auto plain = rows(none), kept = rows(tenth);
+    ASSERT_EQ(kept.size(), plain.size());
+    ASSERT_GT(plain.size(), 10u);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(plain[i].first);
+        EXPECT_EQ(kept[i].first, plain[i].first);
+        EXPECT_LE(std::abs(kept[i].second - 0.9 * plain[i].second), 1.0);
+    }
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find("Table Number M50          - Warning: OAF1 of -50% gives a factor of 1.50, above 1"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Table Number F15          - Warning: OAF1 of 1.50 is a factor above 1"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("P10"), std::string::npos) << log;
+}
+
+// A table number cut short is said once in a run, at the first stand whose
+// table number is cut, whether the run goes over worker processes or not
+// (each worker knows that stand before its share starts); a later one, in
+// another worker's share, is not said again.
+TEST_F(ConvertTest, ATableNumberCutShortIsSaidOnceWhateverTheWorkers) {
+    BatchRcd& s = doc->Settings();
+    s.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::string stands;
+    for (int i = 0; i < 600; ++i) {
+        const std::string table = (i == 400 || i == 500 ? "LONG" : "T") + std::to_string(1000 + i);
+        stands += LineBuilder::Standard().At(1, "        ").At(1, table).line + "\n";
+    }
+    WriteFile(in, stands);
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    std::string written[2];
+    const char* const workers[2] = {"1", "4"};
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(workers[w]);
+        ::setenv("BGROVA_WORKERS", workers[w], 1);
+        const RunOutcome outcome = RunBatch(*doc, options);
+        ::unsetenv("BGROVA_WORKERS");
+        EXPECT_EQ(outcome.status, RunStatus::ErrorsOrWarnings);
+        EXPECT_EQ(outcome.records, 600);
+        written[w] = ReadAll(out) + AfterBanner(err);
+    }
+    const std::string said = AfterBanner(err);
+    EXPECT_EQ(said,
+              "Line    401 - Table Number LONG1400     - Warning: the table number \"LONG1400\" is the first this "
+              "run cuts short: the output's TABLE # field keeps 5 characters of a table number (\"LONG1\"), each "
+              "error-file line 12. Longer table numbers are cut there too, without another word, and two alike "
+              "in the characters kept read alike.\r\n");
+    EXPECT_TRUE(written[1] == written[0]) << "four workers wrote other bytes than one process";
+    EXPECT_NE(written[0].find("TABLE #: LONG1  NET AREA"), std::string::npos);
 }
 
 TEST_F(ConvertTest, DatabaseLimits) {
@@ -1617,7 +1743,8 @@ TEST_F(ConvertTest, AnInputWrittenInUtf8IsSaidOnce) {
 // The first line showing UTF-8, wherever the file's reading in blocks cuts
 // the character; Windows-1252 letters and a cut sequence show none.
 TEST(FirstUtf8Line, FindsTheFirstLineThatHoldsAUtf8Character) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "first_utf8_line.txt";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("first_utf8_line_" + std::to_string(::getpid()) + ".txt");
     const std::string line(99, 'a');  // 100 bytes with its line break
     const struct {
         std::string text;
@@ -2212,7 +2339,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
     std::strcpy(s.error_path, err.c_str());
-    const pid_t run = ::fork();
+    const pid_t run = bgrovatest::ForkEndingWithTheTest();
     if (run == 0) {
         CancelAfterAWhile cancel;
         RunOptions options;
@@ -2243,7 +2370,7 @@ TEST_F(ConvertTest, CancelEndsAWindowRunWaitingOnAFifo) {
 TEST_F(ConvertTest, CancelEndsAWindowWaitOnAFifoFormatFile) {
     const std::string fifo = (dir / "format.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t wait = ::fork();
+    const pid_t wait = bgrovatest::ForkEndingWithTheTest();
     if (wait == 0) {
         int asked = 0;
         const FormatFileSource format(fifo, [&] { return ++asked <= 5; });
@@ -2598,6 +2725,250 @@ TEST_F(OutputTest, CustomHeadingsStandApart) {
     EXPECT_NE(Write(1).find(" CWI Western Redcedar (Interior) (model A)\r\n"), std::string::npos);
 }
 
+// Every Custom row is as wide as its heading. The stand information as
+// columns (record 8, table id 11, area 9) before the age (6) and the
+// volume (7): a table id of 10 characters keeps the blank before it, one
+// of 11 is cut to its format's 10 and said once in the run; an area of
+// 1,000,000 ha or more is written without its tenths, one wider still as
+// stars, each said for its stand.
+TEST_F(OutputTest, CustomRowsAreAsWideAsTheirHeadings) {
+    state.output_format = OUTPUT_FORMAT_CUSTOM;
+    state.first_record = false;
+    state.layout_flags = OUTPUT_SINFO_COLUMNS | OUTPUT_COLUMN_HEADERS;
+    state.sinfo_flags = OUTPUT_SINFO_RECORD | OUTPUT_SINFO_TABLEID;
+    state.sinfo_stand_flags = OUTPUT_SINFO_AREA;
+    tables->input.num_customcolumns = 2;
+    tables->input.custom_columns[0] = 0;
+    tables->input.custom_columns[1] = 51;
+    const std::string heading = std::string(34, ' ') +
+                                "  User \r\n"
+                                "  Record      Table     Area   Age  Util.\r\n"
+                                "  Number         ID     (ha)  (yr)  12.5+\r\n";
+    const std::string cut =
+        "Warning: the table number \"S0000000001\" is the first this run cuts short: the output's "
+        "Table ID column keeps 10 characters of a table number (\"S000000000\"). Longer table "
+        "numbers are cut there too, without another word, and two alike in the characters kept "
+        "read alike.\n";
+    auto area = [](const char* whole, const char* shown) {
+        return std::string("Warning: the Custom output's \"Area\" column has no room for this stand's ") + whole +
+               "; its cell holds " + shown + ".\n";
+    };
+    struct Case {
+        const char* table;
+        float area;
+        const char* cells;  // record, table id and area of both rows
+        std::vector<RunState::RecordNote> notes;
+    };
+    const Case cases[] = {
+        {"S00000001", 10.5f, "       7  S00000001     10.5", {}},
+        {"S000000001", 10.5f, "       7 S000000001     10.5", {}},
+        {"S0000000001", 10.5f, "       7 S000000000     10.5", {{cut, true}}},
+        {"T1", 999999.9f, "       7         T1 999999.9", {}},
+        {"T1", 1000000.0f, "       7         T1  1000000", {{area("1000000.0", "1000000"), false}}},
+        // (12345678.9 is held as 12345679, said as the line is read.)
+        {"T1", 12345678.9f, "       7         T1 12345679", {{area("12345679.0", "12345679"), false}}},
+        {"T1", 123456789.0f, "       7         T1 ********", {{area("123456792.0", "********"), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        std::strcpy(tables->input.project_description, c.table);
+        state.results.table_number = c.table;
+        tables->input.area = c.area;
+        state.table_cut_line = 0;
+        const std::string cells = c.cells;
+        EXPECT_EQ(Write(1), heading + cells + "    10    12 \r\n" + cells + "    20   123 \r\n");
+        ASSERT_EQ(state.record_notes.size(), c.notes.size());
+        for (std::size_t k = 0; k < c.notes.size(); ++k) {
+            EXPECT_EQ(state.record_notes[k].text, c.notes[k].text);
+            EXPECT_EQ(state.record_notes[k].lose, c.notes[k].lose);
+        }
+    }
+    // The table number is said once in a run: a later stand's, cut too,
+    // is not.
+    state.table_cut_line = 0;
+    tables->input.area = 10.5f;
+    for (const char* table : {"S0000000001", "S0000000002"}) {
+        tables->record_number = table[10] == '1' ? 7 : 8;  // the stands' lines
+        std::strcpy(tables->input.project_description, table);
+        state.results.table_number = table;
+        Write(1);
+        EXPECT_EQ(state.record_notes.size(), table[10] == '1' ? 1u : 0u) << table;
+    }
+
+    // The record number, where its column does not start the line (the
+    // age before it): said once, at the first stand its column has no room
+    // for.
+    state.sinfo_flags = 0;
+    state.sinfo_stand_flags = 0;
+    state.layout_flags = OUTPUT_SINFO_COLUMNS;
+    tables->input.num_customcolumns = 2;
+    tables->input.custom_columns[0] = 0;
+    tables->input.custom_columns[1] = 49;
+    auto stars = [](const char* line) {
+        return std::string("Warning: from line ") + line +
+               " on, the Custom output's \"Record Number\" column has no room for the line number: its cells hold "
+               "stars.\n";
+    };
+    struct Line {
+        long previous;
+        std::uint32_t line;
+        const char* row;  // the first
+        bool said;
+    };
+    const Line lines[] = {
+        {9999997, 9999998, "    10 9999998", false},
+        {9999998, 10000000, "    10 *******", true},
+        {10000000, 10000001, "    10 *******", false},
+        {0, 16777217, "    10 *******", true},  // the run's first stand
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.line);
+        state.previous_line = l.previous;
+        tables->record_number = l.line;
+        const std::string text = Write(1);
+        EXPECT_EQ(text.substr(0, text.find('\r')), l.row);
+        ASSERT_EQ(state.record_notes.size(), l.said ? 1u : 0u);
+        if (l.said) {
+            EXPECT_EQ(state.record_notes[0].text, stars(std::to_string(l.line).c_str()));
+            EXPECT_TRUE(state.record_notes[0].lose);
+        }
+    }
+}
+
+// The Timber Supply record line keeps its layout: a table number longer
+// than 5 characters is cut to them (said once in the run); the record
+// number from record 100000 and an area from 10,000,000 ha widen the line
+// (said once, and for the stand). A stand that was not run shows no site
+// index, never that of the stand before it.
+TEST_F(OutputTest, TimberSupplyRecordLines) {
+    state.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
+    state.first_record = false;
+    const std::string cut =
+        "Warning: the table number \"S0013012\" is the first this run cuts short: the output's TABLE # "
+        "field keeps 5 characters of a table number (\"S0013\"). Longer table numbers are cut there "
+        "too, without another word, and two alike in the characters kept read alike.\n";
+    const std::string widens =
+        "Warning: from this record on, the Timber Supply record line's RECORD # field holds the "
+        "record number in more than its 5 characters: TABLE #, NET AREA and SITE INDEX stand "
+        "one place right (two from record 1000000).\n";
+    auto wider = [](const char* area, const char* places) {
+        return std::string("Warning: this stand's area, ") + area +
+               ", is wider than the 9 characters of the Timber Supply record line's NET AREA field: its SITE INDEX "
+               "stands " +
+               places + " right.\n";
+    };
+    struct Case {
+        long record;
+        const char* table;
+        float area;
+        std::int16_t species;  // 0: a stand not run
+        const char* line;
+        std::vector<RunState::RecordNote> notes;
+    };
+    const Case cases[] = {
+        {99999,
+         "S0013012",
+         12.5f,
+         1,
+         "RECORD #: 99999  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
+         {{cut, true}}},
+        {100000,
+         "S0013094",
+         12.5f,
+         1,
+         "RECORD #: 100000  TABLE #: S0013  NET AREA:      12.5  SITE INDEX: 30.00",
+         {{widens, false}}},
+        {100001, "T1", 8388607.5f, 1, "RECORD #: 100001  TABLE #: T1  NET AREA: 8388607.5  SITE INDEX: 30.00", {}},
+        {100002,
+         "T1",
+         10000000.0f,
+         1,
+         "RECORD #: 100002  TABLE #: T1  NET AREA: 10000000.0  SITE INDEX: 30.00",
+         {{wider("10000000.0", "1 place"), false}}},
+        {100003,
+         "T1",
+         123456792.0f,
+         1,
+         "RECORD #: 100003  TABLE #: T1  NET AREA: 123456792.0  SITE INDEX: 30.00",
+         {{wider("123456792.0", "2 places"), false}}},
+        {100004, "T1", 12.5f, 0, "RECORD #: 100004  TABLE #: T1  NET AREA:      12.5  SITE INDEX:  0.00", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        state.record_counter = c.record;
+        tables->record_number = static_cast<std::uint32_t>(c.record + 2);  // the stand's line
+        state.results.table_number = c.table;
+        state.results.area = c.area;
+        tables->input.num_species = c.species;
+        const std::string text = Write(1);
+        const std::size_t at = text.find("RECORD #: ");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at, text.find('\r', at) - at), c.line);
+        ASSERT_EQ(state.record_notes.size(), c.notes.size());
+        for (std::size_t k = 0; k < c.notes.size(); ++k) {
+            EXPECT_EQ(state.record_notes[k].text, c.notes[k].text);
+            EXPECT_EQ(state.record_notes[k].lose, c.notes[k].lose);
+        }
+    }
+}
+
+// The Custom format shows its ages with the decimals of its table range's
+// step (0.1 and 2.5: one; 10: none), and the rows of a thinning off that
+// grid read apart from the grid's (at 30.5 years in a table by 10: one
+// decimal; at 23.4 the whole years are apart already). The Standard and
+// Timber Supply formats keep their whole years ("%5.0f"): a thinning at
+// 30.5 shows 30 (to the even year) after the row of age 30.
+TEST_F(OutputTest, AgesShowTheDecimalsThatSetTheirRowsApart) {
+    struct Case {
+        float step;
+        std::vector<float> ages;
+        std::vector<std::string> custom, timber;
+    };
+    const float tenth = 0.1f;
+    const Case cases[] = {
+        {tenth, {20.0f, 20.0f + tenth, 20.0f + 2 * tenth}, {"20.0", "20.1", "20.2"}, {"20", "20", "20"}},
+        {2.5f, {0.0f, 2.5f, 5.0f}, {"0.0", "2.5", "5.0"}, {"0", "2", "5"}},
+        {10.0f, {20, 30, 30.5f, 30.5f, 40}, {"20.0", "30.0", "30.5", "30.5", "40.0"}, {"20", "30", "30", "30", "40"}},
+        {10.0f, {20, 23.4f, 23.4f, 30}, {"20", "23", "23", "30"}, {"20", "23", "23", "30"}},
+    };
+    // The ages of a record: the first figure of each line that holds
+    // figures only.
+    auto ages = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);) {
+            if (l.empty() || l.find_first_not_of(" 0123456789.\r") != std::string::npos ||
+                l.find_first_of("0123456789") == std::string::npos)
+                continue;
+            std::istringstream words(l);
+            found.emplace_back();
+            words >> found.back();
+        }
+        return found;
+    };
+    state.first_record = false;
+    state.sinfo_flags = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.custom[1]);
+        tables->input.range_from = 0;
+        tables->input.range_step = c.step;
+        tables->num_rows = static_cast<int>(c.ages.size());
+        for (std::size_t i = 0; i < c.ages.size(); ++i) tables->row_age[i] = c.ages[i];
+        state.output_format = OUTPUT_FORMAT_CUSTOM;
+        state.layout_flags = OUTPUT_SINFO_COLUMNS;
+        tables->input.num_customcolumns = 1;
+        tables->input.custom_columns[0] = 0;
+        EXPECT_EQ(ages(Write(1)), c.custom);
+        state.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
+        EXPECT_EQ(ages(Write(1)), c.timber);
+        // (The Standard table starts with the bare ground's row.)
+        state.output_format = OUTPUT_FORMAT_STANDARD;
+        std::vector<std::string> standard = c.timber;
+        if (c.ages[0] != 0) standard.insert(standard.begin(), "0");
+        EXPECT_EQ(ages(Write(1)), standard);
+    }
+}
+
 TEST_F(OutputTest, StandInformationBlocks) {
     state.output_format = OUTPUT_FORMAT_STANDARD;
     state.first_record = false;
@@ -2619,20 +2990,29 @@ TEST_F(OutputTest, StandInformationBlocks) {
               "\r\r\n"
               "------------------====================================-------------------\r\n"
               "----------------------------------\r\n");
-    // A blank (failed) record: no letter, no density, treated as clumped.
+    // A stand not run (its blank record: no species, no letter, no
+    // density, its factors cleared to 0) shows no establishment and no
+    // adjustment: it has none of its own.
     r.stand_summary = 0;
+    r.num_species = 0;
     r.regen_type = 0;
     r.Est = 0;
+    r.oaf1 = 0;
+    r.oaf2 = 0;
     for (auto& b : r.stand_breakdown) b = 0;
-    r.stand_breakdown[0] = 1;
-    r.stand_breakdown[1] = 1;
-    EXPECT_EQ(Write(1),
-              "\r\r\n"
-              "STAND\r\r\n"
-              "  ESTABLISHMENT: Target Density = 0 trees/ha (Clumped)\r\r\n"
-              "\r\r\n"
-              "------------------====================================-------------------\r\n"
-              "----------------------------------\r\n");
+    r.stand_breakdown[0] = 1;  // density
+    r.stand_breakdown[1] = 1;  // regeneration type
+    r.stand_breakdown[4] = 1;  // adjustments
+    const std::string notRun =
+        "\r\r\n"
+        "STAND\r\r\n"
+        "\r\r\n"
+        "------------------====================================-------------------\r\n"
+        "----------------------------------\r\n";
+    EXPECT_EQ(Write(1), notRun);
+    r.stand_summary = 1;
+    r.area = 3.0f;
+    EXPECT_EQ(Write(1), std::string(notRun).insert(notRun.find("STAND\r\r\n") + 8, "  AREA: 3.0\r\r\n"));
 }
 
 // The worker plan: equal shares of the stand lines (blank lines and the

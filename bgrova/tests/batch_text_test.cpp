@@ -161,7 +161,9 @@ TEST(FieldNumberTest, OutcomeValueAndWhatTheReaderFound) {
 }
 
 TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_test.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_textfile_test_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     {
         TextFileBuf buf;
         ASSERT_TRUE(buf.Open(path, "w"));
@@ -186,7 +188,9 @@ TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {
 // Writes of any length, across the 64 kB buffer and with line ends at its
 // edge, reach the file with every LF turned into CR LF.
 TEST(TextFileTest, LongWritesAcrossTheBufferKeepEveryLineEnd) {
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_long.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_textfile_long_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::string text, expected;
     for (int i = 0; i < 70000; ++i) {
         const char c = (i % 7 == 0 || (i > 65530 && i < 65540)) ? '\n' : static_cast<char>('a' + i % 26);
@@ -209,7 +213,9 @@ TEST(TextFileTest, LongWritesAcrossTheBufferKeepEveryLineEnd) {
 // A flush hands the bytes to the file, unless flushes are held; then they
 // arrive at the close.
 TEST(TextFileTest, HeldFlushesWaitForTheClose) {
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_held.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_textfile_held_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     for (const bool hold : {false, true}) {
         TextFileBuf buf;
         ASSERT_TRUE(buf.Open(path, "w"));
@@ -366,7 +372,9 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
           "\xEF\xBB\xBF"
           "b"}},
     };
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_text_lines_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     for (const Case& c : cases) {
         std::ofstream(path, std::ios::binary) << c.text;
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -385,7 +393,9 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
 // The first line of a file with a byte-order mark starts after it, so that
 // a reader started there (a worker) reads the same line.
 TEST(TextLineReaderTest, TheFirstLineStartsAfterAByteOrderMark) {
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_bom.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_text_lines_bom_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF"
                                              "T1 FD\nT2 PL\n";
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -405,7 +415,9 @@ TEST(TextLineReaderTest, TheFirstLineStartsAfterAByteOrderMark) {
 // started at a later line that begins with those bytes (a worker's share)
 // reads them as the one-process reader does, as part of the line.
 TEST(TextLineReaderTest, AShareStartingAtALineThatBeginsWithAMarkKeepsIt) {
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_share.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_text_lines_share_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::ofstream(path, std::ios::binary) << "a\n\xEF\xBB\xBF"
                                              "b\nc\n";
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -430,7 +442,9 @@ TEST(TextLineReaderTest, AShareStartingAtALineThatBeginsWithAMarkKeepsIt) {
 TEST(TextLineReaderTest, ReadingOnFromALineStart) {
     const std::string pad(65535 - 12, 'x');  // the CR after it is the buffer's last byte
     const std::string text = "a\r\nbb\rc\n\n" + std::string("d\r") + "\n" + pad + "\r\ne\rf";
-    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_from.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bgrova_text_lines_from_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::ofstream(path, std::ios::binary) << text;
     std::vector<std::string> lines;
     std::vector<std::uint64_t> starts;

@@ -1,8 +1,12 @@
 // Waiting for a state of a process or thread rather than for a time: a
-// test polls the state, within a limit, and fails when it never comes.
+// test polls the state, within a limit, and fails when it never comes. And
+// the children a test starts, which end with it.
 #pragma once
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -49,6 +53,24 @@ inline bool SleepsInPoll(const std::string& proc) {
     }
     const std::string wchan = read(proc + "/wchan");
     return wchan.empty() || wchan == "0" || wchan.find("poll") != std::string::npos;
+}
+
+// In a child of the test program `test`: the child is killed when the test
+// program ends (its watchdog, a crash, a kill), so that a test ended half
+// way leaves no process behind (a run's workers end with the run). Called
+// again after anything that clears it (a new user namespace).
+inline void EndsWithTheTest(pid_t test) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != test) ::_exit(1);  // (the test ended before the line above)
+}
+
+// fork() for a child that runs or waits in place of the test (a run, a
+// wait on a FIFO): the child ends with the test program.
+inline pid_t ForkEndingWithTheTest() {
+    const pid_t test = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) EndsWithTheTest(test);
+    return pid;
 }
 
 }  // namespace bgrovatest

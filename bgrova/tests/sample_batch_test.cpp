@@ -1,11 +1,19 @@
-// The sample batch (data/stands, the three runs of tools/main.sh) compared
-// byte for byte with reference output and error files, so that no change of
-// the engine, the formatter or the batch run alters a table unnoticed. The
-// runs use a fixed banner date. BGROVA_WORKERS selects the number of worker
-// processes of a run; the references hold for every number.
-//
-// To remake the references after an intended change of the tables, run the
-// test program with BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff.
+// Whole runs of the sample stands (data/stands), in this process and in
+// children of the test that end with it:
+// - the three runs of tools/main.sh compared byte for byte with reference
+//   output and error files, so that no change of the engine, the formatter
+//   or the batch run alters a table unnoticed (a fixed banner date;
+//   BGROVA_WORKERS selects the number of worker processes, and the
+//   references hold for every number). To remake them after an intended
+//   change of the tables, run the test program with
+//   BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff;
+// - runs over worker processes that write what one process writes: parts
+//   that chain or do not (failing lines across a boundary, chunks taken
+//   over, state the check leaves out), workers that cannot write, are
+//   killed or stopped;
+// - what a signal or a failed write leaves of a run's files and folder, and
+//   the run folders a later run removes;
+// - inputs, format and parameter files that are pipes or FIFOs.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -48,6 +56,7 @@
 #include "run_watchdog.h"
 
 namespace fs = std::filesystem;
+using bgrovatest::ForkEndingWithTheTest;
 using bgrovatest::HoldsWithin;
 using bgrovatest::SleepsInPoll;
 
@@ -149,19 +158,26 @@ TEST_P(SampleBatchTest, OutputsMatchTheReferenceByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 
-// A failed stand's timber supply record shows the site index of the last
-// stand that set one. Here one good stand (site index 30) is followed by
-// 200 lines without species, far more than a worker runs before a chunk.
+// A failed stand leaves the fields of the last stand that set them in the
+// record (its site index), which a later stand may read: its own record
+// shows none of them (its site index 0.00), but the check that the
+// workers' parts chain compares them. Here one good stand (site index 30)
+// is followed by 200 lines without species, far more than a worker runs
+// before a chunk.
 // With two workers (chunks at stands 0 and 101) the second chunk's warm-up
 // sees only failing lines, so the worker warms up again from where the
 // first chunk's does, reaches the good stand and chains. With three
 // (chunks at 0, 67 and 134) the second chunk chains the same way; the
 // third cannot (its two warm-ups see failing lines only) unless the worker
-// that ran the second takes it over, which the test prevents by holding the
-// second chunk's last stand until the third chunk's worker has begun that
-// chunk's own stands: the run joins the second chunk, goes through its
-// stands again unwritten and writes the rest itself. Every run must write
-// what one process writes.
+// that ran the second takes it over, which the test prevents: the third
+// chunk's worker waits at that chunk's first stand until the second's has
+// begun, which holds the second chunk's last stand until then. The run
+// joins the second chunk, goes through its stands again unwritten and
+// writes the rest itself. In both, the run starts its own first chunk only
+// once the last share's worker has ended, as a run slow to start on a busy
+// processor would: no worker may take that chunk over, since no worker
+// holds the state the file starts from. Every run must write what one
+// process writes.
 TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
     fs::current_path(dir);
     {
@@ -174,23 +190,50 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     std::string outputs[3];
     const char* const workers[3] = {"1", "2", "3"};
     const long workerRecords[3] = {0, 101, 67};
-    auto* begun = static_cast<int*>(
-        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(begun, MAP_FAILED);
-    *begun = 0;
+    // What the workers tell the test: the second share's worker has begun,
+    // the third's has begun its own stands, and each worker's process.
+    struct Shared {
+        int second_begun, third_begun;
+        pid_t worker[3];
+    };
+    auto* shared = static_cast<Shared*>(
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
     static int share = 0;  // in each worker, its own
-    share = 0;
     for (int w = 0; w < 3; ++w) {
         SCOPED_TRACE(workers[w]);
         ::setenv("BGROVA_WORKERS", workers[w], 1);
+        *shared = Shared{};
+        share = 0;
         RunOutcome outcome;
         env.outcome = &outcome;
+        env.worker_start = [shared](int k) {
+            share = k;
+            __atomic_store_n(&shared->worker[k], ::getpid(), __ATOMIC_SEQ_CST);
+        };
+        // The run's process, its workers started, waits until the last
+        // share's worker (a child of its own) has ended.
+        env.at_stage = [shared, last = w](RunStage stage) {
+            if (stage != RunStage::WorkersStarted) return;
+            HoldsWithin(60, [&] {
+                const pid_t pid = __atomic_load_n(&shared->worker[last], __ATOMIC_SEQ_CST);
+                siginfo_t info{};
+                return pid > 0 && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid == pid;
+            });
+        };
         if (w == 2) {  // stand k is on line k + 3; the second chunk holds stands 67 to 133
-            env.worker_start = [](int k) { share = k; };
-            env.before_stand = [begun](long line) {
-                if (share == 2 && line >= 137) __atomic_store_n(begun, 1, __ATOMIC_SEQ_CST);
-                if (share == 1 && line == 136)
-                    HoldsWithin(60, [begun] { return __atomic_load_n(begun, __ATOMIC_SEQ_CST) != 0; });
+            env.before_stand = [shared](long line) {
+                auto set = [](int& flag) { __atomic_store_n(&flag, 1, __ATOMIC_SEQ_CST); };
+                auto holds = [](int& flag) {
+                    return [&flag] { return __atomic_load_n(&flag, __ATOMIC_SEQ_CST) != 0; };
+                };
+                if (share == 1) set(shared->second_begun);
+                if (share == 2 && line >= 137) {
+                    set(shared->third_begun);
+                    HoldsWithin(60, holds(shared->second_begun));
+                }
+                if (share == 1 && line == 136) HoldsWithin(60, holds(shared->third_begun));
             };
         }
         fs::remove(dir / "out/straddle.out");
@@ -201,20 +244,23 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         env.outcome = nullptr;
         env.before_stand = nullptr;
         env.worker_start = nullptr;
+        env.at_stage = nullptr;
         EXPECT_EQ(outcome.records, 202);
-        EXPECT_EQ(outcome.worker_records, workerRecords[w]);
-        EXPECT_EQ(outcome.went_on_alone, w == 2);
+        EXPECT_EQ(outcome.worker_records, workerRecords[w]) << outcome.alone_reason;
+        EXPECT_EQ(outcome.went_on_alone, w == 2) << outcome.alone_reason;
         outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
     }
-    // Every failed record carries the first stand's site index.
-    std::size_t count = 0;
-    for (std::size_t at = outputs[0].find("SITE INDEX: 30.00"); at != std::string::npos;
-         at = outputs[0].find("SITE INDEX: 30.00", at + 1))
-        ++count;
-    EXPECT_EQ(count, 201u);
+    // No failed record shows the first stand's site index.
+    auto count = [&](const char* what) {
+        std::size_t n = 0;
+        for (std::size_t at = outputs[0].find(what); at != std::string::npos; at = outputs[0].find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("SITE INDEX: 30.00"), 1u);
+    EXPECT_EQ(count("SITE INDEX:  0.00"), 200u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
-    ::munmap(begun, sizeof(int));
+    ::munmap(shared, sizeof(Shared));
 }
 
 // Stands that differ from one another: the sample's stands in a shuffled
@@ -401,8 +447,8 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
 // inside chunk 7 (stands 448 to 511): the last chunk of the first share
 // and so the first one a fast worker takes from it. Both of its warm-ups
 // (stands 416 to 447, then 352 to 447) see failing lines only, so it
-// starts from the one-species stand its worker ran last, and its failed
-// records would show that stand. The run must see that the chunk does not
+// starts from the one-species stand its worker ran last, which the chunk
+// before it did not end with. The run must see that the chunk does not
 // chain, write what one process writes and go on alone from there. The
 // run holds the last stand of its sixth chunk until fast workers have
 // taken chunk 6 over, and so chunk 7 before it.
@@ -440,12 +486,13 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
     }
     ASSERT_EQ(outcomes[0].records, 1536);
     EXPECT_EQ(outcomes[1].records, 1536);
-    // The failed records of stands 352 to 479 show the three-species stand.
+    // The failed records of stands 352 to 479 show no site index of the
+    // three-species stand before them.
     std::size_t count = 0;
     for (std::size_t at = outputs[0].find("SITE INDEX: 33.00"); at != std::string::npos;
          at = outputs[0].find("SITE INDEX: 33.00", at + 1))
         ++count;
-    EXPECT_EQ(count, 1u + 128u);
+    EXPECT_EQ(count, 1u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "three workers wrote other bytes than one process";
     EXPECT_TRUE(outcomes[1].went_on_alone);
     EXPECT_TRUE(outcomes[1].alone_state_mismatch) << outcomes[1].alone_reason;
@@ -585,10 +632,11 @@ long ContextSwitches(pid_t pid) {
 // group, as from a terminal: every ending signal at its default (a test
 // program started where some are ignored, as a background job of a script
 // ignores INT, would pass that on, and the run keeps an ignored signal
-// ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`.
+// ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`. The
+// run ends with the test program, and its workers with the run.
 pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(long)> beforeStand, bool nohup = false,
                      const char* workers = "4") {
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run != 0) return run;
     ::setpgid(0, 0);
     for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
@@ -866,7 +914,7 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
         std::ofstream(outputFile, std::ios::binary) << oldOutput;
         std::ofstream(errorFile, std::ios::binary) << oldErrors;
         if (refused) fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             ::signal(SIGHUP, SIG_DFL);
             ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -949,7 +997,9 @@ bool MountSmallFileSystem(const fs::path& folder, std::size_t bytes) {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     if (::unshare(CLONE_NEWNS) != 0) {
+        const pid_t test = ::getppid();
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        bgrovatest::EndsWithTheTest(test);  // (a new user namespace clears it)
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -1021,7 +1071,7 @@ TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
         fs::remove(dir / "out/varied.out");
         fs::remove(dir / "out/varied.err");
         *lastStarted = 0;
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (c.fullDisk && !MountSmallFileSystem(dir / "full", 256 * 1024)) ::_exit(77);
             ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -1084,7 +1134,7 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
         SCOPED_TRACE(c.what);
         const std::string output = c.fullDisk ? "full/first.out" : "out/first.out";
         fs::remove(dir / "seen.txt");
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (c.fullDisk) {
                 if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
@@ -1144,7 +1194,7 @@ TEST_F(SampleBatchTest, AnErrorFileOnAFullDiskRefusesTheRunBeforeTheOutputIsEmpt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(c.output, std::ios::binary) << "the last run's output";
-        const pid_t run = ::fork();
+        const pid_t run = ForkEndingWithTheTest();
         if (run == 0) {
             if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
             std::ofstream fill(dir / "full/fill", std::ios::binary);
@@ -1174,7 +1224,7 @@ TEST_F(SampleBatchTest, AHandlerOfTheCallersOwnStaysTheirs) {
     fs::create_directories(tmp);
     fs::current_path(dir);
     WriteVariedStands();
-    const pid_t child = ::fork();
+    const pid_t child = ForkEndingWithTheTest();
     if (child == 0) {
         static volatile sig_atomic_t seen = 0;
         struct sigaction own {};
@@ -1309,13 +1359,6 @@ bool EndsWithin(pid_t pid, double seconds, int& status) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return false;
-}
-
-// In a child of the test: the child is killed when the test program ends
-// (its watchdog, a crash), so that a failing test leaves no process behind.
-void EndsWithTheTest(pid_t test) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != test) ::_exit(1);  // (the test ended before the line above)
 }
 
 // Whether process `pid` has the file at `path` open (a FIFO's reader
@@ -1532,10 +1575,8 @@ const char* KindName(InputKind k) {
 // minute); returns it, or -1 for a regular file, which none writes.
 pid_t StartWriter(InputKind kind, const int fds[2], const fs::path& fifo, const std::string& text) {
     if (kind == InputKind::File) return -1;
-    const pid_t test = ::getpid();
-    const pid_t writer = ::fork();
+    const pid_t writer = ForkEndingWithTheTest();
     if (writer == 0) {
-        EndsWithTheTest(test);
         int fd = fds[1];
         if (fds[0] >= 0) ::close(fds[0]);
         if (kind == InputKind::Fifo) fd = OpenFifoOnceRead(fifo, 60);
@@ -1587,10 +1628,8 @@ pid_t StartRunFrom(InputKind kind, const char* workers, const fs::path& tmp, con
     int fds[2] = {-1, -1};
     if ((kind == InputKind::DevFd || kind == InputKind::Stdin) && ::pipe(fds) != 0) return -1;
     if (kind == InputKind::Fifo && ::mkfifo(fifo.c_str(), 0600) != 0) return -1;
-    const pid_t test = ::getpid();
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run == 0) {
-        EndsWithTheTest(test);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
         std::string input = "data/stands/varied.dat";
@@ -1741,10 +1780,8 @@ TEST_F(SampleBatchTest, ASignalEndsARunWaitingOnAFifo) {
 // their default, as a shell starts bgrova (which keeps no writer's end of
 // a pipe: `writeEnd` is closed in it); returns its process.
 pid_t StartRun(const std::vector<std::string>& args, StartupEnv env, int writeEnd = -1) {
-    const pid_t test = ::getpid();
-    const pid_t run = ::fork();
+    const pid_t run = ForkEndingWithTheTest();
     if (run == 0) {
-        EndsWithTheTest(test);
         if (writeEnd >= 0) ::close(writeEnd);
         ::setpgid(0, 0);
         for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);

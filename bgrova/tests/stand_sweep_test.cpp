@@ -45,20 +45,23 @@ struct Inputs {
     float ctHeight = 0.0f, ctLeft = 0.0f;  // commercial thinning, 0: none
     float oaf1 = 1.0f, oaf2 = 1.0f;
     bool dwb = false, agents = false, gain = false, fertiliser = false, deadWood = false;
+    bool speciesAgentList = false;  // the species' built-in agents, their switch clear (red alder's "ALDER")
     bool retention = false;
     float retained = 0.0f, edge = 0.0f, retainedHeight = 0.0f;
     // Formula edge: group and crown sizes (m2), dispersed share (%); a
     // negative group size means the edge above is used as it stands.
     float groupM2 = -1.0f, crownM2 = 0.0f, dispersed = 0.0f;
     float lastAge = 150.0f;  // the table's last age
+    float firstAge = 10.0f, step = 10.0f;
 };
 
 // A stand's working record, run with the inputs given.
 class StandRun {
 public:
     explicit StandRun(const Inputs& x) {
-        bench::StartByAgeRecord(rec, g_engine, 10.0f);
+        bench::StartByAgeRecord(rec, g_engine, x.step);
         InRcd& in = rec.input;
+        in.range_from = x.firstAge;
         in.range_to = x.lastAge;
         in.Est = x.density;
         in.Trt = x.pct;
@@ -116,6 +119,8 @@ private:
             if (x.agents) {
                 InitSpecOAFAgent(&sp, 0);
                 sp.custom_oaf = 1;
+            } else if (x.speciesAgentList) {
+                InitSpecOAFAgent(&sp, 0);
             }
             if (x.gain) bench::SetDefaultGeneticWorth(sp);
             if (x.fertiliser) sp.velmora_fert = 1;
@@ -591,6 +596,27 @@ void CheckDeadTreesOfTheLiveStand(StandRun& s) {
     }
 }
 
+// The dead trees as the batch columns show them (trees in whole trees,
+// DBHg and basal area to 0.1): their basal area is what that many trees of
+// that DBHg hold, n pi/4 DBHg^2, within the shown decimals (the figures
+// each half a last digit either way), and the cumulative dead trees never
+// fall from one row to the next.
+void CheckDeadTreesAreOneSet(StandRun& s) {
+    for (int r = 0; r < s.rec.num_rows; ++r) {
+        const double n = std::round(s.Column(r, BatchEntry::MortalityDeadTrees));
+        const double d = std::round(10.0 * s.Column(r, BatchEntry::MortalityDbhg)) / 10.0;
+        const double ba = std::round(10.0 * s.Column(r, BatchEntry::MortalityBasalArea)) / 10.0;
+        const double least = std::max(n - 0.5, 0.0) * std::pow(std::max(d - 0.05, 0.0), 2) / 12732.4 - 0.05;
+        const double most = (n + 0.5) * std::pow(d + 0.05, 2) / 12732.4 + 0.05;
+        EXPECT_TRUE(ba >= least && ba <= most)
+            << "dead basal area " << ba << " m2/ha of " << n << " dead trees of " << d << " cm (they hold "
+            << n * d * d / 12732.4 << ") at age " << s.rec.row_age[r];
+        if (r > 0)
+            EXPECT_GE(s.Column(r, BatchEntry::MortalityDeadTrees), s.Column(r - 1, BatchEntry::MortalityDeadTrees))
+                << "cumulative dead trees fall at age " << s.rec.row_age[r];
+    }
+}
+
 // Stands whose live trees all go: red alder under the alder agent (gone by
 // 94 years) at OAF 1 from none to 99 %, and stands of every species under
 // an OAF 2 of 50 and 40 % (factors 0.5 and 0.6: the stand is gone where
@@ -630,11 +656,57 @@ TEST_F(StandSweep, StandsThatDieOutKeepTheirDeadTrees) {
         }
         CheckNoNegativeFigure(s);
         CheckDeadTreesOfTheLiveStand(s);
+        CheckDeadTreesAreOneSet(s);
         if (HasFailure()) break;
     }
     // The twelve red alder stands at least (the alder agent leaves no tree
     // from 94 years on); the others where their tables reach the age.
     EXPECT_GE(died, 12);
+}
+
+// Stands of a sweep of the batch program's input lines whose dead trees
+// were no one set, run to 300 years, each species with its own agents
+// (their switch clear: the alder agent alone acts, as in the batch
+// program). S0001588: red alder, site index 20, natural 5,000/ha, OAF 1 of
+// 99 % (a factor of 0.01): 50 dead trees of 9.8 cm, whose 0.38 m2/ha showed
+// as 37.5, the basal area of the table's 5,000. S0007585: red alder, site index 20, 1,176 planted and spaced to
+// 895, its fertiliser and genetic worth left out: the alder
+// agent's collapse at 70-80 years books some 380 dead trees, whose basal
+// area the table's did not hold (at 90 years 928 dead trees of 20.1 cm
+// showed 12.8 m2/ha, where 928 trees of that DBHg hold 29.5).
+// S0000633: lodgepole pine, site index 12, 1,348 planted, retaining no area
+// but an edge of 9,104 m/ha at 32 m, yearly rows: the live trees rose
+// (1,237 to 1,239) and the cumulative dead trees fell (111 to 109) from
+// planting to 12 years.
+TEST_F(StandSweep, DeadTreesOfSweptStandsAreOneSet) {
+    struct Case {
+        const char* line;
+        Inputs x;
+    };
+    Inputs alder = Planted("DR", 20.0f, 5000.0f);
+    alder.regen = 'N';
+    alder.oaf1 = 0.01f;
+    alder.speciesAgentList = true;
+    Inputs spaced = Planted("DR", 20.0f, 1176.0f);
+    spaced.pct = 895.0f;
+    spaced.speciesAgentList = true;
+    Inputs pine = Planted("PLI", 12.0f, 1348.0f);
+    pine.retention = true;
+    pine.retained = 0.0f;
+    pine.edge = 9104.0f;
+    pine.retainedHeight = 32.0f;
+    pine.firstAge = 0.0f;
+    pine.step = 1.0f;
+    const Case cases[] = {{"S0001588", alder}, {"S0007585", spaced}, {"S0000633", pine}};
+    for (Case c : cases) {
+        SCOPED_TRACE(c.line);
+        c.x.lastAge = 300.0f;
+        c.x.deadWood = true;
+        StandRun s(c.x);
+        ASSERT_GT(s.rec.num_rows, 10);
+        CheckDeadTreesAreOneSet(s);
+        CheckDeadTreesOfTheLiveStand(s);
+    }
 }
 
 TEST_F(StandSweep, GeneratedStandsKeepTheTablesRules) {
@@ -655,6 +727,7 @@ TEST_F(StandSweep, GeneratedStandsKeepTheTablesRules) {
         CheckVolumePerTree(s);
         CheckGrossNotBelowTotal(s);
         CheckDeadTreesOfTheLiveStand(s);
+        CheckDeadTreesAreOneSet(s);
         if (x.retention) {
             ++retained;
             Inputs without = x;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adjust_internal.h"
+#include "engine_context.h"
 #include "fake_libraries.h"
 #include "standsim_adjust.h"
 
@@ -30,6 +31,9 @@ protected:
 
     // Rows at the heights given; trees in the 20 cm class at 0.5 m3 each.
     void Table(const std::vector<float>& heights, const std::vector<float>& trees, const std::vector<float>& dead) {
+        // The engine moves only the lines it knows may hold values: an
+        // earlier test's run may have left it knowing fewer.
+        Context().NoteMidLines(static_cast<int>(heights.size()));
         for (size_t j = 0; j < heights.size(); ++j) {
             float* l = MidTable[j];
             const float h = heights[j];
@@ -137,6 +141,8 @@ TEST_F(ChainTest, MortalityBookkeepingOfOafTwo) {
     EXPECT_NEAR(MidTable[2][26], 0.5f * 135.0f, 1e-3);
     EXPECT_NEAR(MidTable[2][35], 0.25f * 135.0f, 1e-3);
     EXPECT_NEAR(MidTable[2][23], 20.0f * 135.0f, 1e-2);
+    // Their basal area: pi x (10 cm)^2 = 0.0314159 m2 a tree of the class.
+    EXPECT_NEAR(MidTable[2][25], 135.0f * 0.0314159f, 1e-3);
     EXPECT_NEAR(MidTable[2][24], 77.5f * 15 + 57.5f * 25, 1e-2);
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(MidTable[j][7] + MidTable[j][22], 875.0f, 1e-2) << j;
 }
@@ -178,12 +184,13 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
 
 // Trees given back beyond the period's deaths (a VRAF rising with height):
 // 100 dead at 20 m, the table's 50 more by 30 m, but the stand grows from
-// 900 to 980 trees, so d = (900 - 980) - 50 = -130 and the cumulative dead
-// trees fall from 100 to 150 - 130 = 20. The dead trees' sums keep the
-// share 20 / 100 of those booked at 20 m; the dead basal area (25) is the
-// table's own, which no step of the chain changes. The next line carries
-// each correction on (its own period books d = (980 - 970) - 10 = 0).
-TEST_F(ChainTest, TreesGivenBackKeepTheShareOfTheDeadAndTheTablesDeadBasalArea) {
+// 900 to 980 trees, so d = (900 - 980) - 50 = -130: the period's 50 deaths
+// go back and no more, for a tree once dead stays dead. The cumulative dead
+// trees and every sum over them (the basal area too) stay those at 20 m,
+// 100 (taking the rest back from the trees booked before, they fell to
+// 150 - 130 = 20). The next line carries each correction on (its own
+// period books d = (980 - 970) - 10 = 0): 160 - 50 = 110.
+TEST_F(ChainTest, TreesGivenBackLeaveTheDeadTreesAsTheyWere) {
     Table({10, 20, 30, 40}, {1000, 900, 980, 970}, {0, 100, 150, 160});
     const int sums[] = {23, 24, 25, 26, 27, 28, 34, 35};
     const float at20[] = {1000, 1500, 7, 20, 60, 40, 12, 8};
@@ -196,14 +203,13 @@ TEST_F(ChainTest, TreesGivenBackKeepTheShareOfTheDeadAndTheTablesDeadBasalArea) 
     }
     const float saved[4] = {0, 100, 150, 160};
     BookMortality(&rec, saved, 1000.0f, 4);
-    EXPECT_FLOAT_EQ(MidTable[2][22], 20.0f);
-    EXPECT_FLOAT_EQ(MidTable[3][22], 30.0f);
+    EXPECT_FLOAT_EQ(MidTable[2][22], 100.0f);
+    EXPECT_FLOAT_EQ(MidTable[3][22], 110.0f);
     for (int i = 0; i < 8; ++i) {
         const int c = sums[i];
-        const float at30Now = c == 25 ? at30[i] : 0.2f * at20[i];
         EXPECT_NEAR(MidTable[1][c], at20[i], 1e-4f) << c;
-        EXPECT_NEAR(MidTable[2][c], at30Now, 1e-4f) << c;
-        EXPECT_NEAR(MidTable[3][c], at40[i] + (at30Now - at30[i]), 1e-3f) << c;
+        EXPECT_NEAR(MidTable[2][c], at20[i], 1e-4f) << c;
+        EXPECT_NEAR(MidTable[3][c], at40[i] + (at20[i] - at30[i]), 1e-3f) << c;
     }
 }
 
@@ -215,9 +221,12 @@ TEST_F(ChainTest, TreesGivenBackKeepTheShareOfTheDeadAndTheTablesDeadBasalArea) 
 // 1000). At 30 m the stand lost its 450 trees against the table's 50 of
 // the period: 400 more die, all of the 20 cm class the row above holds,
 // so 22 = 100 + 400 = 500 and 23 = 1000 + 400 x 20 = 9000 (a mean of
-// 18 cm). At 40 m no tree is left to die: the table's 50 are taken back
-// and every dead figure is the one at 30 m, the basal area too (the
-// table's own 0.03 x 200 = 6, not 9).
+// 18 cm). Their basal area is the dead trees' own: the table's 0.03 m2 a
+// tree scaled with its trees (1.5 m2/ha at 20 m, 3 at 30 m) and the 400
+// trees of 20 cm, pi x 10^2 cm2 = 0.0314159 m2 each: 3 + 12.566 = 15.566.
+// (Left as the table's own, 6 m2/ha, it was 500 trees of 18 cm holding
+// what 200 trees of the table had.) At 40 m no tree is left to die: the
+// table's 50 are taken back and every dead figure is the one at 30 m.
 TEST_F(ChainTest, AStandThatDiesOutKeepsItsDeadTreesAsTheyWere) {
     Table({10, 20, 30, 40}, {1000, 900, 0, 0}, {0, 100, 200, 300});
     for (int j = 0; j < 4; ++j) {
@@ -230,7 +239,7 @@ TEST_F(ChainTest, AStandThatDiesOutKeepsItsDeadTreesAsTheyWere) {
     const float* at40 = MidTable[3];
     EXPECT_NEAR(at30[22], 500.0f, 1e-3f);
     EXPECT_NEAR(at30[23], 9000.0f, 1e-2f);
-    EXPECT_NEAR(at30[25], 6.0f, 1e-4f);
+    EXPECT_NEAR(at30[25], 3.0f + 400.0f * 0.0314159f, 1e-3f);
     EXPECT_NEAR(at30[28] + at30[29], 400.0f, 1e-3f);  // the 20 cm class halves into 15 and 25
     for (int c = 22; c <= 40; ++c) EXPECT_EQ(at40[c], at30[c]) << c;
 }

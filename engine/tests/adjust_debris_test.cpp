@@ -118,16 +118,6 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     EXPECT_NEAR(cx.cumDebrisVolume[3][0], 100.0f, 1e-3);
     EXPECT_NEAR(cx.cumDebrisNumber[3][2], cx.cumDebrisNumber[2][2], 1e-5);
     EXPECT_NEAR(cx.cumDebrisNumber[4][2], 6.0f + 4.0f, 1e-4);  // line 2's 6 plus 10 - 6
-    // Line 5's cohorts: its own debris, then lines 1..4 at 40, 30, 20, 10 years.
-    const float* ages = cx.cohortAge[5];
-    EXPECT_EQ(ages[0], 0.0f);
-    EXPECT_EQ(ages[1], 40.0f);
-    EXPECT_EQ(ages[4], 10.0f);
-    EXPECT_EQ(ages[5], -1.0f);
-    EXPECT_NEAR(cx.cohortVolume[5][1][2], 1.0 * std::exp(-0.8), 1e-5);
-    EXPECT_NEAR(cx.cohortVolume[5][3][2], 0.0, 1e-6);  // line 3 recruited no class-2 volume
-    EXPECT_EQ(cx.cohortAge[0][1], -1.0f);              // line 0: entry 1 ends the list
-    EXPECT_EQ(cx.cohortAge[1][1], -1.0f);
     // Without the switch the thinning leaves nothing.
     rec.input.thin_to_snag = 0;
     BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
@@ -236,31 +226,28 @@ TEST_F(DebrisTest, PeriodMeansStayWithTheWholeCount) {
     EXPECT_NEAR(p2[4], 5.0f, 1e-5);  // the volume is the period's, as it was
 }
 
-TEST_F(DebrisTest, OrderedCohortsAndVolumeLessDecay) {
+// A list in time order, ended by the row's age: each entry's volume spread
+// over the years to the next entry's, counted within 300 years.
+TEST_F(DebrisTest, VolumeLessDecayOfAnOrderedList) {
     rec.num_rows = 1;
     rec.row_age[0] = 400.0f;
     float* ages = rec.cwd_cohort_age[0][0];
     float** vols = rec.cwd_cohort_volume[0][0];
-    const float in[4] = {0, 280, 100, -1};
-    const float v[4] = {6, 12, 3, -1};  // entry volumes, class 4
+    const float in[4] = {0, 100, 280, 400};
+    const float v[4] = {6, 3, 12, 0};  // entry volumes, class 4
     for (int e = 0; e < 4; ++e) {
         ages[e] = in[e];
         vols[e][4] = v[e];
     }
-    FinishStandTables(&rec);
-    EXPECT_EQ(ages[1], 100.0f);
-    EXPECT_EQ(ages[2], 280.0f);
-    EXPECT_EQ(ages[3], 400.0f);
-    EXPECT_EQ(vols[1][4], 3.0f);
-    EXPECT_EQ(vols[3][4], 0.0f);
+    Fill_CWDTables(&rec);
     // [0,100] 6 + [100,280] 3 + [280,400] 12 x 20/120, then past 300: stop.
     EXPECT_NEAR(rec.cwd_volume_less_decay[0][4], 6 + 3 + 12.0 / 6.0, 1e-5);
 }
 
-// The snag sums and the cohorts' decay leave out work that cannot change
-// a value (lines without deaths, chances that are exactly 0 or 1, lines
-// without new debris): every value must equal the plain definition bit for
-// bit, over gaps from months to centuries and exponents from -24 to 180.
+// The snag sums leave out work that cannot change
+// a value (lines without deaths, chances that are exactly 0 or 1): every
+// value must equal the plain definition bit for bit, over gaps from months
+// to centuries and exponents from -24 to 180.
 TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
     const int n = 12;
     const float ages[n] = {0.5f, 3, 17, 40, 40, 90, 150, 220, 300, 480, 700, 1000};  // 3 and 4 a pair
@@ -302,19 +289,6 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                 EXPECT_EQ(MidSnagTable[j][k], snags) << "line " << j << " class " << k << " c0 " << coef[0];
                 EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
                 if (j == 7 && k == 1) clamped += volume == 0.0f;
-            }
-        }
-        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{}, kPctAfterLine);
-        for (int i = 2; i < n; ++i) {
-            for (int j = 1; j < i; ++j) {
-                const float years = ages[i] - ages[j];
-                ASSERT_EQ(cx.cohortAge[i][j], years);
-                for (int k = 0; k < kSnagClasses; ++k) {
-                    const float fresh = cx.cohortVolume[j][0][k];
-                    const float rate = rec.input.cwd_coefs[0];  // a copy: the record is packed
-                    const auto decayed = static_cast<float>(DecayCWDVolume(fresh, years, &rate));
-                    EXPECT_EQ(cx.cohortVolume[i][j][k], decayed) << "line " << i << " cohort " << j;
-                }
             }
         }
     }
@@ -420,14 +394,14 @@ TEST_F(DebrisTest, DecayWindowEdges) {
         float rowAge;
         float expected;
     } cases[] = {
-        // In time order 0, 300, 300, 400: [0, 300] 2, the cohort at 300
-        // itself 7, [300, 400] 5 outside.
-        {"a cohort at 300 counts", {0, 300, 300, -1}, {2, 5, 7}, 400, 2 + 7},
+        // 0, 300, 300, 400: [0, 300] 2, the cohort at 300 itself 7,
+        // [300, 400] 5 outside.
+        {"a cohort at 300 counts", {0, 300, 300, 400}, {2, 7, 5}, 400, 2 + 7},
         // 0, 0, 60, then the row at 80: the cohort at 0 itself 1, then
         // [0, 60] 3 and [60, 80] 4.
-        {"a cohort at 0 counts", {0, 60, 0, -1}, {1, 4, 3}, 80, 1 + 3 + 4},
+        {"a cohort at 0 counts", {0, 0, 60, 80}, {1, 3, 4}, 80, 1 + 3 + 4},
         // 0, 250, then the row at 350: [0, 250] 6, [250, 350] 8 x 50 / 100.
-        {"an interval past 300 counts in part", {0, 250, -1, 0}, {6, 8, 0}, 350, 6 + 4},
+        {"an interval past 300 counts in part", {0, 250, 350, 0}, {6, 8, 0}, 350, 6 + 4},
     };
     for (const Case& c : cases) {
         rec.num_rows = 1;
@@ -436,9 +410,9 @@ TEST_F(DebrisTest, DecayWindowEdges) {
         float** vols = rec.cwd_cohort_volume[0][0];
         for (int e = 0; e < 4; ++e) {
             ages[e] = c.ages[e];
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = e < 3 ? (k == 1 ? c.volumes[e] : 0.0f) : -1.0f;
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = e < 3 && k == 1 ? c.volumes[e] : 0.0f;
         }
-        FinishStandTables(&rec);
+        Fill_CWDTables(&rec);
         EXPECT_NEAR(rec.cwd_volume_less_decay[0][1], c.expected, 1e-5) << c.what;
         EXPECT_EQ(rec.cwd_volume_less_decay[0][0], 0.0f) << c.what;
     }
@@ -456,13 +430,13 @@ TEST_F(DebrisTest, DebrisLessDecayIsWeightedByComposition) {
         float* ages = rec.cwd_cohort_age[s][0];
         float** vols = rec.cwd_cohort_volume[s][0];
         ages[0] = 0.0f;
-        ages[1] = -1.0f;
+        ages[1] = 50.0f;
         for (int k = 0; k < kSnagClasses; ++k) {
             vols[0][k] = k == 2 ? volume[s] : 0.0f;
-            vols[1][k] = -1.0f;
+            vols[1][k] = 0.0f;
         }
     }
-    FinishStandTables(&rec);
+    Fill_CWDTables(&rec);
     EXPECT_NEAR(rec.cwd_volume_less_decay[0][2], 0.6 * 10 + 0.4 * 5, 1e-5);
 }
 

@@ -418,6 +418,43 @@ TEST_F(FdCoastThinned, TheRemovalRowReconcilesWithTheStand) {
     EXPECT_NEAR(Calc_UtilDBH(&rec, rec.ct_row, 17.5f), 20.0f, 0.01f);
 }
 
+// The removal row's volumes (total 0.0+ and 7.5+, merchantable 7.5+) are
+// the stand before the thinning less the stand after it as the table shows
+// the two, in whole m3/ha in metric and in whole ft3/a in imperial (a
+// figure of m3/ha times 35.32 / 2.471), for coastal Douglas-fir at site
+// indices 20 to 40, 1,200 planted, spaced to 800 and thinned to 450 at
+// 16 m (52.5 ft). (Whole cubic metres converted to imperial moved in steps
+// of 14.3 ft3/a: 472 removed between 2,365 and 1,883.)
+TEST_F(SampleDatabaseTest, TheRemovalIsBeforeLessAfterInEitherUnitSystem) {
+    for (const float si : {20.0f, 25.0f, 30.0f, 35.0f, 40.0f}) {
+        for (const bool metric : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "site index " << si << (metric ? " metric" : " imperial"));
+            auto s = Stand();
+            s->AddSpecies("FDC ", 100.0f, si, 'P');
+            InRcd& in = s->rec.input;
+            in.Est = 1200.0f;
+            in.Trt = 800.0f;
+            in.CTrt = 450.0f;
+            in.CTHt = 16.0f;
+            in.range_from = 0.0f;
+            in.range_to = 200.0f;
+            Metric = metric ? 1 : 0;
+            s->Run();
+            Metric = 1;
+            const Document_Output_Tables& rec = s->rec;
+            if (rec.ct_height_overflow) continue;
+            int ct = -1;
+            for (int i = 1; i < rec.num_rows; ++i)
+                if (std::fabs(rec.row_height[i] - in.CTHt) < 1e-3f && rec.row_age[i] == rec.row_age[i - 1]) ct = i;
+            ASSERT_GT(ct, 0);
+            const double f = metric ? 1.0 : 35.32 / 2.471;
+            auto shown = [&](int r, int c) { return std::round(rec.rows[r][c] * f); };
+            for (const int c : {COL_TOTAL_VOLUME, COL_TOTAL_VOLUME_75, COL_MERCH_VOLUME_75})
+                EXPECT_EQ(shown(rec.ct_row, c), shown(ct - 1, c) - shown(ct, c)) << "column " << c;
+        }
+    }
+}
+
 // Tables start at bare ground: a table by age from 0 starts at age 0.
 TEST_F(SampleDatabaseTest, TableByAgeStartsAtAgeZero) {
     auto s = Stand();

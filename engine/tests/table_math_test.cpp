@@ -159,141 +159,98 @@ TEST(LinearRow, ValuesByHeightBetweenLines) {
     std::memset(cx.mid, 0, sizeof(MidTable));
 }
 
-// Sets lines 0..n-1 at `ages` recruiting `fresh` m3 (class 2) with their
-// own cohort lists as the debris step writes them (entry j = line j's
-// debris decayed to the line's age, entry 0 its own), line n ending them.
-// Each line stands at the fake curve's height for its age (the record's
-// site index 20: 0.4 (A - 5) m, none before 5 years).
-void SetDebrisLines(const std::vector<float>& ages, const std::vector<float>& fresh, double k) {
+// Sets lines 0..n-1 at `ages` (stand ages too) holding `cum` m3 of debris
+// recruited by them (class 2), as the debris step writes them. Each line
+// stands at the fake curve's height for its age (the record's site index
+// 20: 0.4 (A - 5) m, none before 5 years).
+void SetDebrisLines(const std::vector<float>& ages, const std::vector<float>& cum) {
     EngineContext& cx = Context();
     const int n = static_cast<int>(ages.size());
     std::memset(cx.mid, 0, sizeof(MidTable));
+    std::memset(cx.cumDebrisVolume, 0, sizeof(cx.cumDebrisVolume));
+    // The rows' own cumulative debris: the tests set class 2 alone.
+    std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume));
     for (int l = 0; l < n; ++l) {
         cx.lineAge[l] = ages[l];
         cx.mid[l][0] = std::max(fake::HeightAt(20.0f, ages[l]), 0.0f);
-        cx.cohortAge[l][0] = 0.0f;
-        for (int j = 0; j < l || j == 0; ++j) {
-            const int line = j == 0 ? l : j;
-            const float v = static_cast<float>(fresh[line] * std::exp(-k * (ages[l] - ages[line])));
-            for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][j][c] = c == 2 ? v : 0.0f;
-        }
+        cx.cumDebrisVolume[l][2] = cum[l];
     }
-    cx.cohortAge[n][0] = -1.0f;
-    cx.mid[n][0] = 0.0f;
+    cx.lineCount = n;
 }
 
-// A row's list in time order: (years earlier, volume of class 2), each
-// entry's volume spread over the years to the next entry's.
-std::vector<std::pair<double, double>> TimeOrder(const Document_Output_Tables& rec, int row) {
+// A row's list: (years earlier, volume of class 2) up to its end, which
+// must be the row's age.
+std::vector<std::pair<double, double>> ListOf(const Document_Output_Tables& rec, int row, float age) {
     const float* ages = rec.cwd_cohort_age[0][row];
     float** vols = rec.cwd_cohort_volume[0][row];
-    int m = 1;
-    while (m < kMaxCohorts && ages[m] != -1.0f) ++m;
-    EXPECT_LT(m, kMaxCohorts) << "the row's age has no room";
-    std::vector<std::pair<double, double>> list{{ages[0], vols[0][2]}};
-    for (int e = m - 1; e >= 1; --e) list.emplace_back(ages[e], vols[e][2]);
+    std::vector<std::pair<double, double>> list;
+    int m = 0;
+    while (m < kMaxCohorts && ages[m] != age) list.emplace_back(ages[m], vols[m][2]), ++m;
+    EXPECT_LT(m, kMaxCohorts) << "the list does not end at the row's age";
     return list;
 }
 
-// The debris cohorts of rows between and on the lines. Lines at ages 0,
-// 10, 30, 50, 60, 80 recruit 8, 4, 6, 10, 2, 6 m3 (class 2); decay 0.02 a
-// year. A line's debris fell as its height grew, as the rows' cumulative
-// debris says: the fake curve grows evenly from 5 years on, so lines 2 to 5
-// fell evenly over their years (6 m3 over years 10-30), and line 1 (0 to
-// 10 years, no height before 5) all in its last five years. Each line is
-// cut into pieces of five years (the shortest): the piece that fell from
-// y + 5 to y years earlier holds what fell in it x (1 - e^(-0.1)) / 0.1 x
-// e^(-0.02 y); line 1's older piece holds nothing. A row's own debris is
-// its share t of the upper line's recruitment over the years since the
-// lower line (t by height: 0.5 at 20 years between lines 1 and 2, 2 and
-// 10 m high, the row 6 m), cut and shared the same way, its youngest
-// piece's last year apart: of a piece of V that fell evenly, V / 5 keeps
-// (1 - e^(-0.02)) / 0.02 at the row, the other four years' 4 V / 5 keep
-// (1 - e^(-0.08)) / 0.08 a year earlier. On line 1 its last year (9 to 10
-// years, 1.6 to 2 m of its 2) holds a fifth of the line's 4 m3, 0.8.
-// A row less than a year past its lower line, or past a whole piece of its
-// own, parts that piece at a year the same way. Line 0's debris stays on line 0.
-TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
+// Each row's list holds, youngest first, what fell in each whole year
+// before it, decayed from that year. Lines at 0, 10, 30 and 50 years hold
+// 8, 12, 18 and 28 m3 of debris by then (class 2), decay 0.02 a year. A
+// line's debris fell as its height grew, as the rows' cumulative debris
+// says: the fake curve grows evenly from 5 years on, so line 1's 4 m3 fell
+// over years 5-10 (0.8 a year), line 2's 6 over years 10-30 (0.3 a year),
+// line 3's 10 over years 30-50 (0.5 a year); line 0's 8 fell at its age, 0.
+// A year's fall keeps (1 - e^(-0.02)) / 0.02 of itself at its end and
+// e^(-0.02 y) of that y years later; a row's own last year (or part year,
+// 0.5 at 25.5 years: its part year keeps (1 - e^(-0.01)) / 0.01) is what
+// its cumulative debris holds over what fell by the whole age before it.
+// The years before the first debris (from 0 back to -1: line 0's) are
+// none here; line 0's debris, at the stand's age 0, joins the list's
+// oldest year.
+TEST(DebrisRows, EachYearDecaysFromWhenItFell) {
     fake::Database db;
     fake::Install install{&db};
     fake::Record r;
     const double k = 0.02;
-    SetDebrisLines({0, 10, 30, 50, 60, 80}, {8, 4, 6, 10, 2, 6}, k);
-    const double piece = 5;
+    SetDebrisLines({0, 10, 30, 50}, {8, 12, 18, 28});
     auto kept = [&](double years) { return (1 - std::exp(-k * years)) / (k * years); };
-    // The pieces of `volume` that fell evenly from `from` to `to` years
-    // before the row, youngest first.
-    auto fell = [&](double volume, double from, double to) {
-        std::vector<std::pair<double, double>> out;
-        for (double y = from; y < to - 1e-9; y += piece)
-            out.emplace_back(y, volume / (to - from) * piece * kept(piece) * std::exp(-k * y));
-        return out;
-    };
-    // A row's youngest piece: its last year apart from the four before it.
-    auto youngest = [&](double fellInYear, double fellBefore) {
-        return std::vector<std::pair<double, double>>{{0, fellInYear * kept(1)},
-                                                      {1, fellBefore * kept(4) * std::exp(-k)}};
-    };
-    // Line 1's two pieces `from` years before the row: its 4 m3 in the
-    // younger one.
-    auto line1 = [&](double from) {
-        return std::vector<std::pair<double, double>>{{from, 4 * kept(piece) * std::exp(-k * from)}, {from + piece, 0}};
-    };
-    auto join = [](std::vector<std::vector<std::pair<double, double>>> parts) {
-        std::vector<std::pair<double, double>> out;
-        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
-    const struct {
-        RowInterval at;
+    // What fell in the year that ended at stand age a.
+    auto fellIn = [](int a) { return a <= 5 ? 0.0 : a <= 10 ? 0.8 : a <= 30 ? 0.3 : a <= 50 ? 0.5 : 0.0; };
+    struct Row {
         float age;
-        std::vector<std::pair<double, double>> list;  // time order
-    } rows[] = {
-        {{0, 1.0f}, 0, {{0, 8}}},  // line 0 keeps its own
-        // On line 1: its own (line 0's stays there).
-        {{1, 1.0f}, 10, join({youngest(0.8, 3.2), {{5, 0}}})},
-        {{2, 0.5f}, 20, join({youngest(0.3, 1.2), fell(1.5, 5, 10), line1(10)})},
-        {{2, 1.0f}, 30, join({youngest(0.3, 1.2), fell(4.5, 5, 20), line1(20)})},
-        // Half a year past line 2 (t = 0.025, 10.2 m between 10 and 18):
-        // its last year reaches half a year into line 2's youngest piece,
-        // whose last half year (9.8 to 10 m of 2 to 10) holds 0.025 x 6.
-        {{3, 0.025f},
-         30.5f,
-         join({{{0, 0.025 * 10 * kept(0.5)},
-                {0.5, 0.15 * kept(0.5) * std::exp(-k * 0.5)},
-                {1, 1.35 * kept(4.5) * std::exp(-k)}},
-               fell(4.5, 5.5, 20.5),
-               line1(20.5)})},
-        // Half a year past line 3's first piece (35.5 years: t = 0.275,
-        // 12.2 m): its own are that piece's 2.5 m3 and 0.025 x 10 of the
-        // next half year; its last year reaches half a year into the whole
-        // piece (11.8 to 12 m), 0.025 x 10 again.
-        {{3, 0.275f},
-         35.5f,
-         join({{{0, 0.25 * kept(0.5)},
-                {0.5, 0.25 * kept(0.5) * std::exp(-k * 0.5)},
-                {1, 2.25 * kept(4.5) * std::exp(-k)}},
-               fell(6, 5.5, 25.5),
-               line1(25.5)})},
-        // Past lines 3 and 4 with no row on them.
-        {{5, 0.5f},
-         70,
-         join({youngest(0.3, 1.2), fell(1.5, 5, 10), fell(2, 10, 20), fell(10, 20, 40), fell(6, 40, 60), line1(60)})},
-    };
-    // Every row alone, then all in turn: a row's list is its own, whatever
-    // rows a table shows before it.
+        double cum;  // the row's own cumulative debris
+    } rows[] = {{40.0f, 23.0f}, {30.0f, 18.0f}, {25.5f, 12.0f + 0.3f * 15.5f}, {7.0f, 8.0f + 1.6f}};
     for (const bool alone : {true, false}) {
-        DebrisRows together(k, &r.rec, 0);
+        DebrisRows together(k, &r.rec, 0, 0.0);
         for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
-            SCOPED_TRACE(testing::Message() << "row " << row << (alone ? " alone" : " in turn"));
-            DebrisRows single(k, &r.rec, 0);
-            (alone ? single : together).Row(rows[row].at, rows[row].age, row, &r.rec, 0);
-            const auto got = TimeOrder(r.rec, row);
-            const auto& want = rows[row].list;
+            const Row& w = rows[row];
+            SCOPED_TRACE(testing::Message() << "row at " << w.age << (alone ? " alone" : " in turn"));
+            Context().spDebrisVolume[row][2] = static_cast<float>(w.cum);
+            if (alone) {
+                DebrisRows(k, &r.rec, 0, 0.0).Row(w.age, row, &r.rec, 0);
+            } else {
+                together.Add(w.age, 0.0f, row);
+                continue;
+            }
+        }
+        if (!alone) together.WriteAdded(&r.rec, 0, nullptr);
+        for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+            const Row& w = rows[row];
+            SCOPED_TRACE(testing::Message() << "row at " << w.age << (alone ? " alone" : " in turn"));
+            const double part = w.age - std::floor(w.age);
+            const int whole = static_cast<int>(std::floor(w.age));
+            // The hand's list: the part year, then the whole years.
+            std::vector<std::pair<double, double>> want;
+            double at = 0;
+            if (part > 0) {
+                want.emplace_back(0, 0.3 * part * kept(part));
+                at = part;
+            }
+            for (int a = whole; a >= 1; --a, at += 1) want.emplace_back(at, fellIn(a) * kept(1) * std::exp(-k * at));
+            // Line 0's debris in the oldest year.
+            want.back().second += 8 * kept(1) * std::exp(-k * at);
+            const auto got = ListOf(r.rec, row, w.age);
             ASSERT_EQ(got.size(), want.size());
             for (size_t j = 0; j < want.size(); ++j) {
-                EXPECT_NEAR(got[j].first, want[j].first, 1e-4) << j;
-                EXPECT_NEAR(got[j].second, want[j].second, 1e-5) << j;
+                EXPECT_NEAR(got[j].first, want[j].first, 1e-5) << j;
+                EXPECT_NEAR(got[j].second, want[j].second, 2e-5) << j;
             }
             EXPECT_EQ(r.rec.cwd_cohort_volume[0][row][0][1], 0.0f);
         }
@@ -301,46 +258,39 @@ TEST(DebrisRows, EachPieceDecaysFromWhenItFell) {
     std::memset(Context().mid, 0, sizeof(MidTable));
 }
 
-// Long runs: every list fits its table (200 entries: the pieces, then the
-// row's age), and each line still holds the whole of its debris (1 m3 a
-// line) decayed evenly from when it fell, on the top line and half way to
-// it. With 200 lines, one of them 5.5 years long, five-year pieces need
-// 200 entries and the row's age one more: the pieces grow to one a line,
-// the room exactly. 199 lines two years apart to 306 years, then a year
-// apart: pieces of five years fit. (The lines start at 6 years, where the
-// fake curve gives every line a height of its own.)
+// A list holds at most 199 entries before its end: a row 250 years past
+// its first debris holds its youngest years one an entry and the oldest as
+// one, and the whole of what fell, decayed, whether the rows are written
+// one by one or together. Lines a year apart from 6 years, each 1 m3 more
+// (so 1 m3 fell in each year, evenly by the fake curve's height).
 TEST(DebrisRows, LongRunsFitTheirTable) {
     fake::Database db;
     fake::Install install{&db};
     fake::Record r;
     const double k = 0.04;
-    std::vector<float> most, long2;
-    for (int l = 0; l < 200; ++l) most.push_back(6.0f + (l <= 100 ? 1.0f * l : 4.5f + l));
-    for (int l = 0; l < 199; ++l) long2.push_back(6.0f + (l <= 150 ? 2.0f * l : 300.0f + (l - 150)));
-    for (const std::vector<float>& ages : {most, long2}) {
-        SCOPED_TRACE(ages.size());
-        SetDebrisLines(ages, std::vector<float>(ages.size(), 1.0f), k);
-        DebrisRows rows(k, &r.rec, 0);
-        const int top = static_cast<int>(ages.size()) - 1;
-        rows.Row(RowInterval{top, 1.0f}, ages[top], 0, &r.rec, 0);
-        rows.Row(RowInterval{top, 0.5f}, ages[top] - 0.5f * (ages[top] - ages[top - 1]), 1, &r.rec, 0);
-        for (int row = 0; row < 2; ++row) {
-            SCOPED_TRACE(row);
-            const auto list = TimeOrder(r.rec, row);
-            double sum = 0;
-            for (const auto& [years, v] : list) sum += v;
-            const double T = ages[top] - 0.5 * row * (ages[top] - ages[top - 1]);
-            // Lines 1..top-1 whole, then the top line's share since the one
-            // before.
-            double want = 0;
-            for (int j = 1; j < top; ++j) {
-                const double d = ages[j] - ages[j - 1];
-                want += std::exp(-k * (T - ages[j])) * (1 - std::exp(-k * d)) / (k * d);
-            }
-            const double since = T - ages[top - 1];
-            want += (1.0 - 0.5 * row) * (1 - std::exp(-k * since)) / (k * since);
-            EXPECT_NEAR(sum, want, 2e-5);
-        }
+    std::vector<float> ages, cum;
+    for (int l = 0; l < 190; ++l) {
+        ages.push_back(6.0f + (l < 100 ? l : 100 + 2 * (l - 100)));
+        cum.push_back(l < 100 ? static_cast<float>(l) : 100.0f + 2.0f * (l - 100));
+    }
+    SetDebrisLines(ages, cum);
+    const float age = 260.0f;
+    Context().spDebrisVolume[0][2] = 100.0f + 2.0f * 77.0f;
+    DebrisRows(k, &r.rec, 0, 0.0).Row(age, 0, &r.rec, 0);
+    const auto list = ListOf(r.rec, 0, age);
+    EXPECT_EQ(list.size(), static_cast<size_t>(kMaxCohorts - 1));
+    double sum = 0;
+    for (const auto& [years, v] : list) sum += v;
+    // Each year from 7 to 260 years old held 1 m3, decayed from its end.
+    double want = 0;
+    for (int a = 7; a <= 260; ++a) want += (1 - std::exp(-k)) / k * std::exp(-k * (260 - a));
+    EXPECT_NEAR(sum, want, 1e-4);
+    // The youngest years one an entry (each the difference of two
+    // cumulative figures of about 250 m3 in single precision: within
+    // 3e-5).
+    for (int j = 0; j < 190; ++j) {
+        EXPECT_NEAR(list[j].first, j, 1e-5);
+        EXPECT_NEAR(list[j].second, (1 - std::exp(-k)) / k * std::exp(-k * j), 5e-5) << j;
     }
     std::memset(Context().mid, 0, sizeof(MidTable));
 }

@@ -61,22 +61,28 @@ int16_t perUnitFlag(const NTPProductRec& p, int c) {
 std::string productName(const NTPProductRec& p) { return text(p.Name); }
 std::string productUnit(const NTPProductRec& p) { return text(p.Unit.raw()); }
 
-// A product's name, with its unit when another entry of the lists has the
-// same name under another unit ("Maple syrup in L", "Maple syrup in kg").
-std::string productLabel(const NTPProductRec& p, std::initializer_list<const std::vector<NTPProductRec>*> lists) {
-    bool twin = false;
-    for (const std::vector<NTPProductRec>* list : lists)
-        for (const NTPProductRec& q : *list)
-            twin = twin || (productName(q) == productName(p) && productUnit(q) != productUnit(p));
-    if (!twin) return productName(p);
-    const std::string unit = productUnit(p);
-    return productName(p) + (unit.empty() ? " without a unit" : " in " + unit);
-}
-
 }  // namespace
 
 bool sameProduct(const NTPProductRec& a, const NTPProductRec& b) {
     return productName(a) == productName(b) && productUnit(a) == productUnit(b);
+}
+
+std::string productLabel(int number, const NTPProductRec& p,
+                         std::initializer_list<const std::vector<NTPProductRec>*> catalogues) {
+    bool otherUnit = false, sameUnit = false;
+    for (const std::vector<NTPProductRec>* list : catalogues)
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const NTPProductRec& q = (*list)[k];
+            if (productName(q) != productName(p)) continue;
+            if (productUnit(q) != productUnit(p))
+                otherUnit = true;
+            else if (static_cast<int>(k) + 1 != number)
+                sameUnit = true;
+        }
+    std::string label = productName(p);
+    if (otherUnit) label += productUnit(p).empty() ? " without a unit" : " in " + productUnit(p);
+    if (sameUnit) label += ", product " + std::to_string(number);
+    return label;
 }
 
 std::vector<std::string> productChanges(const NTPProductRec& a, const NTPProductRec& b) {
@@ -102,18 +108,21 @@ std::vector<std::string> catalogueEditsNotSaved(const Workspace& ws) {
     const auto& now = ws.NTPCatalogue;
     const auto& defaults = ws.ref.NTPDefaults;
     std::vector<std::string> out;
-    // Two products of one name are told apart by their units.
-    auto label = [&](const NTPProductRec& p) { return productLabel(p, {&now, &defaults}); };
+    // Two products of one name are told apart by their units, and of one
+    // name and unit by their numbers.
+    auto label = [&](const std::vector<NTPProductRec>& list, std::size_t k) {
+        return productLabel(static_cast<int>(k + 1), list[k], {&now, &defaults});
+    };
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (k >= defaults.size())
-            out.push_back(label(now[k]) + " (new)");
+            out.push_back(label(now, k) + " (new)");
         else if (!sameProduct(now[k], defaults[k]))
-            out.push_back(label(defaults[k]) + " (replaced by " + label(now[k]) + ")");
+            out.push_back(label(defaults, k) + " (replaced by " + label(now, k) + ")");
         else if (!productChanges(now[k], defaults[k]).empty())
-            out.push_back(label(now[k]) + " (changed)");
+            out.push_back(label(now, k) + " (changed)");
     }
     for (std::size_t k = now.size(); k < defaults.size(); ++k)
-        out.push_back("Product " + std::to_string(k + 1) + " \"" + label(defaults[k]) +
+        out.push_back("Product " + std::to_string(k + 1) + " \"" + label(defaults, k) +
                       "\" (no longer in the catalogue)");
     return out;
 }
@@ -181,6 +190,19 @@ std::vector<std::vector<std::string>> polygonsByProduct(const Workspace& ws) {
     return out;
 }
 
+// The program's entry, at another number, of the project's product's name:
+// one of its unit as well first.
+void nameNamesake(ProductDifference& d, const NTPProductRec& project, const std::vector<NTPProductRec>& cat) {
+    for (const bool unit : {true, false})
+        for (std::size_t k = 0; k < cat.size() && d.namesake == 0; ++k) {
+            if (static_cast<int>(k) + 1 == d.product || productName(cat[k]) != productName(project)) continue;
+            if (unit && productUnit(cat[k]) != productUnit(project)) continue;
+            d.namesake = static_cast<int>(k) + 1;
+            d.namesakeUnit = unit;
+            if (unit) d.namesakeChanges = productChanges(project, cat[k]);
+        }
+}
+
 // Slots naming another product than the program's come first, then the
 // products used, then the entries no slot uses.
 int listRank(const ProductDifference& d) { return d.polygons.empty() ? 2 : namesAnotherProduct(d) ? 0 : 1; }
@@ -213,6 +235,7 @@ std::vector<ProductDifference> projectCatalogueDifferences(const Workspace& ws,
             continue;
         }
         if (project) d.sameAt = veryNumber(ws.NTPCatalogue, *project);
+        if (project && d.sameAt == 0 && !d.sameProduct) nameNamesake(d, *project, ws.NTPCatalogue);
         d.name = project ? productName(*project) : "";
         d.projectUnit = project ? productUnit(*project) : "";
         d.programName = program ? productName(*program) : "";
@@ -232,22 +255,38 @@ std::string productDifferenceLine(const ProductDifference& d) {
     auto named = [](const std::string& name, const std::string& unit) {
         return "\"" + name + "\"" + (unit.empty() ? "" : " (" + unit + ")");
     };
-    const std::string same = d.sameAt == 0 || d.polygons.empty()
-                                 ? ""
-                                 : " The program holds the very same product as product " + std::to_string(d.sameAt) +
-                                       ": No values its slots as that.";
+    std::string more = d.sameAt == 0 || d.polygons.empty()
+                           ? ""
+                           : " The program holds the very same product as product " + std::to_string(d.sameAt) +
+                                 ": No values its slots as that.";
+    // A product of the program's under the project's name and unit is
+    // another product all the same: said, with the first figures they
+    // differ in (all of them would fill the box).
+    if (d.namesakeUnit) {
+        constexpr std::size_t kNamed = 3;
+        const std::size_t n = d.namesakeChanges.size();
+        std::string changes;
+        for (std::size_t i = 0; i < std::min(n, kNamed); ++i) changes += (i == 0 ? "" : "; ") + d.namesakeChanges[i];
+        if (n > kNamed) changes += "; and " + std::to_string(n - kNamed) + " more";
+        more += " The program's product " + std::to_string(d.namesake) + " is also " + named(d.name, d.projectUnit) +
+                ", with other figures: " + changes + ".";
+    }
     if (d.inProject && d.inProgram && !d.sameProduct)
         return "Product " + n + use + " is " + named(d.name, d.projectUnit) + " in the project file but " +
-               named(d.programName, d.programUnit) + " in the program's catalogue." + same;
-    const std::string line = "Product " + n + (d.name.empty() ? "" : " \"" + d.name + "\"") + use;
+               named(d.programName, d.programUnit) + " in the program's catalogue." + more;
+    // The project's unit where the program holds a product of its name.
+    const std::string name = d.name.empty()    ? ""
+                             : d.namesake == 0 ? " \"" + d.name + "\""
+                                               : " " + named(d.name, d.projectUnit);
+    const std::string line = "Product " + n + name + use;
     if (!d.inProject && d.inProgram)
         return line + " was missing from the catalogue when the project was saved: it reads \"missing\", not the " +
                "program's product " + n + " " + named(d.programName, d.programUnit) + ".";
     if (!d.inProject) return line + " is in neither the program's catalogue nor the project file.";
-    if (!d.inProgram) return line + " is not in the program's catalogue." + same;
+    if (!d.inProgram) return line + " is not in the program's catalogue." + more;
     std::string changes;
     for (const std::string& c : d.changes) changes += (changes.empty() ? "" : "; ") + c;
-    return line + ": " + changes + "." + same;
+    return line + ": " + changes + "." + more;
 }
 
 bool projectEntriesOffered(const std::vector<ProductDifference>& diffs) {

@@ -13,6 +13,7 @@
 // project's product (taken) or not at all ("missing"), never as another.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ namespace bkf {
 std::vector<std::string> productChanges(const NTPProductRec& project, const NTPProductRec& program);
 // Whether two entries name the same product: the same name and unit.
 bool sameProduct(const NTPProductRec& a, const NTPProductRec& b);
+
+// Product `number` (from 1) as the forms and boxes name it: its name; with
+// its unit when an entry of the catalogues holds that name under another
+// unit ("Maple syrup in L"); with its number when an entry of another
+// number holds that name and unit ("Pine mushrooms, product 3"). The
+// entries of one number in two catalogues (the program's and its
+// defaults) are that number's product, no namesake of it.
+std::string productLabel(int number, const NTPProductRec& product,
+                         std::initializer_list<const std::vector<NTPProductRec>*> catalogues);
 
 // The products of the workspace's catalogue that differ from the program's
 // defaults (ref.NTPDefaults), each as "Pine mushrooms (changed)",
@@ -61,6 +71,12 @@ struct ProductDifference {
     std::string programName, programUnit;  // the program's entry at that number, if any
     std::vector<std::string> changes;      // productChanges, when both hold it
     std::vector<std::string> polygons;     // the polygons whose slots name it (none: unused)
+    // When the program's entry at this number is not the project's product,
+    // the number of a program's entry of the project's name (0 none), and
+    // whether it has its unit too, with the figures they differ in.
+    int namesake = 0;
+    bool namesakeUnit = false;
+    std::vector<std::string> namesakeChanges;
     // When the program does not hold the project's entry at this number,
     // the number of its entry that is the very same product (the same
     // name, unit and figures), else 0.

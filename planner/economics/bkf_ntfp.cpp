@@ -1,5 +1,7 @@
 #include "bkf_ntfp.h"
 
+#include <utility>
+
 #include "bkf_format.h"
 
 namespace bkf {
@@ -132,22 +134,30 @@ double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
     return 0.0;
 }
 
+Money shownCost(const PolyNTPRec& s, NtpList list) {
+    const auto [cost, level] = list == NtpList::Cult   ? std::pair{s.CultCost, s.CultLevel}
+                               : list == NtpList::Harv ? std::pair{s.HarvCost, s.HarvLevel}
+                               : list == NtpList::Tran ? std::pair{s.TranCost, s.TranLevel}
+                               : list == NtpList::Proc ? std::pair{s.ProcCost, s.ProcLevel}
+                                                       : std::pair{s.OtherCost, s.OtherLevel};
+    return shownMoney(cost, level >= 1 && level <= 3 ? kLevelCostDecimals : kTypedDecimals);
+}
+
 void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
     const NTPProductRec* p = slotProduct(slot, catalogue);
     const Money price = shownPrice(slot, p);
-    const double shown = shownUnits(slot, p);
-    slot.ValuePerHa = money(price.asDouble() * shown);
+    // The units as their field shows them, for the value and the costs per
+    // unit alike.
+    const double units = shownUnits(slot, p);
+    slot.ValuePerHa = money(price.asDouble() * units);
     slot.ValueTotal = money(slot.ValuePerHa.asDouble() * slot.Area);
-    const double u = !p                                             ? 0.0
-                     : slot.UnitsLevel == 4                         ? slot.UnitsCustom
-                     : slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3 ? slot.Units
-                                                                    : 0.0;
     Money cost;
     if (p)
         for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
             const NtpCostFields c = costFields(slot, l);
             if (c.level == 0) continue;  // a blank level counts nothing
-            cost += c.perUnit != 0 ? money(c.cost.asDouble() * u) : c.cost;
+            const Money shown = shownCost(slot, l);
+            cost += c.perUnit != 0 ? money(shown.asDouble() * units) : shown;
         }
     slot.CostPerHa = cost;
     slot.CostTotal = money(cost.asDouble() * slot.Area);

@@ -6,17 +6,19 @@
 // Moderate and High, 4 a typed amount, 5 (costs only) a typed amount per
 // unit.
 //
-// The value is worked from the price and units as their fields show them:
-// a catalogue level with 2 and 1 decimals, a typed amount with the
-// decimals it holds; the costs from the units as stored. A level of 0
-// counts nothing. A product position beyond the catalogue is missing: the
-// slot keeps its figures as stored and counts nothing.
+// The value and the costs are worked from the price, the units and the
+// costs as their fields show them: a catalogue level with 2, 1 and 2
+// decimals (the catalogue editor takes no more), a typed amount with the
+// decimals it holds. A level of 0 counts nothing. A product position
+// beyond the catalogue is missing: the slot keeps its figures as stored
+// and counts nothing.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bkf_bounds.h"
 #include "bkf_workspace.h"
 
 namespace bkf {
@@ -63,14 +65,19 @@ inline constexpr const char* kLevelPriceFormat = "$0.00";
 inline constexpr const char* kLevelUnitsFormat = "0.0";
 inline constexpr const char* kTypedPriceFormat = "$0.00##";
 inline constexpr const char* kTypedUnitsFormat = "0.0###";
-inline constexpr int kLevelPriceDecimals = 2;
-inline constexpr int kLevelUnitsDecimals = 1;
+inline constexpr const char* kLevelCostFormat = "$0.00";
+inline constexpr const char* kTypedCostFormat = "$0.00##";
+inline constexpr int kLevelPriceDecimals = kCataloguePriceBound.decimals;
+inline constexpr int kLevelUnitsDecimals = kCatalogueUnitsBound.decimals;
+inline constexpr int kLevelCostDecimals = kCatalogueCostBound.decimals;
 inline constexpr int kTypedDecimals = 4;
 
-// The price and units as the form shows them: rounded in numbers to the
-// decimals of the formats above (shownMoney, shownAsMoney).
+// The price, the units and a cost category's amount as the form shows
+// them: rounded in numbers to the decimals of the formats above
+// (shownMoney, shownAsMoney).
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product);
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
+Money shownCost(const PolyNTPRec& slot, NtpList list);
 
 // CalcSlotTotals of one slot: value, cost and net per hectare and in total.
 void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bkf_bounds.h"
+#include "bkf_catalogue.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
@@ -119,16 +120,15 @@ void NtfpFormModel::ShowMissingProduct() {
         fields_[f].text.clear();
     }
     const int n = cur().Product;
-    fields_[Info].text = missingProductText(
-        n, n >= 1 && n <= ws_.NTPCount() ? shown(ws_.NTPCatalogue[static_cast<std::size_t>(n - 1)].Name) : "");
+    fields_[Info].text = missingProductText(n, n >= 1 && n <= ws_.NTPCount() ? productText(n) : "");
     CalcSlotTotals();
 }
 
 void NtfpFormModel::FillProductList() {
     const int remembered = products_.pos;
     products_.items.assign(1, {"{no product selected}", -1});
-    for (int k = 1; k <= ws_.NTPCount(); ++k)
-        products_.items.emplace_back(shown(ws_.NTPCatalogue[static_cast<std::size_t>(k - 1)].Name), k);
+    // Two products of one name read apart (productLabel).
+    for (int k = 1; k <= ws_.NTPCount(); ++k) products_.items.emplace_back(productText(k), k);
     products_.pos = remembered < static_cast<int>(products_.items.size()) ? remembered : -1;
     if (products_.pos >= 0) chooseProductStep(products_.pos);
 }
@@ -185,10 +185,14 @@ void NtfpFormModel::ShowProduct() {
     products_.pos = p ? cur().Product : 0;
 }
 
+std::string NtfpFormModel::productText(int number) const {
+    return productLabel(number, ws_.NTPCatalogue.at(static_cast<std::size_t>(number - 1)), {&ws_.NTPCatalogue});
+}
+
 void NtfpFormModel::SetSlotCaption(int s) {
     const NTPProductRec* p = slotProduct(slot(s), ws_.NTPCatalogue);
     captions_[static_cast<std::size_t>(s)] = std::to_string(s + 1) +
-                                             (p ? ") " + shown(p->Name)
+                                             (p ? ") " + productText(slot(s).Product)
                                               : missing_[static_cast<std::size_t>(s)]
                                                   ? ") Missing product " + std::to_string(slot(s).Product)
                                                   : ") Please select a product");
@@ -278,12 +282,12 @@ void NtfpFormModel::ShowCostField(Money cost, int level, int perUnit, Field fi) 
         f.locked = false;
         f.entry = true;
         f.visible = true;
-        f.text = formatMoney(cost, "$0.00##");
+        f.text = formatMoney(cost, kTypedCostFormat);
     } else {
         f.locked = true;
         f.entry = false;
         f.visible = true;
-        f.text = formatMoney(cost, "$0.00") + CostUnitSuffix(perUnit);
+        f.text = formatMoney(cost, kLevelCostFormat) + CostUnitSuffix(perUnit);
     }
 }
 
@@ -560,11 +564,13 @@ ProductFormErrors checkProductTexts(const ProductFormTexts& t, const NTPProductR
     e.web = typedTextProblem(r.WebPage, t.web);
     e.pdf = typedTextProblem(r.PdfFile, t.pdf);
     e.otherDesc = typedTextProblem(r.OtherDesc, t.otherDesc);
+    // A level's price, density and costs with no more decimals than a
+    // product slot shows and values them with.
     for (std::size_t i = 0; i < 3; ++i) {
-        e.volHa[i] = boundProblem(t.volHa[i], kProductUnitsBound);
+        e.volHa[i] = boundProblem(t.volHa[i], kCatalogueUnitsBound);
         e.cycle[i] = boundProblem(t.cycle[i], kProductCycleBound);
-        e.dol[i] = boundProblem(t.dol[i], kProductPriceBound);
-        for (std::size_t c = 0; c < 5; ++c) e.cost[c][i] = boundProblem(t.cost[c][i], kProductCostBound);
+        e.dol[i] = boundProblem(t.dol[i], kCataloguePriceBound);
+        for (std::size_t c = 0; c < 5; ++c) e.cost[c][i] = boundProblem(t.cost[c][i], kCatalogueCostBound);
     }
     return e;
 }
@@ -577,11 +583,11 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     storeTyped(r.Unit, t.unit);
     storeTyped(r.OtherDesc, t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
-        r.UnitsPerHa[i] = SafeCur(t.volHa[i], kProductUnitsBound.rules).asDouble();
+        r.UnitsPerHa[i] = SafeCur(t.volHa[i], kCatalogueUnitsBound.rules).asDouble();
         r.Cycle[i] = SafeCur(t.cycle[i], kProductCycleBound.rules).asDouble();
-        r.Price[i] = SafeCur(t.dol[i], kProductPriceBound.rules);
+        r.Price[i] = SafeCur(t.dol[i], kCataloguePriceBound.rules);
         for (int c = 0; c < 5; ++c)
-            catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i], kProductCostBound.rules);
+            catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i], kCatalogueCostBound.rules);
     }
     for (int c = 0; c < 5; ++c) cataloguePerUnit(r, c) = t.perUnit[static_cast<std::size_t>(c)] == 1 ? 1 : 0;
 }

@@ -145,6 +145,8 @@ private:
     // with another catalogue): shown as missing, kept as stored.
     void ShowMissingProduct();
     void SetSlotCaption(int s);
+    // Catalogue product `number` as the list and the captions name it.
+    std::string productText(int number) const;
     void levelStep(NtpList l);
     void ShowCostField(Money cost, int level, int perUnit, Field f);
     std::string CostUnitSuffix(int perUnit) const;

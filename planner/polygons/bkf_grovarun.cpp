@@ -43,11 +43,6 @@ std::string columns(const std::string& line, std::size_t first, std::size_t last
     return line.substr(first - 1, last - first + 1);
 }
 
-void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
-    putField(line, {column, width}, text);
-}
-void put(std::string& line, LineField f, const std::string& text) { putField(line, f, text); }
-
 // A figure of the curve worked out in single precision, as the curve keeps
 // it; where that overflows on the way although the figure itself fits (the
 // difference of two volumes near the float limit, a percent of one), the
@@ -178,32 +173,76 @@ std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool in
     return t->siteIndex;
 }
 
-std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
-    std::string line(110, ' ');
+InputLine buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
+    InputLine line(110);
     const std::string siteIndex = formatNumber(grovaSiteIndex(p.GROVASiteIndex), "0");
-    put(line, 1, 3, formatNumber(index, "0"));
-    put(line, kGrovaSiteIndexField, siteIndex);
-    put(line, 9, 1, grovaZoneLetter(project));
-    put(line, 11, 5, formatNumber(project.Utilization, "0.0"));
-    put(line, kGrovaDensityField, formatNumber(p.InitialDensity, "0"));
-    put(line, kGrovaThinToField, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"));
-    put(line, 29, 1, p.Regeneration == 1 ? "N" : "P");
-    put(line, 31, 2, formatNumber(p.OAF1, "0"));
-    put(line, 35, 2, formatNumber(p.OAF2, "0"));
+    line.put({1, 3}, formatNumber(index, "0"), "this polygon's number");
+    line.put(kGrovaSiteIndexField, siteIndex, "this polygon's site index");
+    line.put({9, 1}, grovaZoneLetter(project), "the project's zone letter");
+    line.put({11, 5}, formatNumber(project.Utilization, "0.0"), "the project's utilization");
+    line.put(kGrovaDensityField, formatNumber(p.InitialDensity, "0"), "this polygon's initial density");
+    line.put(kGrovaThinToField, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"), "this polygon's thin-to density");
+    line.put({29, 1}, p.Regeneration == 1 ? "N" : "P", "this polygon's regeneration");
+    line.put(kGrovaOaf1Field, formatNumber(p.OAF1, "0"), "this polygon's OAF 1");
+    line.put(kGrovaOaf2Field, formatNumber(p.OAF2, "0"), "this polygon's OAF 2");
     // The rows with a percent, in order and without gaps: bgrova reads
     // species up to the first blank code.
     std::size_t slot = 0;
     for (std::size_t i = 0; i < 5; ++i) {
         if (p.GROVAPercent[i] == 0) continue;
-        put(line, 39 + 3 * slot, 3, p.GROVASpecies[i].raw());
-        put(line, grovaPercentField(slot), formatNumber(p.GROVAPercent[i], "0"));
+        const std::string row = std::to_string(i + 1);
+        line.put({39 + 3 * slot, 3}, p.GROVASpecies[i].raw(), "this polygon's species code of row " + row);
+        line.put(grovaPercentField(slot), formatNumber(p.GROVAPercent[i], "0"),
+                 "this polygon's species percent of row " + row);
         ++slot;
     }
-    for (; slot < 5; ++slot) put(line, grovaPercentField(slot), "0");
-    put(line, 74, 3, siteIndex);
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    return line + "\r\n";
+    for (; slot < 5; ++slot) line.put(grovaPercentField(slot), "0", "a species percent");
+    line.put({74, 3}, siteIndex, "this polygon's site index");
+    line.finish();
+    return line;
 }
+
+namespace {
+
+// A row of one of bgrova's tables as the import reads it: the age as
+// printed (with its decimals, if any), the volume, and the closing line.
+struct TableRow {
+    double age = 0;
+    double volume = 0;
+    bool closing = false;
+};
+
+// Which row of a table gives a whole age. bgrova shows a thinning as two
+// rows of one age, the stand just before it and just after (the trees
+// taken out), whose volume is below the row before it. Printed without
+// decimals, both can read as the age of the table's own row beside them
+// (30.4 as 30, 30.6 as 31), or one apart (39.5 after 39.49 is 40, rounded
+// to even): so a row is taken as after a thinning by its volume, below the
+// row before it, whatever its age reads. A whole age takes the first row
+// printed as that age that is neither after a thinning nor the row before
+// one; failing that, the first that is not after one (a thinning at that
+// very age: the stand before it); failing that (an old stand whose volume
+// falls from row to row), the first.
+std::vector<std::size_t> wholeAgeRows(const std::vector<TableRow>& rows) {
+    std::vector<int> rank(rows.size(), 0);  // 0 the age's own row, 1 before a thinning, 2 after one
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const TableRow &a = rows[r - 1], &b = rows[r];
+        if (a.closing || b.closing || !(b.volume < a.volume)) continue;
+        rank[r] = 2;
+        rank[r - 1] = std::max(rank[r - 1], 1);
+    }
+    std::vector<std::size_t> chosen(301, rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // A row between whole ages (30.5 of a step of 0.5) gives none.
+        const double a = std::nearbyint(rows[r].age);
+        if (rows[r].closing || a != rows[r].age || !(a >= 0 && a <= 300)) continue;
+        std::size_t& c = chosen[static_cast<std::size_t>(a)];
+        if (c == rows.size() || rank[r] < rank[c]) c = r;
+    }
+    return chosen;
+}
+
+}  // namespace
 
 int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& poly, double importDate,
                      std::vector<int>* unfitAges) {
@@ -215,30 +254,41 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
     }
     c.ImportDate = importDate;
     auto total = [&](int a) -> float& { return c.Volume[static_cast<std::size_t>(a)][6]; };
+    auto take = [&](int age, double v) {
+        const bool fits = fitsVolume(v);
+        if (!fits) noteAge(unfitAges, age);
+        total(age) = fits ? static_cast<float>(v) : 0.0f;
+    };
     int rows = 0;
-    int lastAge = -1;  // the oldest age a table row gave
+    int lastAge = -1;  // the oldest whole age a table row gave
     std::size_t i = std::min<std::size_t>(3, lines.size());
     while (i < lines.size()) {
         while (i < lines.size() && lines[i].find("----------") == std::string::npos) ++i;
         if (i >= lines.size()) break;
         i += 2;  // the hyphens and the line after them
+        std::vector<TableRow> table;
         for (; i < lines.size(); ++i) {
             const std::string& l = lines[i];
-            const double age = std::nearbyint(leadingValue(columns(l, 1, 5)));
-            const bool closing = l.find("----------") != std::string::npos;
-            if (age >= 0 && age <= 300) {
-                const double v = leadingValue(columns(l, 7, 13));
-                const bool fits = fitsVolume(v);
-                if (!fits) noteAge(unfitAges, static_cast<int>(age));
-                total(static_cast<int>(age)) = fits ? static_cast<float>(v) : 0.0f;
+            const TableRow row{leadingValue(columns(l, 1, 5)), leadingValue(columns(l, 7, 13)),
+                               l.find("----------") != std::string::npos};
+            if (std::nearbyint(row.age) >= 0 && std::nearbyint(row.age) <= 300) {
+                table.push_back(row);
                 ++rows;
-                if (!closing) lastAge = std::max(lastAge, static_cast<int>(age));
             }
-            if (closing) {
+            if (row.closing) {
                 ++i;
                 break;
             }
         }
+        const std::vector<std::size_t> chosen = wholeAgeRows(table);
+        for (int a = 0; a <= 300; ++a) {
+            const std::size_t r = chosen[static_cast<std::size_t>(a)];
+            if (r == table.size()) continue;
+            take(a, table[r].volume);
+            lastAge = std::max(lastAge, a);
+        }
+        // The closing line of hyphens reads as age 0 with no volume.
+        if (!table.empty() && table.back().closing) take(0, table.back().volume);
     }
     // A table that ends before 300 years (the database tables end earlier
     // for fast-growing stands) stays flat at its last total, as a curve does

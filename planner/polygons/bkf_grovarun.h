@@ -34,14 +34,18 @@ GvxOutcome patchGvx(std::string_view templateBytes, const std::string& inputPath
 // The input line of a polygon: 110 characters and CR LF. The rows with a
 // percent other than 0 fill the species slots in order, without gaps. The
 // site index goes in as whole metres (grovaSiteIndex), as the form and the
-// printed input data show it. The fields of the figures the polygon form
-// holds: the site index (again in columns 74-76), the initial and thin-to
-// densities, and the percent of the species in slot k (from 0).
+// printed input data show it. A figure wider than its field is never cut:
+// the line names it (InputLine::unfit) and is not to be written. The
+// fields of the figures the polygon form holds: the site index (again in
+// columns 74-76), the initial and thin-to densities, the two adjustment
+// factors and the percent of the species in slot k (from 0).
 constexpr LineField kGrovaSiteIndexField{5, 3};
 constexpr LineField kGrovaDensityField{17, 5};
 constexpr LineField kGrovaThinToField{23, 5};
+constexpr LineField kGrovaOaf1Field{31, 2};
+constexpr LineField kGrovaOaf2Field{35, 2};
 constexpr LineField grovaPercentField(std::size_t k) { return {54 + 4 * k, 3}; }
-std::string buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
+InputLine buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
 
 // The site index a run takes: whole metres, halves rounded up.
 int grovaSiteIndex(float siteIndex);

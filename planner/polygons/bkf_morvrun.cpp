@@ -13,11 +13,6 @@ namespace bkf {
 
 namespace {
 
-void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
-    putField(line, {column, width}, text);
-}
-void put(std::string& line, LineField f, const std::string& text) { putField(line, f, text); }
-
 std::string columns(const std::string& line, std::size_t first, std::size_t width) {
     if (first > line.size()) return "";
     return line.substr(first - 1, width);
@@ -83,24 +78,26 @@ std::string lineDefText() {
 
 std::string morvVafText(float vaf) { return formatNumber(vaf, "0.00"); }
 
-std::string buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
-    std::string line(110, ' ');
-    put(line, 1, 7, "BKF    ");
-    put(line, 10, 4, formatNumber(index, "0"));
+InputLine buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
+    InputLine line(110);
+    line.put({1, 7}, "BKF    ", "the map sheet");
+    line.put({10, 4}, formatNumber(index, "0"), "this polygon's number");
     for (std::size_t i = 0; i < 6; ++i) {
-        if (p.MORVPercent[i] != 0) put(line, 16 + 9 * i, 2, p.MORVSpecies[i].raw());
-        put(line, morvPercentField(i), formatNumber(p.MORVPercent[i], "0"));
+        const std::string row = std::to_string(i + 1);
+        if (p.MORVPercent[i] != 0)
+            line.put({16 + 9 * i, 2}, p.MORVSpecies[i].raw(), "this polygon's species code of row " + row);
+        line.put(morvPercentField(i), formatNumber(p.MORVPercent[i], "0"),
+                 "this polygon's species percent of row " + row);
     }
-    put(line, kMorvCrownClosureField, formatNumber(p.CrownClosure, "0"));
-    put(line, 75, 1, TrimFixStr(project.FIZ.raw()));
-    put(line, 78, 1, p.StockingClass == 2 ? "R" : "0");
-    put(line, 81, 4, TrimFixStr(project.PSYU.raw()));
-    put(line, 87, 4, formatNumber(project.Utilization, "0.0"));
-    put(line, kMorvVafField, morvVafText(p.VAF));
-    put(line, kMorvSiteIndexField, formatNumber(p.MORVSiteIndex, "0.0"));
-    for (char& c : line)
-        if (c == '\0') c = ' ';
-    return line + "\r\n";
+    line.put(kMorvCrownClosureField, formatNumber(p.CrownClosure, "0"), "this polygon's crown closure");
+    line.put({75, 1}, TrimFixStr(project.FIZ.raw()), "the project's zone letter");
+    line.put({78, 1}, p.StockingClass == 2 ? "R" : "0", "this polygon's stocking class");
+    line.put({81, 4}, TrimFixStr(project.PSYU.raw()), "the project's PSYU");
+    line.put({87, 4}, formatNumber(project.Utilization, "0.0"), "the project's utilization");
+    line.put(kMorvVafField, morvVafText(p.VAF), "this polygon's VAF");
+    line.put(kMorvSiteIndexField, formatNumber(p.MORVSiteIndex, "0.0"), "this polygon's site index");
+    line.finish();
+    return line;
 }
 
 std::vector<std::string> morvArgs() {

@@ -23,14 +23,16 @@ std::string lineDefText();
 // ("0.01" for 0.006). The polygon form refuses a VAF this would change.
 std::string morvVafText(float vaf);
 
-// The input line of a polygon: 110 characters and CR LF. The fields of
-// the figures the polygon form holds: species k's percent (k from 0), the
-// crown closure, the VAF (two decimals) and the site index (one decimal).
+// The input line of a polygon: 110 characters and CR LF; a figure wider
+// than its field is never cut: the line names it (InputLine::unfit) and is
+// not to be written. The fields of the figures the polygon form holds:
+// species k's percent (k from 0), the crown closure, the VAF (two
+// decimals) and the site index (one decimal).
 constexpr LineField morvPercentField(std::size_t k) { return {20 + 9 * k, 3}; }
 constexpr LineField kMorvCrownClosureField{70, 3};
 constexpr LineField kMorvVafField{93, 4};
 constexpr LineField kMorvSiteIndexField{99, 4};
-std::string buildMorvLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
+InputLine buildMorvLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
 
 // The program's file name in MORV/ and its arguments, relative to the
 // working folder it runs in.

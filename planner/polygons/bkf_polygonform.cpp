@@ -97,6 +97,10 @@ constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain, kWho
 // and below 10.
 constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1, BoundEnds::High};
 constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain, 2, BoundEnds::Neither};
+// The adjustment factors bgrova takes as percents below 100, whole as the
+// line carries them; the boxes show the record's and take no typing.
+constexpr FieldBound kOaf1Entry{0, 99, "The OAF 1", "%", kPlain, kWhole};
+constexpr FieldBound kOaf2Entry{0, 99, "The OAF 2", "%", kPlain, kWhole};
 
 // A kept figure whose run would carry another: "This polygon's VAF 0.006
 // would run as 0.01: the MORV run takes at most 2 decimals. Type the VAF
@@ -721,6 +725,8 @@ std::vector<PolygonFormModel::LineBox> PolygonFormModel::lineBoxes() {
     out.push_back({&siteIndex[1], kSiteIndexEntry, ModelLine::Grova, kGrovaSiteIndexField});
     out.push_back({&density, kDensityEntry, ModelLine::Grova, kGrovaDensityField});
     out.push_back({&thinTo, kDensityEntry, ModelLine::Grova, kGrovaThinToField});
+    out.push_back({&oaf[0], kOaf1Entry, ModelLine::Grova, kGrovaOaf1Field});
+    out.push_back({&oaf[1], kOaf2Entry, ModelLine::Grova, kGrovaOaf2Field});
     return out;
 }
 
@@ -854,6 +860,34 @@ std::string siteIndexRangeMessage(const std::string& name, const std::string& co
            std::to_string(low) + " and " + std::to_string(high);
 }
 
+std::string PolygonFormModel::tablesRangeText(const TextCtl& box) const {
+    const PolygonRec& p = ws_.CurPolyRec;
+    const bool interior = interiorRun();
+    if (&box == &siteIndex[1]) {
+        const std::string firstCode = p.GROVASpecies[0].trimmed();
+        const auto range = grovaSiteIndexRange(firstCode, interior);
+        if (firstCode.empty() || !range) return "";
+        const ListCtl& l = species[6];
+        const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
+                                     ? l.items[static_cast<std::size_t>(l.index)]
+                                     : std::string();
+        return siteIndexRangeMessage(name, firstCode, interior, range->low, range->high);
+    }
+    if (&box != &density && &box != &thinTo) return "";
+    const std::vector<StandRow> stand = managedStand();
+    std::vector<const StandRow*> all;
+    for (const StandRow& s : stand) all.push_back(&s);
+    const std::string where = interior ? " in the interior" : " on the coast";
+    if (&box == &thinTo) {
+        const auto r = standThinTo(stand);
+        return r ? "The thin-to density of " + speciesWords(all) + where + stems(*r) : "";
+    }
+    if (p.Regeneration != 1 && p.Regeneration != 2) return "";
+    const auto r = standDensities(stand, p.Regeneration);
+    const std::string kind = p.Regeneration == 1 ? "natural " : "planted ";
+    return r ? "The initial density of " + kind + speciesWords(all) + where + stems(*r) : "";
+}
+
 void PolygonFormModel::validateAgainstTables(bool& ok) {
     const PolygonRec& p = ws_.CurPolyRec;
     const std::vector<StandRow> stand = managedStand();
@@ -914,7 +948,7 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
         if (!r)
             text = "The yield tables of " + kind + speciesWords(all) + where + " hold no initial density in common";
         else if (!r->holds(p.InitialDensity))
-            text = "The initial density of " + kind + speciesWords(all) + where + stems(*r);
+            text = tablesRangeText(density);
         if (!text.empty()) {
             if (density.readOnly) text += kMsgTickAdvanced;
             refuse(density, text);
@@ -927,7 +961,7 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
         if (!r)
             text = "The yield tables of " + speciesWords(all) + where + " hold no thin-to density in common";
         else if (!r->holds(p.ThinToDensity))
-            text = "The thin-to density of " + speciesWords(all) + where + stems(*r);
+            text = tablesRangeText(thinTo);
         if (!text.empty()) {
             if (thinTo.readOnly) text += kMsgTickAdvanced;
             refuse(thinTo, text);
@@ -1077,8 +1111,13 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
             const auto v = typedNumber(box.text, kTrees);
             return v && *v > kDensityEntry.high;
         };
+        // Told by the range the stand's tables hold, where they hold one.
+        auto range = [this](const TextCtl& box) {
+            const std::string tables = tablesRangeText(box);
+            return tables.empty() ? boundMessage(kDensityEntry) : tables;
+        };
         if (beyondRecord(density)) {
-            markError(density, boundMessage(kDensityEntry), ok);
+            markError(density, range(density), ok);
         } else if (p.InitialDensity <= 330) {
             markError(density, kMsgDensity, ok);
         } else {
@@ -1086,7 +1125,7 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
             density.tip.clear();
         }
         if (p.Thin == 1 && beyondRecord(thinTo)) {
-            markError(thinTo, boundMessage(kDensityEntry), ok);
+            markError(thinTo, range(thinTo), ok);
         } else if (p.Thin == 1 && p.ThinToDensity <= 330) {
             markError(thinTo, kMsgThinTo330, ok);
         } else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) {
@@ -1128,11 +1167,7 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         // checkCarriedFigures: 40.4 would run as 40).
         const bool fraction = range && !kept(siteIndex[b]) && (si < range->low || si > range->high);
         if (si != 0 && range && (fraction || run < range->low || run > range->high)) {
-            const ListCtl& l = species[6];
-            const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
-                                         ? l.items[static_cast<std::size_t>(l.index)]
-                                         : std::string();
-            markError(siteIndex[b], siteIndexRangeMessage(name, firstCode, interior, range->low, range->high), ok);
+            markError(siteIndex[b], tablesRangeText(siteIndex[b]), ok);
             runReasons_.push_back(siteIndex[b].tip);
         }
         const auto most = *std::max_element(p.GROVAPercent.begin(), p.GROVAPercent.end());
@@ -1148,15 +1183,31 @@ void PolygonFormModel::checkCarriedFigures(LandKind t, bool& ok) {
     if (!grownByYieldModel(t)) return;
     const ModelLine model = t == LandKind::Unmanaged ? ModelLine::Morv : ModelLine::Grova;
     const PolygonRec& p = ws_.CurPolyRec;
-    const std::string line = model == ModelLine::Morv ? buildMorvLine(p, ws_.CurProject, ws_.CurPolyIndex)
-                                                      : buildGrovaLine(p, ws_.CurProject, ws_.CurPolyIndex);
-    for (const LineBox& b : lineBoxes()) {
+    const InputLine line = model == ModelLine::Morv ? buildMorvLine(p, ws_.CurProject, ws_.CurPolyIndex)
+                                                    : buildGrovaLine(p, ws_.CurProject, ws_.CurPolyIndex);
+    const std::vector<LineBox> boxes = lineBoxes();
+    for (const LineBox& b : boxes) {
         // A figure of an older file that the box holds with more decimals
         // than the line carries: the run would take another figure.
         if (b.line != model || !kept(*b.box) || b.bound.decimals == kAnyDecimals) continue;
         const std::optional<int> decimals = writtenDecimals(b.box->text, b.bound.rules);
         if (!decimals || *decimals <= b.bound.decimals) continue;
-        markError(*b.box, carriedProblem(b.box->text, TrimFixStr(fieldText(line, b.field)), b.bound, model), ok);
+        markError(*b.box, carriedProblem(b.box->text, TrimFixStr(fieldText(line.text, b.field)), b.bound, model), ok);
+    }
+    // A figure wider than its field (an older file's OAF of 100 in two
+    // columns): on its box when the form shows it, unless a check above
+    // refused the box already (a typed VAF of 10), else among the reasons.
+    const char* name = model == ModelLine::Morv ? "MORV" : "GROVA";
+    for (const UnfitFigure& u : line.unfit) {
+        const auto b = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const LineBox& x) { return x.line == model && x.field == u.field; });
+        if (b != boxes.end()) {
+            if (std::find(markedTips_.begin(), markedTips_.end(), &b->box->tip) == markedTips_.end())
+                markError(*b->box, unfitFigureText(u, name), ok);
+        } else {
+            runReasons_.push_back(unfitFigureText(u, name));
+            ok = false;
+        }
     }
 }
 
@@ -1294,14 +1345,14 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
         const bool number = typedNumber(box->text, bound->rules, &reason).has_value();
         if (box->colour == FieldColour::Error && !number && box->text.find(',') == std::string::npos) continue;
         if (!number && bound->decimals != kWhole) why = reason;  // how to write the number
-        // A managed site index with a fraction that lies outside its
-        // species' tables as well: both reasons, the tables' range in place
-        // of the bound's ("Type a whole number: The site index of
-        // Douglas-fir (FD) on the coast must lie between 15 and 40").
+        // Where the stand's yield tables hold a narrower range than the
+        // box's bound (the managed site index, the densities), the reason
+        // names that range, not the bound's ("Type a whole number (40.4 has
+        // 1 decimal): The site index of Douglas-fir (FD) on the coast must
+        // lie between 15 and 40").
         const std::string boundText = boundMessage(*bound);
-        if (box == &siteIndex[1] && number && box->colour == FieldColour::Error && !box->tip.empty() &&
-            why.ends_with(boundText) && !box->tip.starts_with(why.substr(0, why.size() - boundText.size())))
-            why = why.substr(0, why.size() - boundText.size()) + box->tip;
+        if (const std::string tables = tablesRangeText(*box); !tables.empty() && why.ends_with(boundText))
+            why = why.substr(0, why.size() - boundText.size()) + tables;
         markError(*box, why, ok);
     }
 }

@@ -355,6 +355,11 @@ private:
     void checkHarvestYears(LandKind type, bool& ok);
     // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
+    // The range the yield tables of the managed stand hold for the site
+    // index, the initial or the thin-to density box, as a sentence ("The
+    // site index of Douglas-fir (FD) on the coast must lie between 15 and
+    // 40"); "" for another box, or when the tables hold no such range.
+    std::string tablesRangeText(const TextCtl& box) const;
     // validate()'s last check: a box whose text the reader of typed numbers
     // refuses is marked with the reader's reason, which for a comma ("12,5")
     // replaces the reason of a check above (it says how to write it).

@@ -126,7 +126,9 @@ void YieldRun::startGrova() {
     }
     if (!write(kGvxFile, g.bytes)) return;
     ui_.setStatus(0, "Exporting");
-    if (!write(kGrovaIn, buildGrovaLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex))) return;
+    const InputLine line = buildGrovaLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex);
+    if (!line.fits()) return fail(unfitLineText(line, "GROVA"));
+    if (!write(kGrovaIn, line.text)) return;
     ui_.setStatus(0, "Done");
     ui_.setStatus(1, "Waiting for GROVA");
     runProgram(f_.grova + "bgrova", {kGvxFile, "/NO_UI"}, "bgrova");
@@ -138,7 +140,9 @@ void YieldRun::startMorv() {
     ui_.setStatus(0, "linedef file");
     if (!write(kLineDefFile, lineDefText())) return;
     ui_.setStatus(0, "morvin file");
-    if (!write(kMorvIn, buildMorvLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex))) return;
+    const InputLine line = buildMorvLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex);
+    if (!line.fits()) return fail(unfitLineText(line, "MORV"));
+    if (!write(kMorvIn, line.text)) return;
     ui_.setStatus(0, "DONE");
     ui_.setStatus(1, "Waiting for MORV");
     if (!runProgram(f_.morv + kMorvProgram, morvArgs(), "MORV")) return;

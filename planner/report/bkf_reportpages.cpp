@@ -292,7 +292,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
         case LandKind::Unmanaged:
             cell(formatNumber(P.MORVAge, "0"), 6);
             cell(siteClassName(P.MORVSiteClass), 7);
-            cell(formatNumber(P.MORVSiteIndex, "0"), 8);
+            cell(floatText(P.MORVSiteIndex, 0), 8);  // as the polygon form shows it and the run takes it: 24.5
             speciesCells(pr, P.MORVSpecies, 6, x, top, percentOf(P.MORVPercent));
             cell(formatNumber(P.StockingClass, "0"), 17);
             cell(formatNumber(P.CrownClosure, "0"), 18);
@@ -302,7 +302,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
         case LandKind::Managed:
             cell(formatNumber(P.GROVAAge, "0"), 6);
             cell(siteClassName(P.GROVASiteClass), 7);
-            cell(formatNumber(P.GROVASiteIndex, "0"), 8);
+            cell(floatText(P.GROVASiteIndex, 0), 8);
             speciesCells(pr, P.GROVASpecies, 5, x, top, percentOf(P.GROVAPercent));
             for (int line : {17, 18, 19}) cell(na, line);
             cell(formatNumber(P.InitialDensity, "0"), 21);

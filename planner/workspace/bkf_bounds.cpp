@@ -27,14 +27,16 @@ bool decimalsHeld(std::string_view text, const FieldBound& bound) {
 }
 
 // The reason names the figure as typed: "Type at most 2 decimals (0.004
-// has 3): ...".
+// has 3): ...", "Type a whole number (40.4 has 1 decimal): ...".
 std::string decimalsProblem(std::string_view text, const FieldBound& bound) {
-    if (bound.decimals == kWhole) return "Type a whole number: ";
+    const auto d = writtenDecimals(text, bound.rules);
+    const std::string figure = " (" + TrimFixStr(text) + " has ";
+    if (bound.decimals == kWhole)
+        return "Type a whole number" +
+               (d ? figure + std::to_string(*d) + (*d == 1 ? " decimal)" : " decimals)") : std::string()) + ": ";
     const std::string most = bound.decimals == 1 ? std::string("one decimal")
                                                  : std::to_string(bound.decimals) + " decimals";
-    const auto d = writtenDecimals(text, bound.rules);
-    const std::string has = d ? " (" + TrimFixStr(text) + " has " + std::to_string(*d) + ")" : std::string();
-    return "Type at most " + most + has + ": ";
+    return "Type at most " + most + (d ? figure + std::to_string(*d) + ")" : std::string()) + ": ";
 }
 
 }  // namespace

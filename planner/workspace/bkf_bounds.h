@@ -70,6 +70,11 @@ inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$", EntryRul
 // The product catalogue: a density per level (the form's units per hectare)
 // and a harvest cycle; 0 leaves the level out of the product's lists.
 inline constexpr FieldBound kProductCycleBound{0, 1000, "The cycle", "years", EntryRules::Plain, kMoneyDecimals};
+// A catalogue level's price, density and costs hold the decimals a
+// product slot shows them with and values them at: cents and tenths.
+inline constexpr FieldBound kCataloguePriceBound{0, 10000, "The price", "$ per unit", EntryRules::Amounts, 2};
+inline constexpr FieldBound kCatalogueUnitsBound{0, 100000, "The units per hectare", "", EntryRules::Amounts, 1};
+inline constexpr FieldBound kCatalogueCostBound{0, 100000, "A cost", "$", EntryRules::Amounts, 2};
 // The selling-price calculator: a value per m³ and the share of the
 // species' volume of one product line, and the shares together.
 inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3", EntryRules::Amounts, kMoneyDecimals};
@@ -128,10 +133,10 @@ std::string boundMessage(const FieldBound& bound);
 // that is no number; for a text with a comma the reader refuses, its reason
 // (how to write the number) before it, in a field of whole numbers the
 // whole-number reader's ("Enter a whole number with no commas, like 12.").
-// In a field of whole numbers, a text with a fraction ("12.5") gets "Type a
-// whole number: " before the message; in one of 4 decimals, a text with
-// more gets "Type at most 4 decimals: " (of one, "Type at most one
-// decimal: ").
+// In a field of whole numbers, a text with a fraction gets "Type a whole
+// number (12.5 has 1 decimal): " before the message; in one of 4
+// decimals, a text with more gets "Type at most 4 decimals (0.12345 has
+// 5): " (of one, "Type at most one decimal (...): ").
 std::string boundProblem(std::string_view text, const FieldBound& bound);
 
 // Why a text cannot be read as the field's number whatever its size, ""

@@ -5,7 +5,7 @@
 #include "custom.h"
 #include "custom_format.h"
 
-bool ResolveSource(Document_Output_Tables* rec, int row, int source, float limit, float* out, std::string* text);
+bool ResolveSource(Document_Output_Tables* rec, int row, int source, float limit, double* out, std::string* text);
 
 using custom_detail::FormatSpec;
 
@@ -187,10 +187,19 @@ bool ColumnSelection::Metric() const {
 }
 
 namespace {
-FormatSpec SpecFor(const ColumnSelection::RowView& r, int ageDecimals, int heightDecimals) {
+// Whether a value can reach the left edge of its format's field.
+bool CanFillField(const FormatSpec& f) {
+    if (f.conv == 's') return f.precision < 0 || f.precision >= f.width;
+    return f.prefix.empty() || f.prefix[0] != ' ';
+}
+
+FormatSpec SpecFor(const ColumnSelection::RowView& r, int ageDecimals, int heightDecimals, int ageWidth) {
     FormatSpec f = custom_detail::ParseFormat(custom_detail::UndoublePercent(r.format));
     if (f.valid && (f.conv == 'f' || f.conv == 'F')) {
-        if (ageDecimals >= 0 && IsAgeSource(r.source)) f = custom_detail::WithPrecision(f, ageDecimals);
+        if (ageDecimals >= 0 && IsAgeSource(r.source)) {
+            f = custom_detail::WithPrecision(f, ageDecimals);
+            if (ageWidth >= 0) f.width = ageWidth;
+        }
         if (heightDecimals >= 0 && r.source == CustomSource::TopHeight)
             f = custom_detail::WithPrecision(f, heightDecimals);
     }
@@ -199,7 +208,7 @@ FormatSpec SpecFor(const ColumnSelection::RowView& r, int ageDecimals, int heigh
 }  // namespace
 
 int ColumnSelection::ColumnWidth(const RowView& r) const {
-    FormatSpec f = SpecFor(r, age_decimals_, height_decimals_);
+    FormatSpec f = SpecFor(r, age_decimals_, height_decimals_, age_width_);
     int w = r.width;
     int sample = static_cast<int>(f.conv == 's' ? custom_detail::FormatText(f, "").size()
                                                 : custom_detail::FormatNumber(f, 0.0).size());
@@ -210,11 +219,15 @@ int ColumnSelection::ColumnWidth(const RowView& r) const {
         header = std::max(header, static_cast<int>(Pick(r.header[k], r.imperial_header[k], m).size()));
     w = std::max(w, header);
     if (column_gap && header >= w) ++w;
-    // With the gap a number that fills its field keeps a blank before it
-    // (an age of 106.9 in "%5.1f" after 38.2 would read "38.2106.9"), unless
-    // the format itself begins with one.
-    if (column_gap && f.valid && f.conv != 's' && (f.prefix.empty() || f.prefix[0] != ' ')) {
-        const int field = static_cast<int>(f.prefix.size() + f.suffix.size()) + std::max(f.width, sample);
+    // With the gap a value that fills its field keeps a blank before it (an
+    // age of 106.9 in "%5.1f" after 38.2 would read "38.2106.9", a table id
+    // of 10 characters in "%10.10s" would touch the column before): a
+    // number whose format does not begin with a blank, a text whose format
+    // has no precision below its width.
+    if (column_gap && f.valid && CanFillField(f)) {
+        // (A number's sample holds the widest of 0; a text's, its padding.)
+        const int value = f.conv == 's' ? f.width : std::max(f.width, sample);
+        const int field = static_cast<int>(f.prefix.size() + f.suffix.size()) + value;
         w = std::max(w, field + 1);
     }
     return w;
@@ -346,7 +359,7 @@ void ColumnSelection::Header(std::ostream& os, const char* lineEnd, InRcd* /*rec
 namespace {
 // A cell's text by its parsed format: nothing without a value or a valid
 // format; a text column or a text value through %s; numbers as formatted.
-void AppendCell(std::string& out, const FormatSpec& f, int source, bool has, float v, const std::string& text) {
+void AppendCell(std::string& out, const FormatSpec& f, int source, bool has, double v, const std::string& text) {
     if (!f.valid || !has) return;
     if (f.conv == 's') {
         if (!text.empty() || ClassifySource(source) == CustomSourceKind::kText) {
@@ -364,13 +377,46 @@ void AppendCell(std::string& out, const FormatSpec& f, int source, bool has, flo
 }
 }  // namespace
 
-std::string ColumnSelection::FormatValue(const RowView& r, bool has, float v, const std::string& text) const {
+namespace {
+// In a file's layout a value fits its column when it leaves a blank on its
+// left (its own, or the column's), or starts the line.
+bool CellFits(const std::string& cell, size_t width, bool first) {
+    return cell.size() < width || (cell.size() == width && (first || cell.empty() || cell[0] == ' '));
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// A cell that does not fit, in `room` characters: a number with as many of
+// its decimals as fit (its format's padding left out), else stars; a text
+// (`whole`, the cell as written) cut to its first characters.
+std::string FittedCell(const FormatSpec& f, double v, const std::string& whole, size_t room) {
+    if (f.conv == 's') return whole.substr(0, room);
+    if (f.conv == 'f' || f.conv == 'F' || f.conv == 'e' || f.conv == 'E') {
+        FormatSpec g = f;
+        g.width = 0;
+        g.prefix.clear();
+        g.suffix.clear();
+        for (int p = (f.precision < 0 ? 6 : f.precision) - 1; p >= 0; --p) {
+            g.precision = p;
+            const std::string fewer = custom_detail::FormatNumber(g, v);
+            if (fewer.size() <= room) return fewer;
+        }
+    }
+    return std::string(room, '*');
+}
+}  // namespace
+
+std::string ColumnSelection::FormatValue(const RowView& r, bool has, double v, const std::string& text) const {
     std::string out;
-    AppendCell(out, SpecFor(r, age_decimals_, height_decimals_), r.source, has, v, text);
+    AppendCell(out, SpecFor(r, age_decimals_, height_decimals_, age_width_), r.source, has, v, text);
     return out;
 }
 
-bool ColumnSelection::Resolve(Document_Output_Tables* rec, int row, int source, float limit, float* out,
+bool ColumnSelection::Resolve(Document_Output_Tables* rec, int row, int source, float limit, double* out,
                               std::string* text) const {
     return ResolveSource(rec, row, source, limit, out, text);
 }
@@ -410,27 +456,43 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
         RowView c = Row(row);
         const int width = padded ? ColumnWidth(c) : 0;
         const bool text = ClassifySource(c.source) == CustomSourceKind::kText;
-        FormatSpec spec = SpecFor(c, age_decimals_, height_decimals_);
+        FormatSpec spec = SpecFor(c, age_decimals_, height_decimals_, age_width_);
         columns.push_back(Column{i, std::move(c), width, text, std::move(spec)});
     }
 
     // Each line is built in one buffer and written at once.
     std::string line, text;
     const size_t eolSize = std::strlen(eol);
+    unfit_cells.clear();
+    std::vector<bool> noted(columns.size(), false);
     for (int r : rows) {
         if (!rec->rows[r]) continue;
         line.clear();
         bool first = true;
-        for (const Column& col : columns) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const Column& col = columns[k];
             const RowView& c = col.view;
-            float v;
+            double v;
             bool has = Resolve(rec, r, c.source, rec->input.util, &v, &text);
-            if (has && !m && !col.text) v *= c.factor;
+            // (Converted as a float, the figure the views show.)
+            if (has && !m && !col.text && c.factor != 1.0f) v = static_cast<float>(v) * c.factor;
             if (padded) {
                 const size_t at = line.size();
                 AppendCell(line, col.spec, c.source, has, v, text);
-                const size_t cell = line.size() - at;
-                if (cell < static_cast<size_t>(col.width)) {
+                size_t cell = line.size() - at;
+                const size_t width = static_cast<size_t>(col.width);
+                if (fit_cells && column_gap && !CellFits(line.substr(at), width, at == 0)) {
+                    const std::string whole = Trimmed(line.substr(at));
+                    line.resize(at);
+                    line += FittedCell(col.spec, v, whole, at == 0 ? width : width - 1);
+                    cell = line.size() - at;
+                    if (!noted[k]) {
+                        unfit_cells.push_back(
+                            UnfitCell{static_cast<short>(col.index), r, whole, Trimmed(line.substr(at))});
+                        noted[k] = true;
+                    }
+                }
+                if (cell < width) {
                     line.insert(at, static_cast<size_t>(col.width) - cell, ' ');
                 } else if (column_gap && at > 0 && cell > 0 && line[at - 1] != ' ' && line[at] != ' ') {
                     line.insert(at, 1, ' ');  // a value wider than its column still stands apart
@@ -493,9 +555,10 @@ bool ColumnSelection::ProcessValueFloat(Document_Output_Tables* rec, int row, in
     if (r < 0 || !rec) return false;
     RowView c = Row(r);
     if (ClassifySource(c.source) == CustomSourceKind::kText) return false;
-    float v;
+    double v;
     if (!Resolve(rec, row, c.source, rec->input.util, &v, nullptr)) return false;
-    *out = Metric() ? v : v * c.factor;
+    const float f = static_cast<float>(v);
+    *out = Metric() ? f : f * c.factor;
     return true;
 }
 
@@ -503,9 +566,9 @@ bool ColumnSelection::LookupColumnValue(Document_Output_Tables* rec, int row, in
     if (!out) return false;
     *out = kCustomNoValue;
     if (ClassifySource(source) == CustomSourceKind::kText) return false;
-    float v;
+    double v;
     if (!Resolve(rec, row, source, limit, &v, nullptr)) return false;
-    *out = v;
+    *out = static_cast<float>(v);
     return true;
 }
 
@@ -515,6 +578,27 @@ void ColumnSelection::PrintValue(short i, std::ostream& os, float value) {
     RowView c = Row(row);
     bool has = value > kCustomNoValue;
     os << RightAlign(FormatValue(c, has, value, std::string()), ColumnWidth(c));
+}
+
+bool ColumnSelection::ValueFits(short i, double value) {
+    const int row = SelectedRow(i);
+    if (row < 0) return true;
+    int first = 0;
+    while (first < i && SelectedRow(first) < 0) ++first;
+    const RowView c = Row(row);
+    return CellFits(FormatValue(c, true, value, std::string()), static_cast<size_t>(ColumnWidth(c)), first == i);
+}
+
+int ColumnSelection::TextRoom(short i) {
+    const int row = SelectedRow(i);
+    if (row < 0) return 0;
+    int first = 0;
+    while (first < i && SelectedRow(first) < 0) ++first;
+    const RowView c = Row(row);
+    const FormatSpec f = SpecFor(c, age_decimals_, height_decimals_, age_width_);
+    int room = ColumnWidth(c) - (first == i ? 0 : 1) - static_cast<int>(f.prefix.size() + f.suffix.size());
+    if (f.conv == 's' && f.precision >= 0) room = std::min(room, f.precision);
+    return std::max(room, 0);
 }
 
 void ColumnSelection::PadforSpannedHeader(std::ostream& os, int i, char fill) {
@@ -530,11 +614,17 @@ void ColumnSelection::RemoveColumn(short i) {
     *count = static_cast<short>(n - 1);
 }
 
+void ColumnSelection::SetAgeDecimals(int decimals, int width) {
+    age_decimals_ = std::clamp(decimals, 0, 4);
+    age_width_ = width < 0 ? -1 : std::min(width, 64);
+}
+
 void ColumnSelection::ResetPrecision(short reportType) {
     const CustomEngineLink& l = GetCustomEngineLink();
     int p = l.table_precision ? *l.table_precision : 1;
     if (p < 0) p = 0;
     if (p > 4) p = 4;
+    age_width_ = -1;
     if (reportType == REPORT_BY_AGE) {
         age_decimals_ = p;
         height_decimals_ = 1;

@@ -304,8 +304,26 @@ public:
     // Screen and print layout (off by default): a column whose header line
     // fills it gets one more blank on its left, and a group line that fills
     // its span one more after the span, so that neighbouring headings never
-    // run together.  Values keep their formats, right-aligned.
+    // run together; so does a column whose value can fill its format's
+    // field (a number whose format does not begin with a blank, a text
+    // whose format has no precision below its width).  Values keep their
+    // formats, right-aligned.
     short column_gap = 0;
+    // With column_gap, a file's layout (bgrova's Custom output): every row
+    // is exactly as wide as the header.  A value that would fill its column
+    // to the left edge, or be wider, is written to fit with its blank: a
+    // number with fewer decimals, else as stars; a text cut.  The first
+    // such cell of each column in a ViewOutputTable call is noted in
+    // `unfit_cells` (cleared by each call).  Off: such a value is written
+    // whole after one blank, the line wider than the header.
+    short fit_cells = 0;
+    struct UnfitCell {
+        short column = 0;   // position in the selection
+        int row = 0;        // output row
+        std::string whole;  // the value as its format writes it
+        std::string shown;  // what the cell holds (no blanks around it)
+    };
+    std::vector<UnfitCell> unfit_cells;
 
     // Header lines: the two group lines (when groupHeadings and a selected
     // column belongs to a group) and the three column header lines, each
@@ -339,6 +357,19 @@ public:
     // table by age (reportType 1) the age columns take Table_Precision and
     // the top height 1; otherwise the top height takes it and ages 1.
     void ResetPrecision(short reportType);
+    // Decimals of the age columns (0 to 4) in a field of `width` characters
+    // (-1: the format's width moved by the decimals, as ResetPrecision
+    // moves it); lasts until the next call of this or ResetPrecision.
+    void SetAgeDecimals(int decimals, int width = -1);
+    // Whether `value` written as column i fits it in a file's layout
+    // (fit_cells): a blank left on its left, unless the column starts the
+    // line.
+    bool ValueFits(short i, double value);
+    // The characters of a text that column i shows whole in a file's
+    // layout: its width less the blank kept on its left (none where the
+    // column starts the line) and its format's own text, no more than the
+    // format's precision.
+    int TextRoom(short i);
 
     // Removes list entries that name no catalogue row (and the end row) and
     // brings the count into 0..kMaxSelectedColumns.  Returns the number of
@@ -368,6 +399,7 @@ private:
     int rows_;
     int age_decimals_ = -1;  // -1: as the format says
     int height_decimals_ = -1;
+    int age_width_ = -1;  // -1: the format's, moved by the decimals
 
     void Init(int catalogueRows);
     int SelectedCount() const;
@@ -375,8 +407,8 @@ private:
     bool Metric() const;
     int ColumnWidth(const RowView& r) const;
     std::vector<int> SpanPads() const;
-    std::string FormatValue(const RowView& r, bool has, float v, const std::string& text) const;
-    bool Resolve(Document_Output_Tables* rec, int row, int source, float limit, float* out, std::string* text) const;
+    std::string FormatValue(const RowView& r, bool has, double v, const std::string& text) const;
+    bool Resolve(Document_Output_Tables* rec, int row, int source, float limit, double* out, std::string* text) const;
 };
 
 // ---------------------------------------------------------------------------

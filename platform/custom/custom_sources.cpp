@@ -163,10 +163,10 @@ struct Lookup {
     const InRcd& in;
     int nsp, nfert;  // species and fertiliser applications in use
     float limit;     // the user utilisation level
-    float* out;
+    double* out;     // (a record number is whole beyond a float's figures)
     std::string* text;
 
-    bool set(float v) const {
+    bool set(double v) const {
         *out = v;
         return true;
     }
@@ -322,7 +322,7 @@ Answer ResolveStandInformation(const Lookup& q, int s) {
         case S::StandUserMerch: return q.set(in.util);
         case S::StandOaf1: return q.set(in.oaf1);
         case S::StandOaf2: return q.set(in.oaf2);
-        case S::StandRecordNumber: return q.set(static_cast<float>(q.rec->record_number));
+        case S::StandRecordNumber: return q.set(static_cast<double>(q.rec->record_number));
         case S::StandArea: return q.set(in.area);
         case S::StandRegenType: return q.setText(std::string(1, in.regen_type ? in.regen_type : ' '));
         case S::StandRegenDelay: return q.set(in.delay);
@@ -365,6 +365,15 @@ Answer ResolveEconomics(const Lookup& q, int s) {
         if (!(v >= 0.5f)) return false;
     }
     if (s <= S::SiteValue && !(q.age() > 0.0f)) return false;
+    // Nor has a site value worked at a discount rate not above 0 (a rate of
+    // 0 %, or the "-1 %" variant of a rate of 1 % or less): endless
+    // rotations never discounted have no finite worth, and the analysis,
+    // working it at a rate of 1e-10, answers figures of thirteen digits.
+    if (s <= S::SiteValue) {
+        const int variant = S::SiteValue - s;
+        const double shift = variant == 1 ? 1.0 : variant == 2 ? -1.0 : 0.0;
+        if (!(static_cast<double>(q.in.econ.discount_rate) + shift > 0.0)) return false;
+    }
     // The commercial thinning's removal row (after the table's rows) is a
     // harvest, not a rotation: it has no net present value or site value of
     // its own (the analysis leaves them 0).
@@ -461,8 +470,9 @@ bool ResolveSpeciesInformation(const Lookup& q, int s) {
 
 }  // namespace
 
-// Resolves a source code at a row of the record.  Numbers are metric.
-bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, float* out, std::string* text) {
+// Resolves a source code at a row of the record.  Numbers are metric; each
+// is a float's but the record number, which is whole.
+bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, double* out, std::string* text) {
     *out = kCustomNoValue;
     if (text) text->clear();
     if (!rec || row < 0 || row >= OUTPUT_ROWS || !rec->rows || !rec->rows[row]) return false;

@@ -43,6 +43,11 @@ bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
     // standing over what the dialog shows in its place.
     if (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent) {
         owner_->showNote();
+        if (event->type() == QEvent::HideToParent) owner_->dropRefused();
+        return false;
+    }
+    if (event->type() == QEvent::EnabledChange) {
+        if (!control()->isEnabled()) owner_->dropRefused();
         return false;
     }
     if (event->type() == QEvent::FocusOut) {
@@ -271,26 +276,44 @@ bool TessSlider::check() {
     if (SliderTextAcceptable(r_, GetText())) return true;
     TessSliderLockFocus = 1;
     int id = editId_;
+    // The text refused is the one reported, though the box may have gone
+    // back to its own meanwhile (put out of use: dropRefused).
     QMetaObject::invokeMethod(
         this,
-        [this, id] {
+        [this, id, refused = GetText()] {
             emit invalid(id);
             if (auto* dlg = qobject_cast<appkit::Dialog*>(parent_)) dlg->notify(id, appkit::Event::SliderInvalid);
-            reportInvalid();
+            reportInvalid(refused);
         },
         Qt::QueuedConnection);
     return false;
 }
 
-void TessSlider::reportInvalid() {
+void TessSlider::reportInvalid(const std::string& refused) {
     if (parent_ && !parent_->isVisible()) {
         TessSliderLockFocus = 0;  // the dialog has ended meanwhile: nothing to report
         return;
     }
     SetFocus();
-    appkit::MessageBox(parent_, SliderRefusalMessage(r_, GetText()), caption_, appkit::Icon::Error,
-                       appkit::Buttons::Ok);
+    appkit::MessageBox(parent_, SliderRefusalMessage(r_, refused), caption_, appkit::Icon::Error, appkit::Buttons::Ok);
     TessSliderLockFocus = 0;
+}
+
+void TessSlider::dropRefused() {
+    if (TextAcceptable()) return;
+    if (!r_.shownKnown) {
+        // No text of the program's to go back to: the last value taken.
+        SetText(SliderFormatValue(r_, r_.value));
+        return;
+    }
+    const std::string text = r_.shownText, worked = r_.shownWorked;
+    const double value = r_.shownValue;
+    if (!worked.empty())
+        ShowWorked(text, value, worked);
+    else if (holdsStored_)
+        SetText(text, value);
+    else
+        SetText(text);
 }
 
 void TessSlider::scrolled() {

@@ -2,9 +2,12 @@
 // together into one numeric input with a range. Typing moves the scroll
 // bar, moving the scroll bar writes the value, and leaving the edit with a
 // text that is not a number in range keeps the focus there and shows the
-// range message. The dialog learns of accepted changes and rejected texts
-// through notifications (appkit Event::SliderChanged / SliderInvalid with
-// the edit's id, and the signals below).
+// range message; a box disabled or hidden while it holds a text it refuses
+// goes back to the text the program wrote, so that no dialog reads a
+// refused figure from a box out of use. The dialog learns of accepted
+// changes and rejected texts through notifications (appkit
+// Event::SliderChanged / SliderInvalid with the edit's id, and the signals
+// below).
 #pragma once
 
 #include <QLineEdit>
@@ -168,9 +171,15 @@ private:
     void bind(int scrollId, double given);
     void applyRange();
     void showValue();
-    void readEdit();       // after typing and on command 20419
-    bool check();          // when the edit is left; false: rejected
-    void reportInvalid();  // focus back, message, flag cleared
+    void readEdit();  // after typing and on command 20419
+    bool check();     // when the edit is left; false: rejected
+    // Focus back, the message for the text refused, flag cleared.
+    void reportInvalid(const std::string& refused);
+    // The box put out of use (disabled, or hidden) while it holds a text it
+    // refuses: it goes back to the text the program wrote last, standing
+    // for what it stood for (the stored value kept bit for bit), so that a
+    // refused figure is never left in it for its dialog to read.
+    void dropRefused();
     void scrolled();       // after a scroll-bar action
     void scrollPressed();  // left click on the bar
     void postChanged();

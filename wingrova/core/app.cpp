@@ -689,6 +689,8 @@ void GrovaApp::BuildMenus(View* view) {
 void GrovaApp::SetUnits(bool metric) {
     Metric = metric ? 1 : 0;
     prefs.metric = metric;
+    // The thinning's removal is worked in the whole units the tables show.
+    RerunWhere([](WinGrovaDocument&) { return true; });
     NotifyAll(vnDisplayChanged);
     frame_->setStatusText(metric ? "Metric" : "Imperial");
 }

@@ -190,26 +190,35 @@ void ComputeStandTables(const char* dspec, Document_Output_Tables* rec) {
 namespace {
 
 // The engine's run with the passes, analyses and summaries of `mode`.
-void RunDocument(const char* dspec, Document_Output_Tables* rec, int mode) {
+// True when the pass over the user's table lowered the stored analysis base
+// age to its last row after the yearly pass had made the summaries with
+// the age as it was: the summaries want the run again.
+bool RunDocument(const char* dspec, Document_Output_Tables* rec, int mode) {
     InRcd& in = rec->input;
     if (mode == 0) {
         g_calls.standSim(dspec, rec, 0);
-        return;
+        return false;
     }
-    BeginEconomicsRun();
     const bool twoPasses = !(in.report_type == 1 && in.range_step == 1.0f);
     if (!twoPasses) {
         RunPass(dspec, rec, mode, false);
         Summaries(rec);
-        return;
+        return false;
     }
     TableSettingsGuard guard(in);
     in.report_type = 1;
     in.range_step = 1.0f;
-    RunPass(dspec, rec, mode, false);
+    {
+        // Its rows are not the table the user is shown.
+        EconomicsSummaryPass summaryPass;
+        RunPass(dspec, rec, mode, false);
+    }
     Summaries(rec);
     guard.Restore();
+    const float baseAge = in.econ.base_age;
     RunPass(dspec, rec, mode, true);
+    const float lowered = in.econ.base_age;
+    return std::memcmp(&baseAge, &lowered, sizeof baseAge) != 0;
 }
 
 }  // namespace
@@ -217,9 +226,11 @@ void RunDocument(const char* dspec, Document_Output_Tables* rec, int mode) {
 void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
     if (!rec) return;
     ClearVectorUpperState();
+    if (mode != 0) BeginEconomicsRun();
     UpdateRetentionForm(rec);
-    RunDocument(dspec, rec, mode);
-    if (RetentionFormMoved(rec)) RunDocument(dspec, rec, mode);
+    const bool baseAgeLowered = RunDocument(dspec, rec, mode);
+    const bool retentionMoved = RetentionFormMoved(rec);
+    if (baseAgeLowered || retentionMoved) RunDocument(dspec, rec, mode);
 }
 
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric) {

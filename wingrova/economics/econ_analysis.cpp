@@ -19,9 +19,9 @@ BaseAgeInfo PeekBaseAge(const Document_Output_Tables& rec, const EconomicSpecs& 
     // The chosen base age.
     info.pct_age = es.pct_age;
     info.base_age = ChosenBaseAge(in, es);
-    // Held to the table's last age (a table without rows has no last age
-    // to hold to).
-    const int n = EconRowCount(rec);
+    // Held to the last age of the table shown (a table without rows has no
+    // last age to hold to).
+    const int n = BaseAgeRowCount(rec);
     if (n > 0) {
         const float last = RowAge(rec, n - 1);
         if (info.base_age > last) {

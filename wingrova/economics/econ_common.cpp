@@ -10,6 +10,7 @@ namespace {
 
 IWarningSink* g_sink = nullptr;
 std::set<std::string> g_reported;
+bool g_summaryPass = false;
 
 float EngineTreesInStand(const Document_Output_Tables* rec, float age) { return CalcTreesInStand(rec, age); }
 
@@ -29,6 +30,9 @@ void SetEconomicsWarningSink(IWarningSink* sink) { g_sink = sink; }
 IWarningSink* EconomicsWarningSink() { return g_sink; }
 void BeginEconomicsRun() { g_reported.clear(); }
 
+EconomicsSummaryPass::EconomicsSummaryPass() : was_(g_summaryPass) { g_summaryPass = true; }
+EconomicsSummaryPass::~EconomicsSummaryPass() { g_summaryPass = was_; }
+
 void SetStandQueries(const StandQueries* queries) {
     if (queries && queries->trees_in_stand && queries->stand_age_at_height) {
         g_queries = *queries;
@@ -45,6 +49,11 @@ int EconRowCount(const Document_Output_Tables& rec) {
     int n = rec.ct_row > 0 ? rec.ct_row : rec.num_rows;
     if (n > OUTPUT_ROWS - 1) n = OUTPUT_ROWS - 1;
     return n;
+}
+
+int EconShownRowCount(const Document_Output_Tables& rec) {
+    const int n = EconRowCount(rec);
+    return n < rec.num_rows ? n : rec.num_rows;
 }
 
 bool EconHasCtRow(const Document_Output_Tables& rec) {
@@ -93,6 +102,10 @@ float TreesInStand(const Document_Output_Tables* rec, float age) { return g_quer
 
 float StandAgeAtHeight(const Document_Output_Tables* rec, float height) {
     return g_queries.stand_age_at_height(rec, height);
+}
+
+int BaseAgeRowCount(const Document_Output_Tables& rec) {
+    return g_summaryPass ? EconRowCount(rec) : EconShownRowCount(rec);
 }
 
 float RowAge(const Document_Output_Tables& rec, int row) {

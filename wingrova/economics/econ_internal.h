@@ -25,6 +25,10 @@ void Warn(const char* title, const char* text);
 float TreesInStand(const Document_Output_Tables* rec, float age);
 float StandAgeAtHeight(const Document_Output_Tables* rec, float height);
 
+// The rows the base age is judged against: the table shown, or in the
+// run driver's summary pass the rows it computes (EconomicsSummaryPass).
+int BaseAgeRowCount(const Document_Output_Tables& rec);
+
 // Row data of the last run, 0 where a table is missing.
 float RowAge(const Document_Output_Tables& rec, int row);
 float RowCell(const Document_Output_Tables& rec, int row, int col);

@@ -186,13 +186,9 @@ void CalcJobsTables(Document_Output_Tables* rec) {
     if (n <= 0) return;  // no rows: results untouched, no warning
     EconomicSpecs* es = &rec->input.econ;
     FindPriceIncreaseRange(es);
-    // The base age, lowered with a warning to the table's last age.
-    const float base = ChosenBaseAge(rec->input, *es);
-    const float last = RowAge(*rec, n - 1);
-    if (base > last) {
-        Warn(kEconWarningTitle, kBaseAgeWarningText);
-        if (es->use_pct_age == 0) es->base_age = last;
-    }
+    // The base age, lowered with a warning to the table's last age (the
+    // labour figures themselves do not use it).
+    ResolveBaseAge(rec, es, nullptr, nullptr, nullptr, nullptr);
     // Every row, and the thinning's removal row after them.
     const int N = EconHasCtRow(*rec) ? n : n - 1;
     const float pctAge = es->pct_age;

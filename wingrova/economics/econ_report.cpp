@@ -174,14 +174,15 @@ void WriteHarvestCosts(const Report& r) {
             b.Two(" Road Development", appkit::cfmt("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
             b.Two(thinLine, appkit::cfmt(" Haul Distance: %4.0f %s",
                                          es.haul_distance * units::DistanceFactorF(u.metric), u.Distance()));
-            b.Two(finalLine, appkit::cfmt(" Towing/Barging: $%.2f", es.tb_cost));
+            b.Two(finalLine, appkit::cfmt(" Towing/Barging: $%.2f/%-2s", u.PerM3(es.tb_cost), u.Volume()));
             break;
         case 1:
             b.Two(" Road Development",
                   es.on_highway ? appkit::cfmt("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
                                 : appkit::cfmt("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
             b.Two(thinLine, appkit::cfmt(" Cycle Time: %4.1f hours", es.haul_time));
-            b.Two(finalLine, appkit::cfmt(" Added Transport Cost: $%.2f", es.interior_tow_cost));
+            b.Two(finalLine,
+                  appkit::cfmt(" Added Transport Cost: $%.2f/%-2s", u.PerM3(es.interior_tow_cost), u.Volume()));
             break;
         default:
             b.Two(" Road Development", appkit::cfmt("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));

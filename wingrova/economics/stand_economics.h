@@ -51,6 +51,23 @@ IWarningSink* EconomicsWarningSink();
 // this call. The run driver calls it once per ComputeDocumentTables.
 void BeginEconomicsRun();
 
+// The analysis base age is judged against the last row of the table the
+// user is shown (EconShownRowCount). While one of these lives (the run
+// driver's yearly pass, made for the summaries before the pass over the
+// user's own table settings, whose rows are not the user's table) it is
+// judged against the last row the pass computes, the table's reach that
+// the summaries range over.
+class EconomicsSummaryPass {
+public:
+    EconomicsSummaryPass();
+    ~EconomicsSummaryPass();
+    EconomicsSummaryPass(const EconomicsSummaryPass&) = delete;
+    EconomicsSummaryPass& operator=(const EconomicsSummaryPass&) = delete;
+
+private:
+    bool was_;
+};
+
 // ---------------------------------------------------------------------------
 // Engine queries used here, replaceable for tests.
 
@@ -75,8 +92,12 @@ bool IsCoastal(const SiteGeography& geo);
 
 // The number of ordinary output rows of the last run (0 when there is none
 // or the tables are not allocated), at most 299 so that the commercial-
-// thinning row after them fits every result series.
+// thinning row after them fits every result series. They run past the
+// table's last value to the table's reach (the summaries range over them).
 int EconRowCount(const Document_Output_Tables& rec);
+// Of them, the rows of the table the user is shown: those within the
+// table's settings (its "To"), not those built past it.
+int EconShownRowCount(const Document_Output_Tables& rec);
 // The commercial-thinning row exists (at index EconRowCount): a thinning
 // height above 0, no overflow, and rows.
 bool EconHasCtRow(const Document_Output_Tables& rec);
@@ -185,9 +206,12 @@ struct BaseAgeInfo {
 
 // The base age, PCT age and planting costs as the analysis uses them,
 // without warning and without changing anything (reports and summaries).
+// The base age is held to the last row of the table shown (see
+// EconomicsSummaryPass).
 BaseAgeInfo PeekBaseAge(const Document_Output_Tables& rec, const EconomicSpecs& es);
-// The same; when the chosen age lies beyond the last row it warns and, with
-// use_pct_age 0, lowers es->base_age to the last row's age.
+// The same; when the chosen age lies beyond that row it warns and, with
+// use_pct_age 0, lowers es->base_age to the row's age. The analysis and
+// the labour model both judge the base age here.
 void ResolveBaseAge(const Document_Output_Tables* rec, EconomicSpecs* es, float* base_age, float* pct_age,
                     float* seed_cost, float* plant_cost);
 // Fills the record's EconomicResults for every row and the thinning row.

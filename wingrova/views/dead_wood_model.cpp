@@ -42,6 +42,25 @@ void KeyCells(std::ostream& out, const Document_Output_Tables& rec, int j, const
     if (delimiter) out << delimiter;
 }
 
+// A period's dead DBHg: the quadratic mean of its dead trees, from their
+// basal area (value 3) and count (value 0), as the table shows it and the
+// plot sends it; the period's basal area is pi/4 DBHg^2 a tree. (The
+// period's share of the dead trees' diameter sums, value 1, is no mean of
+// the period's own trees once the sums hold the quadratic mean of every
+// tree dead since the start.)
+double PeriodDbhg(const float* period) {
+    const double n = period[0], ba = period[3];
+    return n > 0 && ba > 0 ? std::sqrt(ba / n * units::kDbhSquaredPerBasalArea) : 0;
+}
+
+// The dead class (0 for 5 cm .. 6 for 65+) of a period's DBHg, -1 without
+// dead trees.
+int PeriodDbhgClass(const float* period) {
+    const double d = PeriodDbhg(period);
+    if (!(d > 0)) return -1;
+    return std::min(static_cast<int>(d / 10.0), DBH_CLASSES - 1);
+}
+
 bool ThinStandRow(const Document_Output_Tables& rec, int j) {
     return rec.input.ThinStand != 0 && rec.row_height && rec.row_height[j] < 4.0f;
 }
@@ -194,6 +213,19 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
         // a fraction carried since it had small ones). Trees too many come
         // off the largest class (the first from 5 cm up of equal ones) and,
         // where it holds too few, off the next largest: no class below 0.
+        //
+        // A lone dead tree is listed in the class of its own diameter (the
+        // period's DBHg), whatever fractions the classes carry: the class a
+        // carry would give it (40-50 cm for a red alder of 25 cm) says
+        // another tree died. What it takes from a class, the class carries.
+        const int own = PeriodDbhgClass(b);
+        if (b[0] == 1 && own >= 0) {
+            for (int c = 5; c <= 11; ++c) {
+                const float one = c == 5 + own ? 1.0f : 0.0f;
+                carry[c] += b[c] - one;
+                b[c] = one;
+            }
+        }
         float classes = 0;
         for (int c = 5; c <= 11; ++c) classes += b[c];
         float rest = b[0] - classes;
@@ -294,7 +326,7 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         KeyCells(out, rec, j, k, f, delimiter, " ");
         const float* b = period.rows[j];
         const double n = b[0];
-        const double D = n != 0 ? b[1] / n : 0;
+        const double D = PeriodDbhg(b);
         const double V = b[4];
         const double BA = kBasalAreaFactor * D * D * n;
         // The mean height of the dead, never above the top height as the row
@@ -584,7 +616,7 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
             double y = 0;
             switch (item) {
                 case 0: y = n; break;
-                case 1: y = n != 0 ? std::sqrt(b[3] / n * units::kDbhSquaredPerBasalArea) : 0; break;
+                case 1: y = PeriodDbhg(b); break;
                 case 2: y = n != 0 ? b[2] / n : 0; break;
                 case 3: y = b[3]; break;
                 default: y = b[4]; break;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "bkf_ntfp.h"
+#include "bkf_ntfpform.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
 
@@ -267,9 +268,9 @@ TEST(Catalogue, EachAnswerOfTheOpenBoxDoesWhatTheBoxSays) {
         EXPECT_EQ(names(s.ws.NTPCatalogue), names(s.saved));
         EXPECT_EQ(s.ws.NTPCatalogue[3].Price[1], M(12));
         EXPECT_EQ(joined(catalogueEditsNotSaved(s.ws)),
-                  "Chanterelles (replaced by Pine mushrooms)\n"
-                  "Salal boughs (replaced by Chanterelles)\n"
-                  "Huckleberries (replaced by Salal boughs)\n"
+                  "Chanterelles, product 1 (replaced by Pine mushrooms)\n"
+                  "Salal boughs, product 2 (replaced by Chanterelles, product 2)\n"
+                  "Huckleberries (replaced by Salal boughs, product 3)\n"
                   "Honey (changed)\n"
                   "Birch sap (new)\n"
                   "Spruce tips (new)\n");
@@ -355,7 +356,10 @@ TEST(Catalogue, OnlyTheVerySameProductTakesASlotToAnotherNumber) {
     ASSERT_EQ(diffs.size(), 2u);
     EXPECT_EQ(productDifferenceLine(diffs[0]),
               "Product 1 (used in North Slope) is \"Honey\" (kg) in the project file but \"Chanterelles\" (kg) in "
-              "the program's catalogue.");
+              "the program's catalogue. The program's product 2 is also \"Honey\" (kg), with other figures: the Low "
+              "value ($ / unit): $11.00 in the project, $13.00 in the program's catalogue; the Medium value ($ / "
+              "unit): $12.00 in the project, $14.00 in the program's catalogue; the High value ($ / unit): $13.00 in "
+              "the project, $15.00 in the program's catalogue.");
     EXPECT_EQ(diffs[1].sameAt, 1);
     settleProjectProducts(ws, saved, diffs, false);
     EXPECT_EQ(ws.ntpSlot(1, 0).Product, 1);
@@ -363,6 +367,53 @@ TEST(Catalogue, OnlyTheVerySameProductTakesASlotToAnotherNumber) {
     EXPECT_EQ(ws.ntpSlot(1, 1).Product, 1);
     EXPECT_FALSE(ws.ntpSlot(1, 1).ProductForeign);
     EXPECT_TRUE(CalcPolygonValues(ws, 1, -1).ProductMissing);
+}
+
+// Two products of one name and unit read apart wherever they are named:
+// in the form's product list and the slot's tab (by their numbers, and
+// by their units where two units share a name), in the box shown on
+// opening (the program's namesake of a product it does not hold, with the
+// figures they differ in) and in the box that asks to save the catalogue.
+TEST(Catalogue, TwoProductsOfOneNameAndUnitReadApart) {
+    Workspace ws;
+    ws.NTPCatalogue = {product("Pine mushrooms", "kg", 30), product("Birch sap", "litre", 5),
+                       product("Pine mushrooms", "kg", 35), product("Maple syrup", "L", 20),
+                       product("Maple syrup", "kg", 25)};
+    ws.ref.NTPDefaults = {ws.NTPCatalogue[0], ws.NTPCatalogue[1]};
+    ws.resizePolygons(1);
+    ws.CurPolyIndex = 1;
+    ws.Polygons[1].Name = "North Slope";
+    ws.CurPolyNTP[0].Product = 3;
+    NtfpFormModel m(ws);
+    m.load();
+    std::vector<std::string> items;
+    for (const auto& [text, data] : m.products().items) items.push_back(text);
+    EXPECT_EQ(items, (std::vector<std::string>{"{no product selected}", "Pine mushrooms, product 1", "Birch sap",
+                                               "Pine mushrooms, product 3", "Maple syrup in L", "Maple syrup in kg"}));
+    EXPECT_EQ(m.tabCaption(0), "1) Pine mushrooms, product 3");
+    EXPECT_EQ(joined(catalogueEditsNotSaved(ws)),
+              "Pine mushrooms, product 3 (new)\n"
+              "Maple syrup in L (new)\n"
+              "Maple syrup in kg (new)\n");
+
+    // A project whose product 3, Birch sap in litres, the program lacks,
+    // while its product 2 is a Birch sap in litres at other prices (and,
+    // beyond the three figures named, another Low density).
+    ws.NTPCatalogue = {product("Chanterelles", "kg", 14), product("Birch sap", "litre", 5)};
+    ws.NTPCatalogue[1].UnitsPerHa[0] = 12.0;
+    const std::vector<NTPProductRec> saved = {product("Chanterelles", "kg", 14), product("Salal", "bunch", 1),
+                                              product("Birch sap", "litre", 2)};
+    ws.ntpSlot(1, 0).Product = 3;
+    std::string lines;
+    for (const ProductDifference& d : projectCatalogueDifferences(ws, saved)) lines += productDifferenceLine(d) + "\n";
+    EXPECT_EQ(lines,
+              "Product 3 \"Birch sap\" (litre) (used in North Slope) is not in the program's catalogue. The "
+              "program's product 2 is also \"Birch sap\" (litre), with other figures: the Low density (units / ha): "
+              "10.0 in the project, 12.0 in the program's catalogue; the Low value ($ / unit): $2.00 in the project, "
+              "$5.00 in the program's catalogue; the Medium value ($ / unit): $3.00 in the project, $6.00 in the "
+              "program's catalogue; and 1 more.\n"
+              "Product 2 (used in no polygon) is \"Salal\" (bunch) in the project file but \"Birch sap\" (litre) in "
+              "the program's catalogue.\n");
 }
 
 // Nothing is taken that the box did not list: a number past a gap stays

@@ -132,8 +132,8 @@ PriceLineSet priceLines(std::initializer_list<PriceLineTexts> typed) {
 TEST(SellingPrices, AFractionOfAPercentIsRefused) {
     PriceLineSet t = priceLines({{"Peeler", "1,500", "12.5"}, {"Pulp", "100", "87.5"}});
     const PriceLineErrors e = checkPriceLines(t);
-    for (std::size_t i : {0u, 1u})
-        EXPECT_EQ(e.percent[i], "Type a whole number: The percent must lie between 0 and 100 %") << i;
+    EXPECT_EQ(e.percent[0], "Type a whole number (12.5 has 1 decimal): The percent must lie between 0 and 100 %");
+    EXPECT_EQ(e.percent[1], "Type a whole number (87.5 has 1 decimal): The percent must lie between 0 and 100 %");
     SpeciesPriceRec refused;
     savePriceLines(refused, t);  // a refused percent weighs nothing, as "abc" does: never 12 or 88
     EXPECT_EQ(refused.Percent[0], 0);

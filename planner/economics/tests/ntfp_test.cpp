@@ -135,17 +135,18 @@ TEST(NtpSlots, CatalogueLevels) {
     applyLevel(s, &cat[0], NtpList::Other, 2);
     EXPECT_EQ(s.OtherDesc.trimmed(), "Permit");
     calcSlotTotals(s, cat);
-    // Value: 0.45 x 100.0 (shown) = 45; cost: 3 x 100.04 + 40 + 6 = 346.12.
+    // The units as their box shows them (100.0) for the value and the cost
+    // per unit alike: value 0.45 x 100.0 = 45; cost 3 x 100.0 + 40 + 6 = 346.
     EXPECT_EQ(s.ValuePerHa, M(45));
-    EXPECT_EQ(s.CostPerHa, M(346.12));
-    EXPECT_EQ(s.NetTotal, M(-602.24));  // 90 - 692.24
+    EXPECT_EQ(s.CostPerHa, M(346));
+    EXPECT_EQ(s.NetTotal, M(-602));  // 90 - 692
     // A blank level counts nothing, though its cost stays stored.
     applyLevel(s, &cat[0], NtpList::Cult, 0);
     applyLevel(s, &cat[0], NtpList::Price, 0);
     calcSlotTotals(s, cat);
     EXPECT_EQ(s.CultCost, M(40));
     EXPECT_EQ(s.ValuePerHa, M(0));
-    EXPECT_EQ(s.CostPerHa, M(306.12));
+    EXPECT_EQ(s.CostPerHa, M(306));
 }
 
 TEST(NtpSlots, EmptyAndMissingProductsAndTheSum) {

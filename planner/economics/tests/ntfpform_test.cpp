@@ -289,7 +289,7 @@ TEST(NtfpForm, CatalogueLevelsOutsideTheirBoundsAreRefused) {
     }
 }
 
-TEST(NtfpForm, CatalogueLevelsAreValuedAsShownAndCostedAsStored) {
+TEST(NtfpForm, CatalogueLevelsAreValuedAndCostedAsShown) {
     Form t;
     F m(t.ws);
     m.load();
@@ -303,9 +303,9 @@ TEST(NtfpForm, CatalogueLevelsAreValuedAsShownAndCostedAsStored) {
     EXPECT_FALSE(m.field(F::Unit).entry);
     EXPECT_EQ(m.field(F::Dol).text, "$10.00");
     EXPECT_EQ(m.field(F::Harv).text, "$1.00 / kg");
-    // Value 10 x 2.2 = 22; cost 1 x 2.24.
+    // Value 10 x 2.2 = 22; cost 1 x 2.2, the units the box shows.
     EXPECT_EQ(t.slot(0).ValuePerHa, M(22));
-    EXPECT_EQ(t.slot(0).CostPerHa, M(2.24));
+    EXPECT_EQ(t.slot(0).CostPerHa, M(2.2));
     EXPECT_EQ(t.slot(0).Units, 2.24);
     EXPECT_EQ(t.slot(0).Price, Money());  // the slot's price is never written
     // Other from the catalogue: locked, the catalogue's description copied.
@@ -578,10 +578,68 @@ TEST(NtfpCatalogueEditor, TheRefusalBoxNamesEachBoxWithItsReason) {
     const ProductFormErrors e = checkProductTexts(t);
     ASSERT_FALSE(e.unit.empty());
     EXPECT_EQ(e.message(), std::string(kMsgFixErrors) + "\n\nUnit: " + e.unit +
-                               "\n\nLow value ($ / units): Type at most 4 decimals (12.34567 has 5): The price must "
+                               "\n\nLow value ($ / units): Type at most 2 decimals (12.34567 has 5): The price must "
                                "lie between 0 and 10,000 $ per unit"
                                "\n\nHarvesting cost, High: A cost must lie between 0 and 100,000 $");
     EXPECT_EQ(checkProductTexts(initialProductTexts()).message(), kMsgFixErrors);
+}
+
+// A level's price, density and costs take no more decimals than a product
+// slot shows and values them with ("Type at most 2 decimals (30.125 has
+// 3)"). A catalogue an older editor wrote with more is shown and valued,
+// its costs per unit too, as the slot's boxes show it: 30.125 $/kg, 5.25
+// kg/ha and 1.505 $/kg for harvesting on 1,000 ha are $30.13, 5.3 and
+// $1.51: value 30.13 x 5.3 = 159.689 a hectare, cost 1.51 x 5.3 = 8.003.
+TEST(NtfpCatalogueEditor, ALevelHoldsNoMoreDecimalsThanASlotValuesItWith) {
+    struct Case {
+        int box;  // 0 value, 1 density, 2 harvesting cost
+        const char* typed;
+        const char* reason;  // "" when taken
+    };
+    const Case table[] = {
+        {0, "30.125", "Type at most 2 decimals (30.125 has 3): The price must lie between 0 and 10,000 $ per unit"},
+        {0, "30.13", ""},
+        {1, "5.25", "Type at most one decimal (5.25 has 2): The units per hectare must lie between 0 and 100,000"},
+        {1, "5.3", ""},
+        {2, "1.505", "Type at most 2 decimals (1.505 has 3): A cost must lie between 0 and 100,000 $"},
+        {2, "1.51", ""},
+    };
+    for (const Case& c : table) {
+        ProductFormTexts t = initialProductTexts();
+        std::string& box = c.box == 0 ? t.dol[1] : c.box == 1 ? t.volHa[1] : t.cost[1][1];
+        box = c.typed;
+        const ProductFormErrors e = checkProductTexts(t);
+        const std::string& why = c.box == 0 ? e.dol[1] : c.box == 1 ? e.volHa[1] : e.cost[1][1];
+        EXPECT_EQ(why, c.reason) << c.typed;
+        EXPECT_EQ(e.any(), *c.reason != '\0') << c.typed;
+    }
+
+    Form f;
+    NTPProductRec& held = f.ws.NTPCatalogue[1];
+    held.Price[1] = M(30.125);
+    held.UnitsPerHa[1] = 5.25;
+    held.HarvCost[1] = M(1.505);
+    F m(f.ws);
+    m.load();
+    m.chooseProduct(2);
+    m.type(F::Area, "1000");
+    f.level(m, NtpList::Price, "Moderate");
+    f.level(m, NtpList::Units, "Moderate");
+    f.level(m, NtpList::Harv, "Moderate");
+    EXPECT_EQ(m.field(F::Dol).text, "$30.13");
+    EXPECT_EQ(m.field(F::Unit).text, "5.3");
+    EXPECT_EQ(m.field(F::Harv).text, "$1.51 / kg");
+    EXPECT_EQ(f.slot(0).ValuePerHa, M(159.689));
+    EXPECT_EQ(f.slot(0).CostPerHa, M(8.003));
+    EXPECT_EQ(m.field(F::ValueTotDol).text, "$159,689");
+    EXPECT_EQ(m.field(F::CostTotDol).text, "$8,003");
+    // Opened in the editor, the held figures are shown as held and refused
+    // with their reasons: Update would store what the slots do not use.
+    const ProductFormErrors e = checkProductTexts(ProductToForm(held), held);
+    EXPECT_EQ(e.dol[1], "Type at most 2 decimals (30.125 has 3): The price must lie between 0 and 10,000 $ per unit");
+    EXPECT_EQ(e.volHa[1],
+              "Type at most one decimal (5.25 has 2): The units per hectare must lie between 0 and 100,000");
+    EXPECT_EQ(e.cost[1][1], "Type at most 2 decimals (1.505 has 3): A cost must lie between 0 and 100,000 $");
 }
 
 TEST(NtfpCatalogueEditor, NewAndEditedEntriesReachTheShownSlot) {
@@ -714,6 +772,7 @@ TEST(NtfpCatalogueEditor, TheNotesLimitCountsCharactersAndLineBreaks) {
 // they read as typed, byte for byte.
 TEST(NtfpCatalogueEditor, NotesOfSeveralLinesAreStoredAndReopenedAsTyped) {
     ProductFormTexts t = ProductToForm(cepes());
+    t.volHa[0] = "2.2";  // the file's 2.24 is more than a slot shows
     t.notes = "Bolets \xC3\xA0 pied fort\r\n\r\nEn automne, sous les pins.\r\n";
     ASSERT_FALSE(checkProductTexts(t).any());
     NTPProductRec r = cepes();

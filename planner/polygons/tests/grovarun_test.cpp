@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "../../workspace/tests/test_util.h"
 #include "bkf_grovarun.h"
@@ -47,7 +49,7 @@ TEST(GrovaRun, InputLineColumns) {
     ProjectInfoRec pr;
     pr.FIZ = "C";
     pr.Utilization = 12.5f;
-    const std::string line = buildGrovaLine(p, pr, 2);
+    const std::string line = buildGrovaLine(p, pr, 2).text;
     ASSERT_EQ(line.size(), 112u);
     EXPECT_EQ(line.substr(110), "\r\n");
     const std::string expected = "2   25  C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25 " +
@@ -56,7 +58,7 @@ TEST(GrovaRun, InputLineColumns) {
     p.GROVASiteIndex = 9.5f;
     p.Thin = 1;
     p.Regeneration = 1;
-    const std::string l2 = buildGrovaLine(p, pr, 12);
+    const std::string l2 = buildGrovaLine(p, pr, 12).text;
     EXPECT_EQ(l2.substr(0, 7), "12  10 ");  // whole metres, halves up
     EXPECT_EQ(l2.substr(22, 5), "900  ");
     EXPECT_EQ(l2[28], 'N');
@@ -65,7 +67,7 @@ TEST(GrovaRun, InputLineColumns) {
     // first three characters ("22." ran as 22).
     for (const auto& [si, text] : {std::pair{22.9f, "23 "}, std::pair{22.5f, "23 "}, std::pair{22.49f, "22 "}}) {
         p.GROVASiteIndex = si;
-        const std::string l = buildGrovaLine(p, pr, 1);
+        const std::string l = buildGrovaLine(p, pr, 1).text;
         EXPECT_EQ(l.substr(4, 3), text) << si;
         EXPECT_EQ(l.substr(73, 3), text) << si;
     }
@@ -74,7 +76,7 @@ TEST(GrovaRun, InputLineColumns) {
     p.GROVAPercent[1] = 0;
     p.GROVASpecies[2] = "HW";
     p.GROVAPercent[2] = 40;
-    const std::string l3 = buildGrovaLine(p, pr, 1);
+    const std::string l3 = buildGrovaLine(p, pr, 1).text;
     EXPECT_EQ(l3.substr(38, 15), "FD HW          ");
     EXPECT_EQ(l3.substr(53, 19), "60  40  0   0   0  ");
     // Column 9 carries the project's zone as bgrova reads the letter (A, B,
@@ -89,7 +91,142 @@ TEST(GrovaRun, InputLineColumns) {
                           Zone{"A", 1, 'I'}}) {
         pr.FIZ.assign(appkit::cp1252FromFile(z.fiz));
         pr.Interior = z.interior;
-        EXPECT_EQ(buildGrovaLine(p, pr, 1)[8], z.written) << "'" << z.fiz << "' " << z.interior;
+        EXPECT_EQ(buildGrovaLine(p, pr, 1).text[8], z.written) << "'" << z.fiz << "' " << z.interior;
+    }
+}
+
+// A planted stand of Douglas-fir 70 % and western hemlock 30 %, 1,600
+// stems/ha, operational adjustments 15 % and 5 %.
+PolygonRec FirAndHemlock(float siteIndex) {
+    PolygonRec p;
+    p.GROVASiteIndex = siteIndex;
+    p.InitialDensity = 1600;
+    p.OAF1 = 15;
+    p.OAF2 = 5;
+    p.GROVASpecies[0] = "FD";
+    p.GROVAPercent[0] = 70;
+    p.GROVASpecies[1] = "HW";
+    p.GROVAPercent[1] = 30;
+    return p;
+}
+
+// A figure wider than its field is never cut: the line leaves the field
+// blank, names the figure, and the run refuses it with what the cut figure
+// would have run as. One that fits goes in whole.
+TEST(GrovaRun, TheLineHoldsEachFigureWholeOrNamesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(PolygonRec&, ProjectInfoRec&)> change;
+        LineField field;      // by hand, from the line's layout
+        const char* written;  // the field's text when it fits
+        const char* refusal;  // else why the line is refused
+    };
+    const Case cases[] = {
+        {"OAF 1 of 99", [](PolygonRec& p, ProjectInfoRec&) { p.OAF1 = 99; }, {31, 2}, "99", ""},
+        {"OAF 1 of 100",
+         [](PolygonRec& p, ProjectInfoRec&) { p.OAF1 = 100; },
+         {31, 2},
+         "",
+         "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
+         "run as 10."},
+        {"OAF 2 of -50",
+         [](PolygonRec& p, ProjectInfoRec&) { p.OAF2 = -50; },
+         {35, 2},
+         "",
+         "This polygon's OAF 2 -50 does not fit its 2 columns (35-36) of the GROVA input line: cut to fit, it would "
+         "run as -5."},
+        {"density 32767", [](PolygonRec& p, ProjectInfoRec&) { p.InitialDensity = 32767; }, {17, 5}, "32767", ""},
+        {"density -1600", [](PolygonRec& p, ProjectInfoRec&) { p.InitialDensity = -1600; }, {17, 5}, "-1600", ""},
+        {"thin to -10000",
+         [](PolygonRec& p, ProjectInfoRec&) {
+             p.Thin = 1;
+             p.ThinToDensity = -10000;
+         },
+         {23, 5},
+         "",
+         "This polygon's thin-to density -10000 does not fit its 5 columns (23-27) of the GROVA input line: cut to "
+         "fit, it would run as -1000."},
+        {"percent 1000",
+         [](PolygonRec& p, ProjectInfoRec&) { p.GROVAPercent[1] = 1000; },
+         {58, 3},
+         "",
+         "This polygon's species percent of row 2 1000 does not fit its 3 columns (58-60) of the GROVA input line: "
+         "cut to fit, it would run as 100."},
+        {"utilization 999.9", [](PolygonRec&, ProjectInfoRec& pr) { pr.Utilization = 999.9f; }, {11, 5}, "999.9", ""},
+        {"utilization 1000",
+         [](PolygonRec&, ProjectInfoRec& pr) { pr.Utilization = 1000.0f; },
+         {11, 5},
+         "",
+         "The project's utilization 1000.0 does not fit its 5 columns (11-15) of the GROVA input line: cut to fit, "
+         "it would run as 1000."},
+    };
+    for (const Case& c : cases) {
+        PolygonRec p = FirAndHemlock(30.0f);
+        ProjectInfoRec pr;
+        pr.FIZ = "C";
+        pr.Utilization = 12.5f;
+        c.change(p, pr);
+        const InputLine line = buildGrovaLine(p, pr, 1);
+        ASSERT_EQ(line.text.size(), 112u) << c.what;
+        if (*c.written) {
+            EXPECT_TRUE(line.fits()) << c.what << ": " << unfitLineText(line, "GROVA");
+            EXPECT_EQ(line.text.substr(c.field.column - 1, c.field.width),
+                      c.written + std::string(c.field.width - std::strlen(c.written), ' '))
+                << c.what;
+            continue;
+        }
+        ASSERT_EQ(line.unfit.size(), 1u) << c.what;
+        EXPECT_EQ(line.unfit[0].field, c.field) << c.what;
+        EXPECT_EQ(line.text.substr(c.field.column - 1, c.field.width), std::string(c.field.width, ' ')) << c.what;
+        EXPECT_EQ(unfitLineText(line, "GROVA"), c.refusal) << c.what;
+    }
+}
+
+// bgrova shows a thinning as two rows of its age, the stand just before it
+// and just after (less volume). A whole age takes the table's own row of
+// that age, never the row after a thinning, whether the ages are printed
+// with their decimals or rounded to whole years (30.4 as 30, 39.5 rounded
+// to even as 40 after 39.49 as 39). The decades read (the curve
+// interpolates between them) are those the table's own rows give.
+TEST(GrovaRun, AWholeAgeNeverTakesTheRowAfterAThinning) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> rows;  // age as printed, volume (after 20)
+        int age;
+        float total;
+    };
+    const Case cases[] = {
+        {"thinned at 30.4, whole years", {{"30", 319}, {"30", 330}, {"30", 263}, {"40", 340}}, 30, 319.0f},
+        {"thinned at 30.5, decimals", {{"30.0", 319}, {"30.5", 330}, {"30.5", 263}, {"40.0", 340}}, 30, 319.0f},
+        {"thinned at 29.6, whole years", {{"30", 318}, {"30", 252}, {"30", 260}, {"40", 330}}, 30, 260.0f},
+        {"thinned at 39.5, whole years", {{"30", 319}, {"39", 380}, {"40", 300}, {"40", 310}}, 40, 310.0f},
+        {"thinned at 40.4, whole years", {{"30", 319}, {"40", 385}, {"40", 390}, {"40", 300}, {"50", 360}}, 40, 385.0f},
+        // At the table's own age: its row is the stand after the thinning,
+        // so the age takes the stand just before it.
+        {"thinned at 30, whole years", {{"30", 319}, {"30", 252}, {"40", 330}}, 30, 319.0f},
+        {"thinned at 30, decimals", {{"30.0", 319}, {"30.0", 252}, {"40.0", 330}}, 30, 319.0f},
+        // A stand whose volume falls with age: each row its own age's.
+        {"falling volumes, yearly rows", {{"29", 321}, {"30", 320}, {"31", 319}, {"40", 310}}, 30, 320.0f},
+        {"falling volumes, decades", {{"30", 330}, {"40", 320}, {"50", 310}}, 40, 320.0f},
+        // Rows between whole ages (a step of 0.5) read for none.
+        {"a step of 0.5", {{"29.5", 318}, {"30.0", 319}, {"30.5", 325}, {"40.0", 360}}, 30, 319.0f},
+    };
+    for (const Case& c : cases) {
+        std::string t = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   20   200.0\r\n";
+        for (const auto& [age, volume] : c.rows) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%5s %7.1f\r\n", age, volume);
+            t += row;
+        }
+        t += "----------\r\n";
+        YieldCurveRec curve;
+        for (auto& row : curve.Volume) row.fill(999.0f);
+        PolygonRec p;
+        p.GROVAPercent[0] = 100;
+        importGrovaTable(t, curve, p, 1.0);
+        EXPECT_FLOAT_EQ(curve.Volume[static_cast<std::size_t>(c.age)][6], c.total) << c.what;
+        EXPECT_FLOAT_EQ(curve.Volume[20][6], 200.0f) << c.what;
+        EXPECT_FLOAT_EQ(curve.Volume[0][6], 0.0f) << c.what;  // as the closing line of hyphens reads
     }
 }
 
@@ -297,21 +434,6 @@ TEST(GrovaRun, ErrorReports) {
         EXPECT_DOUBLE_EQ(leadingValue(t), 0.0) << t;
 }
 
-// A planted stand of Douglas-fir 70 % and western hemlock 30 %, 1,600
-// stems/ha, operational adjustments 15 % and 5 %.
-PolygonRec FirAndHemlock(float siteIndex) {
-    PolygonRec p;
-    p.GROVASiteIndex = siteIndex;
-    p.InitialDensity = 1600;
-    p.OAF1 = 15;
-    p.OAF2 = 5;
-    p.GROVASpecies[0] = "FD";
-    p.GROVAPercent[0] = 70;
-    p.GROVASpecies[1] = "HW";
-    p.GROVAPercent[1] = 30;
-    return p;
-}
-
 TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
     // The installed template and program, a working folder of our own.
     const std::string program = std::string(SUITE_RUNTIME_DIR) + "/GROVA/";
@@ -326,7 +448,7 @@ TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
     ProjectInfoRec pr;
     pr.FIZ = "A";
     pr.Utilization = 12.5f;
-    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1)).empty());
+    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1).text).empty());
 
     const RunOutcome run = RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60));
     ASSERT_TRUE(run.started) << run.error;
@@ -344,7 +466,7 @@ TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
 
     // No site index: bgrova reports it and the run counts as failed.
     p.GROVASiteIndex = 0.0f;
-    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1)).empty());
+    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1).text).empty());
     ASSERT_TRUE(RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60)).started);
     ASSERT_TRUE(readWholeFile(dir + "GROVAout.err", err, why));
     EXPECT_FALSE(errorReportIsSuccess(err)) << err;
@@ -374,7 +496,7 @@ TEST(GrovaRun, ADecimalCommaLocaleGivesTheSameFigures) {
         ProjectInfoRec pr;
         pr.FIZ = "A";
         pr.Utilization = 17.5f;
-        got.line = buildGrovaLine(p, pr, 1);
+        got.line = buildGrovaLine(p, pr, 1).text;
         ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", got.line).empty());
         const RunOutcome r = RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60));
         ASSERT_TRUE(r.started) << r.error;

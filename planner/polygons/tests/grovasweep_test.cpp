@@ -95,7 +95,7 @@ template <class AnyStand> void runThroughBgrova(const std::vector<AnyStand>& sta
     const std::string work = dir.path() + "/";
     std::string input;
     for (std::size_t i = 0; i < stands.size(); ++i)
-        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1) % 1000);
+        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1) % 1000).text;
     bkftest::writeFile(work + "GROVAin.dat", input);
     const GvxOutcome gvx = patchGvx(bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"), work + "GROVAin.dat",
                                     work + "GROVAout.dat", work + "GROVAout.err");

@@ -620,13 +620,16 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].type("40.4"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].type("40.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].type("14.5"); }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
-         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (14.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"site index 15", 3, [](F f) { f.m.siteIndex[1].type("15"); }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
@@ -738,33 +741,61 @@ TEST(PolygonForm, ValidationMarks) {
          false, [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
         // A whole-number box refuses a fraction, never rounds it.
         {"harvest 99.9 %", 2, [](F f) { f.m.harvPerc.type("99.9"); }, false, [](F f) { return markOf(f.m.harvPerc); },
-         "Type a whole number: The harvest percent must lie between 0 and 100 %"},
+         "Type a whole number (99.9 has 1 decimal): The harvest percent must lie between 0 and 100 %"},
         {"percent 12.5", 2,
          [](F f) {
              f.m.numberChanged(0, "57.5");
              f.m.numberChanged(1, "42.5");
          },
          false, [](F f) { return markOf(f.m.number[1]); },
-         "Type a whole number: A species' percent must lie between 0 and 100 %"},
+         "Type a whole number (42.5 has 1 decimal): A species' percent must lie between 0 and 100 %"},
         {"cc 40.7", 2, [](F f) { f.m.crownClosure.type("40.7"); }, false, [](F f) { return markOf(f.m.crownClosure); },
-         "Type a whole number: The crown closure must lie between 0 and 100 %"},
+         "Type a whole number (40.7 has 1 decimal): The crown closure must lie between 0 and 100 %"},
         {"managed percent 0.5", 3, [](F f) { f.m.numberChanged(6, "0.5"); }, false,
          [](F f) { return markOf(f.m.number[6]); },
-         "Type a whole number: A species' percent must lie between 0 and 100 %"},
+         "Type a whole number (0.5 has 1 decimal): A species' percent must lie between 0 and 100 %"},
         {"density 1200.5", 3,
          [](F f) {
              f.m.advancedClicked(true);
              f.m.density.type("1200.5");
          },
          false, [](F f) { return markOf(f.m.density); },
-         "Type a whole number: The density must lie between 0 and 32,767 stems/ha"},
+         "Type a whole number (1200.5 has 1 decimal): The initial density of planted Douglas-fir (FD) on the coast "
+         "must lie between 1,200 and 2,500 stems/ha"},
+        // A whole-number refusal names the figure typed and the range the
+        // stand's tables hold, not the box's bound.
+        {"hemlock density 1200.5", 3,
+         [](F f) {
+             f.choose(6, "Western hemlock");
+             f.m.advancedClicked(true);
+             f.m.density.type("1200.5");
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "Type a whole number (1200.5 has 1 decimal): The initial density of planted Western hemlock (HW) on the "
+         "coast must lie between 1,200 and 2,400 stems/ha"},
+        {"density 40000", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.density.type("40000");
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"},
+        {"thin to 800.5", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.thinClicked(true);
+             f.m.thinTo.type("800.5");
+         },
+         false, [](F f) { return markOf(f.m.thinTo); },
+         "Type a whole number (800.5 has 1 decimal): The thin-to density of Douglas-fir (FD) on the coast must lie "
+         "between 600 and 1,000 stems/ha"},
         {"cruised age 40.7", 4,
          [](F f) {
              f.m.age[2].type("40.7");
              f.m.ageLostFocus(2);
          },
          false, [](F f) { return markOf(f.m.age[2]); },
-         "Type a whole number: The age must lie between 0 and 1,000 years"},
+         "Type a whole number (40.7 has 1 decimal): The age must lie between 0 and 1,000 years"},
         {"cruised volume of 5 decimals", 4,
          [](F f) {
              f.m.code[11].text = "FD";
@@ -854,7 +885,7 @@ TEST(PolygonForm, TheVafRunsAsTypedOrIsRefused) {
                 continue;
             }
             ASSERT_EQ(a, PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
-            const std::string line = buildMorvLine(f.ws().CurPolyRec, f.ws().CurProject, 1);
+            const std::string line = buildMorvLine(f.ws().CurPolyRec, f.ws().CurProject, 1).text;
             EXPECT_EQ(line.substr(92, 4), c.carried) << c.typed;
         }
     }
@@ -1339,16 +1370,21 @@ TEST(PolygonForm, AnUneditedBoxKeepsItsFigureAndATypedOneIsRead) {
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 40.4f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "40.4", false,
          "keeps 40.4, which cannot be typed here",
-         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (40.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"a managed site index whose metres lie beyond the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 41.5f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "41.5", false,
          "keeps 41.5, which cannot be typed here",
-         "Type a whole number: The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         "Type a whole number (41.5 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 and 40"},
         {"a managed site index of a fraction within the tables", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.25f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27.25", false,
-         "keeps 27.25, which cannot be typed here", "Type a whole number: The site index must lie between 0 and 100 m"},
+         "keeps 27.25, which cannot be typed here",
+         "Type a whole number (27.25 has 2 decimals): The site index of Douglas-fir (FD) on the coast must lie between "
+         "15 "
+         "and 40"},
         {"a managed site index that can be typed", 2,
          [](Workspace& ws) { ws.CurPolyRec.GROVASiteClass = 5, ws.CurPolyRec.GROVASiteIndex = 27.0f; },
          [](PolygonFormModel& m) -> TextCtl& { return m.siteIndex[1]; }, "27", true, "", ""},
@@ -1485,43 +1521,126 @@ TEST(PolygonForm, FiguresWorkedOutAtDoneAreHeldToTheirBounds) {
     }
 }
 
-// Every box whose figure a yield model's input line carries holds only the
-// decimals its field carries: a figure typed with every decimal the box
-// takes (3 where it takes any) goes into its field of the line as typed.
-// The boxes come from the form's own list, so a box added to it is held
-// here too.
-TEST(PolygonForm, EveryBoxOfAnInputLineHoldsOnlyWhatItsLineCarries) {
-    Form probe;
-    const std::size_t count = probe.m.lineBoxes().size();
-    ASSERT_GT(count, 0u);
-    for (std::size_t i = 0; i < count; ++i) {
+namespace {
+
+// The fields of the two input lines that carry a figure of a polygon form
+// box, as the lines' layouts place them (named here, not taken from the
+// form's list), each with a figure its box holds with every decimal it
+// takes: the unmanaged (MORV) line's six percents, crown closure, VAF and
+// site index; the managed (GROVA) line's five percents, site index (and its
+// copy), densities and adjustment factors. The adjustment factors' boxes
+// take no typing: they show the record's figures.
+struct LineSlot {
+    const char* what;
+    bool morv;
+    TextCtl& (*box)(PolygonFormModel&);
+    LineField field;
+    const char* figure;
+    void (*held)(PolygonRec&) = nullptr;  // a box that takes no typing: the record's figure
+};
+using Model = PolygonFormModel;
+const LineSlot kLineSlots[] = {
+    {"MORV percent 1", true, [](Model& m) -> TextCtl& { return m.number[0]; }, {20, 3}, "50"},
+    {"MORV percent 2", true, [](Model& m) -> TextCtl& { return m.number[1]; }, {29, 3}, "50"},
+    {"MORV percent 3", true, [](Model& m) -> TextCtl& { return m.number[2]; }, {38, 3}, "50"},
+    {"MORV percent 4", true, [](Model& m) -> TextCtl& { return m.number[3]; }, {47, 3}, "50"},
+    {"MORV percent 5", true, [](Model& m) -> TextCtl& { return m.number[4]; }, {56, 3}, "50"},
+    {"MORV percent 6", true, [](Model& m) -> TextCtl& { return m.number[5]; }, {65, 3}, "50"},
+    {"MORV crown closure", true, [](Model& m) -> TextCtl& { return m.crownClosure; }, {70, 3}, "55"},
+    {"MORV VAF", true, [](Model& m) -> TextCtl& { return m.vaf; }, {93, 4}, "5.55"},
+    {"MORV site index", true, [](Model& m) -> TextCtl& { return m.siteIndex[0]; }, {99, 4}, "35.5"},
+    {"GROVA percent 1", false, [](Model& m) -> TextCtl& { return m.number[6]; }, {54, 3}, "50"},
+    {"GROVA percent 2", false, [](Model& m) -> TextCtl& { return m.number[7]; }, {58, 3}, "50"},
+    {"GROVA percent 3", false, [](Model& m) -> TextCtl& { return m.number[8]; }, {62, 3}, "50"},
+    {"GROVA percent 4", false, [](Model& m) -> TextCtl& { return m.number[9]; }, {66, 3}, "50"},
+    {"GROVA percent 5", false, [](Model& m) -> TextCtl& { return m.number[10]; }, {70, 3}, "50"},
+    {"GROVA site index", false, [](Model& m) -> TextCtl& { return m.siteIndex[1]; }, {5, 3}, "35"},
+    {"GROVA site index again", false, [](Model& m) -> TextCtl& { return m.siteIndex[1]; }, {74, 3}, "35"},
+    {"GROVA initial density", false, [](Model& m) -> TextCtl& { return m.density; }, {17, 5}, "1500"},
+    {"GROVA thin-to density", false, [](Model& m) -> TextCtl& { return m.thinTo; }, {23, 5}, "800"},
+    {"GROVA OAF 1",
+     false,
+     [](Model& m) -> TextCtl& { return m.oaf[0]; },
+     {31, 2},
+     "20",
+     [](PolygonRec& p) { p.OAF1 = 20; }},
+    {"GROVA OAF 2",
+     false,
+     [](Model& m) -> TextCtl& { return m.oaf[1]; },
+     {35, 2},
+     "7",
+     [](PolygonRec& p) { p.OAF2 = 7; }},
+};
+
+std::string lineOf(Form& f, bool morv) {
+    f.m.formToRecord();
+    const PolygonRec& p = f.ws().CurPolyRec;
+    return morv ? buildMorvLine(p, f.ws().CurProject, 1).text : buildGrovaLine(p, f.ws().CurProject, 1).text;
+}
+
+}  // namespace
+
+// Every box whose figure a yield model's input line carries holds only what
+// its field carries: a figure typed with every decimal the box takes (or
+// held, where it takes no typing) goes into its field as the box shows it.
+// Done's checks of what a line carries walk the form's own list of such
+// boxes: it lists each of them.
+TEST(PolygonForm, EveryFieldOfAnInputLineHoldsTheFigureItsBoxShows) {
+    for (const LineSlot& s : kLineSlots) {
         Form f;
-        const bool morv = f.m.lineBoxes()[i].line == PolygonFormModel::ModelLine::Morv;
-        f.lineReady(morv);
-        const PolygonFormModel::LineBox b = f.m.lineBoxes()[i];
-        // Between the ends, with every decimal the box takes: 50, 35.5, 5.55.
-        const int decimals = b.bound.decimals == kAnyDecimals ? 3 : b.bound.decimals;
-        std::string text = std::to_string(static_cast<long long>((b.bound.low + b.bound.high) / 2));
-        if (decimals > 0) text += "." + std::string(static_cast<std::size_t>(decimals), '5');
-        const std::string where = b.bound.what + std::string(" ") + text;
-        ASSERT_EQ(entryProblem(text, b.bound), "") << where << ": the box does not take it";
-        b.box->type(text);
-        // A percent box is one of the rows, edited as a row is.
-        for (int r = 0; r < kRows; ++r)
-            if (b.box == &f.m.number[static_cast<std::size_t>(r)]) f.m.numberChanged(r, text);
-        for (int k = 0; k < 2; ++k)
-            if (b.box == &f.m.siteIndex[static_cast<std::size_t>(k)]) f.m.siteIndexLostFocus(k);
-        f.m.formToRecord();
-        const PolygonRec& p = f.ws().CurPolyRec;
-        const std::string line = morv ? buildMorvLine(p, f.ws().CurProject, 1)
-                                      : buildGrovaLine(p, f.ws().CurProject, 1);
-        EXPECT_EQ(TrimFixStr(fieldText(line, b.field)), text) << where;
+        if (s.held) {
+            s.held(f.ws().CurPolyRec);
+            f.m.load();
+        }
+        f.lineReady(s.morv);
+        TextCtl& box = s.box(f.m);
+        if (!s.held) {
+            box.type(s.figure);
+            // A percent box is one of the rows, edited as a row is.
+            for (int r = 0; r < kRows; ++r)
+                if (&box == &f.m.number[static_cast<std::size_t>(r)]) f.m.numberChanged(r, s.figure);
+            for (int k = 0; k < 2; ++k)
+                if (&box == &f.m.siteIndex[static_cast<std::size_t>(k)]) f.m.siteIndexLostFocus(k);
+        }
+        EXPECT_EQ(box.text, s.figure) << s.what;
+        EXPECT_EQ(TrimFixStr(fieldText(lineOf(f, s.morv), s.field)), s.figure) << s.what;
+        const auto listed = f.m.lineBoxes();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const auto& b) {
+                                    return b.box == &box &&
+                                           b.line == (s.morv ? Model::ModelLine::Morv : Model::ModelLine::Grova);
+                                }))
+            << s.what << ": Done's checks of the line's figures miss its box";
     }
 }
 
-// The list is whole: a figure typed into any other box the user can type
-// into leaves the line of the land kind's model as it was. (The species
-// code boxes hold names, not figures: the line carries them as written.)
+namespace {
+// The id of a box of the form, as the window names its edit ("txtArea",
+// "txtSpeciesPercent_6").
+std::string boxId(PolygonFormModel& m, const TextCtl* box) {
+    const std::pair<const TextCtl*, const char*> single[] = {
+        {&m.name, "txtName"},         {&m.area, "txtArea"},
+        {&m.harvPerc, "txtHarvPerc"}, {&m.crownClosure, "txtCrownClosure"},
+        {&m.vaf, "txtVAF"},           {&m.density, "txtDensity"},
+        {&m.thinTo, "txtThinTo"},     {&m.mai, "txtMAI"}};
+    for (const auto& [b, id] : single)
+        if (b == box) return id;
+    auto in = [&](const auto& boxes, const char* id) -> std::string {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (&boxes[i] == box) return id + ("_" + std::to_string(i));
+        return "";
+    };
+    for (const std::string& id : {in(m.code, "txtCode"), in(m.number, "txtSpeciesPercent"), in(m.age, "txtAge"),
+                                  in(m.siteIndex, "txtSiteIndex"), in(m.oaf, "txtOAF")})
+        if (!id.empty()) return id;
+    return "a box of textBoxes() that this test does not name";
+}
+}  // namespace
+
+// The table above is whole: a figure written into any other box, one that
+// takes no typing too, leaves the line of the land kind's model as it was.
+// (The species code boxes hold names, not figures: the line carries them
+// as written.)
 TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
     for (const bool morv : {true, false}) {
         Form probe;
@@ -1530,20 +1649,70 @@ TEST(PolygonForm, NoOtherBoxPutsAFigureIntoAnInputLine) {
             Form f;
             f.lineReady(morv);
             TextCtl* box = f.m.textBoxes()[i];
-            const auto listed = f.m.lineBoxes();
-            if (box->readOnly || std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b.box == box; }))
+            if (std::any_of(std::begin(kLineSlots), std::end(kLineSlots),
+                            [&](const LineSlot& s) { return s.morv == morv && &s.box(f.m) == box; }))
                 continue;
             if (std::any_of(f.m.code.begin(), f.m.code.end(), [&](const TextCtl& c) { return &c == box; })) continue;
-            auto line = [&] {
-                f.m.formToRecord();
-                const PolygonRec& p = f.ws().CurPolyRec;
-                return morv ? buildMorvLine(p, f.ws().CurProject, 1) : buildGrovaLine(p, f.ws().CurProject, 1);
-            };
-            const std::string before = line();
+            const std::string before = lineOf(f, morv);
             box->type("7");
-            EXPECT_EQ(line(), before) << (morv ? "MORV" : "GROVA") << ", text box " << i << " was \"" << box->text
-                                      << "\": its figure goes into the line, yet lineBoxes() does not list it";
+            EXPECT_EQ(lineOf(f, morv), before) << (morv ? "MORV" : "GROVA") << ", " << boxId(f.m, box) << " \""
+                                               << box->text << "\": its figure goes into the line unnamed";
         }
+    }
+}
+
+// A figure of the record that its line cannot hold whole (an older file's
+// OAF of 100 in a field of two columns) is never cut: Done refuses it on
+// its box, or among its reasons for a figure of the project, naming the
+// figure and what it would run as; the record keeps it.
+TEST(PolygonForm, AFigureItsLineCannotHoldIsRefusedNamingBoth) {
+    struct Case {
+        const char* what;
+        bool morv;
+        void (*hold)(Workspace&);
+        TextCtl* (*box)(Model&);  // none: a figure of the project
+        const char* reason;       // "" when it runs
+    };
+    const Case cases[] = {
+        {"OAF 1 of 99", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 99; }, [](Model& m) { return &m.oaf[0]; }, ""},
+        {"OAF 1 of 100", false, [](Workspace& ws) { ws.CurPolyRec.OAF1 = 100; }, [](Model& m) { return &m.oaf[0]; },
+         "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
+         "run as 10."},
+        {"OAF 2 of -50", false, [](Workspace& ws) { ws.CurPolyRec.OAF2 = -50; }, [](Model& m) { return &m.oaf[1]; },
+         "This polygon's OAF 2 -50 does not fit its 2 columns (35-36) of the GROVA input line: cut to fit, it would "
+         "run as -5."},
+        {"VAF of 25.75", true, [](Workspace& ws) { ws.CurPolyRec.VAF = 25.75f; }, [](Model& m) { return &m.vaf; },
+         "This polygon's VAF 25.75 does not fit its 4 columns (93-96) of the MORV input line: cut to fit, it would "
+         "run as 25.7."},
+        {"crown closure of 1000", true, [](Workspace& ws) { ws.CurPolyRec.CrownClosure = 1000; },
+         [](Model& m) { return &m.crownClosure; },
+         "This polygon's crown closure 1000 does not fit its 3 columns (70-72) of the MORV input line: cut to fit, "
+         "it would run as 100."},
+        {"utilization of 1000", false, [](Workspace& ws) { ws.CurProject.Utilization = 1000.0f; },
+         [](Model&) -> TextCtl* { return nullptr; },
+         "The project's utilization 1000.0 does not fit its 5 columns (11-15) of the GROVA input line: cut to fit, it "
+         "would run as 1000."},
+    };
+    for (const Case& c : cases) {
+        Form f;
+        c.morv ? f.unmanaged() : f.managed();
+        ASSERT_EQ(f.m.done(), Model::DoneAction::Run) << c.what << f.m.invalidMessage();
+        c.hold(f.ws());
+        const std::string held = recordBytes(f.ws());
+        f.m.load();
+        const auto action = f.m.done();
+        TextCtl* box = c.box(f.m);
+        if (!*c.reason) {
+            EXPECT_EQ(action, Model::DoneAction::Run) << c.what << f.m.invalidMessage();
+            continue;
+        }
+        EXPECT_EQ(action, Model::DoneAction::Invalid) << c.what;
+        EXPECT_NE(f.m.invalidMessage().find(c.reason), std::string::npos) << c.what << ": " << f.m.invalidMessage();
+        if (box) {
+            EXPECT_EQ(box->colour, FieldColour::Error) << c.what;
+            EXPECT_EQ(box->tip, c.reason) << c.what;
+        }
+        EXPECT_EQ(recordBytes(f.ws()), held) << c.what << ": the refused Done kept the record as it was";
     }
 }
 
@@ -1591,8 +1760,8 @@ TEST(PolygonForm, AHeldFigureTheRunWouldChangeIsSaidAndRefused) {
         f.m.siteIndex[b].type(c.typed);
         f.m.siteIndexLostFocus(static_cast<int>(b));
         ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << c.typed << f.m.invalidMessage();
-        const std::string line = c.managed ? buildGrovaLine(p, f.ws().CurProject, 1)
-                                           : buildMorvLine(p, f.ws().CurProject, 1);
+        const std::string line = c.managed ? buildGrovaLine(p, f.ws().CurProject, 1).text
+                                           : buildMorvLine(p, f.ws().CurProject, 1).text;
         EXPECT_EQ(TrimFixStr(fieldText(line, c.managed ? kGrovaSiteIndexField : kMorvSiteIndexField)), c.typed);
     }
     // A typed fraction of a metre is refused, never run on whole metres.
@@ -1601,5 +1770,7 @@ TEST(PolygonForm, AHeldFigureTheRunWouldChangeIsSaidAndRefused) {
     f.m.siteIndex[1].type("30.4");
     f.m.siteIndexLostFocus(1);
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
-    EXPECT_EQ(f.m.siteIndex[1].tip, "Type a whole number: The site index must lie between 0 and 100 m");
+    EXPECT_EQ(f.m.siteIndex[1].tip,
+              "Type a whole number (30.4 has 1 decimal): The site index of Douglas-fir (FD) on the coast must lie "
+              "between 15 and 40");
 }

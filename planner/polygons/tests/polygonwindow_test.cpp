@@ -488,16 +488,18 @@ TEST(PolygonWindows, APercentBoxKeepsTheWholeTextAndRefusesAFraction) {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
         unmanagedEntries(f, "");
-        const std::string whole = "Type a whole number: ";
         struct Case {
             const char* box;
             const char* text;
             std::string tip;  // "" when taken
         };
         const Case cases[] = {
-            {"txtSpeciesPercent_0", "40.5", whole + "A species' percent must lie between 0 and 100 %"},
-            {"txtSpeciesPercent_0", "99.5", whole + "A species' percent must lie between 0 and 100 %"},
-            {"txtCrownClosure", "40.5", whole + "The crown closure must lie between 0 and 100 %"},
+            {"txtSpeciesPercent_0", "40.5",
+             "Type a whole number (40.5 has 1 decimal): A species' percent must lie between 0 and 100 %"},
+            {"txtSpeciesPercent_0", "99.5",
+             "Type a whole number (99.5 has 1 decimal): A species' percent must lie between 0 and 100 %"},
+            {"txtCrownClosure", "40.5",
+             "Type a whole number (40.5 has 1 decimal): The crown closure must lie between 0 and 100 %"},
         };
         for (const Case& c : cases) {
             type(&f, c.box, c.text);
@@ -907,7 +909,7 @@ TEST(PolygonWindows, EditingAndPartialCut) {
             {"-20", range},
             {"", "Type a number: " + range},
             {"abc", "Type a number: " + range},
-            {"99.9", "Type a whole number: " + range},
+            {"99.9", "Type a whole number (99.9 has 1 decimal): " + range},
         };
         for (const auto& [refused, why] : refusals) {
             h->percent()->setText(refused);

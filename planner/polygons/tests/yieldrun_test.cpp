@@ -50,7 +50,7 @@ TEST(MorvRun, LineDefinitionsAndInputLine) {
     // The 48 lines, byte for byte, as the stand-in's own copy holds them.
     EXPECT_EQ(lineDefText(),
               bkftest::readFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt"));
-    const std::string line = buildMorvLine(morvPolygon(28.0f), project(), 1);
+    const std::string line = buildMorvLine(morvPolygon(28.0f), project(), 1).text;
     ASSERT_EQ(line.size(), 112u);
     std::string expected =
         "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0  HOLM  12.5  1.00  28.0";
@@ -59,7 +59,7 @@ TEST(MorvRun, LineDefinitionsAndInputLine) {
     PolygonRec p = morvPolygon(9.55f);
     p.StockingClass = 2;
     p.VAF = 0.9f;
-    const std::string l2 = buildMorvLine(p, project(), 123);
+    const std::string l2 = buildMorvLine(p, project(), 123).text;
     EXPECT_EQ(l2.substr(9, 4), "123 ");
     EXPECT_EQ(l2[77], 'R');
     EXPECT_EQ(l2.substr(92, 4), "0.90");
@@ -148,7 +148,7 @@ TEST(MorvRun, RoundTripThroughTheStandIn) {
                 continue;
             }
         }
-        bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(28.0f), project(), 1));
+        bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(28.0f), project(), 1).text);
         const RunOutcome r = RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30));
         ASSERT_TRUE(r.started) << r.error;
         EXPECT_EQ(r.exitCode, 0);
@@ -162,7 +162,7 @@ TEST(MorvRun, RoundTripThroughTheStandIn) {
         EXPECT_EQ(c.CulmAge, 99);
     }
     // A negative site index: an error line and no data.
-    bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(-5.0f), project(), 1));
+    bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(-5.0f), project(), 1).text);
     ASSERT_TRUE(RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30)).started);
     EXPECT_GT(fileLength(dir + "ERROR.TXT"), 0);
 }
@@ -471,6 +471,37 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
     }
 }
 
+// A polygon whose figure its line cannot hold whole (a file's OAF of 100
+// in two columns) is never run on a cut figure: no input line is written,
+// no program started, and the message names the figure.
+TEST(YieldRunSteps, ALineThatCannotHoldAFigureIsNeitherWrittenNorRun) {
+    const struct {
+        int type;
+        void (*hold)(PolygonRec&);
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {3, [](PolygonRec& p) { p.OAF1 = 100; }, "GROVAin.dat",
+         "This polygon's OAF 1 100 does not fit its 2 columns (31-32) of the GROVA input line: cut to fit, it would "
+         "run as 10."},
+        {2, [](PolygonRec& p) { p.CrownClosure = 1000; }, "morvin.dat",
+         "This polygon's crown closure 1000 does not fit its 3 columns (70-72) of the MORV input line: cut to fit, it "
+         "would run as 100."},
+    };
+    for (const auto& c : cases) {
+        RunFixture f(c.type);
+        c.hold(f.ws.CurPolyRec);
+        f.writes(grovaTable(), std::string());
+        YieldRun& r = f.go();
+        EXPECT_TRUE(r.finished()) << c.input;
+        EXPECT_EQ(r.calcCancelled(), -1) << c.input;
+        EXPECT_EQ(f.ui.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(f.ui.runs.empty()) << c.input;
+        EXPECT_FALSE(std::filesystem::exists(f.work + c.input)) << c.input;
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f) << c.input;  // the curve as it was
+    }
+}
+
 TEST(YieldRunSteps, LargeReportsAndCancel) {
     RunFixture f(3);
     f.writes(grovaTable(), std::string(40000, 'e') + "\r\n");
@@ -561,7 +592,7 @@ TEST(YieldRunSteps, MorvRoad) {
               (std::vector<std::string>{f.morv + "morvbat", f.work, "-I", "morvin.dat", "-O", "morvout.dat", "-E",
                                         "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"}));
     EXPECT_EQ(bkftest::readFile(f.work + "linedef.txt"), lineDefText());
-    EXPECT_EQ(bkftest::readFile(f.work + "morvin.dat"), buildMorvLine(f.ws.CurPolyRec, f.ws.CurProject, 3));
+    EXPECT_EQ(bkftest::readFile(f.work + "morvin.dat"), buildMorvLine(f.ws.CurPolyRec, f.ws.CurProject, 3).text);
     // The output grows once more after the program ended: shown, then imported once still.
     bkftest::writeFile(f.work + "morvout.dat", out + "BKF        3  101    301.0    141.0\r\n");
     r.tick();

@@ -432,6 +432,29 @@ TEST_F(Sample, InputDataSpeciesRowsSkipBlanksAndShowCruisedVolumes) {
     for (int m : {11, 13, 14, 15}) EXPECT_TRUE(cell(4, m).empty()) << m;
 }
 
+// The site index prints as the polygon form shows it and the run takes it:
+// an unmanaged one with its decimal (the MORV run carries one), a managed
+// one in whole metres.
+TEST_F(Sample, InputDataPrintsTheSiteIndexTheRunTakes) {
+    const struct {
+        int polygon;  // 1 managed, 2 unmanaged
+        float siteIndex;
+        const char* printed;
+    } cases[] = {{2, 24.5f, "24.5"}, {2, 24.0f, "24"}, {2, 0.1f, "0.1"}, {1, 25.0f, "25"}};
+    for (const auto& c : cases) {
+        PolygonRec& p = ws.Polygons[static_cast<std::size_t>(c.polygon)];
+        (c.polygon == 1 ? p.GROVASiteIndex : p.MORVSiteIndex) = c.siteIndex;
+        PageRecorder pr(metrics, false);
+        PrintInputData(pr, page());
+        std::vector<std::string> cell;
+        for (const auto& cmd : pr.pages()[0])
+            if (cmd.kind == PageCommand::Text && rightOf(&cmd) == 500 + 2850 + 1100 * c.polygon &&
+                cmd.y == 1800 + 125 * 8)
+                cell.push_back(cmd.text);
+        EXPECT_EQ(cell, std::vector<std::string>{c.printed}) << c.siteIndex;
+    }
+}
+
 TEST_F(Sample, InputDataPagesForFivePolygons) {
     polygons(5);
     PageRecorder pr(metrics, false);

@@ -256,7 +256,7 @@ TEST_F(CustomCase, EntriesAreKeptAsTyped) {
     model->treatmentLostFocus(TF::Year, 6, "19.5");
     EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], year);
     EXPECT_EQ(v().whenM[6].text, "19.5");
-    EXPECT_EQ(v().whenM[6].tip, "Type a whole number: The years must lie between 0 and 300 years");
+    EXPECT_EQ(v().whenM[6].tip, "Type a whole number (19.5 has 1 decimal): The years must lie between 0 and 300 years");
     model->treatmentLostFocus(TF::Year, 6, " 19 ");
     EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], 19);
     EXPECT_EQ(v().whenM[6].text, "19");
@@ -626,9 +626,12 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
          "Enter a whole number with no commas, like 12. The age must lie between 0 and 300 years"},
         {Treatment, 6, TF::Year, "1,000",
          "Enter a whole number with no commas, like 12. The years must lie between 0 and 300 years"},
-        {Nat, 4, TF::Year, "40.7", "Type a whole number: The age must lie between 0 and 300 years"},
-        {Man, 0, TF::Year, "0.5", "Type a whole number: The years must lie between 0 and 300 years"},
-        {Nat, 1, TF::Year, "12.5", "Type a whole number: The years must lie between 0 and 300 years"},
+        {Nat, 4, TF::Year, "40.7",
+         "Type a whole number (40.7 has 1 decimal): The age must lie between 0 and 300 years"},
+        {Man, 0, TF::Year, "0.5",
+         "Type a whole number (0.5 has 1 decimal): The years must lie between 0 and 300 years"},
+        {Nat, 1, TF::Year, "12.5",
+         "Type a whole number (12.5 has 1 decimal): The years must lie between 0 and 300 years"},
     };
     for (const Case& c : cases) {
         SilviModel m(ws);

@@ -82,7 +82,7 @@ double scaledValue(long long scaled, int decimals) { return static_cast<double>(
 struct EndReasons {
     std::string lowRefused = {}, highRefused = {};
     std::string belowLow = {}, aboveHigh = {};
-    std::string unheld = {};  // after "Type a whole number: " and the like
+    std::string unheld = {};  // after "Type a whole number (12.5 has 1 decimal): " and the like
 };
 
 // The texts typed into a box with this bound. A box of any decimals steps
@@ -119,7 +119,7 @@ std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, 
     out.push_back(at(high * unit + 1, false, "one step above the highest end", above));
     if (b.decimals == kWhole)
         out.push_back({scaledText(mid * 10 + 5, 1), false, scaledValue(mid * 10 + 5, 1), "a fraction",
-                       "Type a whole number: " + unheld});
+                       "Type a whole number (" + scaledText(mid * 10 + 5, 1) + " has 1 decimal): " + unheld});
     // The reason names the text typed and its decimals.
     if (b.decimals == kMoneyDecimals)
         out.push_back({scaledText(mid * 100000 + 12345, 5), false, scaledValue(mid * 100000 + 12345, 5),
@@ -376,17 +376,17 @@ std::vector<WalkedBox> catalogueBoxes() {
                                      {"txtProc_0", "txtProc_1", "txtProc_2"},
                                      {"txtOthe_0", "txtOthe_1", "txtOthe_2"}};
     for (std::size_t i = 0; i < 3; ++i) {
-        out.push_back({volHa[i], kProductUnitsBound, "The units per hectare must lie between 0 and 100,000",
+        out.push_back({volHa[i], kCatalogueUnitsBound, "The units per hectare must lie between 0 and 100,000",
                        [i](const Workspace& ws) { return chanterelles(ws).UnitsPerHa[i]; }});
         out.push_back({cycle[i], kProductCycleBound, "The cycle must lie between 0 and 1,000 years",
                        [i](const Workspace& ws) { return chanterelles(ws).Cycle[i]; }});
-        out.push_back({dol[i], kProductPriceBound, "The price must lie between 0 and 10,000 $ per unit",
+        out.push_back({dol[i], kCataloguePriceBound, "The price must lie between 0 and 10,000 $ per unit",
                        [i](const Workspace& ws) { return chanterelles(ws).Price[i].asDouble(); }});
         using Costs = std::array<Money, 3> NTPProductRec::*;
         static const Costs costs[5] = {&NTPProductRec::CultCost, &NTPProductRec::HarvCost, &NTPProductRec::TranCost,
                                        &NTPProductRec::ProcCost, &NTPProductRec::OtherCost};
         for (std::size_t c = 0; c < 5; ++c)
-            out.push_back({cost[c][i], kProductCostBound, "A cost must lie between 0 and 100,000 $",
+            out.push_back({cost[c][i], kCatalogueCostBound, "A cost must lie between 0 and 100,000 $",
                            [i, c](const Workspace& ws) { return (chanterelles(ws).*costs[c])[i].asDouble(); }});
     }
     return out;
@@ -467,21 +467,22 @@ const std::vector<WalkedForm>& walkedForms() {
              {"txtSiteIndex_1", FieldBound{15, 40, "The site index", "m", EntryRules::Plain, kWhole},
               "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); }, true,
-              level("cmbSiteClass_1", "Custom Site Index ->"),
-              {.unheld = "The site index must lie between 0 and 100 m"}},
+              level("cmbSiteClass_1", "Custom Site Index ->")},
              // The densities the yield model's tables of planted Douglas-fir
-             // and hemlock hold; past the 16 bits of the record, that limit.
+             // and hemlock hold, past the 16 bits of the record too.
              {"txtDensity", FieldBound{1200, 2400, "", "", EntryRules::Amounts, kWhole}, kPlantedDensities,
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).InitialDensity); }, false,
-              advanced, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
-              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+              advanced, {}, {},
+              {{"32768", false, 32768, "past the record", kPlantedDensities},
                {"330", false, 330, "the least density", "The initial Density must be greater than 330 stems/ha"}}},
              {"txtThinTo", FieldBound{700, 1000, "", "", EntryRules::Amounts, kWhole},
               "The thin-to density of Douglas-fir (FD) and Western hemlock (HW) on the coast must lie between 700 "
               "and 1,000 stems/ha",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).ThinToDensity); }, false,
-              thinning, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
-              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+              thinning, {}, {},
+              {{"32768", false, 32768, "past the record",
+                "The thin-to density of Douglas-fir (FD) and Western hemlock (HW) on the coast must lie between 700 "
+                "and 1,000 stems/ha"},
                {"330", false, 330, "the least density", "The Thinto Density must be greater than 330 stems/ha"},
                {"1600", false, 1600, "the initial density",
                 "The Thinto Density must be less than the initial density"}}},

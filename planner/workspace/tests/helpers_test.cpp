@@ -114,7 +114,10 @@ TEST(Conversions, WholeNumberFieldsRefuseAFraction) {
                     << b->what << " " << c.text;
                 EXPECT_EQ(SafeInt(c.text, b->rules), 0) << c.text;
             } else {
-                EXPECT_EQ(why, "Type a whole number: " + boundMessage(*b)) << b->what << " " << c.text;
+                // The figure typed with its decimals: "(12.5 has 1 decimal)".
+                const std::string typed(c.text);
+                EXPECT_EQ(why, "Type a whole number (" + typed + " has 1 decimal): " + boundMessage(*b))
+                    << b->what << " " << c.text;
                 EXPECT_EQ(SafeInt(c.text, b->rules), 0) << c.text;
             }
         }
@@ -122,7 +125,9 @@ TEST(Conversions, WholeNumberFieldsRefuseAFraction) {
     // Out of range, a fraction is still asked for whole; a whole number is
     // given the range; what is no number is asked for a number.
     EXPECT_EQ(boundProblem("100.5", kHarvestPercentBound),
-              "Type a whole number: The harvest percent must lie between 0 and 100 %");
+              "Type a whole number (100.5 has 1 decimal): The harvest percent must lie between 0 and 100 %");
+    EXPECT_EQ(boundProblem("12.25", kHarvestPercentBound),
+              "Type a whole number (12.25 has 2 decimals): The harvest percent must lie between 0 and 100 %");
     EXPECT_EQ(boundProblem("101", kHarvestPercentBound), "The harvest percent must lie between 0 and 100 %");
     EXPECT_EQ(boundProblem("abc", kAgeBound), "Type a number: The age must lie between 0 and 1,000 years");
     EXPECT_EQ(entryProblem("101", kHarvestPercentBound), "");

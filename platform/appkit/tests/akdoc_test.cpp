@@ -212,6 +212,9 @@ TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
     const std::string ini = d + "/app.ini", db = d + "/Spec.Dbf", other = file("other.note", "other");
     const std::string a = file("a.note", "a");
     file("Spec.Dbf", "the database");
+    // What the tests before this one left on the record (a settings file
+    // read, which stays there for the process's life).
+    const std::size_t recordBefore = fileio::FilesRead().size();
     fileio::NoteFileRead(ini, "the settings file");
     fileio::NoteFileRead(db, "the species database");
     NoteDoc* doc = open(a);
@@ -295,7 +298,7 @@ TEST_F(DocManagerTest, SaveAndSaveAsNeverReplaceAFileOnTheRecord) {
     dm.DestroyAll();
     fileio::ForgetFileRead(ini, "the settings file");
     fileio::ForgetFileRead(db, "the species database");
-    EXPECT_TRUE(fileio::FilesRead().empty());
+    EXPECT_EQ(fileio::FilesRead().size(), recordBefore) << "the documents left a file on the record";
 }
 
 // Save As writes under the new name before any caption shows it: while it

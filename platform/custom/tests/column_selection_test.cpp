@@ -5,6 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "custom.h"
 #include "document_tables.h"
@@ -219,6 +222,69 @@ TEST_F(Formatter, ColumnGapKeepsABlankBetweenFullColumns) {
     EXPECT_EQ(rows.substr(rows.find('\n') + 1, 14), "  20.0 1234567");
 }
 
+// A file's layout (fit_cells, bgrova's Custom output): every row is as wide
+// as the header. A table id that fills its format keeps a blank before it;
+// a value with no room is written with fewer decimals, else as stars, and
+// each column's first such cell is noted. The record number is whole past
+// a float's figures, and the column that starts the line may fill it.
+TEST_F(Formatter, FileLayoutRowsAreAsWideAsTheHeader) {
+    column c[4] = {
+        Col("Record Number", "%%7.0f", 1.0f, 7, -1, CustomSource::StandRecordNumber, "", " Record", " Number"),
+        Col("Table ID", "%%10.10s", 1.0f, 10, -1, CustomSource::StandTableId, "", "Table", "ID"),
+        Col("Area", "%%8.1f", 1.0f, 8, -1, CustomSource::StandArea, "", "    Area", "    (ha)"),
+        Col("<end>", "", 1.0f, 0, 0, 0, "", "", ""),
+    };
+    short list[3] = {0, 1, 2}, count = 3;
+    ColumnSelection s(list, &count, c, groups_, sets_);
+    s.column_gap = 1;
+    s.fit_cells = 1;
+    // 8 (the heading fills the record's 7), 11 and 9 characters.
+    EXPECT_EQ(HeaderText(s), std::string(28, ' ') + "\n  Record      Table     Area\n  Number         ID     (ha)\n");
+    struct Case {
+        std::uint32_t record;
+        const char* table;
+        float area;
+        const char* row;
+        std::vector<std::tuple<short, std::string, std::string>> unfit;  // column, whole, shown
+    };
+    const Case cases[] = {
+        {7, "S00000001", 10.5f, "       7  S00000001     10.5", {}},
+        {7, "S000000001", 999999.9f, "       7 S000000001 999999.9", {}},
+        {7, "S0000000001", 1000000.0f, "       7 S000000000  1000000", {{2, "1000000.0", "1000000"}}},
+        {7, "S1", 12345678.9f, "       7         S1 12345679", {{2, "12345679.0", "12345679"}}},
+        {7, "S1", 123456789.0f, "       7         S1 ********", {{2, "123456792.0", "********"}}},
+        {16777217, "S1", 1.0f, "16777217         S1      1.0", {}},
+        {100000000, "S1", 1.0f, "********         S1      1.0", {{0, "100000000", "********"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        rec_->record_number = k.record;
+        Put(rec_->input.project_description, k.table);
+        rec_->input.area = k.area;
+        const std::string rows = Rows(s);
+        EXPECT_EQ(rows.substr(0, rows.find('\n')), k.row);
+        std::vector<std::tuple<short, std::string, std::string>> unfit;
+        for (const ColumnSelection::UnfitCell& u : s.unfit_cells) {
+            EXPECT_EQ(u.row, 0);  // each column's first
+            unfit.emplace_back(u.column, u.whole, u.shown);
+        }
+        EXPECT_EQ(unfit, k.unfit);
+    }
+    // The room of a column: the first may fill its width, the others keep
+    // their blank; a text no more than its format's precision.
+    EXPECT_TRUE(s.ValueFits(0, 99999999.0));
+    EXPECT_FALSE(s.ValueFits(0, 100000000.0));
+    EXPECT_EQ(s.TextRoom(1), 10);
+    list[0] = 1;
+    list[1] = 0;
+    EXPECT_TRUE(s.ValueFits(1, 9999999.0));
+    EXPECT_FALSE(s.ValueFits(1, 10000000.0));
+    EXPECT_EQ(s.TextRoom(0), 10);
+    rec_->record_number = 0;
+    Put(rec_->input.project_description, "");
+    rec_->input.area = 0.0f;
+}
+
 TEST_F(Formatter, ThinningRemovalRowFollowsWhenDisplayed) {
     rec_->input.CTHt = 12.0f;
     short list[2] = {0, 1}, count = 2;
@@ -344,7 +410,8 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     r.input.regen_type = 'N';
     r.input.delay = 0.0f;
 
-    // Economics and jobs by row.
+    // Economics and jobs by row, of a stand discounted at 4 %.
+    r.input.econ.discount_rate = 4.0f;
     r.economic_results->revenue[1] = 1234.0f;
     r.economic_results->site_value[SV_REVENUE_UP][1] = 777.0f;
     r.economic_results->harvest_cost[1] = 21.5f;
@@ -369,6 +436,22 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -67, &v, 12.5f));  // the NPV has its meaning
     r.row_age[1] = age1;
     ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -68, &v, 12.5f));
+    // Nor has a site value worked at a discount rate not above 0: series 0
+    // and 3-10 at the stand's rate, series 1 at one point more (-69),
+    // series 2 at one point less (-70).
+    const struct {
+        float rate;
+        bool base, up, down;  // -68 and -71..-78, -69, -70 have a value
+    } rates[] = {{4.0f, true, true, true},  {1.5f, true, true, true},   {1.0f, true, true, false},
+                 {0.5f, true, true, false}, {0.0f, false, true, false}, {-1.0f, false, false, false}};
+    for (const auto& c : rates) {
+        r.input.econ.discount_rate = c.rate;
+        for (int sv = -68; sv >= -78; --sv) {
+            const bool expected = sv == -69 ? c.up : sv == -70 ? c.down : c.base;
+            EXPECT_EQ(s.LookupColumnValue(rec_, 1, sv, &v, 12.5f), expected) << c.rate << " " << sv;
+        }
+    }
+    r.input.econ.discount_rate = 4.0f;
     const float merch1 = r.merch_rows[1][0];
     r.merch_rows[1][0] = 0.3f;
     r.economic_results->harvest_cost[1] = 56788.0f;

@@ -57,7 +57,11 @@ class IniFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ForgetSettingsValueNotes();
-        dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()));
+        // A folder of the test's own: a settings file an earlier test read
+        // stays on the process's record of files read, and a later test's
+        // file at the same name would be refused as that one.
+        dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "wingrova.ini").string();

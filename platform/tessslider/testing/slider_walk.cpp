@@ -54,6 +54,11 @@ TessSlider* sliderOf(Dialog& dlg, int editId) {
     return nullptr;
 }
 
+int scrollIdOf(Dialog& dlg, int editId) {
+    const TessSlider* s = sliderOf(dlg, editId);
+    return s ? s->scrollId() : 0;
+}
+
 // Opens, shows and activates the dialog.
 std::unique_ptr<Dialog> opened(const WalkedDialog& d) {
     std::unique_ptr<Dialog> dlg = d.open();
@@ -74,14 +79,20 @@ void close(Dialog& dlg) {
     TessSliderLockFocus = 0;
 }
 
-// One typed case: typed, OK, and (when taken) reopened.
-void walkCase(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c,
-              std::vector<std::string>& found) {
+// Puts the record back as the walk began for a case typed into `editId`;
+// answers its bytes.
+std::string restoredFor(const WalkedDialog& d, int editId) {
     if (d.restoreFor)
         d.restoreFor(editId);
     else
         d.restore();
-    const std::string before = d.bytes();
+    return d.bytes();
+}
+
+// One typed case: typed, OK, and (when taken) reopened.
+void walkCase(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c,
+              std::vector<std::string>& found) {
+    const std::string before = restoredFor(d, editId);
     const std::string at = where + ", box " + std::to_string(editId) + ", " + c.what + " \"" + c.text + "\": ";
     ScriptedUi ui;
     std::unique_ptr<Dialog> dlg = opened(d);
@@ -121,6 +132,38 @@ void walkCase(const WalkedDialog& d, const std::string& where, int editId, const
     else if (d.bytes() != stored)
         found.push_back(at + "reopened, OK with no edit changed the record");
     close(*again);
+}
+
+// A refused text left in a box the dialog then puts out of use (disables,
+// as a choice elsewhere in it does, or hides): OK stores no figure of it.
+void walkOutOfUse(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c, bool hide,
+                  std::vector<std::string>& found) {
+    const std::string before = restoredFor(d, editId);
+    const std::string at = where + ", box " + std::to_string(editId) + ", " + c.what + " \"" + c.text + "\" left, " +
+                           (hide ? "the box hidden: " : "the box disabled: ");
+    ScriptedUi ui;
+    std::unique_ptr<Dialog> dlg = opened(d);
+    if (!dlg) return found.push_back(at + "the dialog did not open");
+    // The text left whole (as pasted), so that no part of it the box
+    // takes while it is typed key by key moves the dialog first.
+    enterText(dlg.get(), editId, c.text);
+    processEvents();
+    for (int id : {editId, scrollIdOf(*dlg, editId)}) {
+        QWidget* w = id > 0 ? findCtl(dlg.get(), id) : nullptr;
+        if (!w) continue;
+        if (hide)
+            w->hide();
+        else
+            w->setEnabled(false);
+    }
+    processEvents();
+    // The user cannot mend a box out of use: OK neither waits on it nor
+    // stores what it refused.
+    if (!pressOk(*dlg))
+        found.push_back(at + "OK is refused" + (ui.messages.empty() ? "" : ": " + ui.messages.back().text));
+    else if (d.bytes() != before && d.proposes.empty())
+        found.push_back(at + "OK stored a figure the box refused");
+    close(*dlg);
 }
 
 // Puts the record back as the walk began, with the planted values when asked.
@@ -250,7 +293,14 @@ void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& fou
     if (d.plantUntypable) checkNotes(d, where + ", planted", true, found);
     for (const Box& b : boxes) {
         if (d.skip.count(b.editId)) continue;
-        for (const WalkCase& c : WalkCasesFor(b.range)) walkCase(d, where, b.editId, c, found);
+        const std::vector<WalkCase> cases = WalkCasesFor(b.range);
+        for (const WalkCase& c : cases) walkCase(d, where, b.editId, c, found);
+        // The first text the box refuses, left in it as it goes out of use.
+        for (const WalkCase& c : cases) {
+            if (c.taken) continue;
+            for (bool hide : {false, true}) walkOutOfUse(d, where, b.editId, c, hide, found);
+            break;
+        }
     }
     d.restore();
 }

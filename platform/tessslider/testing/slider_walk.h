@@ -6,7 +6,8 @@
 // that the ends and the value between are taken and OK stores them (the
 // reopened dialog shows the text typed, and OK with no edit on it changes
 // no byte), that the rest are refused with a message and store nothing,
-// and that OK with no edit on a fresh dialog changes no byte.
+// also when left in the box as the dialog disables or hides it, and that
+// OK with no edit on a fresh dialog changes no byte.
 //
 // Each dialog is also opened over its stored record and checked for the
 // notes beside its boxes: a box whose shown text does not stand for exactly

@@ -434,6 +434,54 @@ TEST(TessSliderShown, AFigureIsSaidToBeKeptOnlyWhenStored) {
     }
 }
 
+// A refused text left in a box that the dialog then puts out of use
+// (disables, as a choice elsewhere does, or hides): the box goes back to
+// the program's text, standing for what it stood for (a stored figure, a
+// worked one, or the text's own number), and OK, which the box no longer
+// holds up, takes that; the refusal under way still names the text typed.
+TEST_F(TessSliderTest, ABoxPutOutOfUseDropsTheTextItRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(TessSlider&)> write;
+        const char* shown;
+        double value;
+        bool holdsStored;
+    };
+    const Case cases[] = {
+        {"the constructor's", [](TessSlider&) {}, "0.25", 0.25, true},
+        {"stored", [](TessSlider& t) { t.SetText("0.41", 0.4133); }, "0.41", 0.4133, true},
+        {"worked", [](TessSlider& t) { t.ShowWorked("0.41", 0.4133, "worked out"); }, "0.41", 0.4133, false},
+        {"text alone", [](TessSlider& t) { t.SetText("0.41"); }, "0.41", 0.41, false},
+    };
+    for (const Case& c : cases) {
+        for (bool hide : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hide ? ", hidden" : ", disabled"));
+            SetUp();
+            c.write(*dlg->first);
+            retype("0,5");
+            focusCtl(dlg.get(), kEdit2);  // the refusal is under way
+            if (hide)
+                edit()->hide();
+            else
+                edit()->setEnabled(false);
+            EXPECT_EQ(edit()->text().toStdString(), c.shown);
+            EXPECT_TRUE(dlg->first->Untouched());
+            EXPECT_EQ(dlg->first->HoldsStored(), c.holdsStored);
+            EXPECT_EQ(dlg->first->TypedValue(), c.value);
+            processEvents();
+            // Left, and left again as the box lost the focus to its
+            // disabling: each report names the comma typed.
+            ASSERT_FALSE(ui.messages.empty());
+            for (const auto& m : ui.messages) EXPECT_EQ(m.text.rfind("Write the number with a point", 0), 0u) << m.text;
+            clickCtl(dlg.get(), IdOk);
+            processEvents();
+            EXPECT_EQ(dlg->result(), IdOk);
+            EXPECT_EQ(dlg->first->TypedValue(), c.value);
+            ui.messages.clear();
+        }
+    }
+}
+
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
     Dialog d(nullptr, 1, "");
     d.addEdit(1);

@@ -13,6 +13,7 @@
 
 #include "private_record.h"
 #include "run_driver.h"
+#include "stand_economics.h"
 #include "unaligned.h"
 
 namespace {
@@ -231,6 +232,78 @@ TEST_F(RunDriverTest, RetentionFromTheFormulaTakesTheStandsOwnCurvesOnTheFirstRu
             const std::vector<std::string> names = Names();
             EXPECT_EQ(std::count(names.begin(), names.end(), sim), 2 - shaped) << int{shaped};
         }
+    }
+}
+
+// A stand by height whose table shown runs to age 100 (rows every 10
+// years) and is built on to age 120 past its last height; the yearly pass
+// (by age from the heights' numbers, 0 to 40) shows to age 40 and is built
+// on to 120 as well. The analysis stand-in judges the base age as the
+// analysis does.
+void HeightTableSim(const char*, Document_Output_Tables* rec, int) {
+    Log("sim", rec);
+    const bool yearly = rec->input.report_type == 1;
+    const int step = yearly ? 1 : 10;
+    const int computed = 120 / step + 1;
+    for (int r = 0; r < computed; ++r) rec->row_age[r] = static_cast<float>(r * step);
+    rec->num_rows = yearly ? 41 : 11;
+    rec->ct_row = computed;
+}
+std::vector<float> g_bases;
+void JudgingEcon(Document_Output_Tables* rec) {
+    Log("econ", rec);
+    float base = 0.0f;
+    ResolveBaseAge(rec, &rec->input.econ, &base, nullptr, nullptr, nullptr);
+    g_bases.push_back(base);
+}
+struct Warnings : IWarningSink {
+    void Warning(std::string_view, std::string_view text) override { texts.emplace_back(text); }
+    std::vector<std::string> texts;
+};
+
+// The base age is judged against the table the user is shown, never
+// against the rows of the yearly pass (here the heights' numbers taken as
+// ages): 90 stands; 110 is lowered to 100 with one warning, and the passes
+// run again so that the summaries value the stand from 100 as the tables
+// shown do.
+TEST_F(RunDriverTest, TheBaseAgeIsJudgedByTheTableShownAndTheSummariesFollowItsLowering) {
+    static const RunDriverCalls calls = {&HeightTableSim, &FakeHarvest, &FakeSync,   &JudgingEcon, &FakeJobs,
+                                         &FakeMaxSV,      &FakeMaxMai,  &FakeVolume, &FakeEdge};
+    struct Case {
+        float base;
+        std::vector<float> bases;  // the base age each analysis used
+        float stored;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {90.0f, {90.0f, 90.0f}, 90.0f, 0u},
+        {110.0f, {110.0f, 100.0f, 100.0f, 100.0f}, 100.0f, 1u},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetRunDriverCalls(&calls);
+        g_bases.clear();
+        Warnings sink;
+        SetEconomicsWarningSink(&sink);
+        ASSERT_TRUE(allocate_output_tables(*rec, false));
+        rec->economic_results = &econ;
+        rec->jobs_results = &jobs;
+        InRcd& in = rec->input;
+        in.report_type = 0;
+        in.range_from = 0;
+        in.range_to = 40;
+        in.range_step = 5;
+        in.AnalysisFlags = ANALYSIS_ECONOMICS;
+        in.econ.use_pct_age = 0;
+        in.econ.base_age = c.base;
+        ComputeDocumentTables("db", rec.get(), 1);
+        EXPECT_EQ(g_bases, c.bases) << c.base;
+        EXPECT_FLOAT_EQ(+in.econ.base_age, c.stored) << c.base;
+        EXPECT_EQ(sink.texts.size(), c.warnings) << c.base;
+        SetEconomicsWarningSink(nullptr);
+        rec->economic_results = nullptr;
+        rec->jobs_results = nullptr;
+        release_output_tables(*rec);
     }
 }
 

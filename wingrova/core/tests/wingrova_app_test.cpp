@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include "inifile.h"
 #include "specbase.h"
 #include "standsim.h"
+#include "vexlor.h"
 #include "text_export.h"
 #include "text_view.h"
 #include "unaligned.h"
@@ -134,29 +136,33 @@ protected:
         EXPECT_NE(doc, nullptr);
         if (!doc) return nullptr;
         InRcd& in = doc->record().input;
-        SPECIES_DESC& sp = in.species[0];
-        auto setText = [](char* field, std::size_t size, const char* text) {
-            std::memset(field, 0, size);
-            std::memcpy(field, text, std::min(size, std::strlen(text)));
-        };
-        setText(sp.code, sizeof sp.code, "PLI ");
-        setText(sp.SCd, sizeof sp.SCd, "PLI ");
-        setText(sp.Identity, sizeof sp.Identity, GetSpeciesName("PLI "));
-        sp.options = SpeciesOptions{};
-        GetOptName("PLI ", &sp.options);
-        sp.version = static_cast<int16_t>(GetSpeciesVersion("PLI "));
-        sp.comp = 100;
-        sp.site_index = 20;
-        sp.regen = 'P';
-        sp.stock_height = GetDefaultStockHeight("PLI ");
-        in.regen_type = 'P';
-        in.num_species = 1;
+        PlantedSpecies(in, "PLI ", 20);
         in.Est = 1600;
         in.Trt = 0;
         in.CTrt = 500;
         in.stand_summary = 0;  // the long stand section, with its treatments
         in.stand_breakdown[3] = 1;
         return &in;
+    }
+    // The stand's one species: `code` planted at site index `si`.
+    static void PlantedSpecies(InRcd& in, const char* code, float si) {
+        SPECIES_DESC& sp = in.species[0];
+        auto setText = [](char* field, std::size_t size, const char* text) {
+            std::memset(field, 0, size);
+            std::memcpy(field, text, std::min(size, std::strlen(text)));
+        };
+        setText(sp.code, sizeof sp.code, code);
+        setText(sp.SCd, sizeof sp.SCd, code);
+        setText(sp.Identity, sizeof sp.Identity, GetSpeciesName(code));
+        sp.options = SpeciesOptions{};
+        GetOptName(code, &sp.options);
+        sp.version = static_cast<int16_t>(GetSpeciesVersion(code));
+        sp.comp = 100;
+        sp.site_index = si;
+        sp.regen = 'P';
+        sp.stock_height = GetDefaultStockHeight(code);
+        in.regen_type = 'P';
+        in.num_species = 1;
     }
     std::string SavedStand(const std::string& name) {
         WinGrovaDocument* doc = NewStand();
@@ -325,6 +331,44 @@ TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
     HeaderView(doc)->CmEditViewParameters();
     EXPECT_EQ(int{doc->record().input.species_summary}, 1);
     EXPECT_NE(ViewText(doc), metric);
+}
+
+// The thinning's removal is the stand before less the stand after as the
+// tables show them, in the units shown: switching units runs the stands
+// again. Coastal Douglas-fir, site index 20, 1,200 planted, spaced to 800
+// and thinned to 450 at 16 m (52.5 ft): total volume 0.0+ and 7.5+ and
+// merchantable 7.5+, each whole in m3/ha and in ft3/a (m3/ha x 35.32 /
+// 2.471). (Run in metric and shown in imperial, the removal was whole
+// cubic metres converted: 472 ft3/a removed of 2,365 before and 1,883
+// after.)
+TEST_F(GrovaAppTest, TheThinningsRemovalFollowsTheUnitsShown) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    PlantedSpecies(in, "FDC ", 20);
+    in.species[0].curve = static_cast<int16_t>(rec.si_engine->SI_CodeToCurveIndex("FDC ", 'P'));
+    in.Est = 1200;
+    in.Trt = 800;
+    in.CTrt = 450;
+    in.CTHt = 16;
+    UpdateStockingAge(&rec);
+    UpdateEstTrt(&rec);
+    doc->Run();
+    ASSERT_EQ(int{rec.ct_height_overflow}, 0);
+    for (const bool metric : {false, true}) {
+        SCOPED_TRACE(metric ? "metric" : "imperial");
+        app->frame()->routeCommand(metric ? CmMetric : CmImperial);
+        int ct = -1;
+        for (int i = 1; i < rec.num_rows; ++i)
+            if (std::fabs(rec.row_height[i] - in.CTHt) < 1e-3f && rec.row_age[i] == rec.row_age[i - 1]) ct = i;
+        ASSERT_GT(ct, 0);
+        const double f = metric ? 1.0 : 35.32 / 2.471;
+        auto shown = [&](int r, int c) { return std::round(rec.rows[r][c] * f); };
+        for (const int c : {COL_TOTAL_VOLUME, COL_TOTAL_VOLUME_75, COL_MERCH_VOLUME_75})
+            EXPECT_EQ(shown(rec.ct_row, c), shown(ct - 1, c) - shown(ct, c)) << "column " << c;
+    }
 }
 
 TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {

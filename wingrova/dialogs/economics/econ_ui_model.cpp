@@ -284,7 +284,7 @@ void PriceEditorModel::Commit(const std::vector<std::string>& texts) {
 // --- discount assumptions ----------------------------------------------------------------
 
 int LastRowAge(const Document_Output_Tables& rec) {
-    const int n = EconRowCount(rec);
+    const int n = EconShownRowCount(rec);
     if (n <= 0) return 0;
     return std::max(0, static_cast<int>(EconRowAge(rec, n - 1)));
 }

@@ -158,7 +158,8 @@ private:
 // ---------------------------------------------------------------------------
 // Discount assumptions and finance
 
-// The age of the last output row; 0 without rows (the base-age range).
+// The age of the last row of the table shown (the rows built past its
+// last value are not shown); 0 without rows (the base-age range).
 int LastRowAge(const Document_Output_Tables& rec);
 
 struct BaseYearRadios {

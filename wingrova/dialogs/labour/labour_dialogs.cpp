@@ -94,15 +94,18 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
     AddFigureButton(*this, 7, "Other", IdJobsOther, IdJobsOtherUnit, pd);
     AddSlider(IdJobsArea, IdJobsAreaScroll, "Total Site Area", IdJobsAreaUnit, u_.area(), true, 0, std::floor(100 * f),
               1, 0, {8, 0}, IdJobsAreaLabel);
-    const double step = v > 1 ? 0.01 : 0.1;
+    // The harvest rates: a tenth per 1000 m3 a step, per 1000 ft3 the
+    // step of its decimals' first place.
+    const unsigned decimals = HarvestRateDecimals(u_);
+    const double step = std::pow(10.0, 1.0 - decimals);
     AddSlider(IdJobsCtHarvest, IdJobsCtHarvestScroll, "Harvesting Commercial Thinning", IdJobsCtHarvestUnit, py, false,
-              0, 5 / v, step, 2, {9, 0}, IdJobsCtHarvestLabel);
+              0, 5 / v, step, decimals, {9, 0}, IdJobsCtHarvestLabel);
     AddSlider(IdJobsCtManufacturing, IdJobsCtManufacturingScroll, "Manufacturing Commercial Thinning",
-              IdJobsCtManufacturingUnit, py, false, 0, 5 / v, step, 2, {10, 0}, IdJobsCtManufacturingLabel);
-    AddSlider(IdJobsHarvest, IdJobsHarvestScroll, "Harvesting", IdJobsHarvestUnit, py, false, 0, 5 / v, step, 2,
+              IdJobsCtManufacturingUnit, py, false, 0, 5 / v, step, decimals, {10, 0}, IdJobsCtManufacturingLabel);
+    AddSlider(IdJobsHarvest, IdJobsHarvestScroll, "Harvesting", IdJobsHarvestUnit, py, false, 0, 5 / v, step, decimals,
               {11, 0});
     AddSlider(IdJobsManufacturing, IdJobsManufacturingScroll, "Manufacturing", IdJobsManufacturingUnit, py, false, 0,
-              5 / v, step, 2, {12, 0});
+              5 / v, step, decimals, {12, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
 
@@ -139,16 +142,18 @@ void LabourDialog::WriteFields() {
     const double f = u_.areaFactor(), v = u_.volumeFactor();
     showStored(IdJobsSurvey, survey_, es_.lr_survey, f, kRate);
     showStored(IdJobsSitePrep, prep_, es_.lr_site_prep, f, kRate);
-    showStored(IdJobsHarvest, harvest_, es_.labour_rates[LABOUR_HARVESTING], v, kRate);
-    showStored(IdJobsManufacturing, manufacturing_, es_.labour_rates[LABOUR_MANUFACTURING], v, kRate);
+    const std::string harvestRate = cfmt("%%.%uf", HarvestRateDecimals(u_));
+    showStored(IdJobsHarvest, harvest_, es_.labour_rates[LABOUR_HARVESTING], v, harvestRate.c_str());
+    showStored(IdJobsManufacturing, manufacturing_, es_.labour_rates[LABOUR_MANUFACTURING], v, harvestRate.c_str());
     const bool ct = CtRatesEnabled(rec_.input);
     for (int id : std::initializer_list<int>{IdJobsCtHarvest, IdJobsCtHarvestScroll, IdJobsCtHarvestUnit,
                                              IdJobsCtHarvestLabel, IdJobsCtManufacturing, IdJobsCtManufacturingScroll,
                                              IdJobsCtManufacturingUnit, IdJobsCtManufacturingLabel})
         enable(id, ct);
     if (ct) {
-        showStored(IdJobsCtHarvest, ctHarvest_, es_.labour_rates[LABOUR_CT], v, kRate);
-        showStored(IdJobsCtManufacturing, ctManufacturing_, es_.labour_rates[LABOUR_CT_MANUFACTURING], v, kRate);
+        showStored(IdJobsCtHarvest, ctHarvest_, es_.labour_rates[LABOUR_CT], v, harvestRate.c_str());
+        showStored(IdJobsCtManufacturing, ctManufacturing_, es_.labour_rates[LABOUR_CT_MANUFACTURING], v,
+                   harvestRate.c_str());
     } else {
         setSliderText(IdJobsCtHarvest, "");
         setSliderText(IdJobsCtManufacturing, "");

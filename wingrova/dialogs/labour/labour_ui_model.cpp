@@ -65,6 +65,10 @@ bool CtRatesEnabled(const InRcd& in) {
     return std::isfinite(ct) && std::fabs(ct) < 1e9f && static_cast<long>(ct) != 0;
 }
 
+unsigned HarvestRateDecimals(EconUnits u) {
+    return 2u + static_cast<unsigned>(std::ceil(std::log10(u.volumeFactor())));
+}
+
 // --- brushing -----------------------------------------------------------------------------
 
 int BrushMethodOfJobs(bool chemical, int chemicalRow) {

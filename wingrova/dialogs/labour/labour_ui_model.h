@@ -53,6 +53,13 @@ float FertilisationJobsSum(const EconomicSpecs& es, const InRcd& in);
 bool SiteAreaEnabled(const EconomicSpecs& es, bool brushTicked);
 // The commercial-thinning harvest fields are in use: (int)CTrt != 0.
 bool CtRatesEnabled(const InRcd& in);
+// The decimals of a harvesting or manufacturing rate, in person-years per
+// 1000 of the shown volume unit: two per 1000 m3, and per 1000 ft3 two
+// more (a cubic metre is 35.32 cubic feet: the hundredth per 1000 m3 is
+// below the ten-thousandth per 1000 ft3), so that a rate typed per 1000
+// ft3 is as fine as one per 1000 m3 and every default can be typed (0.41
+// per 1000 m3 is 0.0116 per 1000 ft3).
+unsigned HarvestRateDecimals(EconUnits u);
 
 // ---------------------------------------------------------------------------
 // Brushing: labour method and cost method

@@ -9,6 +9,8 @@
 
 #include "aktext.h"
 #include "dialog_common.h"
+#include "run_driver.h"
+#include "specbase.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "tessslider.h"
@@ -52,6 +54,17 @@ std::string Tenths(const TessSlider* s, double v) { return cfmt("%.1f", SliderWi
 // Writes a stored value (in shown units) into a slider to the tenth; the
 // text stands for the value itself while it is left as it is.
 void ShowTenths(TessSlider* s, double v) { s->SetText(Tenths(s, v), v); }
+// The stand as given, run once on a private copy: its fertiliser and
+// genetic-gain responses are those of its inputs now, which the record's
+// own tables (of its last run) need not be. None for a record without
+// tables (never run), or when memory runs out.
+std::unique_ptr<PrivateStandRecord> TrialRun(const Document_Output_Tables& rec) {
+    if (!rec.rows) return nullptr;
+    auto trial = std::make_unique<PrivateStandRecord>(rec);
+    if (!trial->ok()) return nullptr;
+    ComputeDocumentTables(SpeciesDbFolder, trial->get(), 0);
+    return trial;
+}
 // A number written with every digit, read back to the same double.
 std::string Exact(double v) { return cfmt("%.17g", v); }
 // A slider's text for the record: as typed, or the exact value an
@@ -63,6 +76,8 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
     : Dialog(parent, 12195, "Variable Retention"),
       rec_(rec),
       in_(rec.input),
+      trial_(TrialRun(rec)),
+      growth_(trial_ ? trial_->get() : &rec),
       engine_(engine ? *engine : VrafEngineFor(FirstCode(rec.input))),
       u_(VrafUnits::For(Metric != 0)) {
     setHelpContext(kHelpVraf);
@@ -187,7 +202,7 @@ double VRAFDialog::Read(int id) const {
     const appkit::TypedNumber shown = ReadTypedNumber(text(id));
     return shown.Number().value_or(0.0);  // number-reader: a figure the dialog shows, blank before a cover is worked
 }
-double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
+double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(growth_, static_cast<float>(Read(101) / u_.length)); }
 double VRAFDialog::DispersedShare() const { return Read(139) * 0.01; }
 double VRAFDialog::Cover() const { return Read(154); }
 

@@ -8,7 +8,11 @@
 // Callers: VRAFDialog writes its record fields on IDOK, except
 // `vraf_basal_area`, which Calculate and clearing the basal-area box write
 // at once (also when the dialog is then cancelled). VRAFDialogCC writes only
-// through its two result pointers. Neither runs the model.
+// through its two result pointers. Neither runs the model on the record:
+// VRAFDialog runs it once on a private copy of a record that has tables,
+// so that the retained top height goes through the growth of the stand as
+// it is given (its opener's changes, a fertilisation dropped, included),
+// not through that of the record's last run.
 #pragma once
 
 #include <string>
@@ -17,6 +21,7 @@
 
 #include "akdialog.h"
 #include "document_tables.h"
+#include "private_record.h"
 #include "vraf_model.h"
 
 class TessSlider;
@@ -63,6 +68,11 @@ private:
 
     Document_Output_Tables& rec_;
     InRcd& in_;
+    // The stand as given, run once on a private copy (none for a record
+    // without tables, or when no copy could be made), and the record whose
+    // growth the retained top height goes through: that copy, else rec_.
+    std::unique_ptr<PrivateStandRecord> trial_;
+    const Document_Output_Tables* growth_;
     VrafEngine engine_;
     VrafUnits u_;
     TessSlider* height_;

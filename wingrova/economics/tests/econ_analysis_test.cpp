@@ -1,6 +1,7 @@
 // The economic analysis on hand-built tables, against hand-computed values.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,54 @@ TEST_F(AnalysisTest, BaseAgeBeyondTheTable) {
     EXPECT_FLOAT_EQ(+s.es().base_age, 50.0f);
     // With the base age at 50, row 0 (age 20) lies before it: nothing is valued.
     EXPECT_FLOAT_EQ(s.rec().economic_results->npv[0], 0.0f);
+}
+
+// The table shown ends at row 1 (age 50); the run built rows 2 and 3
+// (ages 80 and 110) past its "To". The base age is held to the table shown,
+// but in the run driver's yearly pass (made for the summaries over the
+// table's reach) to the last row computed; the labour model judges it
+// alike. Lowered to 50, row 1 is worth its net harvest revenue, 13000 -
+// 5150 (every cost before the base age is spent).
+TEST_F(AnalysisTest, BaseAgeIsHeldToTheTableShown) {
+    s.SetRow(2, 80.0f, 300.0f, 600.0f);
+    s.SetRow(3, 110.0f, 0.0f);
+    s.rec().num_rows = 2;
+    s.rec().ct_row = 4;
+    struct Case {
+        bool summaryPass;
+        int usePctAge;
+        float chosen;  // base_age, or pct_age with usePctAge 1
+        float used;    // the base age the analysis values from
+        float stored;  // base_age afterwards
+        bool warned;
+    };
+    const Case cases[] = {
+        {false, 0, 90.0f, 50.0f, 50.0f, true},  {false, 0, 50.0f, 50.0f, 50.0f, false},
+        {false, 0, 30.0f, 30.0f, 30.0f, false}, {false, 1, 80.0f, 50.0f, 3.0f, true},
+        {true, 0, 90.0f, 90.0f, 90.0f, false},  {true, 0, 150.0f, 110.0f, 110.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (bool labour : {false, true}) {
+            const std::string at = std::string(c.summaryPass ? "summary pass, " : "") +
+                                   (labour ? "labour, " : "analysis, ") + std::to_string(c.chosen);
+            BeginEconomicsRun();
+            sink.texts.clear();
+            s.es().use_pct_age = static_cast<int16_t>(c.usePctAge);
+            s.es().base_age = c.usePctAge == 1 ? 3.0f : c.chosen;
+            s.es().pct_age = c.usePctAge == 1 ? c.chosen : 15.0f;
+            std::optional<EconomicsSummaryPass> pass;
+            if (c.summaryPass) pass.emplace();
+            EXPECT_FLOAT_EQ(PeekBaseAge(s.rec(), s.es()).base_age, c.used) << at;
+            if (labour)
+                CalcJobsTables(&s.rec());
+            else
+                CalcEconomicAnalysis(&s.rec(), 0);
+            EXPECT_FLOAT_EQ(+s.es().base_age, c.stored) << at;
+            EXPECT_EQ(sink.texts.size(), c.warned ? 1u : 0u) << at;
+            if (!labour && c.usePctAge == 0 && c.used == 50.0f)
+                EXPECT_NEAR(s.rec().economic_results->npv[1], 13000.0 - 5150.0, 0.01) << at;
+        }
+    }
 }
 
 TEST_F(AnalysisTest, EmptyTableLeavesResultsAndWarnsNothing) {

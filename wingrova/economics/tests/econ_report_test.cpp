@@ -98,9 +98,10 @@ TEST_F(ReportTest, MetricText) {
         T(" Total Regeneration Costs: $1650.00/ha", "Total Silv. Treat. Costs: $1010.00/ha") + "\n" +
         F("HARVEST COSTS") + T(" Road Development", "Hauling: (Interior Equation/On Hwy: $3.53/m3)") +
         T("  No Commercial Thinning Costs", " Cycle Time:  3.0 hours") +
-        T("  Final Harvest: $1000.00/ha", " Added Transport Cost: $0.00") + T(" Tree-to-Truck (Ground Skidding)", "") +
-        T("  No CT Cost Adjustment", "") + T("  Distance to Support Centre: 100 km", "") + "\n" +
-        T("MILLING COSTS", "OTHER COSTS") + T(" (Exponential Equation/Interior)", " Overhead: $500/ha") +
+        T("  Final Harvest: $1000.00/ha", " Added Transport Cost: $0.00/m3") +
+        T(" Tree-to-Truck (Ground Skidding)", "") + T("  No CT Cost Adjustment", "") +
+        T("  Distance to Support Centre: 100 km", "") + "\n" + T("MILLING COSTS", "OTHER COSTS") +
+        T(" (Exponential Equation/Interior)", " Overhead: $500/ha") +
         T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/ha ") + T("", " Other Harvest Costs: $0.00/m3 ") +
         "\n" + F("LUMBER PRICES/MBF") +
         F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") + "\n";
@@ -122,9 +123,10 @@ TEST_F(ReportTest, ImperialText) {
         T(" Total Regeneration Costs: $667.75/a ", "Total Silv. Treat. Costs: $408.74/a ") + "\n" + F("HARVEST COSTS") +
         T(" Road Development", "Hauling: (Interior Equation/On Hwy: $0.10/ft3)") +
         T("  No Commercial Thinning Costs", " Cycle Time:  3.0 hours") +
-        T("  Final Harvest: $404.69/a ", " Added Transport Cost: $0.00") + T(" Tree-to-Truck (Ground Skidding)", "") +
-        T("  No CT Cost Adjustment", "") + T("  Distance to Support Centre: 60 mi", "") + "\n" +
-        T("MILLING COSTS", "OTHER COSTS") + T(" (Exponential Equation/Interior)", " Overhead: $202/a ") +
+        T("  Final Harvest: $404.69/a ", " Added Transport Cost: $0.00/ft3") +
+        T(" Tree-to-Truck (Ground Skidding)", "") + T("  No CT Cost Adjustment", "") +
+        T("  Distance to Support Centre: 60 mi", "") + "\n" + T("MILLING COSTS", "OTHER COSTS") +
+        T(" (Exponential Equation/Interior)", " Overhead: $202/a ") +
         T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/a  ") + T("", " Other Harvest Costs: $0.00/ft3") +
         "\n" + F("LUMBER PRICES/MBF") +
         F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") + "\n";
@@ -136,10 +138,33 @@ TEST_F(ReportTest, CoastalHaulDistanceByUnits) {
     EconomicSpecs& e = s.es();
     e.hcost_method = 0;
     e.haul_distance = 100.0f;
-    e.tb_cost = 2.5f;
     EXPECT_NE(Report(true).find(T("  No Commercial Thinning Costs", " Haul Distance:  100 km")), std::string::npos);
     EXPECT_NE(Report(false).find(T("  No Commercial Thinning Costs", " Haul Distance:   60 mi")), std::string::npos);
-    EXPECT_NE(Report(true).find(" Towing/Barging: $2.50"), std::string::npos);
+}
+
+// The towing or transport cost added to the haul is a cost per volume: it
+// is shown per m3 or per ft3 (/ 35.32) with its unit, as the haul cost is.
+TEST_F(ReportTest, AddedHaulCostsArePerVolumeWithTheirUnit) {
+    struct Case {
+        int method;
+        float cost;
+        bool metric;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 7.35f, true, " Towing/Barging: $7.35/m3"},          // region 5, district 3
+        {0, 7.35f, false, " Towing/Barging: $0.21/ft3"},        // 7.35 / 35.32 = 0.2081
+        {1, 3.53f, true, " Added Transport Cost: $3.53/m3"},    //
+        {1, 3.53f, false, " Added Transport Cost: $0.10/ft3"},  // 3.53 / 35.32 = 0.0999
+    };
+    for (const Case& c : cases) {
+        EconomicSpecs& e = s.es();
+        e.hcost_method = static_cast<int16_t>(c.method);
+        e.tb_cost = c.method == 0 ? c.cost : 0.0f;
+        e.interior_tow_cost = c.method == 1 ? c.cost : 0.0f;
+        const std::string finalLine = c.metric ? "  Final Harvest: $1000.00/ha" : "  Final Harvest: $404.69/a ";
+        EXPECT_NE(Report(c.metric).find(T(finalLine, c.line)), std::string::npos) << c.line;
+    }
 }
 
 TEST_F(ReportTest, ChangesNothingAndNeverWarns) {

@@ -245,6 +245,7 @@ TEST_F(MainCatalogue, EconomicAnalysisTableText) {
     rec->row_age[0] = 40.0f;
     rec->row_height[0] = 21.4f;
     rec->merch_rows[0][0] = 300.0f;
+    rec->input.econ.discount_rate = 4.0f;  // a site value is worked at a rate above 0
     EconomicResults& e = *rec->economic_results;
     e.revenue[0] = 15000.4f;
     e.t2t_cost[0] = 4000.0f;
@@ -521,6 +522,7 @@ TEST(CatalogueValues, EveryRowHasAValueOrNone) {
     rec->input.num_species = 1;
     rec->input.num_fert = 1;
     rec->input.regen_type = 'N';
+    rec->input.econ.discount_rate = 4.0f;  // site values are worked at a rate above 0
     std::memcpy(rec->input.species[0].code, "SW ", 4);
     for (int r = 0; r < 2; ++r) {
         rec->row_age[r] = 20.0f + r;

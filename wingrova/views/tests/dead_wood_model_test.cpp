@@ -213,6 +213,25 @@ TEST_F(DeadWoodTest, PeriodMortalityRestTiesGoToTheSmallerClass) {
     EXPECT_EQ(p.rows[1][9], 0);  // 45 cm
 }
 
+// A period of one dead tree of 25 cm (0.6 trees of the period, 0.5 of them
+// in the 25 cm class and 0.1 in the 45 cm class, with 0.6 trees carried
+// from the row before, all of the 45 cm class): the tree is listed at
+// 25 cm, the class of its own DBHg, sqrt(12732.4 x 0.0294524 / 0.6) = 25.0
+// cm, not at 45 cm, whose carried 0.7 is the largest fraction.
+TEST_F(DeadWoodTest, ALoneDeadTreeIsListedInTheClassOfItsDiameter) {
+    rec->num_rows = 2;
+    for (int j = 0; j < 2; ++j)
+        for (int c = 22; c <= 40; ++c) rec->rows[j][c] = 0;
+    float* r0 = rec->rows[0];
+    r0[22] = 0.6f, r0[25] = 0.6f * 0.159043f, r0[31] = 0.6f;
+    float* r1 = rec->rows[1];
+    r1[22] = 1.2f, r1[25] = r0[25] + 0.6f * 0.0490874f, r1[29] = 0.5f, r1[31] = 0.7f;
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 1);
+    for (int c = 5; c <= 11; ++c) EXPECT_EQ(p.rows[1][c], c == 7 ? 1 : 0) << c;
+}
+
 TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     std::ostringstream out;
     WriteMortalityTable(out, *rec, flags, nullptr, nullptr, true);
@@ -232,10 +251,14 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
               " 10.0   5.0     0.00    0.002    0.00   0.00       0      0      0      0      0      0      0      0 ");
     EXPECT_EQ(l[8],
               " 20.0  10.5     0.00    0.000    0.00   0.00       0      0      0      0      0      0      0      0 ");
-    // The period's 12.2 dead trees shown as 12: H = 61 / 12.2 = 5.00, D =
-    // 100 / 12.2 = 8.197, BA = 7.853978825673086e-5 * D * D * 12 = 0.0633.
+    // The period's 12.2 dead trees shown as 12: H = 61 / 12.2 = 5.00; they
+    // hold 0.501 - 0.001 = 0.5 m2/ha, for the 12 shown 0.5 x 12 / 12.2 =
+    // 0.4918, and their DBHg is the quadratic mean of that basal area,
+    // sqrt(12732.4 x 0.4918 / 12) = 22.84 cm. (The period's share of the
+    // diameter sums, 100 / 12.2 = 8.20 cm, gave 12 trees of 0.06 m2/ha
+    // where the period's own basal area is 0.49.)
     EXPECT_EQ(l[9],
-              " 30.0  15.3     5.00    3.250    0.06   8.20      12      5      7      0      0      0      0      0 ");
+              " 30.0  15.3     5.00    3.250    0.49  22.84      12      5      7      0      0      0      0      0 ");
     EXPECT_EQ(l[10], std::string(102, '-'));
 
     // Imperial, precision 2, by height: P = 1, Q = 2; row 0 under 4 m with
@@ -259,10 +282,10 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     EXPECT_EQ(m[3], std::string(103, '-'));
     EXPECT_EQ(m[4].substr(0, 15), " 20.0 ; 34.44 ;");  // 10.5 m = 34.44 ft
     // 12 trees/ha = 4.86/a; 3.25 m3/ha * 35.32 / 2.471 = 46.455 ft3/a;
-    // D 8.197 cm * 0.3937 = 3.23 in; H 5.0 m * 3.28 = 16.40 ft; BA 0.0633
-    // m2/ha * 10.764 / 2.471 = 0.28 ft2/a.
+    // D 22.843 cm * 0.3937 = 8.99 in; H 5.0 m * 3.28 = 16.40 ft; BA 0.4918
+    // m2/ha * 10.764 / 2.471 = 2.14 ft2/a.
     EXPECT_EQ(m[5],
-              "      ; 50.18 ;   16.40 ;  46.455  ;  0.28 ;  3.23 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;   "
+              "      ; 50.18 ;   16.40 ;  46.455  ;  2.14 ;  8.99 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;   "
               "  0 ;     0 ;");
     EXPECT_EQ(m.size(), 8u);  // rule and the closing blank line
 }

@@ -373,6 +373,65 @@ TEST(DeadWoodThinning, NoWindowHoldsMoreThanItsRowsSayFell) {
     EXPECT_GT(checked, 2000);
 }
 
+// Every species of the sample database (site index 25, 1,400 planted,
+// default snag fall, to 250 years) at no decay, at its own rate and at
+// 0.02, at steps of 1, 5, 10 and 20 years: every window of those below
+// whose two ends are rows of the table holds no more than the rows say fell
+// between its ends, in every class. (Lists of five-year
+// pieces shared by time where a window cut them held up to 7.4 % more than
+// fell in "1 to 2 years earlier" at no decay.)
+TEST(DeadWoodThinning, NoWindowOfAnySpeciesHoldsMoreThanFell) {
+    Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+    const float rates[] = {0.0f, -1.0f, 0.02f};  // -1: the species' own
+    int species = 0, checked = 0;
+    for (int sp = 0; sp < 17; ++sp) {
+        const std::string code = std::string(defaultcwdcoefs[sp].code) + " ";
+        for (const float rate : rates) {
+            std::unique_ptr<Tables> run = PlantedStand(engine, code.c_str(), 25.0f, 1400.0f, 250.0f, 1.0f, 12.5f);
+            if (!run) GTEST_SKIP() << "no sample database";
+            Document_Output_Tables* rec = &run->rec;
+            InRcd& in = rec->input;
+            if (in.species[0].curve < 0) break;
+            getsnagcoefs(code.c_str(), in.snag_coefs[0]);
+            if (rate < 0.0f)
+                getcwdcoefs(code.c_str(), &in.cwd_coefs[0]);
+            else
+                in.cwd_coefs[0] = rate;
+            UpdateStockingAge(rec);
+            UpdateEstTrt(rec);
+            for (const float step : {1.0f, 5.0f, 10.0f, 20.0f}) {
+                in.range_step = step;
+                StandSim(SpeciesDbFolder, rec, 1);
+                if (rec->num_rows < 3) break;
+                if (rate == 0.0f && step == 1.0f) ++species;
+                const int s = static_cast<int>(step);
+                const int windows[][2] = {{0, 1}, {1, 2}, {0, 5}, {5, 10}, {0, 10}, {10, 20}, {0, 20}, {20, 40}};
+                for (const auto& [from, to] : windows) {
+                    if (from % s != 0 || to % s != 0) continue;
+                    {
+                        auto held = std::make_unique<DebrisBuffer>();
+                        BuildDebrisTable(*rec, ViewDebrisOptions(from, to, 2, false), *held);
+                        for (int i = 0; i < rec->num_rows; ++i) {
+                            const int young = RowAt(*rec, rec->row_age[i] - static_cast<float>(from));
+                            const int old = RowAt(*rec, rec->row_age[i] - static_cast<float>(to));
+                            if (young < 0 || old < 0) continue;
+                            ++checked;
+                            for (int c = 0; c < DBH_CLASSES; ++c) {
+                                const double fell = rec->cwd_cum_volume[young][c] - rec->cwd_cum_volume[old][c];
+                                ASSERT_LE(held->rows[i][c], fell + 5e-4)
+                                    << code << " at " << rate << ", step " << step << ", window " << from << "-" << to
+                                    << " at " << rec->row_age[i] << ", class " << c;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(species, 10);
+    EXPECT_GT(checked, 20000);
+}
+
 // A run with yearly rows to 250 years: more rows than a list holds
 // entries. Every list keeps its end within its table and holds the whole
 // recruitment since the first line, decayed.

@@ -631,6 +631,58 @@ TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
     TessSliderLockFocus = 0;
 }
 
+// A figure typed and refused, then left in a box that a choice elsewhere
+// in the dialog disables (the base age under "At CT Age", the general price
+// increase under "By Grade"): the box goes back to the stored figure, and
+// OK stores the choice and never the refused figure.
+TEST_F(EconDialogs, ARefusedFigureLeftInADisabledBoxIsNeverStored) {
+    using namespace appkit::testing;
+    struct Case {
+        int edit;
+        const char* typed;
+        const char* range;  // of the refusal
+        int choice;         // the radio that disables the box
+        const char* shown;  // the stored figure, shown again
+    };
+    const Case cases[] = {
+        {107, "305", "between 0 and 80", 101, "12"},
+        {1109, "9.0", "between -2.0 and 5.0", 114, "1.5"},
+    };
+    for (const Case& c : cases) {
+        s.in().CTrt = 500;
+        s.in().ct_age = 40;
+        EconomicSpecs es = s.es();
+        es.use_pct_age = 0;
+        es.base_age = 12;
+        es.use_range = 0;
+        es.price_increase = 0.015f;
+        const std::string before = Bytes(es);
+        ScriptedUi box;
+        EconAssumDialog d(nullptr, es, s.rec());
+        d.setWindowModality(Qt::ApplicationModal);
+        ASSERT_TRUE(activate(&d)) << "focus events need an active window";
+        replaceText(&d, c.edit, c.typed);
+        clickCtl(&d, c.choice);
+        processEvents();
+        ASSERT_EQ(box.messages.size(), 1u) << c.typed;
+        EXPECT_NE(box.messages[0].text.find(c.range), std::string::npos) << box.messages[0].text;
+        EXPECT_FALSE(d.isEnabled(c.edit)) << c.typed;
+        EXPECT_EQ(d.text(c.edit), c.shown);
+        clickCtl(&d, IdOk);
+        processEvents();
+        EXPECT_EQ(d.result(), IdOk) << c.typed;
+        EXPECT_FLOAT_EQ(es.base_age, 12.0f) << c.typed;
+        EXPECT_FLOAT_EQ(es.price_increase, 0.015f) << c.typed;
+        // The choice is all OK stored.
+        EconomicSpecs chosen = s.es();
+        std::memcpy(&chosen, before.data(), sizeof chosen);
+        if (c.choice == 101) chosen.use_pct_age = 2;
+        if (c.choice == 114) chosen.use_range = 1;
+        EXPECT_EQ(Bytes(es), Bytes(chosen)) << c.typed;
+        TessSliderLockFocus = 0;
+    }
+}
+
 // A discount rate of 4.05 and a cycle time of 12.55 (from a file) are shown
 // "4.1" and "12.6" with a note that the box keeps them; OK with nothing typed
 // keeps them; typed, 4.05 and 12.55 are refused as more decimals than the

@@ -254,6 +254,12 @@ TEST_F(EconUiModel, LastRowAgeIsZeroWithoutRows) {
     s.SetRow(1, 20, 0);
     s.SetRowCount(2);
     EXPECT_EQ(LastRowAge(s.rec()), 20);
+    // Rows built past the table's "To" (to the table's reach) are not
+    // shown: the base age goes at most to the last row shown.
+    s.SetRow(2, 30, 0);
+    s.SetRow(3, 40, 0);
+    s.rec().ct_row = 4;
+    EXPECT_EQ(LastRowAge(s.rec()), 20);
 }
 
 TEST_F(EconUiModel, HaulFigures) {

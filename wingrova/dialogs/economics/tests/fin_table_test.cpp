@@ -4,6 +4,7 @@
 // commercial-thinning flag kept.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ protected:
         Metric = 1;
         Display_CT = 1;
         s.SetSpecies({{"FDC", 100.0f}});
+        s.es().discount_rate = 4.0f;
         s.in().report_type = 1;
         s.in().column_headings = 0;
         s.SetRow(0, 40, 100);
@@ -106,6 +108,38 @@ TEST_F(FinTable, SensitivityTableListsNoThinningRowAndKeepsTheFlag) {
     Display_CT = 0;
     Write(0);
     EXPECT_EQ(Display_CT, 0);
+}
+
+// Endless rotations never discounted have no site value: at a rate of 0 %
+// every site value but the "+1 %" variant's, at 1 % or less the "-1 %"
+// variant, are blank cells of their columns' widths (the analysis, working
+// them at a rate of 1e-10, answers figures of thirteen digits), the other
+// columns where they were.
+TEST_F(FinTable, NoSiteValueWithoutDiscounting) {
+    s.es().sensitivity = 1;
+    EconomicResults& e = *s.rec().economic_results;
+    e.site_value[0][0] = -16811789647872.0f;
+    e.site_value[2][0] = -16811789647872.0f;
+    const std::string sensitivity =
+        " 40.0  20.0      100      200      700      800      900      1000       500      600      300      400";
+    const std::string blankSiteValue = std::string(kRow0).substr(0, std::strlen(kRow0) - 10) + std::string(10, ' ');
+    struct Case {
+        float rate;
+        bool siteValue, minusOne;  // shown
+    };
+    const Case cases[] = {{0.0f, false, false}, {0.5f, true, false}, {1.0f, true, false}, {1.1f, true, true}};
+    for (const Case& c : cases) {
+        s.es().discount_rate = c.rate;
+        e.site_value[0][0] = c.siteValue ? 567.0f : -16811789647872.0f;
+        e.site_value[2][0] = c.minusOne ? 200.0f : -16811789647872.0f;
+        const auto lines = Lines(Write(0));
+        ASSERT_EQ(lines.size(), 11u) << c.rate;
+        EXPECT_EQ(lines[2], c.siteValue ? std::string(kRow0) : blankSiteValue) << c.rate;
+        std::string row = sensitivity;
+        if (!c.minusOne) row.replace(20, 9, std::string(9, ' '));
+        if (!c.siteValue) row.replace(20, row.size() - 20, std::string(row.size() - 20, ' '));
+        EXPECT_EQ(lines[9], row) << c.rate;
+    }
 }
 
 TEST_F(FinTable, ImperialSiteValuesArePerAcre) {

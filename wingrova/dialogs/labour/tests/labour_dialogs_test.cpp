@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTest>
 #include <cstring>
 #include <utility>
 
@@ -131,12 +132,62 @@ TEST_F(LabourDialogs, JobsDialogImperialUnits) {
     LabourDialog d(nullptr, es, geo, false, s.rec());
     EXPECT_EQ(d.text(IdJobsSurvey), "1.00");
     EXPECT_EQ(d.text(IdJobsArea), "25");
-    EXPECT_EQ(d.text(IdJobsHarvest), "1.00");
+    EXPECT_EQ(d.text(IdJobsHarvest), "1.0000");
     d.command(IdOk);
     // Untouched fields keep every digit.
     EXPECT_EQ(records::ValueOf(es.lr_site_prep), 0.1f);
     EXPECT_EQ(records::ValueOf(es.total_area), 10.0f);
     EXPECT_EQ(records::ValueOf(es.lr_survey), 2.471f);
+}
+
+// Per 1000 ft3 a harvest rate is 35.32 times smaller than per 1000 m3: the
+// four boxes show the coast and interior defaults (harvesting 0.41 and
+// 0.17, manufacturing 0.96 and 0.51, the thinning's 1.15 times those) to
+// the ten-thousandth, and each shown figure, typed, is taken (x 35.32).
+TEST_F(LabourDialogs, ImperialHarvestRatesTakeEveryDefaultAsShown) {
+    Metric = 0;
+    s.in().CTrt = 500;
+    struct Box {
+        int id;
+        const char* shown;
+        double stored;  // the shown figure x 35.32
+    };
+    struct Case {
+        SiteGeography geo;
+        Box boxes[4];
+    };
+    const Case cases[] = {
+        {{5, 0, 0, 20.0f},  // coast
+         {{IdJobsHarvest, "0.0116", 0.409712},
+          {IdJobsManufacturing, "0.0272", 0.960704},
+          {IdJobsCtHarvest, "0.0133", 0.469756},
+          {IdJobsCtManufacturing, "0.0313", 1.105516}}},
+        {{2, 1, 0, 20.0f},  // interior
+         {{IdJobsHarvest, "0.0048", 0.169536},
+          {IdJobsManufacturing, "0.0144", 0.508608},
+          {IdJobsCtHarvest, "0.0055", 0.19426},
+          {IdJobsCtManufacturing, "0.0166", 0.586312}}},
+    };
+    for (const Case& c : cases) {
+        EconomicSpecs es = s.es();
+        SiteGeography geo = c.geo;
+        SetHarvestLabourDefaults(&es, &geo);
+        LabourDialog d(nullptr, es, geo, false, s.rec());
+        for (const Box& b : c.boxes) {
+            EXPECT_EQ(d.text(b.id), b.shown) << b.id;
+            // Typed over, key by key: the box is read as typed.
+            QLineEdit* e = d.ctl<QLineEdit>(b.id);
+            e->selectAll();
+            QTest::keyClicks(e, QString::fromStdString(b.shown));
+        }
+        appkit::testing::processEvents();
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk) << (ui.messages.empty() ? "" : ui.messages.back().text);
+        EXPECT_NEAR(es.labour_rates[LABOUR_HARVESTING], c.boxes[0].stored, 1e-6);
+        EXPECT_NEAR(es.labour_rates[LABOUR_MANUFACTURING], c.boxes[1].stored, 1e-6);
+        EXPECT_NEAR(es.labour_rates[LABOUR_CT], c.boxes[2].stored, 1e-6);
+        EXPECT_NEAR(es.labour_rates[LABOUR_CT_MANUFACTURING], c.boxes[3].stored, 1e-6);
+    }
 }
 
 TEST_F(LabourDialogs, NoCancelJobsDialogCanOnlyBeLeftWithOk) {

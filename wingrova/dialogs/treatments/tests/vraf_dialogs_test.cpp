@@ -8,6 +8,10 @@
 #include <memory>
 
 #include "aktext.h"
+#include "run_driver.h"
+#include "sample_stand.h"
+#include "specbase.h"
+#include "standsim_adjust.h"
 #include "treatments_fixture.h"
 #include "vraf_dialogs.h"
 
@@ -490,3 +494,64 @@ TEST_F(VrafDialogTest, AHiddenBoxShowsNoNote) {
     Click(d, 123);  // the cover typed again: box and note back
     EXPECT_TRUE(d.isShown(154));
 }
+
+namespace {
+
+// A planted Douglas-fir stand on the sample database with retention by the
+// formula, whose retained top height (30 m) lies where a fertilisation at
+// 35 to 45 years moves the stand's growth.
+class VrafStandGrowthTest : public dialogs_testing::SampleStand {
+protected:
+    void SetUp() override {
+        SampleStand::SetUp();
+        InRcd& in = rec->input;
+        in.species[0].regen_delay = 2.0f;
+        in.species[0].velmora_fert = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 35.0f;
+        in.fert[0].fert_end = 45.0f;
+        in.fert[0].fert_effect = 100.0f;
+        in.vraf = 1;
+        in.vraf_calctype = 1;
+        in.vraf_percent = 20.0f;
+        in.vraf_height = 30.0f;
+        in.vraf_aggsize = 500.0f;
+        in.vraf_dispsize = 5.0f;
+        in.vraf_regr_combo = 50.0f;
+        in.vraf_calcba_method = 0;
+        in.vraf_basal_area = -1.0f;
+        in.vraf_clumpshape = -1;
+    }
+    ScriptedUi ui;
+};
+
+// The retention dialog, opened over a stand whose fertilisation was just
+// dropped (or added) in the dialog that opened it, shows the edge the run
+// then uses: it works it through the growth of the stand as given, not
+// through that of the record's last run.
+TEST_F(VrafStandGrowthTest, TheFormulaEdgeShownIsTheOneTheRunUses) {
+    struct Case {
+        int16_t lastRun, asGiven;  // fertilised
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 1}}) {
+        rec->input.fert_status = c.lastRun;
+        ComputeDocumentTables(SpeciesDbFolder, rec.get(), 1);
+        // The opener's working copy: the record with its inputs changed.
+        auto work = std::make_unique<Document_Output_Tables>(*rec);
+        work->input.fert_status = c.asGiven;
+        float stale = 0.0f;
+        Vraf_UpdateFormEdge(rec.get(), &work->input.species[0], 20.0f, 30.0f, 500.0f, 5.0f, 50.0f, 0, &stale, nullptr);
+        VRAFDialog d(nullptr, *work);
+        const std::string shown = d.text(153);
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+        rec->input = work->input;
+        ComputeDocumentTables(SpeciesDbFolder, rec.get(), 1);
+        const double run = rec->input.vraf_edge;
+        EXPECT_EQ(shown, cfmt("%.1f", run)) << c.lastRun;
+        // Worked through the last run's growth, the edge would differ.
+        EXPECT_GT(std::fabs(stale - run), 0.1) << c.lastRun;
+    }
+}
+
+}  // namespace
