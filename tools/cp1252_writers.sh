@@ -24,10 +24,10 @@
 #   - copies a text into a field: strcpy, strncpy, stpcpy, strcat, strncat
 #     (and their kin) from any source, for theirs is a text; memcpy,
 #     memmove, std::copy_n or std::copy whose source is a string's bytes
-#     (".data()", ".c_str()", a string literal, anything made by
-#     toStdString or toUtf8, "text.begin()"); a string's own copy into a
-#     buffer ("text.copy(r.name, n)"); snprintf or sprintf of a text ("%s")
-#     alone, or into a record's field;
+#     (".data()", ".c_str()", "&text[0]", a string literal, anything made
+#     by toStdString or toUtf8, "text.begin()"); a string's own copy into
+#     a buffer ("text.copy(r.name, n)"); snprintf or sprintf of a text
+#     ("%s") alone, or into a record's field;
 #   - declares a field setter that does not take the type, its parameters
 #     on one line or over several: a function with a fixed char field it
 #     writes among its parameters (not const: "char (&field)[N]", "char*
@@ -82,7 +82,8 @@ function a_call(k,    b) {
 }
 
 # Whether the argument from token `from` to `to` is a text's bytes: a
-# string's ".data()", ".c_str()" or ".constData()", a string literal, a
+# string's ".data()", ".c_str()" or ".constData()" (or its first byte's
+# address, "&text[0]", "&text.front()"), a string literal, a
 # text made from a QString (toStdString, toUtf8) anywhere in it
 # ("&text.toStdString()[0]"), or the start of a string ("text.begin()").
 function text_source(from, to,    t) {
@@ -90,6 +91,8 @@ function text_source(from, to,    t) {
   if (from == to && tk[from] == "s") return 1
   t = tokens_text(from, to)
   if (t ~ /(\.|->)(data|c_str|constData)\(\)$/) return 1
+  # Its first byte's address, as ".data()" gives it: "&text[0]", "&text.front()".
+  if (t ~ /^&.*(\[0\]|(\.|->)front\(\))$/) return 1
   if (t ~ /(^|[^A-Za-z0-9_])(toStdString|toUtf8|toStdWString)\(/) return 1
   if (t ~ /(\.|->)c?begin\(\)$/ || t ~ /^(std::)?c?begin\(/) return 1
   return 0

@@ -66,6 +66,8 @@ void Copies(Rec& r, const std::string& text, const QString& typed, const char* c
     std::snprintf(r.name, sizeof r.name, "Stand %s", code);    // caught
     std::strncpy(r.code, code, 4);                             // caught
     std::memcpy(r.name, &typed.toStdString()[0], 10);          // caught
+    memcpy(r.name, &text[0], 10);                              // caught
+    std::memcpy(r.code, &text.front(), 4);                     // caught
     std::memcpy(r.name,                                        // caught
                 typed.toStdString().data(), 10);
     std::memcpy(  // caught
