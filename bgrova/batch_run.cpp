@@ -348,6 +348,7 @@ std::string ErrorFileNotWritten(const std::string& path, int reason) {
 }
 
 std::string WhyNotWritable(const std::string& path) {
+    // named-write: writes nothing: a probe of the output's name, closed at once
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         ::close(fd);
@@ -562,6 +563,7 @@ void StandRunner::MatchSpecies(RunState& state) {
         std::memset(d, 0, SPECBASE_DESCRIPTOR_SIZE);
         std::memcpy(d, rec_.species[i].SCd, 5);
         d[4] = '\0';
+        // cp1252: the species database's own bytes
         if (const char* name = GetSpeciesName(d)) std::strncpy(d + 5, name, 28);
         d[36] = rec_.regen_type;
         unsigned char flag = 0;

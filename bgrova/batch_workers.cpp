@@ -181,6 +181,7 @@ void RemoveFolderEntries(int folderFd) {
         if (name != "." && name != "..") names.push_back(name);
     }
     ::closedir(d);
+    // named-write: the entries of a run folder of this user's, by its descriptor
     for (const std::string& name : names) ::unlinkat(folderFd, name.c_str(), 0);
 }
 
@@ -198,6 +199,7 @@ struct RunFolderGuard {
 };
 RunFolderGuard gGuard;
 // Async-signal-safe: "<kind><number>.<what>" into `out`.
+// cp1252: a path: a part file's name in the run's folder
 void PartName(char* out, char kind, int number, const char* what) {
     char digits[12];
     int n = 0;
@@ -219,17 +221,21 @@ void PartName(char* out, char kind, int number, const char* what) {
 void RemoveRunFolderNow() {
     char name[32];
     for (int attempt = 0; attempt < 200; ++attempt) {
+        // named-write: the run's own owner file, by its folder's descriptor
         ::unlinkat(gGuard.folder_fd, kOwnerFile, 0);
         for (int q = 1; q < gGuard.shares; ++q)
             for (const char* what : {"out", "err"}) {
                 PartName(name, 's', q, what);
+                // named-write: a worker file of the run's own folder, by its descriptor
                 ::unlinkat(gGuard.folder_fd, name, 0);
             }
         for (int c = 0; c < gGuard.chunks; ++c)
             for (const char* what : {"out", "err"}) {
                 PartName(name, 'c', c, what);
+                // named-write: a worker file of the run's own folder, by its descriptor
                 ::unlinkat(gGuard.folder_fd, name, 0);
             }
+        // named-write: the run's own folder, emptied just above
         if (::rmdir(gGuard.folder) == 0 || errno != ENOTEMPTY) return;
         const timespec pause{0, 5 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
@@ -350,6 +356,7 @@ void RemoveStaleRunFolders(const std::string& root) {
         if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
             RunFolderOwnerGone(fd)) {
             RemoveFolderEntries(fd);
+            // named-write: a run folder its ended owner left, emptied just above
             ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
         }
         ::close(fd);
@@ -507,7 +514,9 @@ private:
         return folder_ + "/" + kind + std::to_string(index) + "." + what;
     }
     void RemoveFiles(char kind, int index) const {
+        // named-write: a worker file of the run's own private folder
         std::remove(FileOf(kind, index, "out").c_str());
+        // named-write: a worker file of the run's own private folder
         std::remove(FileOf(kind, index, "err").c_str());
     }
     // A write to the run's output or error file failed: the run stops.
@@ -603,9 +612,11 @@ bool WorkerRun::MakeFolder() {
     if (written) return true;
     // (A full temporary folder: the run stays in its process.)
     if (folderFd_ >= 0) {
+        // named-write: the run's own owner file, by its folder's descriptor
         ::unlinkat(folderFd_, kOwnerFile, 0);
         ::close(folderFd_);
     }
+    // named-write: the run's own folder, left empty
     ::rmdir(folder_.c_str());
     return false;
 }
@@ -623,8 +634,10 @@ bool WorkerRun::MapSharedMemory() {
     memBytes_ = shareBytes + shareSlotBytes + chunkBytes;
     mem_ = ::mmap(nullptr, memBytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem_ == MAP_FAILED) {
+        // named-write: the run's own owner file, by its folder's descriptor
         ::unlinkat(folderFd_, kOwnerFile, 0);
         ::close(folderFd_);
+        // named-write: the run's own folder, left empty
         ::rmdir(folder_.c_str());
         return false;
     }

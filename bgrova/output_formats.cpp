@@ -571,13 +571,17 @@ void NoteRecordNumberColumn(ColumnSelection& sel, const Document_Output_Tables& 
         const double line = t.record_number;
         if (!sel.ValueFits(i, line) && (state.previous_line <= 0 || sel.ValueFits(i, double(state.previous_line))))
             Note(state,
-                 BatchFormat("Warning: from line %.0f on, the Custom output's \"Record Number\" column has no room "
-                             "for the line number: its cells hold stars.\n",
-                             line),
+                 appkit::StatedText("Warning: from line %.0f on, the Custom output's \"Record Number\" column has no "
+                                    "room for the line number: its cells hold stars.\n",
+                                    line),
                  true);
         return;
     }
 }
+
+// The Timber Supply record line's NET AREA as the line writes it, at
+// least 9 characters wide (right-aligned).
+std::string NetAreaField(float area) { return BatchFormat("%9.1f", double(area)); }
 
 // The Timber Supply record line's fields that widen the line (its layout
 // is kept): the record number from record 100000, said once; an area from
@@ -589,7 +593,7 @@ void NoteTimberSupplyLine(RunState& state) {
              "more than its 5 characters: TABLE #, NET AREA and SITE INDEX stand one place right (two from record "
              "1000000).\n",
              false);
-    const std::string area = BatchFormat("%.1f", double(state.results.area));
+    const std::string area = NetAreaField(state.results.area);
     if (area.size() > 9)
         Note(state,
              BatchFormat("Warning: this stand's area, %s, is wider than the 9 characters of the Timber Supply record "
@@ -730,6 +734,7 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
                        const BatchRcd& settings) {
     InRcd& rec = t.input;
     const float util = rec.util;
+    // cp1252: a column heading of ASCII figures
     std::snprintf(batch_columns[kBatchUserVolumeColumn].header[2], sizeof batch_columns[0].header[2], "%s",
                   BatchFormat("%.1f+", double(util)).c_str());
     state.record_notes.clear();
@@ -748,9 +753,10 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
             os << BatchFormat("VERSION : %s\n", BATCH_VERSION_TEXT);
         }
         os << "<Start Record Marker>\n";
-        os << BatchFormat("RECORD #: %5d  TABLE #: %.5s  NET AREA: %9.1f  SITE INDEX: %5.2f\n",
+        os << BatchFormat("RECORD #: %5d  TABLE #: %.5s  NET AREA: %s  SITE INDEX: %5.2f\n",
                           static_cast<int>(state.record_counter), state.results.table_number.c_str(),
-                          double(state.results.area), NotRun(rec) ? 0.0 : double(rec.species[0].site_index));
+                          NetAreaField(state.results.area).c_str(),
+                          NotRun(rec) ? 0.0 : double(rec.species[0].site_index));
         os << " Age      Volume    DBHg\n";
         short ids[3] = {24, 51, 18};
         TableColumns(os, t, ids, 3, " ", false);

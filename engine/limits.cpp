@@ -28,6 +28,7 @@ float HoldWithin(float value, float max, float min, bool keepZero) {
 }
 
 // Appends a number with one decimal in the C locale's form.
+// cp1252: not in a record: the message text its caller shows
 char* PutText(char* out, char* end, const char* text) {
     while (*text && out < end) *out++ = *text++;
     return out;

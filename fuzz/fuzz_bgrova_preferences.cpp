@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path = fuzz::ScratchPath("bgrova.ini");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
 
     const BatchPreferences prefs = ReadBatchPreferences(path);
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const BatchPreferences asRead[2] = {prefs, BatchPreferences{}};
     for (const BatchPreferences& before : asRead) {
         const std::string copy = fuzz::ScratchPath("copy.ini");
+        // named-write: the fuzzer's own scratch file
         fuzz::WriteFile(copy, data, size);
         if (comparable && WriteBatchPreferences(copy, prefs, before) && WriteBatchRecentFiles(copy, recent)) {
             const BatchPreferences again = ReadBatchPreferences(copy);

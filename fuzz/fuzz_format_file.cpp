@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path = fuzz::ScratchPath("f.fmt");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
     BatchRcd s = MakeDefaultBatchRcd();
     std::string messages;

@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     s = setup.layouts[format == OUTPUT_FORMAT_CUSTOM ? 1 : 0];
     s.output_format = static_cast<std::int16_t>(format);
     s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(edge);
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(fuzz::ScratchPath("in.dat"), data + 1, size - 1);
 
     RunOptions options;

@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const std::size_t first = nul ? static_cast<std::size_t>(nul - data) : size;
     const std::string dir = fuzz::ScratchDir();
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(dir + "/" + CONV_SI_FILE, data, first);
     const std::size_t rest = nul ? size - first - 1 : 0;
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(dir + "/" + CONV_VOLUME_FILE, nul ? nul + 1 : data, rest);
 
     ConvList list;

@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The program over files holding the same texts.
     const std::string defsPath = fuzz::ScratchPath("linedef.txt"), inPath = fuzz::ScratchPath("in.dat"),
                       outPath = fuzz::ScratchPath("out.dat"), errPath = fuzz::ScratchPath("err.dat");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(defsPath, defsText);
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(inPath, input);
     std::string diagnostics;
     const int exit = morv::morvMain({"-I", inPath, "-O", outPath, "-E", errPath, "-BATCHPROCESS", defsPath},

@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path = fuzz::ScratchPath("bkf.ini");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
     auto plain = [](const std::string& s) { return s.find_first_of(std::string("\0\r\n", 3)) == std::string::npos; };
 

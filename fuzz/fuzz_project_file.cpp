@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool loaded = GetSpecies(fuzz::ProgramFolder().c_str()) != 0;
     FUZZ_CHECK(loaded);
     const std::string path = fuzz::ScratchPath("p.grv");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
     auto rec = StartRecord();
     auto before = StartRecord();

@@ -28,6 +28,7 @@ std::string root;
 
 void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
     fs::create_directories(root + "/" + target);
+    // named-write: a seed in the fuzz corpus folder
     fuzz::WriteFile(root + "/" + target + "/" + name, bytes);
 }
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(loaded);
     static auto doc = std::make_unique<Document_Output_Tables>();
     const std::string path = fuzz::ScratchPath("wingrova.ini");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
 
     std::memset(static_cast<void*>(&doc->input), 0, sizeof doc->input);

@@ -57,6 +57,7 @@ void Exercise() {
                 }
             }
             char descriptor[SPECBASE_DESCRIPTOR_SIZE] = {};
+            // cp1252: the fuzzer's bytes, as a database's code
             std::strncpy(descriptor, code, 4);
             descriptor[36] = regen;
             unsigned char flag = 0;
@@ -79,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int which = data[0] & 1;
     const std::string dir = fuzz::ScratchPath("db");
     std::filesystem::create_directories(dir);
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(dir + "/" + names[which], data + 1, size - 1);
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(dir + "/" + names[1 - which], sample[1 - which]);
 
     if (!GetSpecies(dir.c_str())) {

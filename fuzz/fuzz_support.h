@@ -44,6 +44,7 @@ inline const std::string& ScratchDir() {
         }
         ~Dir() {
             std::error_code ec;
+            // named-write: the fuzzer's own scratch folder, removed
             if (!path.empty()) std::filesystem::remove_all(path, ec);
         }
     };
@@ -60,6 +61,7 @@ inline void WriteFile(const std::string& path, const uint8_t* data, std::size_t 
     if (!out) Fail(("cannot write " + path).c_str(), __FILE__, __LINE__);
 }
 inline void WriteFile(const std::string& path, std::string_view text) {
+    // named-write: the fuzzer's own scratch file
     WriteFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 

@@ -22,6 +22,7 @@ bool SameChoices(const Vexlor_Engine& a, const Vexlor_Engine& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ForgetSettingsValueNotes();
     const std::string path = fuzz::ScratchPath("wingrova.ini");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
     const Vexlor_Engine engine(path.c_str(), kSection, nullptr, VEXLOR_NUM_SPECIES);
     for (int s = 0; s < VEXLOR_NUM_SPECIES; ++s)

@@ -26,6 +26,7 @@ bool Same(const GrovaPreferences& a, const GrovaPreferences& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ForgetSettingsValueNotes();
     const std::string path = fuzz::ScratchPath("wingrova.ini");
+    // named-write: the fuzzer's own scratch file
     fuzz::WriteFile(path, data, size);
     const GrovaPreferences prefs = ReadPreferences(path);
     FUZZ_CHECK(prefs.tablePrecision >= 0 && prefs.tablePrecision <= 4);

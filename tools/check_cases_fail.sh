@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=check_common.sh
+# shellcheck source=tools/check_common.sh
 . "$here/check_common.sh"
 failures=0
 unrun=0

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The pieces the source checks of tools/ share; each check sources this file
 # (bash, under set -euo pipefail) and keeps its own scanner and words.
 
@@ -43,8 +44,8 @@ report_planted_differences() {
   local found="$1" planted="$2" missed_title="$3" extra_title="$4" missed extra
   missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
   extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
-  if [ -n "$missed" ]; then echo "$missed_title"; sed 's/^/  /' <<< "$missed"; status=1; fi
-  if [ -n "$extra" ]; then echo "$extra_title"; sed 's/^/  /' <<< "$extra"; status=1; fi
+  if [ -n "$missed" ]; then echo "$missed_title"; printf '  %s\n' "${missed//$'\n'/$'\n'  }"; status=1; fi
+  if [ -n "$extra" ]; then echo "$extra_title"; printf '  %s\n' "${extra//$'\n'/$'\n'  }"; status=1; fi
 }
 
 # Ends a run over the planted cases: with the all-clear, the number of

@@ -1,8 +1,9 @@
 # The code of a C or C++ line, for the tree's text checks
 # (tools/number_readers.sh, tools/unit_factors.sh, tools/function_length.sh,
 # tools/dialog_census.sh, tools/include_circles.sh,
-# tools/standard_streams.sh, tools/named_writes.sh): read before their own
-# awk programs.
+# tools/standard_streams.sh, tools/named_writes.sh, tools/cp1252_writers.sh,
+# tools/stated_figures.sh): read before their own awk programs; and the
+# words of a reason that say its text is one a person typed.
 #
 # The code of a line: comments and the insides of strings and characters
 # taken out ("..." stays as an empty string). `block` and `raw` carry a
@@ -84,4 +85,48 @@ function no_progress(column,    name) {
   printf "%s:%d: the check stopped reading at column %d of this line: its scanner no longer moves on\n", name, FNR, column > "/dev/stderr"
   code_stuck = 1
   exit 2
+}
+
+# The word of a reason that says its text is one a person typed into a
+# box, "" where none does (tools/number_readers.sh, tools/cp1252_writers.sh
+# refuse such a reason: a box's text goes through its own reader). The
+# words of a reason are its letters and digits, a hyphen or an apostrophe
+# parting two ("user-typed", "QLineEdit's"). A box's text is said
+#   - by a word of typing or of a box by any of its names: typed, entered,
+#     keyed, pasted, box, edit, field, entry, spin, combo, input, keyboard,
+#     QLineEdit, QPlainTextEdit, QDoubleSpinBox, ...;
+#   - by a control's name in either habit of naming one by its kind:
+#     "txtRate", "edtAge", "spnCount"; "notesEdit", "rateBox", "ageSpin"
+#     ("field" is a record's where `records` is set: the Windows-1252
+#     check's texts go into records' fields; an input file, record or line
+#     is none);
+#   - by a person (user, operator, forester, ...) together with a word of
+#     giving a text (wrote, gave, put, chose, filled, ...) or of a window
+#     (form, dialog, window, screen, prompt): "the rate the operator wrote
+#     on the form". "user" or "type" alone say nothing of a box (a record's
+#     type), nor does a person's own ("the user's settings file, written
+#     by the program"), nor a window that writes its own text ("a column
+#     text the dialog wrote for its number").
+function typed_word(reason, records,    n, i, words, w, person, gives, screen) {
+  gsub(/[^A-Za-z0-9]+/, " ", reason)
+  n = split(reason, words, " ")
+  person = ""; gives = 0; screen = 0
+  for (i = 1; i <= n; i++) {
+    w = words[i]
+    if (w ~ /^(txt|edt|ed|spn|spin|cmb|cbo|combo|le|sb|dsb|tb)[A-Z][A-Za-z0-9]*$/) return w
+    if (w ~ /^[a-z][a-z0-9]*([A-Z][a-z0-9]*)*(Edit|Box|Spin|Field|Combo|Entry|Input)(s|es)?$/) return w
+    w = tolower(w)
+    # A record's field is no box where `records` is set.
+    if (records && w ~ /^fields?$/) continue
+    # Nor is an input file, record or line.
+    if (w ~ /^inputs?$/ && tolower(words[i + 1]) ~ /^(file|files|record|records|line|lines|folder|path)$/) continue
+    if (w ~ /^(box|boxes|typed|types|typing|entered|enters|entering|keyed|pasted|pastes|pasting|keyboard|edit|edits|edited|editing|field|fields|entry|entries|spin|spinbox|spinner|combo|combobox|textbox|editbox|input|inputs)$/ ||
+        w ~ /^q?(line|text|plaintext)edits?$/ || w ~ /^q?(double)?spinbox(es)?$/ || w ~ /^q?combobox(es)?$/) return words[i]
+    # A person's own ("the user's settings file") is no person giving it.
+    if (w ~ /^(user|users|operator|operators|forester|foresters|person|someone|somebody|human|clerk)$/ && person == "" && words[i + 1] != "s")
+      person = words[i]
+    if (w ~ /^(wrote|write|writes|written|writing|gave|give|gives|given|put|puts|chose|choose|chooses|chosen|picked|picks|filled|fills|said|says|supplied|supplies)$/) gives = 1
+    if (w ~ /^(form|forms|dialog|dialogs|window|windows|screen|prompt)$/) screen = 1
+  }
+  return (person != "" && (gives || screen)) ? person : ""
 }

@@ -13,11 +13,16 @@
 #
 # Found from the code, not from a list:
 #   - a dialog or form class is one that derives, at any depth, from
-#     appkit's Dialog or Qt's QDialog; its head is read however it is laid
-#     out (over lines, as the code format breaks a long one before or
-#     within its base list; after its template on one line), and a base
-#     named through an alias ("using Base = appkit::Dialog;") is the class
-#     the alias names;
+#     appkit's Dialog or Qt's QDialog, defined at a file's level or in
+#     another class's body (a window's own dialog); its head is read
+#     however it is laid out (over lines, as the code format breaks a long
+#     one before or within its base list; after its template, on one line
+#     or with the template's parameters over several; with an attribute
+#     before its name, "class [[nodiscard]] Name : ..."), and a base named
+#     through an alias ("using Base = appkit::Dialog;", "typedef
+#     appkit::Dialog Base;") is the class the alias names; a class nested
+#     in another that is no dialog itself (a row) holds its boxes for the
+#     class around it;
 #   - a class holds a numeric box where the code of one of its members
 #     (its class body, a member defined inline there, or a definition
 #     "Class::member(" in a source) makes or reads one: a slider or plain
@@ -270,6 +275,16 @@ function inline_member(code,    head, k, name, n, i, ch, ended) {
   return imember != "" ? imember : ended
 }
 
+# Ends the class whose body the census reads: the class it is nested in
+# goes on, at the level of its members, or none.
+function end_class() {
+  if (nests > 0) {
+    inclass = outer[nests--]
+    cdepth = 1
+  } else inclass = ""
+  imember = ""; ipending = ""
+}
+
 # Memoised derives_class.
 function built_on(c, base,    key) {
   key = c SUBSEP base
@@ -280,7 +295,7 @@ function built_on(c, base,    key) {
 FNR == 1 {
   block = 0; raw = ""; cls = ""; func = ""; inclass = ""; member = ""
   sblock = 0; tdepth = 0; seg = 0; pending = ""
-  cdepth = 0; imember = ""; ipending = ""; headcode = ""
+  cdepth = 0; imember = ""; ipending = ""; headcode = ""; nests = 0
   file = FILENAME; sub(/^\.\//, "", file)
   istest = file ~ /(^|\/)tests\//
   prog = file; sub(/\/.*/, "", prog)
@@ -288,9 +303,15 @@ FNR == 1 {
 {
   code = code_of($0)
   if (istest) { walk_line(code, $0); next }
+  # Attributes out of a head's way: "class [[nodiscard]] Name : ...".
+  if (index(code, "[[")) gsub(/\[\[[^]]*\]\][ \t]*/, "", code)
+  if (index(code, "alignas")) gsub(/alignas[ \t]*\([^)]*\)[ \t]*/, "", code)
+  # A class defined in a class's body, where its members are declared.
+  nested = inclass != "" && cdepth == 1 && imember == "" && ipending == ""
   # A class head laid over lines ("class Name\n    : public Base {", as
   # the code format breaks a long one) is read as one line, named by the
-  # line of its name; so is a template's ("template <int N> class ...").
+  # line of its name; so is a template's, on one line or over several
+  # ("template <int N> class ...", "template <typename T,\n typename U>").
   if (headcode != "") {
     code = headcode " " code
     if ($0 ~ /\/\/.*unwalked[ \t]*$/) headmark = FNR
@@ -298,7 +319,12 @@ FNR == 1 {
     headcode = ""
   } else {
     headat = FNR; headmark = ($0 ~ /\/\/.*unwalked[ \t]*$/) ? FNR : 0
-    if (code ~ /^(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]+[A-Za-z_]/ && code !~ /[{;]/) { headcode = code; next }
+    if (inclass == "" || nested) {
+      h = code; sub(/^[ \t]+/, "", h)
+      if (h ~ /^(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]+[A-Za-z_]/ && h !~ /[{;]/) { headcode = h; next }
+      t = h
+      if (h ~ /^template[ \t]*</ && gsub(/</, "", t) > gsub(/>/, "", t)) { headcode = h; next }
+    }
   }
   if (inclass == "" && match(code, /^using[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=/)) {
     # An alias of a class at the top level ("using Base = appkit::Dialog;"),
@@ -309,12 +335,25 @@ FNR == 1 {
     if (b != "") aliases[prog ":" name] = b
     next
   }
-  sub(/^template[ \t]*<[^>]*>[ \t]*/, "", code)
-  # A class or struct defined at the top level of a file, with its bases;
-  # one written on one line ("class B : public A {};") too, for a chain of
-  # bases goes on through it. A declaration alone ("class A;") defines none.
-  if (match(code, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && code !~ /^[^{]*;[ \t]*$/) {
+  if (inclass == "" && code ~ /^typedef[ \t].*[A-Za-z_][A-Za-z0-9_]*[ \t]*;[ \t]*$/ && code !~ /\(/) {
+    # Its older spelling: "typedef appkit::Dialog Base;".
+    b = code; sub(/^typedef[ \t]+/, "", b); sub(/[ \t]*;[ \t]*$/, "", b); gsub(/<[^>]*>/, "", b)
+    name = b; sub(/.*[^A-Za-z0-9_]/, "", name)
+    sub(/[ \t]*[A-Za-z_][A-Za-z0-9_]*$/, "", b); gsub(/[ \t]/, "", b); sub(/.*::/, "", b)
+    if (b != "" && name != "") aliases[prog ":" name] = b
+    next
+  }
+  h = code
+  if (nested) sub(/^[ \t]+/, "", h)
+  sub(/^template[ \t]*<[^>]*>[ \t]*/, "", h)
+  # A class or struct defined at the top level of a file, or in a class's
+  # body, with its bases; one written on one line ("class B : public A
+  # {};") too, for a chain of bases goes on through it. A declaration
+  # alone ("class A;") defines none.
+  if ((inclass == "" || nested) && match(h, /^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/) && h !~ /^[^{]*;[ \t]*$/) {
+    code = h
     name = substr(code, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
+    if (nested) { outer[++nests] = inclass; nestedin[prog ":" name] = inclass }
     inclass = prog ":" name; classes[inclass] = name
     where[inclass] = file ":" headat
     if (headmark) { planted[inclass] = 1; marks[file ":" headmark] = 1 }
@@ -333,11 +372,14 @@ FNR == 1 {
     t = code
     cdepth = gsub(/\{/, "", t) - gsub(/\}/, "", t)
     imember = ""; ipending = ""
-    if (cdepth == 0 && code ~ /\}[ \t]*;[ \t]*$/) inclass = ""
+    if (cdepth == 0 && code ~ /\}[ \t]*;[ \t]*$/) end_class()
     next
   }
-  if (inclass != "" && code ~ /^};/) { inclass = ""; next }
+  sub(/^template[ \t]*<[^>]*>[ \t]*/, "", code)
+  if (inclass != "" && code ~ /^};/) { inclass = ""; nests = 0; next }
   lm = inclass != "" ? inline_member(code) : ""
+  # A nested class's body has closed: its class's body goes on.
+  if (nests > 0 && cdepth <= 0) { end_class(); lm = "" }
   # A definition at the top level: a member "Class::name(" or a free
   # function "name(".
   if (inclass == "" && code ~ /^[A-Za-z_~]/ && code !~ /^(namespace|using|typedef|enum|extern|static_assert|return|if|for|while|switch|template[ \t]*<[^>]*>[ \t]*(class|struct))([^A-Za-z0-9_]|$)/) {
@@ -500,6 +542,14 @@ END {
     for (i = 1; i <= n; i++) if (parts[i] != "") basenames[c] = basenames[c] " " unalias(p, parts[i])
   }
   for (f in walkfile) testcode[f] = walk_code(f)
+  # A class nested in another that is no window of its own (a row, a
+  # helper) holds its boxes for the class around it.
+  for (c in nestedin) {
+    if (window_class(c)) continue
+    o = nestedin[c]
+    text[o] = text[o] " " text[c]
+    if ((c in boxed) && !(o in boxed)) { boxed[o] = 1; boxat[o] = "through " classes[c] }
+  }
   # What makes a box through another, from the callers of each name: a
   # free function calling a box-making free function; a member calling
   # such a function, or a box-making member of its own class or of a base

@@ -58,6 +58,7 @@ candidates() {
 # clang-format for each batch of 40 files, which names each place a file
 # differs (--dry-run); a batch clang-format cannot read is named whole.
 unformatted() {
+  # shellcheck disable=SC2016  # the inner script's own words, expanded by its own shell
   candidates \
     | xargs -0 -r -n 40 -P "$jobs" sh -c '
         out=$("$CLANG_FORMAT" --style=file --dry-run "$@" 2>&1) || { for f in "$@"; do printf "%s\n" "$f"; done; exit 0; }
@@ -82,7 +83,7 @@ case "$mode" in
   apply)
     # clang-format settles a few layouts (aligned comments after a joined
     # line) only on a second pass: repeat until nothing changes.
-    for pass in 1 2 3 4; do
+    for _ in 1 2 3 4; do
       bad="$(unformatted)"
       [ -n "$bad" ] || exit 0
       printf '%s\n' "$bad" | tr '\n' '\0' | xargs -0 -n 20 -P "$jobs" "$CLANG_FORMAT" --style=file -i

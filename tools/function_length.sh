@@ -171,6 +171,7 @@ scan() {
 
 # The C++ sources of a tree, but for tests and the planted trees.
 tree_sources() {
+  # shellcheck disable=SC2119  # the whole tree: no further find tests
   cpp_tree_sources
 }
 

@@ -31,12 +31,14 @@ source "$here/check_common.sh"
 # The C++ sources of a tree, but for tests and the planted trees, one a
 # line, each starting with "./".
 tree_sources() {
+  # shellcheck disable=SC2119  # the whole tree: no further find tests
   cpp_tree_sources | tr '\0' '\n' | LC_ALL=C sort
 }
 
 # Each file's includes, "file<TAB>line<TAB>named", read from the code of its
 # lines (an include in a comment is none).
 includes_of() {
+  # shellcheck disable=SC2016  # an awk program, not the shell's
   xargs -0 -r awk "$(cat "$here/cpp_code.awk")"'
 FNR == 1 { block = 0; raw = "" }
 {

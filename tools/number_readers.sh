@@ -65,14 +65,18 @@
 # own words). Nor does a reason that says the text is a box's, one the
 # user typed or entered ("// number-reader: the rate text the user typed in
 # the box"), by any name of a box or of typing (box, field, entry, edit,
-# spin, combo, input, QLineEdit, QDoubleSpinBox, a control's name in the
-# form txtRate, typed, entered, keyed ...), its words parted at hyphens and
-# apostrophes ("user-typed", "QLineEdit's"): a box's number is read through
-# ReadTypedNumber whatever the comment says; a text the program wrote
-# itself into a control that is not typed in (a slider's text written from
-# its value) may keep its reason. "type" and "user" alone say nothing of a
-# box (a file's record type, the user's settings file). A line whose
-# reason is not taken is named with why.
+# spin, combo, input, QLineEdit, QPlainTextEdit, QDoubleSpinBox, typed,
+# entered, keyed, pasted ...), a control's name in either habit (txtRate,
+# notesEdit, ageSpin), or in other words, a person giving it or a window
+# it stands on ("the rate the operator wrote on the form"; typed_word of
+# tools/cpp_code.awk, which the Windows-1252 check shares), its words
+# parted at hyphens and apostrophes ("user-typed", "QLineEdit's"): a box's
+# number is read through ReadTypedNumber whatever the comment says; a text
+# the program wrote itself into a control that is not typed in (a slider's
+# text written from its value, "a column text the dialog wrote for its
+# number") may keep its reason. "type" and "user" alone say nothing of a
+# box (a file's record type, the user's settings file), nor does an input
+# file. A line whose reason is not taken is named with why.
 # Tests (folders named tests) and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -245,41 +249,26 @@ function hollow(word) {
   return word ~ /^(a|an|the|of|to|in|on|is|it|its|s|and|or|for|as|at|by|be|so|ok|okay|fine|safe|trusted|checked|needed|intended|known|works|working|because|here|this|that|these|those|reason|number|reader|number-reader|todo|fixme|later|legacy|temporary|allowed|approved|good|valid|sure)$/
 }
 
-# The words that say a text is a box's: what the user typed or entered, or
-# the box itself by any of its names ("entry field", "spin control",
-# "QLineEdit", "combo box"). The word of a reason is its letters and
-# digits, a hyphen or an apostrophe parting two words ("user-typed",
-# "QLineEdit's").
-function boxed(word) {
-  return word ~ /^(box|boxes|typed|types|typing|entered|enters|entering|keyed|edit|edits|edited|editing|field|fields|entry|entries|spin|spinbox|spinner|combo|combobox|textbox|editbox|input|inputs)$/ ||
-         word ~ /^q?(line|text|plaintext)edit$/ || word ~ /^q?(double)?spinbox$/ || word ~ /^q?combobox$/
-}
-
-# Whether a word of a reason, as written, is a control's name in the
-# habit of naming a control by its kind: "txtRate", "edtAge", "spnCount".
-function control_name(word) {
-  return word ~ /^(txt|edt|ed|spn|spin|cmb|cbo|combo|le|sb|dsb|tb)[A-Z][A-Za-z0-9]*$/
-}
-
 # Whether the line's comment gives a reason: "number-reader:", then three
 # words or more, two of them saying something of the text, none saying the
 # text is a box's. `refusal` says why a reason was not taken.
-function excused(text,    k, why, n, i, words, telling, all) {
+function excused(text,    k, why, n, i, words, telling, all, typed) {
   refusal = ""
   if (mode == "cases") sub(/[ \t]*\/\/[ \t]*caught[ \t]*$/, "", text)
   k = index(text, "number-reader:")
   if (!k) return 0
   why = substr(text, k + length("number-reader:"))
   gsub(/[^A-Za-z0-9]+/, " ", why)
+  typed = typed_word(why)
+  if (typed != "") {
+    refusal = "its reason says the text is a box's (\"" typed "\"): read it with ReadTypedNumber"
+    return 0
+  }
   n = split(why, words, " ")
   all = 0
   telling = 0
   for (i = 1; i <= n; i++) {
     if (words[i] !~ /[A-Za-z]/) continue
-    if (control_name(words[i]) || boxed(tolower(words[i]))) {
-      refusal = "its reason says the text is a box's (\"" words[i] "\"): read it with ReadTypedNumber"
-      return 0
-    }
     all++
     if (!hollow(tolower(words[i]))) telling++
   }

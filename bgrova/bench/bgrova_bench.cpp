@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("bgrova_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
+    // named-write: the bench's input in its own scratch folder
     WriteBenchStands(data / "stands.dat", dir / "in.dat", count);
 
     StartupEnv env;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     std::printf("run %.2f s, %.0f stands/s, output %.1f MB\n", run, count / run, outputBytes / 1e6);
     std::printf("writer alone %.2f s (%.0f%% of the run)\n", writeOnly, 100.0 * writeOnly / run);
     std::printf("peak memory %ld kB (before the run %ld kB)\n", PeakKb(), before);
+    // named-write: the bench's own scratch folder, removed
     fs::remove_all(dir);
     return 0;
 }

@@ -42,6 +42,7 @@ inline void RunStand(benchmark::State& state, Stand& stand, int mode, bool forge
 inline int Main(const char* program, int argc, char** argv) {
     const char* folder = std::getenv("STANDSIM_BENCH_DB");
     std::string dir = folder ? folder : std::filesystem::current_path().string();
+    // cp1252: a folder path of the bench, never in a file
     std::snprintf(SpeciesDbFolder, sizeof SpeciesDbFolder, "%s", dir.c_str());
     if (!GetSpecies(SpeciesDbFolder)) {
         std::fprintf(stderr, "%s: cannot load the species database in %s: %s\n", program, SpeciesDbFolder,

@@ -112,7 +112,8 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
         int16_t perUnit = 0;
         c.cost = (*catalogueCosts(*product, list, &perUnit))[static_cast<std::size_t>(level - 1)];
         c.perUnit = perUnit;
-        if (list == NtpList::Other) slot.OtherDesc = product->OtherDesc.trimmed().substr(0, 64);
+        if (list == NtpList::Other)
+            slot.OtherDesc.assign(appkit::cp1252FromFile(product->OtherDesc.trimmed().substr(0, 64)));
     }
 }
 

@@ -250,7 +250,7 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
     if (lines.size() >= 3) {
         const std::string& third = lines[2];
         const auto colon = third.find(':');
-        if (colon != std::string::npos) c.Title = TrimFixStr(third.substr(colon + 1));
+        if (colon != std::string::npos) c.Title.assign(appkit::cp1252FromFile(TrimFixStr(third.substr(colon + 1))));
     }
     c.ImportDate = importDate;
     auto total = [&](int a) -> float& { return c.Volume[static_cast<std::size_t>(a)][6]; };

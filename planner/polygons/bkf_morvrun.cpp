@@ -124,7 +124,7 @@ int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
     const std::vector<std::string> lines = splitLines(text);
     if (!lines.empty()) {
         const auto colon = lines[0].find(':');
-        if (colon != std::string::npos) c.Title = TrimFixStr(lines[0].substr(colon + 1));
+        if (colon != std::string::npos) c.Title.assign(appkit::cp1252FromFile(TrimFixStr(lines[0].substr(colon + 1))));
     }
     c.ImportDate = importDate;
     int rows = 0;

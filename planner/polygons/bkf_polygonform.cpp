@@ -306,7 +306,8 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     // A managed row holds the species' model code, whether the species was
     // chosen from the list or found by its code (as on reopening).
     if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
-        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
+        ws_.CurPolyRec.GROVAModelCode[r - 6].assign(
+            appkit::cp1252FromFile(ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode));
     if (group(row) == 1) keepDensitiesInTables();
     info[r].enabled = species[r].index > 0;
     info[r].tip = info[r].enabled ? "Lookup " + utf8FromCp1252(ws_.SpeciesTable[static_cast<std::size_t>(s)].Name) +
@@ -393,7 +394,7 @@ std::string PolygonFormModel::storeCode(int row) {
     FixedText<2>& field = codeField(row);
     const int s = speciesOf(row);
     if (s <= 0) {
-        if (TrimFixStr(box.text).empty()) field = std::string_view();
+        if (TrimFixStr(box.text).empty()) field = "";
         return {};  // else the record's code of a species the list lacks, kept
     }
     const SpeciesRec& sp = ws_.SpeciesTable.at(static_cast<std::size_t>(s));

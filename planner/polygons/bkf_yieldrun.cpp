@@ -72,6 +72,7 @@ bool YieldRun::removeOld(const std::vector<const char*>& names) {
     // An old output that stays could be taken for this run's.
     for (const char* n : names) {
         const std::string path = f_.work + n;
+        // named-write: an old output of the run's own working folder
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             fail("The old working file " + path + " cannot be removed: " + std::strerror(errno));
             return false;

@@ -589,6 +589,7 @@ bool PrintForm::askPrintFile(QPrinter& printer) {
         appkit::MessageBox(this, "Overwrite existing file " + FileFromPath(spec.fileName) + "?", "Overwrite",
                            appkit::Icon::Warning, appkit::Buttons::OkCancel) != appkit::IDOK)
         return false;
+    // named-write: writes nothing: the printer's name; the pages go through a private file and fileio
     printer.setOutputFileName(q(spec.fileName));
     return true;
 }

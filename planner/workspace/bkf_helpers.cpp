@@ -208,9 +208,11 @@ std::string TestFolderAccess(const std::string& folder) {
         e = errno;
     }
     if (n != static_cast<ssize_t>(sizeof line - 1)) {
+        // named-write: the test file this function made itself (mkstemps)
         ::unlink(name.data());
         return fail(n < 0 ? e : ENOSPC);
     }
+    // named-write: the test file this function made itself (mkstemps)
     if (::unlink(name.data()) != 0) return fail(errno);
     return {};
 }

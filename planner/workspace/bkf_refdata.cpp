@@ -230,7 +230,7 @@ SiteOrAlias siteIndexOrAlias(std::string_view field, int16_t& out) {
 
 SpeciesAliasRec alias(const std::string& code, int16_t s) {
     SpeciesAliasRec a;
-    a.Code.assign(upper(code));
+    a.Code.assign(appkit::cp1252FromFile(upper(code)));
     a.SpeciesNo = s;
     return a;
 }
@@ -334,11 +334,11 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
             return;
         }
         FIZRec z;
-        z.Zone.assign(trim(f[0]));
-        z.CoastInterior.assign(trim(f[1]));
-        z.PSYU.assign(trim(f[2]));
+        z.Zone.assign(appkit::cp1252FromFile(trim(f[0])));
+        z.CoastInterior.assign(appkit::cp1252FromFile(trim(f[1])));
+        z.PSYU.assign(appkit::cp1252FromFile(trim(f[2])));
         z.Utilization = static_cast<float>(*util);
-        z.NCSpec.assign(trim(f[4]));
+        z.NCSpec.assign(appkit::cp1252FromFile(trim(f[4])));
         ref.FIZTable.push_back(z);
     });
 }
@@ -355,7 +355,7 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
             return;
         }
         if (d == -1) {
-            ref.RegionNames[static_cast<std::size_t>(r)].assign(trim(f[2]));
+            ref.RegionNames[static_cast<std::size_t>(r)].assign(appkit::cp1252FromFile(trim(f[2])));
             return;
         }
         if (!holdsFields(written, 16, "dist.dat", line, sink)) return;
@@ -374,7 +374,7 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
                          kTreatmentCostBound, "dist.dat", line, sink))
             return;
         LocationRec& l = ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
-        l.Name.assign(trim(f[2]));
+        l.Name.assign(appkit::cp1252FromFile(trim(f[2])));
         l.SitePrepCost = cost[0];
         l.PlantCost = cost[1];
         l.ManualBrushCost = cost[2];
@@ -411,8 +411,8 @@ void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& s
         PlaceRec p;
         if (!wholeNumbers(f, {{0, &p.MapX}, {1, &p.MapY}, {3, &p.Region}, {4, &p.District}}, "places.dat", line, sink))
             return;
-        p.FIZ.assign(trim(f[2]));
-        p.Name.assign(trim(f[5]));
+        p.FIZ.assign(appkit::cp1252FromFile(trim(f[2])));
+        p.Name.assign(appkit::cp1252FromFile(trim(f[5])));
         ref.PlaceTable.push_back(p);
     });
 }
@@ -566,8 +566,8 @@ std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSi
         r.PdfFile = first[1];
         r.WebPage = first[2];
         r.Notes = first[3];
-        r.Unit.assign(first[5]);
-        r.OtherDesc.assign(first[14]);
+        r.Unit.assign(appkit::cp1252FromFile(first[5]));
+        r.OtherDesc.assign(appkit::cp1252FromFile(first[14]));
         bool read = true;
         for (std::size_t i = 0; i < 3 && read; ++i) {
             std::vector<std::string> f = splitFields(lines[a + i]);

@@ -93,28 +93,40 @@ CivilDateTime civilFromOle(double ole);
 // The current local date and time, naive (no time zone arithmetic).
 double oleNow();
 
+// A text the program writes itself, as its source spells it: a string
+// literal or a constexpr text, which the compiler reads where it is made,
+// so never a text made as the program runs (a box's, a file's). The
+// program's texts are ASCII and need no conversion.
+class ProgramText {
+public:
+    consteval ProgramText(const char* text) : text_(text) {}
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // A fixed text of N single-byte characters. A field never assigned holds
 // NULs; a text put in is padded with blanks.
 //
-// A text the user typed goes in only through put, as appkit::Cp1252Text
-// (fileTextFromTyped, storeTypedText), which refuses a text longer than the
-// field. handOn gives one field's text to another at least as wide. assign
-// takes the program's own texts and the reference files' bytes, cut to N
-// characters as the reference files have always been read.
+// A text goes in as appkit::Cp1252Text or as the program's own ProgramText,
+// never as bytes of any kind, so no text reaches a field unconverted: a
+// text the user typed only through put (fileTextFromTyped,
+// storeTypedText), which refuses a text longer than the field. handOn
+// gives one field's text to another at least as wide. assign takes the
+// program's own texts and the reference files' bytes
+// (appkit::cp1252FromFile), cut to N characters as the reference files
+// have always been read.
 template <std::size_t N> class FixedText {
 public:
     FixedText() { bytes_.fill('\0'); }
-    explicit FixedText(std::string_view s) { assign(s); }
+    explicit FixedText(ProgramText text) { assign(text); }
 
     // The program's own texts and the reference files' bytes, cut to N.
-    void assign(std::string_view s) {
-        std::size_t n = s.size() < N ? s.size() : N;
-        // cp1252: program texts and reference file bytes as they stand
-        std::memcpy(bytes_.data(), s.data(), n);
-        for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
-    }
-    FixedText& operator=(std::string_view s) {
-        assign(s);
+    void assign(ProgramText text) { assignBytes(text.text()); }
+    void assign(const appkit::Cp1252Text& text) { assignBytes(text.bytes()); }
+    FixedText& operator=(ProgramText text) {
+        assign(text);
         return *this;
     }
     // Puts a Windows-1252 text into the field, blanks after it. A text of
@@ -123,13 +135,13 @@ public:
     // "" when stored.
     [[nodiscard]] std::string put(const appkit::Cp1252Text& text) {
         if (text.characters() > N) return appkit::tooManyCharacters(text.characters(), N);
-        assign(text.bytes());
+        assign(text);
         return {};
     }
     // The text of another field, its blanks trimmed (trimmed()), as its
     // bytes stand: no narrower field can take one, so nothing is cut.
     template <std::size_t M>
-    requires(M <= N) void handOn(const FixedText<M>& from) { assign(from.trimmed()); }
+    requires(M <= N) void handOn(const FixedText<M>& from) { assignBytes(from.trimmed()); }
     void clear() { bytes_.fill('\0'); }
 
     // All N bytes as they stand (NULs and blanks included).
@@ -143,6 +155,14 @@ public:
     bool operator==(const FixedText&) const = default;
 
 private:
+    // The bytes of a Cp1252Text, a ProgramText or another field, cut to N.
+    void assignBytes(std::string_view s) {
+        std::size_t n = s.size() < N ? s.size() : N;
+        // cp1252: the bytes of a Cp1252Text, a ProgramText or another FixedText
+        std::memcpy(bytes_.data(), s.data(), n);
+        for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
+    }
+
     std::array<char, N> bytes_;
 };
 

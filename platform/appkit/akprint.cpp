@@ -93,6 +93,7 @@ bool Printer::Print(QWidget* owner, Printout& printout, bool prompt, const std::
 bool Printer::PrintToPdf(const std::string& path, Printout& printout, int dpi) {
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
+    // named-write: writes nothing: the printer's name; run() prints through a private file and fileio
     pdf.setOutputFileName(QString::fromStdString(path));
     pdf.setPageLayout(printer_->pageLayout());
     pdf.setResolution(dpi);
@@ -162,6 +163,7 @@ bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter
     // writes nothing ever after.
     QPrinter file(QPrinter::HighResolution);
     file.setOutputFormat(QPrinter::PdfFormat);
+    // named-write: the pages in this process's own folder (0700)
     file.setOutputFileName(pages);
     file.setPageLayout(device.pageLayout());
     file.setResolution(device.resolution());

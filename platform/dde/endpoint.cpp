@@ -307,6 +307,7 @@ ListenResult Listen(const std::string& path, int lockWaitMs) {
                 r.reason = path + " is not a socket";
                 return r;
             }
+            // named-write: a socket its ended owner left, checked a socket just above
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail("cannot remove");
             break;
         }
@@ -323,6 +324,7 @@ ListenResult Listen(const std::string& path, int lockWaitMs) {
     ::chmod(path.c_str(), 0600);
     if (::listen(fd, SOMAXCONN) != 0) {
         int e = errno;
+        // named-write: the socket this call just made, on a failed listen
         ::unlink(path.c_str());
         ::close(fd);
         errno = e;
@@ -344,6 +346,7 @@ void Release(const std::string& path, int listenFd, unsigned long inode, unsigne
     const EndpointLock lock(path, lockWaitMs);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode && st.st_dev == device)
+        // named-write: this endpoint's own socket, checked by its inode
         ::unlink(path.c_str());
     if (listenFd >= 0) ::close(listenFd);
 }

@@ -181,6 +181,7 @@ inline std::string trimmed(const char* s) {
 // buffer of at least kCodeKeySize characters without allocating, or as a
 // string. Returns the length.
 inline constexpr std::size_t kCodeKeySize = 9;
+// cp1252: not in a record: a lookup key, never stored
 inline std::size_t codeKeyInto(const char* code, char* out) {
     std::size_t n = 0;
     if (code) {

@@ -290,6 +290,7 @@ struct SpecTrtPass {
 void readDescriptionRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r, SpecTrtPass& pass) {
     ++pass.headers;
     std::string t = d.text(r, f.name, "NAME", 60);
+    // cp1252: the species database's own bytes
     std::snprintf(db.header + SPECBASE_DBFHEADER_TEXT, SPECBASE_DBFHEADER_SIZE - SPECBASE_DBFHEADER_TEXT, "%s",
                   t.c_str());
 }
@@ -306,6 +307,7 @@ void readRegenTypeRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f,
     for (const auto& g : db.regen)
         if (g.code == c[0] || g.mask == mask) fail(F, r, "CODE", "regeneration type defined twice");
     RegenTypeRow row{};
+    // cp1252: the species database's own bytes
     std::snprintf(row.name, sizeof row.name, "%s", nm.c_str());
     row.code = c[0];
     row.mask = static_cast<unsigned char>(mask);

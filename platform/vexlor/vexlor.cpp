@@ -140,6 +140,7 @@ void makeNames() {
             "with a slow second term that keeps growth going past 300 years.\n"
             "Years to breast height: %.2f + %.1f / site index.",
             s.name, model, sh.b, sh.c, sh.a, sh.b2);
+        // cp1252: the program's own notes, species names from the database
         std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i], "%s", notes.c_str());
     }
     gNamesReady = true;

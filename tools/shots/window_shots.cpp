@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
         const bool program = entry.is_regular_file(ec) &&
                              (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
         if (!program)
+            // named-write: the tool's own scratch folder of program links
             std::filesystem::create_symlink(entry.path(), programs + "/" + entry.path().filename().string(), ec);
     }
 

@@ -635,6 +635,7 @@ bool WriteSpecTrt(const std::string& dir, const std::vector<SpeciesDef>& species
     }
     DBFClose(h);
     if (!check(fits, "a name is longer than its 60-character field")) return false;
+    // named-write: a build step's own output file
     return check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf");
 }
 
@@ -662,6 +663,7 @@ bool WriteYieldTbl(const std::string& dir, const std::vector<Table>& tables) {
             ++yr;
         }
     DBFClose(y);
+    // named-write: a build step's own output file
     return check(std::rename(yPath.c_str(), (dir + "YieldTbl.Dbf").c_str()) == 0, "cannot rename YieldTbl.dbf");
 }
 
@@ -680,7 +682,9 @@ int main(int argc, char** argv) {
     std::vector<Table> tables;
     for (const SpeciesDef& sp : species)
         if (!MakeSpeciesTables(sp, si, small, tables)) return 1;
+    // named-write: a build step's own output files
     if (!WriteSpecTrt(dir, species, tables)) return 1;
+    // named-write: a build step's own output files
     if (!WriteYieldTbl(dir, tables)) return 1;
     return 0;
 }

@@ -350,6 +350,7 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
             return 1;
         }
         qp.setOutputFormat(QPrinter::PdfFormat);
+        // named-write: the pages in this process's own folder, saved through fileio
         qp.setOutputFileName(pages->filePath(QStringLiteral("pages.pdf")));
     }
     if (ok && !qp.outputFileName().isEmpty()) {

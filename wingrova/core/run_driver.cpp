@@ -272,8 +272,7 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
     // The thinning named as the stand description lists it, density and all.
-    const std::string trees = appkit::cfmt(
-        "%.0f", static_cast<double>(units::OverInImperial(in.CTrt, units::kHaToAcresF, metric)));
+    const std::string trees = ThinningDensityText(in.CTrt, metric);
     return appkit::cfmt(
         "GROVA models commercial thinning for stands of one species only.  The commercial "
         "thinning @ %s%s to %s trees/%s has been removed from this stand.",

@@ -284,9 +284,8 @@ struct Writer {
                               static_cast<double>(Area(in.Trt)), AreaUnit(), rep.c_str()));
                 }
                 if (Thinned())
-                    Line(cfmt("%s  Commercial thinning @ %s%s to %.0f trees/%s", kIndent,
-                              ThinningHeight(in.CTHt).c_str(), LenUnit(), static_cast<double>(Area(in.CTrt)),
-                              AreaUnit()));
+                    Line(cfmt("%s  Commercial thinning @ %s%s to %s trees/%s", kIndent, ThinningHeight(in.CTHt).c_str(),
+                              LenUnit(), ThinningDensityText(in.CTrt, metric).c_str(), AreaUnit()));
             }
             if (fertPart) {
                 Line(cfmt("%s  Fertilization application & effectiveness:", kIndent));
@@ -454,6 +453,10 @@ const char* ZoneName(int z) { return z >= 0 && z < kZoneCount ? kZones[z] : ""; 
 std::string ThinningHeightText(float m, bool metric) {
     const std::string tenths = appkit::FigureApartFrom(units::TimesInImperial(m, units::kMToFtF, metric), 0.0f);
     return tenths.ends_with(".0") ? tenths.substr(0, tenths.size() - 2) : tenths;
+}
+
+std::string ThinningDensityText(float perHa, bool metric) {
+    return cfmt("%.0f", static_cast<double>(units::OverInImperial(perHa, units::kHaToAcresF, metric)));
 }
 
 void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec) {

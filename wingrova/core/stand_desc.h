@@ -30,6 +30,10 @@ inline constexpr int kZoneCount = 14;
 // a height under a twentieth with the decimals that keep it from 0 (0.04 m
 // "0.04", never "0").
 std::string ThinningHeightText(float m, bool metric);
+// A commercial thinning's density (`perHa` trees a hectare) as the
+// description names it, in the display units, without the unit: whole
+// trees, the column's own form (450/ha is 182 trees/a).
+std::string ThinningDensityText(float perHa, bool metric);
 
 // Writes the description of the record's stand. Reads the display flag
 // Metric. Not const: an agent's factor lookup sorts its steps in place.

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     // would take the one beside the database.
     std::ofstream(dir / "bgrova.ini") << "[Preferences]\n";  // named-write: the bench's own scratch folder
 
+    // named-write: the bench's input in its own scratch folder
     WriteBenchStands(data / "stands.dat", dir / "in.dat", count);
     const std::string in = (dir / "in.dat").string(), fmt = (data / "stands.fmt").string();
     const std::string here = fs::current_path().string();
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         "stands %ld, medians of %d: window start and run %.2f s, run %.2f s; windowless %.2f s; ratios %.2f and "
         "%.2f; outputs %s\n",
         count, rounds, s, w, p, s / p, w / p, same ? "identical" : "DIFFER");
+    // named-write: the bench's own scratch folder, removed
     fs::remove_all(dir);
     return 0;
 }

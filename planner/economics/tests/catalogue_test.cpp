@@ -22,7 +22,7 @@ Money M(double x) { return money(x); }
 NTPProductRec product(const std::string& name, const std::string& unit, double price) {
     NTPProductRec p;
     p.Name = name;
-    p.Unit = unit;
+    p.Unit.assign(appkit::cp1252FromFile(unit));
     p.UnitsPerHa = {10.0, 20.0, 30.0};
     p.Price = {M(price), M(price + 1), M(price + 2)};
     return p;
@@ -149,7 +149,8 @@ struct Shifted {
         ws.ref.NTPDefaults = ws.NTPCatalogue;
         ws.resizePolygons(3);
         const char* names[] = {"", "North Slope", "Old Field", "Creek"};
-        for (int i = 1; i <= 3; ++i) ws.Polygons[static_cast<std::size_t>(i)].Name = names[i];
+        for (int i = 1; i <= 3; ++i)
+            ws.Polygons[static_cast<std::size_t>(i)].Name.assign(appkit::cp1252FromFile(names[i]));
         use(1, 0, 1);  // Pine mushrooms: Chanterelles here
         use(2, 0, 2);  // Chanterelles: Salal boughs here
         use(2, 1, 4);  // Honey: the same product here

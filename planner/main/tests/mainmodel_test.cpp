@@ -24,7 +24,7 @@ std::function<void()> storeAs(Planner& pl, int type, float area, const char* nam
     return [&pl, type, area, name] {
         pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         pl.ws.CurPolyRec.Area = pl.ws.CurPolyRec.AreaHa = area;
-        pl.ws.CurPolyRec.Name = name;
+        pl.ws.CurPolyRec.Name.assign(appkit::cp1252FromFile(name));
         pl.main.StorePolygon();
     };
 }
@@ -48,7 +48,7 @@ void changeReferenceFile(const bkftest::TempDir& prog, const char* file, const s
 void addPolygons(Planner& pl, int n) {
     for (int k = 1; k <= n; ++k) {
         const int i = pl.ws.addPolygon();
-        pl.ws.Polygons[static_cast<std::size_t>(i)].Name = "P" + std::to_string(k);
+        pl.ws.Polygons[static_cast<std::size_t>(i)].Name.assign(appkit::cp1252FromFile("P" + std::to_string(k)));
         pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
         pl.ws.PolyCruise[static_cast<std::size_t>(i)].Age = static_cast<int16_t>(k);
         pl.ws.ntpSlot(i, 2).Product = static_cast<int16_t>(k);
@@ -1254,14 +1254,14 @@ TEST(ZoneChange, TheBoxNamesEachFollowerWithBothFigures) {
             continue;
         }
         const auto& s = stands[p - 1];
-        poly.Name = s.name;
+        poly.Name.assign(appkit::cp1252FromFile(s.name));
         poly.ManagementType = managementKind(s.kind);
         if (s.kind == LandKind::Managed) {
-            poly.GROVASpecies[0] = found[static_cast<std::size_t>(p - 1)].second;
+            poly.GROVASpecies[0].assign(appkit::cp1252FromFile(found[static_cast<std::size_t>(p - 1)].second));
             poly.GROVASiteClass = static_cast<int16_t>(s.siteClass);
             poly.GROVASiteIndex = s.stored;
         } else {
-            poly.MORVSpecies[0] = found[static_cast<std::size_t>(p - 1)].second;
+            poly.MORVSpecies[0].assign(appkit::cp1252FromFile(found[static_cast<std::size_t>(p - 1)].second));
             poly.MORVSiteClass = static_cast<int16_t>(s.siteClass);
             poly.MORVSiteIndex = s.stored;
         }

@@ -14,12 +14,12 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
               int culmAge = 50) {
     const int i = ws.addPolygon();
     PolygonRec& p = ws.Polygons[static_cast<std::size_t>(i)];
-    p.Name = name;
+    p.Name.assign(appkit::cp1252FromFile(name));
     p.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
     p.Area = p.AreaHa = area;
     p.HarvestPercent = 100;
     p.GROVAAge = 30;
-    p.GROVASpecies[0] = code;
+    p.GROVASpecies[0].assign(appkit::cp1252FromFile(code));
     YieldCurveRec& c = ws.PolyCurve[static_cast<std::size_t>(i)];
     for (auto& row : c.Volume) {
         row[0] = volPerHa;

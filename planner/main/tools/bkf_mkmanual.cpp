@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bkf_mkmanual: nothing was written to %s\n", qPrintable(tmp));
         return 1;
     }
+    // named-write: a build step's own output file
     QFile::remove(out);
+    // named-write: a build step's own output file
     if (!QFile::rename(tmp, out)) {
         std::fprintf(stderr, "bkf_mkmanual: cannot write %s\n", argv[2]);
         return 1;

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
         byDistrict[i] = static_cast<uint8_t>(dis[i] + 1);
         byRegion[i] = static_cast<uint8_t>(reg[i] + 1);
     }
+    // named-write: a build step's own output files
     const bool ok = write(dir + "map.gif", kW, kH, pal, map) && write(dir + "index.gif", 16, 1, keys, strip) &&
                     write(dir + "fiz.gif", kW, kH, keys, fiz) && write(dir + "region.gif", kW, kH, keys, byDistrict) &&
                     write(dir + "district.gif", kW, kH, keys, byRegion);

@@ -89,7 +89,7 @@ TEST(GrovaRun, InputLineColumns) {
     };
     for (const Zone& z : {Zone{"C", 0, 'C'}, Zone{"D", 1, 'D'}, Zone{"", 0, 'C'}, Zone{"", 1, ' '}, Zone{"D", 0, 'C'},
                           Zone{"A", 1, 'I'}}) {
-        pr.FIZ = z.fiz;
+        pr.FIZ.assign(appkit::cp1252FromFile(z.fiz));
         pr.Interior = z.interior;
         EXPECT_EQ(buildGrovaLine(p, pr, 1).text[8], z.written) << "'" << z.fiz << "' " << z.interior;
     }

@@ -37,7 +37,7 @@ Stand makeStand(const std::string& what, bool interior, int siteIndex,
     Stand s;
     s.what = what;
     s.runs = runs;
-    s.project.FIZ = interior ? "D" : "C";
+    s.project.FIZ.assign(appkit::cp1252FromFile(interior ? "D" : "C"));
     s.project.Interior = interior ? 1 : 0;
     s.project.Utilization = 12.5f;
     s.poly.GROVASiteIndex = static_cast<float>(siteIndex);
@@ -47,7 +47,7 @@ Stand makeStand(const std::string& what, bool interior, int siteIndex,
     s.poly.OAF2 = 5;
     std::size_t i = 0;
     for (const auto& [code, percent] : rows) {
-        s.poly.GROVASpecies[i] = code;
+        s.poly.GROVASpecies[i].assign(appkit::cp1252FromFile(code));
         s.poly.GROVAPercent[i] = percent;
         ++i;
     }
@@ -250,11 +250,11 @@ TEST(GrovaSweep, EachDistrictsDefaultsRun) {
                     if (sp.Price[zi].raw() == 0) continue;
                     Stand st;
                     st.what = code + " in " + loc.Name.trimmed() + ", zone '" + z.letter + "'";
-                    st.project.FIZ = z.letter;
+                    st.project.FIZ.assign(appkit::cp1252FromFile(z.letter));
                     st.project.Interior = static_cast<int16_t>(z.interior);
                     st.project.Utilization = 12.5f;
                     st.poly = ws.BlankPolyRec;
-                    st.poly.GROVASpecies[0] = code;
+                    st.poly.GROVASpecies[0].assign(appkit::cp1252FromFile(code));
                     st.poly.GROVAPercent[0] = 100;
                     st.poly.GROVASiteIndex = sp.SiteIndex[2 + zi];  // MEDIUM
                     stands.push_back(st);
@@ -387,7 +387,7 @@ TEST(GrovaSweep, EveryStandTheFormAcceptsIsValued) {
     };
     std::vector<FormStand> stands;
     for (const Zone& z : zones) {
-        ws.CurProject.FIZ = z.letter;
+        ws.CurProject.FIZ.assign(appkit::cp1252FromFile(z.letter));
         ws.CurProject.Interior = static_cast<int16_t>(z.interior);
         ws.CurProject.Utilization = 12.5f;
         std::vector<Rows> offered;

@@ -78,7 +78,8 @@ struct Form {
     void recordCode(int row, const char* code) {
         m.speciesChosen(row, 0);
         const auto r = static_cast<std::size_t>(row);
-        (row < 6 ? ws().CurPolyRec.MORVSpecies[r] : ws().CurPolyRec.GROVASpecies[r - 6]) = code;
+        (row < 6 ? ws().CurPolyRec.MORVSpecies[r] : ws().CurPolyRec.GROVASpecies[r - 6])
+            .assign(appkit::cp1252FromFile(code));
         m.code[r].show(code);
     }
     void interior() {

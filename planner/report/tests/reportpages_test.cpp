@@ -138,7 +138,8 @@ struct Sample : ::testing::Test {
     // Grows the project to n polygons (copies of the last one), named P1..Pn.
     void polygons(int n) {
         while (ws.PolyCount < n) DuplicatePolygon(ws, ws.PolyCount);
-        for (int i = 1; i <= n; ++i) ws.Polygons[static_cast<std::size_t>(i)].Name = "P" + std::to_string(i);
+        for (int i = 1; i <= n; ++i)
+            ws.Polygons[static_cast<std::size_t>(i)].Name.assign(appkit::cp1252FromFile("P" + std::to_string(i)));
         grid->RebuildGrid();
     }
     ReportPage page(Gutter g = Gutter::None, double w = kLetterW, double h = kLetterH) {
@@ -409,7 +410,7 @@ TEST_F(Sample, InputDataSpeciesRowsSkipBlanksAndShowCruisedVolumes) {
     for (std::size_t j = 1; j < 6; ++j) ws.Polygons[2].MORVSpecies[j] = "";
     for (std::size_t j = 0; j < 6; ++j) ws.Polygons[4].MORVSpecies[j] = "";
     CruiseRec& c = ws.PolyCruise[4];
-    for (std::size_t j = 0; j < 6; ++j) c.Species[j] = j == 0 ? "PL" : j == 2 ? "HW" : "";
+    for (std::size_t j = 0; j < 6; ++j) c.Species[j].assign(appkit::cp1252FromFile(j == 0 ? "PL" : j == 2 ? "HW" : ""));
     c.Volume = {360.0, 0.0, 1234.4, 0.0, 0.0, 0.0};
     PageRecorder pr(metrics, false);
     PrintInputData(pr, page());

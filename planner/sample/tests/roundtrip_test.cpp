@@ -805,7 +805,7 @@ TEST(RoundTrip, ANewCatalogueProductOpensWithAnotherCatalogueAndCountsAsMissing)
     const int z = s.ws.CurProject.FIZIndex + 1;
     ASSERT_GT(z, 0);
     auto& cls = s.ws.ref.FIZTable[static_cast<std::size_t>(z)].CoastInterior;
-    cls.assign(cls.raw() == "I" ? "C" : "I");
+    cls.assign(appkit::cp1252FromFile(cls.raw() == "I" ? "C" : "I"));
     s.saveAndReopen("zone reclassified");
 }
 

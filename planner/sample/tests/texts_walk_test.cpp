@@ -106,7 +106,7 @@ struct Field {
 template <std::size_t N> Field fixedField(std::function<FixedText<N>&(Workspace&)> f) {
     return {[f](Workspace& ws) -> const void* { return &f(ws); }, N,
             [f](Workspace& ws) { return TrimFixStr(f(ws).raw()); },
-            [f](Workspace& ws, const std::string& s) { f(ws).assign(s); }};
+            [f](Workspace& ws, const std::string& s) { f(ws).assign(appkit::cp1252FromFile(s)); }};
 }
 Field countedField(std::function<std::string&(Workspace&)> f) {
     return {[f](Workspace& ws) -> const void* { return &f(ws); }, 0, [f](Workspace& ws) { return TrimFixStr(f(ws)); },

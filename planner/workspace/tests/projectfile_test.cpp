@@ -48,7 +48,7 @@ void addReference(Workspace& ws) {
     for (int r = 0; r < kRegions; ++r)
         for (int d = 0; d < kDistricts; ++d) {
             LocationRec& l = ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
-            l.Name.assign("District " + std::to_string(r) + "/" + std::to_string(d));
+            l.Name.assign(appkit::cp1252FromFile("District " + std::to_string(r) + "/" + std::to_string(d)));
             l.PlantCost = Money::fromUnits(900 + 10 * d + 100 * r);
             l.SurveyCost = Money::fromUnits(40 + r);
             l.Planted = static_cast<int16_t>(d % 2);
@@ -58,8 +58,8 @@ void addReference(Workspace& ws) {
     // Four zones after the blank row: A to C on the coast, D in the interior.
     for (const char* z : {"A", "B", "C", "D"}) {
         FIZRec r;
-        r.Zone.assign(z);
-        r.CoastInterior.assign(z[0] == 'D' ? "I" : "C");
+        r.Zone.assign(appkit::cp1252FromFile(z));
+        r.CoastInterior.assign(appkit::cp1252FromFile(z[0] == 'D' ? "I" : "C"));
         ws.ref.FIZTable.push_back(r);
     }
     NTPProductRec p;
@@ -86,7 +86,7 @@ Workspace sampleProject(int n) {
         ws.addPolygon();
         const auto k = static_cast<std::size_t>(i);
         PolygonRec& p = ws.Polygons[k];
-        p.Name.assign("Polygon " + std::to_string(i));
+        p.Name.assign(appkit::cp1252FromFile("Polygon " + std::to_string(i)));
         p.ManagementType = managementKindFromStored(static_cast<int16_t>(i % 4 + 1));
         p.HarvestPercent = 100;
         p.Area = p.AreaHa = 1.5f * static_cast<float>(i);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "bkf_format.h"
 #include "bkf_helpers.h"
@@ -229,6 +232,25 @@ TEST(FixedText, NulWhenNeverAssignedBlanksWhenShorter) {
     EXPECT_EQ(t.raw(), "    ");
     t.clear();
     EXPECT_EQ(t.raw(), std::string(4, '\0'));
+}
+
+// A field takes a converted text (appkit::Cp1252Text) or the program's own
+// constant text (ProgramText, made by the compiler from a literal) and no
+// other bytes: a box's or a file's text, as a string or a string_view, does
+// not compile, so none reaches a field unconverted past the type.
+static_assert(!std::is_assignable_v<FixedText<4>&, std::string>);
+static_assert(!std::is_assignable_v<FixedText<4>&, std::string_view>);
+static_assert(!std::is_constructible_v<FixedText<4>, std::string>);
+static_assert(!std::is_constructible_v<FixedText<4>, std::string_view>);
+static_assert(!std::is_constructible_v<ProgramText, std::string>);
+TEST(FixedText, TakesAConvertedTextOrTheProgramsOwn) {
+    FixedText<4> t;
+    t.assign(appkit::cp1252FromFile("a\xE9"));
+    EXPECT_EQ(t.raw(), "a\xE9  ");
+    t = "Zone";
+    EXPECT_EQ(t.raw(), "Zone");
+    t.handOn(FixedText<2>("HW"));
+    EXPECT_EQ(t.raw(), "HW  ");
 }
 
 TEST(TrimFixStr, Table) {

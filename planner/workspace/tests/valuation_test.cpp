@@ -201,9 +201,9 @@ TEST(Valuation, SmallLetterCodesFindTheirPricesUnderTheTurkishLocale) {
         ws.PolyCruise[1].Age = 40;
         for (const char* code : {"fi", "Fi", "fI"}) {
             SCOPED_TRACE(code);
-            p.MORVSpecies[0].assign(code);
-            p.GROVASpecies[0].assign(code);
-            ws.PolyCruise[1].Species[0].assign(code);
+            p.MORVSpecies[0].assign(appkit::cp1252FromFile(code));
+            p.GROVASpecies[0].assign(appkit::cp1252FromFile(code));
+            ws.PolyCruise[1].Species[0].assign(appkit::cp1252FromFile(code));
             const PolyValueRec v = CalcPolygonValues(ws, 1, -1);
             EXPECT_EQ(v.SpeciesNo[0], 1);
             EXPECT_EQ(units(v.SpeciesValueNow[0]), 16000 * U);  // 160 m3 at 100 $/m3

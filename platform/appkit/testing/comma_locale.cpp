@@ -34,7 +34,9 @@ int RunQuietly(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // named-write: the child's output thrown away on /dev/null
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // named-write: the child's output thrown away on /dev/null
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -48,6 +50,7 @@ int RunQuietly(const std::vector<std::string>& argv) {
 std::string g_folderToRemove;
 void RemoveFolder() {
     std::error_code ec;
+    // named-write: the test's own scratch folder, removed
     if (!g_folderToRemove.empty()) std::filesystem::remove_all(g_folderToRemove, ec);
 }
 
@@ -214,6 +217,7 @@ StartUpNumbers NumbersAtStartUpIn(const TestLocale& loc, const std::string& prog
         return got;
     }
     const std::string report = scratch + "/startup-" + std::to_string(getpid()) + ".txt";
+    // named-write: the test's own report in its scratch folder
     std::remove(report.c_str());
 
     // The environment of a user of that locale: every other locale
@@ -322,6 +326,7 @@ StartUpNumbers NumbersAtStartUpIn(const TestLocale& loc, const std::string& prog
         {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
          "XDG_CACHE_HOME=" + home + "/.cache",
          "APPKIT_INSTANCE_TAG=numbers-" + std::to_string(getpid()) + "-" + program});
+    // named-write: the test's own scratch home, removed
     std::filesystem::remove_all(home, ec);
     if (!got.reachedLoop) return ::testing::AssertionFailure() << program << ": " << got.detail;
     if (got.monetary != loc.name || got.numeric != "C" || got.printed != "1.50" || got.read != "12.5")

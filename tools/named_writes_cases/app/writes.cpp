@@ -23,6 +23,7 @@ void Writes(const QString& name, const std::string& path, QImage& image, QBuffer
     std::FILE* h = freopen(path.c_str(), "w", stdout);       // caught
     int i = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);  // caught
     int j = ::openat(3, "x", O_WRONLY | O_TRUNC);            // caught
+    int r = ::open(path.c_str(), O_WRONLY);                  // caught
     image.save(name);                                        // caught
     image.save(name, "BMP");                                 // caught
     QPixmap::fromImage(image).save(name);                    // caught
@@ -39,5 +40,4 @@ void Writes(const QString& name, const std::string& path, QImage& image, QBuffer
     painter.save();
     // std::ofstream in a comment is none; fopen(path, "w") neither
     const char* q = "std::ofstream s(path); fopen(x, \"w\")";
-    int r = ::open(path.c_str(), O_WRONLY);
 }

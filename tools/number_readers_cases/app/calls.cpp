@@ -104,6 +104,20 @@ void Reasons(const char* text, char** end, int& i) {
     i = std::atoi(text);  // number-reader: the rate as the forester typed it // caught
     i = std::atoi(text);  // number-reader: the rate the forester types there // caught
     i = std::atoi(text);  // number-reader: a QDoubleSpinBox figure of trees // caught
+    i = std::atoi(text);  // number-reader: the notes QPlainTextEdit's figure // caught
+    i = std::atoi(text);  // number-reader: a figure of the form's QPlainTextEdits // caught
+    i = std::atoi(text);  // number-reader: the figure of the rateBoxes, a rate // caught
+    i = std::atoi(text);  // number-reader: the figure of notesEdit, the rate // caught
+    i = std::atoi(text);  // number-reader: the figure ageSpin holds, in years // caught
+    // Or in other words: a person giving the text, on a window.
+    i = std::atoi(text);  // number-reader: the rate the operator wrote on the form // caught
+    i = std::atoi(text);  // number-reader: the figure a forester gave at the prompt // caught
+    i = std::atoi(text);  // number-reader: the figure the user left on the window // caught
+    i = std::atoi(text);  // number-reader: the rate figure, pasted from a sheet // caught
+    // A window that writes its own text, and a file's line that names its
+    // reader, say nothing of a box.
+    i = std::atoi(text);  // number-reader: a column text the dialog wrote for its number
+    i = std::atoi(text);  // number-reader: the user's settings file, written by the program
     // A file's text may say "type" or "user" of itself.
     i = std::atoi(text);  // number-reader: the record type code the file holds
     i = std::atoi(text);  // number-reader: the user's settings file line, read whole

@@ -25,6 +25,7 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTyped) {
     DeepRowsA deep;
     RateWalked rate;
     PlantedRowsWalked planted;
+    NestedWalkedDialog nested;
     const char* other = "BgrovaOnlyDialog";
     for (const WalkedDialog& d : AllRows()) WalkDialog(d);  // not "CommentedDialog" either
 }
