@@ -35,7 +35,7 @@
 # "the system's bytes of a path", "a socket path", "a record's image" or
 # "ASCII flag letters" ("// cp1252: the system's bytes of a path, kept as
 # they are"); a setter of anything else takes appkit::Cp1252Text. The writer
-# itself (platform/appkit/aktext.cpp), tests and the planted tree are not
+# itself (platform/text/aktext.cpp), tests and the planted tree are not
 # scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -143,7 +143,7 @@ scan() {
 }
 
 sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
+  cpp_tree_sources ! -path ./platform/text/aktext.cpp
 }
 
 case "${1:-}" in

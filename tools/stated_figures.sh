@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Refuses a message that states a figure through printf's own rounding
 # rather than through the one writer of the messages' figures
-# (appkit::StatedFigure, appkit::StatedText; platform/appkit/aktext.h).
+# (appkit::StatedFigure, appkit::StatedText; platform/text/aktext.h).
 #
 #   tools/stated_figures.sh [source folder]   the tree (CTest runs it as
 #                                             stated_figures)
@@ -29,7 +29,7 @@
 # below, limit, allowed, invalid, too, exists, now).
 # A table's column ("%6.1f", "Merch Vol %.1f+", "# Stems at Age %5.1f") is
 # no message and keeps cfmt: the table's width and decimals are the
-# table's. The writer itself (platform/appkit/aktext.cpp), tests and the
+# table's. The writer itself (platform/text/aktext.cpp), tests and the
 # planted trees of the checks are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -210,7 +210,7 @@ scan() {
 # The C++ sources of a tree, but for the writer itself, tests and the
 # planted trees of the tree's checks.
 tree_sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
+  cpp_tree_sources ! -path ./platform/text/aktext.cpp
 }
 
 case "${1:-}" in
@@ -227,6 +227,6 @@ case "${1:-}" in
     found=$(tree_sources | scan tree)
     report_found "$found" "every message states its figures through StatedFigure or StatedText" \
       "These messages state a figure through printf's rounding (write them with appkit::StatedText," \
-      "or the figure with appkit::StatedFigure; platform/appkit/aktext.h):"
+      "or the figure with appkit::StatedFigure; platform/text/aktext.h):"
     ;;
 esac
