@@ -188,14 +188,15 @@ function(suite_share_precompiled_headers)
       continue()
     endif()
     suite_links(${t} "^Qt6::Widgets$" widgets)
-    if((t IN_LIST tests OR widgets) AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    if(t IN_LIST tests AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       # GCC 12 loses, for code read from a precompiled header, the mark
       # that keeps a system header's warnings quiet, and then reports its
       # known false -Warray-bounds, -Wstringop-overflow and
       # -Wstringop-overread in std::string's copies and concatenation (fixed
-      # in GCC 13) wherever two strings are summed.
-      # The sanitizer build and the fuzz build (clang, no precompiled
-      # headers) still catch a real overflow.
+      # in GCC 13) wherever two strings are summed. The test programs'
+      # own files only: the product's code, the windows' included, keeps
+      # every warning. The sanitizer build and the fuzz build (clang, no
+      # precompiled headers) still catch a real overflow in the tests.
       target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
     if(t IN_LIST tests)
