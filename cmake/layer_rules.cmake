@@ -9,7 +9,8 @@
 #     checks one graph against one table.
 #   cmake -D CASES_DIR=<folder> -P layer_rules.cmake
 #     (folders and files may be given relative to the current folder)
-#     checks every <case>.dot of the folder against layers.md there and
+#     checks every <case>.dot of the folder against layers.md there (or
+#     against <case>.layers.md, where a case has a table of its own) and
 #     compares the faults found with <case>.expected (one fault a line, in
 #     the order reported, empty when the graph keeps the rules). A case
 #     with a folder <case>/ of sources has their includes checked too: the
@@ -587,16 +588,20 @@ if(CASES_DIR)
   foreach(dot IN LISTS cases)
     get_filename_component(name ${dot} NAME_WE)
     set(tree ${CASES_DIR}/${name})
+    set(table ${CASES_DIR}/layers.md)
+    if(EXISTS ${CASES_DIR}/${name}.layers.md)
+      set(table ${CASES_DIR}/${name}.layers.md)
+    endif()
     if(IS_DIRECTORY ${tree})
       foreach(f commands.json targets.txt)
         if(NOT EXISTS ${tree}/${f})
           message(FATAL_ERROR "${name}: the case's source folder ${tree} has no ${f}")
         endif()
       endforeach()
-      check_layers(${dot} ${CASES_DIR}/layers.md found
+      check_layers(${dot} ${table} found
                    ${tree}/commands.json ${tree}/targets.txt ${tree} "")
     else()
-      check_layers(${dot} ${CASES_DIR}/layers.md found)
+      check_layers(${dot} ${table} found)
     endif()
     file(STRINGS ${CASES_DIR}/${name}.expected expected)
     if(NOT "${found}" STREQUAL "${expected}")

@@ -60,9 +60,9 @@ endfunction()
 # a window file's compile. Each is parsed once, in a target of its own, and
 # shared by every target that fits it (suite_share_precompiled_headers, at
 # the end of the configure). A precompiled header serves only code built
-# with the same code model, so the test programs have three: executables
-# of the suite's default (-fPIE), and those that link Qt, whose targets add
-# -fPIC, with the Widgets headers for those that link Widgets. GCC checks
+# with the same code model, so the test programs have two: executables
+# of the suite's default (-fPIE), and those that link Qt Widgets, whose
+# targets add -fPIC, with the Widgets headers. GCC checks
 # each use and falls back to the headers themselves (with a warning) where
 # one does not fit; clang refuses a mismatch outright, so other compilers
 # build without them.
@@ -107,8 +107,6 @@ if(SUITE_PCH)
   if(SUITE_TESTS)
     suite_pch_host(suite_pch_test_pie PIE TEST
       HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock)
-    suite_pch_host(suite_pch_test_pic TEST
-      HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} LIBS GTest::gtest GTest::gmock Qt6::Core)
     suite_pch_host(suite_pch_test_qt TEST
       HEADERS ${SUITE_PCH_TEST_HEADERS} ${SUITE_PCH_STD_HEADERS} ${SUITE_PCH_QT_HEADERS}
       LIBS GTest::gtest GTest::gmock Qt6::Widgets)
@@ -188,23 +186,25 @@ function(suite_share_precompiled_headers)
       continue()
     endif()
     suite_links(${t} "^Qt6::Widgets$" widgets)
-    if((t IN_LIST tests OR widgets) AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    if(t IN_LIST tests AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       # GCC 12 loses, for code read from a precompiled header, the mark
       # that keeps a system header's warnings quiet, and then reports its
       # known false -Warray-bounds, -Wstringop-overflow and
       # -Wstringop-overread in std::string's copies and concatenation (fixed
-      # in GCC 13) wherever two strings are summed.
-      # The sanitizer build and the fuzz build (clang, no precompiled
-      # headers) still catch a real overflow.
+      # in GCC 13) wherever two strings are summed. The test programs'
+      # own files only: the product's code, the windows' included, keeps
+      # every warning. The sanitizer build and the fuzz build (clang, no
+      # precompiled headers) still catch a real overflow in the tests.
       target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
     if(t IN_LIST tests)
       suite_links(${t} "^Qt6::" qt)
+      # The few that link Qt but not Widgets (-fPIC, so neither of the
+      # others fits) build without one: measured, a header of their own
+      # took longer to make than it saved them (docs/performance.md).
       if(widgets)
         target_precompile_headers(${t} REUSE_FROM suite_pch_test_qt)
-      elseif(qt)
-        target_precompile_headers(${t} REUSE_FROM suite_pch_test_pic)
-      else()
+      elseif(NOT qt)
         target_precompile_headers(${t} REUSE_FROM suite_pch_test_pie)
       endif()
     elseif(widgets)

@@ -5,7 +5,7 @@
 # The C++ sources of the tree in the current folder, NUL-separated and
 # sorted, but for the build, git, tests and the planted trees of the
 # tree's checks. Further find tests, given as arguments, narrow the files
-# (say, ! -path ./platform/appkit/aktext.cpp).
+# (say, ! -path ./platform/text/aktext.cpp).
 cpp_tree_sources() {
   find . \( -path ./build -o -path ./.git -o -name tests -o -path ./cmake/layer_cases -o -name '*_cases' \) -prune \
     -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) "$@" -print0 \

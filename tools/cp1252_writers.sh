@@ -54,7 +54,7 @@
 # "ASCII flag letters" ("// cp1252: the system's bytes of a path, kept as
 # they are"), or say the buffer is "not in a record" (a lookup key, a
 # message its caller shows); a setter of anything else takes
-# appkit::Cp1252Text. The writer itself (platform/appkit/aktext.cpp), tests
+# appkit::Cp1252Text. The writer itself (platform/text/aktext.cpp), tests
 # and the planted tree are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -325,7 +325,7 @@ scan() {
 }
 
 sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
+  cpp_tree_sources ! -path ./platform/text/aktext.cpp
 }
 
 case "${1:-}" in

@@ -30,7 +30,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # Only the components the readers live in (and what they link); the
 # configure names the window components it leaves out.
-components="platform/fileio;platform/morv;platform/units;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
+components="platform/text;platform/fileio;platform/morv;platform/units;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
 components+=";platform/dde;platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_DEBUG_INFO=ON \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Refuses a conversion of text to a number anywhere but the shared readers
-# (platform/appkit/aktext.cpp).
+# (platform/text/aktext.cpp).
 #
 #   tools/number_readers.sh [source folder]   the tree (CTest runs it as
 #                                             number_readers)
@@ -321,12 +321,12 @@ scan() {
 # The C++ sources of a tree, but for the shared readers, tests and the
 # planted trees of the tree's checks.
 tree_sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
+  cpp_tree_sources ! -path ./platform/text/aktext.cpp
 }
 
 report() {
   report_found "$1" "every number is read through the shared readers or with its reason" \
-    "These lines turn text into a number outside the shared readers of platform/appkit/aktext.h" \
+    "These lines turn text into a number outside the shared readers of platform/text/aktext.h" \
     "(use ReadFileNumber, ReadFileWholeNumber or ReadTypedNumber, or give the reason on the line" \
     "after \"// number-reader:\"):"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Refuses a message that states a figure through printf's own rounding
 # rather than through the one writer of the messages' figures
-# (appkit::StatedFigure, appkit::StatedText; platform/appkit/aktext.h).
+# (appkit::StatedFigure, appkit::StatedText; platform/text/aktext.h).
 #
 #   tools/stated_figures.sh [source folder]   the tree (CTest runs it as
 #                                             stated_figures)
@@ -50,7 +50,7 @@
 # A table's column ("%6.1f", "Merch Vol %.1f+", "# Stems at Age %5.1f") is
 # no message and keeps cfmt: the table's width and decimals are the
 # table's; a message that names a figure as a table shows it takes it from
-# the table's own writer. The writer itself (platform/appkit/aktext.cpp),
+# the table's own writer. The writer itself (platform/text/aktext.cpp),
 # tests and the planted trees of the checks are not scanned.
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -352,7 +352,7 @@ learner="$(cat "$here/cpp_code.awk" "$here/cpp_tokens.awk")"$'\n'"$learner"
 # The C++ sources of a tree, but for the writer itself, tests and the
 # planted trees of the tree's checks.
 tree_sources() {
-  cpp_tree_sources ! -path ./platform/appkit/aktext.cpp
+  cpp_tree_sources ! -path ./platform/text/aktext.cpp
 }
 
 # The files of the tree whose text matches the pattern $1 (grep's -E), for
@@ -386,6 +386,6 @@ case "${1:-}" in
     found=$(scan tree)
     report_found "$found" "every message states its figures through StatedFigure or StatedText" \
       "These messages state a figure through printf's rounding (write them with appkit::StatedText," \
-      "or the figure with appkit::StatedFigure; platform/appkit/aktext.h):"
+      "or the figure with appkit::StatedFigure; platform/text/aktext.h):"
     ;;
 esac

@@ -535,7 +535,9 @@ void TBGrovaApp::ShowAbout() {
     big.setBold(true);
     title->setFont(big);
     about.addStatic(-1, "Batch yield tables for forest stands, from files of stand records.");
-    about.addStatic(-1, std::string("Made by the ") + BATCH_AGENCY_TEXT + ".");
+    std::string madeBy = "Made by the ";
+    madeBy.append(BATCH_AGENCY_TEXT).append(".");
+    about.addStatic(-1, madeBy);
     about.addRowButton(IdOk, "OK", true);
     about.Execute();
 }

@@ -1,0 +1,3 @@
+#include "akdialog.h"
+#include "akviewevents.h"
+#include "records.h"

@@ -1,0 +1,2 @@
+#include "aktext.h"
+#include "../appkit/akdialog.h"
