@@ -611,9 +611,10 @@ void CheckDeadTreesAreOneSet(StandRun& s) {
         EXPECT_TRUE(ba >= least && ba <= most)
             << "dead basal area " << ba << " m2/ha of " << n << " dead trees of " << d << " cm (they hold "
             << n * d * d / 12732.4 << ") at age " << s.rec.row_age[r];
-        if (r > 0)
+        if (r > 0) {
             EXPECT_GE(s.Column(r, BatchEntry::MortalityDeadTrees), s.Column(r - 1, BatchEntry::MortalityDeadTrees))
                 << "cumulative dead trees fall at age " << s.rec.row_age[r];
+        }
     }
 }
 
