@@ -262,8 +262,9 @@ TEST_F(AnalysisTest, BaseAgeIsHeldToTheTableShown) {
                 CalcEconomicAnalysis(&s.rec(), 0);
             EXPECT_FLOAT_EQ(+s.es().base_age, c.stored) << at;
             EXPECT_EQ(sink.texts.size(), c.warned ? 1u : 0u) << at;
-            if (!labour && c.usePctAge == 0 && c.used == 50.0f)
+            if (!labour && c.usePctAge == 0 && c.used == 50.0f) {
                 EXPECT_NEAR(s.rec().economic_results->npv[1], 13000.0 - 5150.0, 0.01) << at;
+            }
         }
     }
 }
