@@ -32,6 +32,7 @@ void ErrorLog::Abandon() {
     madePath_.clear();
     struct stat now {};
     if (::lstat(target.c_str(), &now) == 0 && now.st_dev == madeDevice_ && now.st_ino == madeInode_)
+        // named-write: the error file this run made itself, while its name still reaches that file
         ::unlink(target.c_str());
 }
 
