@@ -153,9 +153,10 @@ float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repres
     return pctDiameter;
 }
 
-// Line ages and snags (full run): the ages of the table lines, then, with
-// the dead wood, the species' snag tables.
-void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s, bool deadWood) {
+// Line ages and snags (full run with the dead wood): the ages of the table
+// lines, which only the snags and debris read, then the species' snag
+// tables.
+void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s) {
     EngineContext& cx = Context();
     cx.lineCount = 0;
     for (int j = 0; j < kMidLines; ++j) {
@@ -173,7 +174,7 @@ void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s, bool deadWood) {
         cx.lineAge[j] = a;
         cx.lineCount = j + 1;
     }
-    if (deadWood) BuildSnagTables(rec, s, cx.lineCount);
+    BuildSnagTables(rec, s, cx.lineCount);
 }
 
 // Commercial thinning: its removal row and age, or the overflow flag when
@@ -326,7 +327,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         float lower = 0.0f, upper = 0.0f;
         const PctLines pct = InterpolateAndAdjust(dspec, rec, s, full, prepassDone, &lower, &upper);
         const float pctDiameter = PctAgeAndDiameter(rec, s, ns, repressedHeight, pct.diameter);
-        if (full) AgeLinesAndBuildSnags(rec, s, deadWood);
+        if (deadWood) AgeLinesAndBuildSnags(rec, s);
         CommercialThinning(rec, s, full);
         if (deadWood) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
         const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, deadWood);

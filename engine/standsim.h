@@ -87,8 +87,10 @@ inline constexpr int STANDSIM_RUN_FULL = 1;
 // but the snag, debris, cohort and periodic mortality tables (snag_rows,
 // cwd_cum_volume, cwd_cum_number, cwd_cohort_age/volume, cwd_periodic_*,
 // cwd_volume_less_decay, mort_rows; MidSnagTable and MidSnagVolTable),
-// which it neither builds nor clears: for a caller that shows none of them
-// (a table of live-tree figures). A full run after it builds them whole.
+// which it neither builds nor clears, and the table lines' ages that only
+// they read (a full run writes them into row_age past the rows): for a
+// caller that shows none of them (a table of live-tree figures). A full run
+// after it builds them whole.
 inline constexpr int STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD = 2;
 
 // Runs the stand model on `rec`. `dspec` is the species database handle
