@@ -2,6 +2,7 @@
 // adjusted and turned into rows, the rows summed by composition into the
 // record's output table, and the per-row summaries derived.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,12 +64,14 @@ int FirstLineAtOrAbove(float h) {
 
 // Clearing the stand: what the run accumulates (the rows an earlier run
 // wrote), the dead-wood rows and cohorts only where the run writes them.
-void ClearStandTables(Document_Output_Tables* rec, int ns, bool deadWood) {
+// The stand's rows are cleared as the first species is added (the rows it
+// writes over whole, the others after it); returns how many of them an
+// earlier run may have left values in.
+int ClearStandTables(Document_Output_Tables* rec, int ns, bool deadWood) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
     const int standRows = RowsToClear(cx.standRows, rec->rows, deadWood ? rec->snag_rows : nullptr);
-    ClearRows(rec->rows, kColumns, standRows);
     if (deadWood) {
         ClearRows(rec->snag_rows, kSnagClasses, standRows);
         ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
@@ -79,6 +82,14 @@ void ClearStandTables(Document_Output_Tables* rec, int ns, bool deadWood) {
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
     set_econ_dbhg_before_pct(in.econ, 0.0f);
+    return standRows;
+}
+
+// Clears rows from..to-1 of a stand table.
+void ClearRowRange(float** rows, int width, int from, int to) {
+    for (int r = std::max(from, 0); r < to; ++r) {
+        if (rows[r]) std::memset(rows[r], 0, sizeof(float) * width);
+    }
 }
 
 // Clearing the species: its responses and dead-wood rows start empty.
@@ -241,14 +252,19 @@ void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, f
 
 // Species share: the species' rows, weighted, into the stand's rows 0 to N
 // (a full run's also into the lumber and log tables by species, and its
-// dead wood into the stand's snag and debris rows).
+// dead wood into the stand's snag and debris rows). The first species'
+// share is written over the rows (as added to cleared rows: 0 + share).
 void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool full, bool deadWood) {
     EngineContext& cx = Context();
     for (int r = 0; r <= N; ++r) {
         rec->row_height[r] += w * cx.spKeys[r];
         float* row = rec->rows[r];
         const float* spRow = cx.spRows[r];
-        for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+        if (s == 0) {
+            for (int c = 0; c < kColumns; ++c) row[c] = 0.0f + w * spRow[c];
+        } else {
+            for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+        }
         if (!full) continue;
         if (deadWood) {
             const Lanes4 weight = SplatLanes(w);
@@ -316,7 +332,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    ClearStandTables(rec, ns, deadWood);
+    const int leftRows = ClearStandTables(rec, ns, deadWood);
 
     // Each species, its rows added into the stand's by its share.
     int writtenRows = 0;
@@ -340,7 +356,11 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         AddThinningTotals(rec, w, pct.removed, pctDiameter);
         if (N + 1 > writtenRows) writtenRows = N + 1;
         AddSpeciesShare(rec, s, w, N, full, deadWood);
+        // The rows the first species did not write start cleared for the
+        // species after it.
+        if (s == 0) ClearRowRange(rec->rows, kColumns, N + 1, leftRows);
     }
+    if (ns == 0) ClearRowRange(rec->rows, kColumns, 0, leftRows);
 
     NoteWrittenRows(cx.standRows, rec->rows, deadWood ? rec->snag_rows : nullptr, writtenRows);
     DeadTreesDbhgFromBasalArea(rec, writtenRows);
