@@ -216,7 +216,7 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
 }
 
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& tables, long line,
-                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom) {
+                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom, bool deadWood) {
     InRcd& rec = tables.input;
     for (auto& sp : rec.species) {
         sp.regen = rec.regen_type;
@@ -226,7 +226,7 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
     CT_PrePost = 1;
     PCT_PrePost = 0;
     Display_CT = 0;
-    StandSim(SpeciesDbFolder, &tables, 1);
+    StandSim(SpeciesDbFolder, &tables, deadWood ? STANDSIM_RUN_FULL : STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD);
     return 1;
 }
 
@@ -601,7 +601,9 @@ void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log, cons
     UpdateStockingAge(&tables_);
     rec_.ThinStand = 0;
     CT_PrePost = 1;
-    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, log, state.results.edge_worked_from)) {
+    // The dead wood only where the record shows it.
+    const bool deadWood = options_.dead_wood_always || OutputShowsDeadWood(state, s_, rec_);
+    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, log, state.results.edge_worked_from, deadWood)) {
         state.line_failed = true;
         s_.run_ok = 0;
         return;

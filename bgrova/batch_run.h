@@ -96,6 +96,9 @@ struct RunOptions {
     // For tests, non-zero: after each stand, ScrambleUncarriedState with
     // this byte.
     unsigned char scramble_uncarried = 0;
+    // For tests: every stand's run builds the engine's dead-wood tables,
+    // also where its record shows none of them.
+    bool dead_wood_always = false;
     // For tests: called before each stand with its line number, in the
     // process that runs it.
     std::function<void(long)> before_stand;
@@ -230,9 +233,12 @@ std::uint32_t LimitFlags(const InRcd& rec, float limits[8]);
 // not give was worked out from (LineResults::edge_worked_from).
 bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line, const std::string& table,
                          ErrorLog* log, const std::string& edgeWorkedFrom = {});
-// 1 when the engine ran, 0 when the record failed its limits.
+// 1 when the engine ran, 0 when the record failed its limits. `deadWood`:
+// the full run with its snag, debris and mortality tables, else the full
+// run without them (for a record that shows none).
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& rec, long line,
-                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom = {});
+                  const std::string& table, ErrorLog* log, const std::string& edgeWorkedFrom = {},
+                  bool deadWood = true);
 
 // A retention of the formula edge type worked from the curves of the
 // stand's own run (those `tables` now hold), so that a stand's figures never

@@ -384,6 +384,7 @@ namespace {
 // Runs the batch with the start-up environment's test hooks.
 RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const StartupEnv& env) {
     options.scramble_uncarried = env.scramble_uncarried;
+    options.dead_wood_always = env.dead_wood_always;
     options.before_stand = env.before_stand;
     options.worker_start = env.worker_start;
     options.at_stage = env.at_stage;

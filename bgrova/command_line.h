@@ -67,6 +67,7 @@ struct StartupEnv {
     std::string work_folder;                 // current folder
     std::string user_settings;               // the per-user settings file ("": UserSettingsPath())
     unsigned char scramble_uncarried = 0;    // tests: RunOptions::scramble_uncarried
+    bool dead_wood_always = false;           // tests: RunOptions::dead_wood_always
     RunOutcome* outcome = nullptr;           // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
     std::function<void(int)> worker_start;   // tests: RunOptions::worker_start

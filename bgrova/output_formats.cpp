@@ -632,6 +632,16 @@ void NoteTableNumberCut(const Document_Output_Tables& t, const BatchRcd& setting
 
 }  // namespace
 
+bool OutputShowsDeadWood(const RunState& state, const BatchRcd& settings, const InRcd& rec) {
+    if (state.output_format == OUTPUT_FORMAT_STANDARD || state.output_format == OUTPUT_FORMAT_TIMBER_SUPPLY)
+        return false;
+    int dropped = 0;
+    for (short id : CustomColumnList(state, settings, rec.num_customcolumns, rec.custom_columns, &dropped)) {
+        if (id < 0 || id >= kBatchCatalogueRows || SourceReadsDeadWood(batch_columns[id].source)) return true;
+    }
+    return false;
+}
+
 bool TableNumberCut(const std::string& table, std::size_t keeps) { return Unpadded(table).size() > keeps; }
 
 std::vector<TableNumberPlace> TableNumberPlaces(const RunState& state, const BatchRcd& settings) {

@@ -22,6 +22,13 @@
 void WriteOutputRecord(Document_Output_Tables& tables, RunState& state, const Vexlor_Engine& engine, std::ostream& os,
                        const BatchRcd& settings);
 
+// Whether the record of stand `rec` in the run's format shows a figure of
+// the engine's dead-wood tables (periodic mortality by class, snags,
+// debris): only a Custom column list can (an id the catalogue does not hold
+// counts as one, so that a run in doubt builds them). A stand whose record
+// shows none runs without them.
+bool OutputShowsDeadWood(const RunState& state, const BatchRcd& settings, const InRcd& rec);
+
 // A place the run writes a stand's table number in, and the characters of
 // it that the place keeps: the error file's lines 12, the Standard and
 // Custom TABLE lines 12, the Timber Supply TABLE # field 5, a Custom Table

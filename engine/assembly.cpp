@@ -2,6 +2,7 @@
 // adjusted and turned into rows, the rows summed by composition into the
 // record's output table, and the per-row summaries derived.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -62,14 +63,16 @@ int FirstLineAtOrAbove(float h) {
 }
 
 // Clearing the stand: what the run accumulates (the rows an earlier run
-// wrote).
-void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
+// wrote), the dead-wood rows and cohorts only where the run writes them.
+// The stand's rows are cleared as the first species is added (the rows it
+// writes over whole, the others after it); returns how many of them an
+// earlier run may have left values in.
+int ClearStandTables(Document_Output_Tables* rec, int ns, bool deadWood) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
-    const int standRows = RowsToClear(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr);
-    ClearRows(rec->rows, kColumns, standRows);
-    if (full) {
+    const int standRows = RowsToClear(cx.standRows, rec->rows, deadWood ? rec->snag_rows : nullptr);
+    if (deadWood) {
         ClearRows(rec->snag_rows, kSnagClasses, standRows);
         ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
         ClearRows(rec->cwd_cum_number, kSnagClasses, standRows);
@@ -79,10 +82,18 @@ void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
     set_econ_dbhg_before_pct(in.econ, 0.0f);
+    return standRows;
+}
+
+// Clears rows from..to-1 of a stand table.
+void ClearRowRange(float** rows, int width, int from, int to) {
+    for (int r = std::max(from, 0); r < to; ++r) {
+        if (rows[r]) std::memset(rows[r], 0, sizeof(float) * width);
+    }
 }
 
 // Clearing the species: its responses and dead-wood rows start empty.
-void ClearSpeciesTables(Document_Output_Tables* rec, int s, bool full, bool prepassDone) {
+void ClearSpeciesTables(Document_Output_Tables* rec, int s, bool full, bool deadWood, bool prepassDone) {
     EngineContext& cx = Context();
     const int nf = FertCount(rec->input);
     if (!prepassDone) {
@@ -90,7 +101,7 @@ void ClearSpeciesTables(Document_Output_Tables* rec, int s, bool full, bool prep
         // A species without genetic gain realises none.
         if (full) rec->gw_gain_realised[s] = 0.0f;
     }
-    if (full) {
+    if (deadWood) {
         // The species' snag and debris rows (the snag lines are cleared
         // as the snag table is built): the removal row and rows outside
         // the table's limits are never filled and would carry another
@@ -153,8 +164,9 @@ float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repres
     return pctDiameter;
 }
 
-// Line ages and snags (full run): the ages of the table lines, then the
-// species' snag tables.
+// Line ages and snags (full run with the dead wood): the ages of the table
+// lines, which only the snags and debris read, then the species' snag
+// tables.
 void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s) {
     EngineContext& cx = Context();
     cx.lineCount = 0;
@@ -196,11 +208,11 @@ void CommercialThinning(Document_Output_Tables* rec, int s, bool full) {
 }
 
 // Rows and removal row: the species' rows, and the removal row after them.
-SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, float lower, float upper, bool full) {
+SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, float lower, float upper, bool deadWood) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
-    SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
-    if (full) {
+    SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, deadWood);
+    if (deadWood) {
         // Species rows are written below the rows built only.
         cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
         ClearLeftCohorts(rec, s);
@@ -238,22 +250,31 @@ void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, f
     set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
 }
 
-// Species share: the species' rows, weighted, into the stand's rows 0 to N.
-void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool full) {
+// Species share: the species' rows, weighted, into the stand's rows 0 to N
+// (a full run's also into the lumber and log tables by species, and its
+// dead wood into the stand's snag and debris rows). The first species'
+// share is written over the rows (as added to cleared rows: 0 + share).
+void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool full, bool deadWood) {
     EngineContext& cx = Context();
     for (int r = 0; r <= N; ++r) {
         rec->row_height[r] += w * cx.spKeys[r];
         float* row = rec->rows[r];
         const float* spRow = cx.spRows[r];
-        for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+        if (s == 0) {
+            for (int c = 0; c < kColumns; ++c) row[c] = 0.0f + w * spRow[c];
+        } else {
+            for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+        }
         if (!full) continue;
-        const Lanes4 weight = SplatLanes(w);
-        auto addShare = [&](float** to, const float* from) {
-            if (to) StoreClasses(to[r], AddWeighted(LoadClasses(to[r]), weight, LoadClasses(from)));
-        };
-        addShare(rec->snag_rows, cx.spSnag[r]);
-        addShare(rec->cwd_cum_volume, cx.spDebrisVolume[r]);
-        addShare(rec->cwd_cum_number, cx.spDebrisNumber[r]);
+        if (deadWood) {
+            const Lanes4 weight = SplatLanes(w);
+            auto addShare = [&](float** to, const float* from) {
+                if (to) StoreClasses(to[r], AddWeighted(LoadClasses(to[r]), weight, LoadClasses(from)));
+            };
+            addShare(rec->snag_rows, cx.spSnag[r]);
+            addShare(rec->cwd_cum_volume, cx.spDebrisVolume[r]);
+            addShare(rec->cwd_cum_number, cx.spDebrisNumber[r]);
+        }
         if (rec->lumber_by_species[s]) {
             for (int k = 0; k < LUMBER_COLUMNS; ++k) {
                 rec->lumber_by_species[s][r][k] = w * spRow[kColLumberFirst + k];
@@ -299,8 +320,9 @@ void PrimeCropTrees(Document_Output_Tables* rec, int lastM) {
 }
 
 // A builder's run: its steps in order, by the names docs/engine.md lists
-// them under "The run" (and the functions above carry).
-void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool prepassDone) {
+// them under "The run" (and the functions above carry). `deadWood` (a full
+// run only): the snag, debris, cohort and mortality tables too.
+void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool deadWood, bool prepassDone) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     const int ns = SpeciesCount(in);
@@ -310,21 +332,21 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    ClearStandTables(rec, ns, full);
+    const int leftRows = ClearStandTables(rec, ns, deadWood);
 
     // Each species, its rows added into the stand's by its share.
     int writtenRows = 0;
     int N = 0, M = 0, lastM = 0;
     for (int s = 0; s < ns; ++s) {
         const float w = 0.01f * in.species[s].comp;
-        ClearSpeciesTables(rec, s, full, prepassDone);
+        ClearSpeciesTables(rec, s, full, deadWood, prepassDone);
         float lower = 0.0f, upper = 0.0f;
         const PctLines pct = InterpolateAndAdjust(dspec, rec, s, full, prepassDone, &lower, &upper);
         const float pctDiameter = PctAgeAndDiameter(rec, s, ns, repressedHeight, pct.diameter);
-        if (full) AgeLinesAndBuildSnags(rec, s);
+        if (deadWood) AgeLinesAndBuildSnags(rec, s);
         CommercialThinning(rec, s, full);
-        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
-        const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, full);
+        if (deadWood) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
+        const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, deadWood);
 
         // Row counts: the smallest non-zero counts over the species so far.
         if (counts.rows > 0 && (N == 0 || counts.rows < N)) N = counts.rows;
@@ -333,10 +355,14 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
         AddThinningTotals(rec, w, pct.removed, pctDiameter);
         if (N + 1 > writtenRows) writtenRows = N + 1;
-        AddSpeciesShare(rec, s, w, N, full);
+        AddSpeciesShare(rec, s, w, N, full, deadWood);
+        // The rows the first species did not write start cleared for the
+        // species after it.
+        if (s == 0) ClearRowRange(rec->rows, kColumns, N + 1, leftRows);
     }
+    if (ns == 0) ClearRowRange(rec->rows, kColumns, 0, leftRows);
 
-    NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
+    NoteWrittenRows(cx.standRows, rec->rows, deadWood ? rec->snag_rows : nullptr, writtenRows);
     DeadTreesDbhgFromBasalArea(rec, writtenRows);
 
     // Stand counts.
@@ -352,7 +378,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
     PrimeCropTrees(rec, lastM);
 
-    if (full) FinishStandTables(rec);
+    if (deadWood) FinishStandTables(rec);
 }
 
 // Fertiliser and genetic-gain responses derived from the table without the
@@ -375,24 +401,24 @@ void PrePass(const char* dspec, Document_Output_Tables* rec) {
     }
 }
 
-bool TablesReady(const Document_Output_Tables* rec, bool full) {
+bool TablesReady(const Document_Output_Tables* rec, bool deadWood) {
     if (!rec->rows || !rec->row_age || !rec->row_height || !rec->mai_rows || !rec->merch_rows || !rec->lumber_recovery)
         return false;
     for (int r = 0; r < kMaxRows; ++r) {
         if (!rec->rows[r] || !rec->mai_rows[r] || !rec->merch_rows[r]) return false;
     }
-    if (!full) return true;
+    if (!deadWood) return true;
     return rec->snag_rows && rec->cwd_cum_volume && rec->cwd_cum_number;
 }
 
 }  // namespace
 
-void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone) {
-    RunBuilder(dspec, rec, true, prepassDone);
+void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool deadWood, bool prepassDone) {
+    RunBuilder(dspec, rec, true, deadWood, prepassDone);
 }
 
 void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone) {
-    RunBuilder(dspec, rec, false, prepassDone);
+    RunBuilder(dspec, rec, false, false, prepassDone);
 }
 
 }  // namespace standsim
@@ -412,8 +438,9 @@ static void ThinAtDatabaseHeight(InRcd& in) { in.CTHt = DatabaseThinningHeight(i
 
 void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
     if (!rec) return;
-    const bool full = mode != 0;
-    if (!TablesReady(rec, full)) {
+    const bool full = mode != STANDSIM_RUN_REDUCED;
+    const bool deadWood = full && mode != STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD;
+    if (!TablesReady(rec, deadWood)) {
         // Nothing can be written; a record without its tables has no rows.
         rec->num_rows = 0;
         rec->ct_row = 0;
@@ -448,7 +475,7 @@ void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
         in.CTHt = keptCTHt;
     }
     if (full) {
-        FullBuilder(dspec, rec, prepass);
+        FullBuilder(dspec, rec, deadWood, prepass);
     } else {
         ReducedBuilder(dspec, rec, prepass);
     }

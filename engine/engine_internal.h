@@ -105,9 +105,9 @@ float TreatedToTable(const Document_Output_Tables* rec, int s, float h);
 // Interpolation (MidTable lines into species rows)
 
 // Linear row: species row r from MidTable lines i and i+1 at key x; with
-// `full` also the species' snag and cumulative debris rows (the cohort
+// `deadWood` also the species' snag and cumulative debris rows (the cohort
 // list is the caller's, RowCohorts).
-void LinearRow(float x0, float x1, int i, float x, int r, bool full);
+void LinearRow(float x0, float x1, int i, float x, int r, bool deadWood);
 // Four-point spline row: species row r from MidTable lines i-1..i+2.
 // Returns false (writing nothing) when the four heights are not strictly
 // increasing; the caller then takes the linear row.
@@ -204,8 +204,9 @@ struct SpeciesRowCounts {
     int inRange = 0;  // of them, the rows within the requested range
 };
 
-// Row keys and species rows of species s within the table limits.
-SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool full);
+// Row keys and species rows of species s within the table limits; with
+// `deadWood` also their snag and cumulative debris rows and debris lists.
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool deadWood);
 // The commercial thinning's removal row from MidTable into Context().removal.
 // False when MidTable holds no thinning at CTHt (no line pair of that height).
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full);
@@ -213,7 +214,8 @@ bool BuildRemovalRow(Document_Output_Tables* rec, bool full);
 // ---------------------------------------------------------------------------
 // Builders
 
-void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone);
+// `deadWood`: the snag, debris, cohort and mortality tables too.
+void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool deadWood, bool prepassDone);
 void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone);
 
 // ---------------------------------------------------------------------------

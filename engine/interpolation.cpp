@@ -146,14 +146,14 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
 
 namespace standsim {
 
-void LinearRow(float x0, float x1, int i, float x, int r, bool full) {
+void LinearRow(float x0, float x1, int i, float x, int r, bool deadWood) {
     EngineContext& cx = Context();
     const float t = (x1 == x0) ? 0.0f : (x - x0) / (x1 - x0);
     const float* a = cx.mid[i];
     const float* b = cx.mid[i + 1];
     float* out = cx.spRows[r];
     for (int c = 1; c < kColumns; ++c) out[c] = a[c] + (b[c] - a[c]) * t;
-    if (!full) return;
+    if (!deadWood) return;
 
     const Lanes4 at = SplatLanes(t);
     auto between = [&](const float(*lines)[kSnagClasses], float* to) {

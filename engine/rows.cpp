@@ -89,10 +89,10 @@ int LastLineAt(int from, float h) {
     return j;
 }
 
-void CopyLine(int line, int r, bool full) {
+void CopyLine(int line, int r, bool deadWood) {
     EngineContext& cx = Context();
     std::memcpy(&cx.spRows[r][1], &cx.mid[line][1], sizeof(float) * (kColumns - 1));
-    if (!full) return;
+    if (!deadWood) return;
     std::memcpy(cx.spSnag[r], cx.midSnag[line], sizeof(cx.spSnag[r]));
     std::memcpy(cx.spDebrisVolume[r], cx.cumDebrisVolume[line], sizeof(cx.spDebrisVolume[r]));
     std::memcpy(cx.spDebrisNumber[r], cx.cumDebrisNumber[line], sizeof(cx.spDebrisNumber[r]));
@@ -240,7 +240,7 @@ void DropRowsBelow(RowKeys& rk, float lower) {
 }
 
 // Fills each row from the table lines around its key.
-void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
+void FillRows(const RowKeys& rk, float lower, float upper, bool deadWood) {
     EngineContext& cx = Context();
     Document_Output_Tables* rec = rk.rec;
     const InRcd& in = rec->input;
@@ -254,7 +254,7 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     // Lists only for the rows within the requested range: no table shows
     // the rows past it.
     std::optional<DebrisRows> debris;
-    if (full) {
+    if (deadWood) {
         debris.emplace(static_cast<double>(in.cwd_coefs[rk.species]), rec, rk.species, toLineAge);
         // A row without a list (a spline row) holds no debris less decay.
         const int shown = std::clamp(rk.inRange, 0, kMaxRows);
@@ -279,10 +279,10 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // A key on a line's height copies the line; of lines sharing the
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
-            CopyLine(line, r, full);
+            CopyLine(line, r, deadWood);
             if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
-            LinearRow(h0, h1, i, key, r, full);
+            LinearRow(h0, h1, i, key, r, deadWood);
             if (debris && r < rk.inRange) debris->Add(rk.ages[r], key, r);
         }
         // The row just below a thinning's pair of lines (the stand before
@@ -305,7 +305,7 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
 
 }  // namespace
 
-SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool full) {
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool deadWood) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     const bool byAge = in.report_type == REPORT_BY_AGE;
@@ -329,7 +329,7 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     InsertThinningRows(rk);
     if (range.to > reach.keyLimit) rec->range_outside_db = 1;
     DropRowsBelow(rk, lower);
-    FillRows(rk, lower, upper, full);
+    FillRows(rk, lower, upper, deadWood);
 
     SpeciesRowCounts counts;
     counts.rows = rk.rows;

@@ -76,10 +76,26 @@ inline constexpr int STANDSIM_CT_MOVED_TEXT_SIZE = 256;
 // ---------------------------------------------------------------------------
 // Run entry and interpolation
 
+// The kinds of run StandSim makes (its `mode`).
+// A reduced run: no genetic gain, the thinning's removal row as the plain
+// difference of its lines, no lumber or log tables by species, and no snag,
+// debris, cohort or mortality tables (those left as they were).
+inline constexpr int STANDSIM_RUN_REDUCED = 0;
+// A full run: every table.
+inline constexpr int STANDSIM_RUN_FULL = 1;
+// A full run without the dead wood: every figure of a full run, to the bit,
+// but the snag, debris, cohort and periodic mortality tables (snag_rows,
+// cwd_cum_volume, cwd_cum_number, cwd_cohort_age/volume, cwd_periodic_*,
+// cwd_volume_less_decay, mort_rows; MidSnagTable and MidSnagVolTable),
+// which it neither builds nor clears, and the table lines' ages that only
+// they read (a full run writes them into row_age past the rows): for a
+// caller that shows none of them (a table of live-tree figures). A full run
+// after it builds them whole.
+inline constexpr int STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD = 2;
+
 // Runs the stand model on `rec`. `dspec` is the species database handle
-// (the species database's SpeciesDbFolder); `mode` non-zero for a full run,
-// 0 for a reduced run that builds no snag, debris or mortality tables and
-// leaves them as they were.
+// (the species database's SpeciesDbFolder); `mode` one of the kinds above
+// (any other non-zero value a full run).
 STANDSIM_API void StandSim(const char* dspec, Document_Output_Tables* rec, int mode);
 
 // Interpolates species `species`'s yield table into MidTable at the stand's

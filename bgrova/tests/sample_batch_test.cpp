@@ -48,6 +48,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "batch_catalogue.h"
 #include "batch_file.h"
 #include "batch_run.h"
 #include "batch_workers.h"
@@ -371,6 +372,68 @@ TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
             std::cout << "[ note     ] the run went on alone: " << shared.alone_reason << "\n";
         else
             EXPECT_GT(shared.worker_records, 0);
+    }
+}
+
+// A stand's engine run leaves the dead wood (snags, debris, periodic
+// mortality) out where its record shows none. Over stands that differ from
+// one another, in each format, the output and error files are those of a
+// run that builds the dead wood for every stand. A Custom list with
+// dead-wood columns (snags, debris and periodic mortality, all and by class)
+// is written from the full run: its figures are those of a run that builds
+// the dead wood for every stand too (and not the zeros of tables no run
+// wrote).
+TEST_F(SampleBatchTest, EachFormatWritesWhatARunWithTheDeadWoodWrites) {
+    fs::current_path(dir);
+    WriteVariedStands();
+    BatchRcd deadWood;
+    InitBatchRcd(deadWood);
+    ASSERT_TRUE(ReadBatchFile(deadWood, "data/stands/sample.gvx").ok());
+    auto setPath = [](char* to, const char* path) { std::snprintf(to, BATCH_PATH_SIZE, "%s", path); };
+    setPath(deadWood.input_path, "data/stands/varied.dat");
+    setPath(deadWood.output_path, "out/varied.out");
+    setPath(deadWood.error_path, "out/varied.err");
+    deadWood.output_format = OUTPUT_FORMAT_CUSTOM;
+    const std::int16_t columns[] = {OUTPUT_AGE,
+                                    OUTPUT_USERVOL,
+                                    BatchEntry::SnagAll,
+                                    BatchEntry::SnagClass + 2,
+                                    BatchEntry::CwdRecruitedVolume,
+                                    BatchEntry::CwdCumulativeVolume,
+                                    BatchEntry::PeriodicMortalityClass + 1};
+    deadWood.column_count = static_cast<std::int16_t>(std::size(columns));
+    std::copy(std::begin(columns), std::end(columns), deadWood.column_ids);
+    ASSERT_EQ(WriteBatchRecord(deadWood, "data/stands/dead_wood.gvx"), 0);
+
+    struct Format {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Format formats[] = {
+        {"standard", {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E"}},
+        {"timber", {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/QTS", "/E"}},
+        {"custom", {"data/stands/varied.dat", "out/varied.out", "data/stands/stands_custom.fmt", "data/stands", "/E"}},
+        {"custom with dead wood", {"data/stands/dead_wood.gvx"}},
+    };
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        auto run = [&](bool always) {
+            fs::remove(dir / "out/varied.out");
+            fs::remove(dir / "out/varied.err");
+            RunOutcome outcome;
+            env.dead_wood_always = always;
+            env.outcome = &outcome;
+            std::vector<std::string> args = f.args;
+            args.push_back("/NO_UI");
+            Run(args);
+            env.dead_wood_always = false;
+            env.outcome = nullptr;
+            EXPECT_EQ(outcome.records, 480);
+            return ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+        };
+        const std::string want = run(true);
+        EXPECT_TRUE(run(false) == want) << "a run without the dead wood wrote other bytes";
     }
 }
 

@@ -62,6 +62,15 @@ void OneSpeciesFullDeadWoodNewStand(benchmark::State& s) { RunStand(s, {{"FDC ",
 void ThreeSpeciesThinnedFullDeadWoodNewStand(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true, true);
 }
+// The full runs without the dead wood (a batch whose output shows none of
+// it), the species' coefficients given as the programs' stands have them.
+void OneSpeciesFullWithoutDeadWood(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 100, 30}}, false, STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD, false, true);
+}
+void ThreeSpeciesThinnedFullWithoutDeadWood(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD,
+             false, true);
+}
 
 BENCHMARK(OneSpeciesFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesReduced)->Unit(benchmark::kMicrosecond);
@@ -75,6 +84,8 @@ BENCHMARK(OneSpeciesFullDeadWood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullDeadWood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesFullDeadWoodNewStand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullDeadWoodNewStand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneSpeciesFullWithoutDeadWood)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThreeSpeciesThinnedFullWithoutDeadWood)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "allocation_count.h"
 #include "sample_stands.h"
@@ -201,6 +202,90 @@ TEST_F(ReferenceStands, EveryValueAsBefore) {
 
 }  // namespace
 
+// A run without the dead wood, for a table that shows none of it: every
+// other figure of the full run to the bit (the checksum of the live figures
+// the full run is held to above), the dead-wood tables as the run before it
+// left them, and a full run after it builds them as a full run after a
+// full run does. Each stand runs
+// after another one's full run and its own, as a batch runs them, by
+// height and by age, one and three species, thinned and with every
+// adjustment.
+TEST_F(ReferenceStands, ARunWithoutDeadWoodGivesEveryOtherFigureOfTheFullRun) {
+    struct Case {
+        const char* name;
+        std::initializer_list<bench::Part> parts;
+        bool thinned, adjusted, byHeight;
+    };
+    const Case cases[] = {
+        {"one species", {{"FDC ", 100, 30}}, false, false, false},
+        {"one species thinned by height", {{"FDC ", 100, 30}}, true, false, true},
+        {"three species thinned", {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, false, false},
+        {"all adjustments two species", {{"FDI ", 70, 20}, {"DR  ", 30, 25}}, false, true, false},
+        {"all adjustments thinned", {{"FDI ", 100, 20}}, true, true, false},
+    };
+    auto make = [](const Case& c) {
+        auto st = std::make_unique<bench::Stand>(c.parts);
+        InRcd& in = st->rec.input;
+        if (c.adjusted) bench::SetAllAdjustments(*st, c.thinned);
+        for (int s = 0; s < in.num_species; ++s) bench::SetDefaultDeadWoodCoefs(in, s);
+        if (c.thinned && !c.adjusted) {
+            in.Trt = 800.0f;
+            in.CTrt = 500.0f;
+            in.CTHt = 21.0f;
+        }
+        if (c.byHeight) {
+            in.report_type = 0;  // rows by top height
+            in.range_from = 5.0f;
+            in.range_to = 40.0f;
+            in.range_step = 1.0f;
+        }
+        st->Finish();
+        return st;
+    };
+    // The other stand's full run, then this stand's on the same record, as
+    // a batch runs its stands.
+    auto after = [&](const Case& c, const Case& before) {
+        auto st = make(before);
+        StandSim(SpeciesDbFolder, &st->rec, STANDSIM_RUN_FULL);
+        st->rec.input = make(c)->rec.input;
+        st->Finish();
+        return st;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Case& before = &c == &cases[0] ? cases[1] : cases[0];
+        auto full = after(c, before);
+        StandSim(SpeciesDbFolder, &full->rec, STANDSIM_RUN_FULL);
+        const std::uint64_t liveWant = Checksum(full->rec, false);
+        const std::uint64_t allWant = Checksum(full->rec, true);
+
+        auto without = after(c, before);
+        Document_Output_Tables& rec = without->rec;
+        // The dead-wood tables as the other stand's run left them.
+        auto deadWood = [&rec] {
+            std::vector<float> cells;
+            auto add = [&cells](const float* from, std::size_t n) { cells.insert(cells.end(), from, from + n); };
+            for (int r = 0; r < OUTPUT_ROWS; ++r) {
+                for (float* const* t : {rec.snag_rows, rec.cwd_cum_volume, rec.cwd_cum_number}) add(t[r], DBH_CLASSES);
+                add(rec.cwd_periodic_number[r], DBH_CLASSES);
+                add(rec.cwd_periodic_volume[r], DBH_CLASSES);
+                add(rec.cwd_volume_less_decay[r], DBH_CLASSES);
+                add(rec.mort_rows[r], MORT_COLUMNS);
+            }
+            return cells;
+        };
+        const std::vector<float> left = deadWood();
+        const InRcd input = rec.input;
+        StandSim(SpeciesDbFolder, &rec, STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD);
+        EXPECT_EQ(Checksum(rec, false), liveWant) << "a live figure differs from the full run's";
+        ASSERT_GT(rec.num_rows, 10);
+        EXPECT_TRUE(deadWood() == left) << "the run wrote into the dead-wood tables";
+        rec.input = input;
+        StandSim(SpeciesDbFolder, &rec, STANDSIM_RUN_FULL);
+        EXPECT_EQ(Checksum(rec, true), allWant) << "the full run after it differs from a full run alone";
+    }
+}
+
 // With the real species database and site-index libraries, a run after the
 // first allocates nothing either (look-ups find species, option sets and
 // table groups without building strings).
@@ -215,7 +300,7 @@ TEST_F(ReferenceStands, RunsOnTheSampleDatabaseAllocateNothing) {
     for (bench::Stand* st : {&one, &three, &adjusted}) {
         st->Finish();
         const InRcd input = st->rec.input;
-        for (int mode : {1, 0}) {
+        for (int mode : {STANDSIM_RUN_FULL, STANDSIM_RUN_FULL_WITHOUT_DEAD_WOOD, STANDSIM_RUN_REDUCED}) {
             StandSim(SpeciesDbFolder, &st->rec, mode);  // the first run sets up everything once
             st->rec.input = input;
             allocation_count::Start();

@@ -229,6 +229,10 @@ enum : int {
 // know (such a column shows nothing).
 enum class CustomSourceKind { kNone, kRowColumn, kNumber, kText };
 CustomSourceKind ClassifySource(int source);
+// Whether a source reads the dead-wood tables of a full engine run (periodic
+// mortality by class, snags, debris): a table without such a column is
+// served as well by a run that builds none.
+bool SourceReadsDeadWood(int source);
 
 // ---------------------------------------------------------------------------
 // The engine flags and engine conversions the formatter reads.  Each

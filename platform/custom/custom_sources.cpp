@@ -151,6 +151,11 @@ CustomSourceKind ClassifySource(int s) {
     return CustomSourceKind::kNone;
 }
 
+bool SourceReadsDeadWood(int s) {
+    namespace S = CustomSource;
+    return InRange(s, S::PeriodicMortality0, S::CwdCumulative0 - 6);
+}
+
 namespace {
 
 namespace S = CustomSource;
