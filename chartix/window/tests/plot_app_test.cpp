@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -569,12 +570,23 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
 
 // A service that cannot be offered: the window opens without it and the
 // "DDE Error" box says which endpoint could not be had and why.
+// The test's endpoints lie in a folder of its own: a Chartix another test
+// started in the shared one (the decimal-comma start-up) may still hold
+// or remove the endpoint there while this test writes its file.
 TEST(PlotAppStart, TheBoxSaysWhyTheServiceCannotBeOffered) {
     ddetest::UsePrivateRuntimeDir();
+    const std::string shared = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    ddetest::TempFolder own("ddetest-box");
+    ASSERT_FALSE(own.path().empty());
+    ::setenv("XDG_RUNTIME_DIR", own.path().c_str(), 1);
+    struct Restore {
+        std::string dir;
+        ~Restore() { ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1); }
+    } restore{shared};
     ScriptedUi ui;
     const std::string path = dde::EndpointPath("CHARTIX");
     ASSERT_FALSE(path.empty());
-    std::ofstream(path) << "not a socket";
+    ASSERT_TRUE(static_cast<bool>(std::ofstream(path) << "not a socket"));
     auto app = std::make_unique<TPlotApp>(kBin);
     EXPECT_EQ(app->Start(), -1);
     EXPECT_EQ(app->server(), nullptr);

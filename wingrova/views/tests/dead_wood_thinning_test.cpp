@@ -114,8 +114,10 @@ TEST(DeadWoodThinning, DebrisAtTheThinningIsWhatItCutLessWhatWasTakenAway) {
     const float* removal = rec->rows[rec->ct_row];
     ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME], 33.0f);
     ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME_75], 33.0f);
-    ASSERT_NEAR(rec->merch_rows[rec->ct_row][0], 26.14f, 0.005f);
-    const double left = 33.0 - 26.14;  // T - V
+    // Merchantable 7.5+ before and after, as the table shows them: 149.005
+    // and 122.869, so 149 - 123.
+    ASSERT_FLOAT_EQ(rec->merch_rows[rec->ct_row][0], 26.0f);
+    const double left = 33.0 - 26.0;  // T - V
 
     // The periodic recruitment, one line a row (no headings).
     in.column_headings = 0;
