@@ -87,6 +87,21 @@ protected:
         PCT_PrePost = 1;
     }
     std::unique_ptr<SampleStand> Stand() { return std::make_unique<SampleStand>(engine_); }
+    // Coastal Douglas-fir planted at 1,200, spaced to 800 and thinned to 450
+    // at 16 m, by age from 0 to 200 years, with the user's limit `util`.
+    std::unique_ptr<SampleStand> ThinnedDouglasFir(float siteIndex, float util) {
+        auto s = Stand();
+        s->AddSpecies("FDC ", 100.0f, siteIndex, 'P');
+        InRcd& in = s->rec.input;
+        in.Est = 1200.0f;
+        in.Trt = 800.0f;
+        in.CTrt = 450.0f;
+        in.CTHt = 16.0f;
+        in.range_from = 0.0f;
+        in.range_to = 200.0f;
+        in.util = util;
+        return s;
+    }
 
     static bool loaded_;
     static Vexlor_Engine* engine_;
@@ -301,21 +316,12 @@ protected:
     void SetUp() override {
         SampleDatabaseTest::SetUp();
         if (IsSkipped()) return;
-        s = Stand();
-        s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
-        InRcd& in = s->rec.input;
-        in.Est = 1200.0f;
-        in.Trt = 800.0f;
-        in.CTrt = 450.0f;
-        in.CTHt = 16.0f;
-        in.range_from = 0.0f;
-        in.range_to = 200.0f;
-        in.util = 20.0f;
+        s = ThinnedDouglasFir(30.0f, 20.0f);
         s->Run();
         const Document_Output_Tables& rec = s->rec;
         ASSERT_EQ(rec.ct_height_overflow, 0);
         for (int i = 1; i < rec.num_rows; ++i) {
-            if (rec.row_height[i] == in.CTHt) ct = i;
+            if (rec.row_height[i] == rec.input.CTHt) ct = i;
         }
         ASSERT_GT(ct, 0);
         ASSERT_NEAR(rec.row_age[ct], rec.row_age[ct - 1], 1e-3f);
@@ -503,16 +509,7 @@ TEST_F(SampleDatabaseTest, TheRemovalIsBeforeLessAfterInEitherUnitSystem) {
             for (const bool metric : {true, false}) {
                 SCOPED_TRACE(testing::Message()
                              << "site index " << si << ", user limit " << util << (metric ? ", metric" : ", imperial"));
-                auto s = Stand();
-                s->AddSpecies("FDC ", 100.0f, si, 'P');
-                InRcd& in = s->rec.input;
-                in.Est = 1200.0f;
-                in.Trt = 800.0f;
-                in.CTrt = 450.0f;
-                in.CTHt = 16.0f;
-                in.range_from = 0.0f;
-                in.range_to = 200.0f;
-                in.util = util;
+                auto s = ThinnedDouglasFir(si, util);
                 Metric = metric ? 1 : 0;
                 s->Run();
                 Metric = 1;
